@@ -1,0 +1,30 @@
+// Failure reports, the error log and the debug file.
+//
+// Every report names the reporting function (as the compiler spells its
+// full signature), the source line and the source file.  Use X_REPORT for a
+// warning and X_FATAL for a report followed by xabort(1).
+#ifndef VELM_SETTINGS_ERR_LOG_H
+#define VELM_SETTINGS_ERR_LOG_H
+
+#include <cstdio>
+
+#define VELM_PRINTF(f, a) __attribute__((format(printf, f, a)))
+
+extern FILE *err_log;
+extern char *err_log_name;
+extern FILE *debug_fp;
+
+void x_report_error(const char *function, int line, const char *file, const char *format, ...) VELM_PRINTF(4, 5);
+[[noreturn]] void xabort(int status);
+void init_err_log(const char *name);
+void report(const char *format, ...) VELM_PRINTF(1, 2);
+void debug(const char *format, ...) VELM_PRINTF(1, 2);
+
+#define X_REPORT(...) x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__)
+#define X_FATAL(...)                                                                                                   \
+    do {                                                                                                               \
+        x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__);                                          \
+        xabort(1);                                                                                                     \
+    } while (0)
+
+#endif
