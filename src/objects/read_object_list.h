@@ -1,0 +1,191 @@
+// The document reader: documents (*.vlm), the configuration document and
+// the record text of imports, in the export (plain) and native
+// (compressed) forms.
+//
+// A record is "[" keyword parameters "]".  Record loaders (installed in the
+// keyword table, objects/keywords.h) are called with the reader and take
+// their parameters from the load stack:
+//   - get_param_cnt() parameters are left; get_param_type(i) is "str" for
+//     a word, else the keyword of the nested record;
+//   - get_param_long/float/str(i) read parameter i (0 = first in the file)
+//     without taking it; pop_param_long/float/str() and pop_param(keyword)
+//     take the last one left (so loaders pop from the end backwards);
+//   - a loader must take every parameter; one left over fails the read;
+//   - every error sets a sticky flag (param_error()); once it is set every
+//     access returns 0 or null at once and the whole read fails.
+// Pre-loaders read raw data straight from the input with read_long,
+// read_float, read_str, read_hex_byte, read_text, read_vtext, read_image.
+#ifndef VELM_OBJECTS_READ_OBJECT_LIST_H
+#define VELM_OBJECTS_READ_OBJECT_LIST_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "objects/keywords.h"
+#include "objects/object_core.h"
+
+struct SCRN_BLK;
+class COMMENT;
+class INFLATE;
+class INPUT_MACRO;
+class PNG_READ;
+
+// One entry of the load stack.
+struct RES_LOAD_DESC {
+    int type = -1;          // -1 an atom, else a keyword index
+    void *value = nullptr;  // an atom's text (the buffer below) or a record's value
+    int capacity = 0;
+    char *text = nullptr;   // private text buffer of an atom
+};
+
+// Opens the input of a path: the import filter table installs a hook that
+// runs an import command for the extensions it knows and sets *is_pipe;
+// null, or a hook returning null with *handled 0, opens the file directly.
+typedef FILE *(*IMPORT_OPEN_HOOK)(const char *path, int *is_pipe, int *handled);
+extern IMPORT_OPEN_HOOK import_open_hook;
+
+class READ_OBJECT_LIST {
+  public:
+    READ_OBJECT_LIST(const char *path, DWIN *window);
+    // Reads a document from memory (no import filters, no PNG); used for
+    // tests and fuzzing.
+    READ_OBJECT_LIST(const unsigned char *data, size_t n, const char *name, DWIN *window);
+    ~READ_OBJECT_LIST();
+    READ_OBJECT_LIST(const READ_OBJECT_LIST &) = delete;
+    READ_OBJECT_LIST &operator=(const READ_OBJECT_LIST &) = delete;
+
+    // Reads the document at path; null when it cannot be opened or holds
+    // an error (nothing of a failed read is kept).
+    static OBJECT_LIST *read_object_list(const char *path, DWIN *window);
+    static OBJECT_LIST *read_object_list(const unsigned char *data, size_t n, const char *name, DWIN *window);
+    // The comment of the document opened last (the caller takes it).
+    static COMMENT *get_comment();
+    static COMMENT *comment;
+
+    // Reads all records; null on error.
+    OBJECT_LIST *read_object_list();
+    int has_file() const { return input_open; }
+
+    DDEV *get_ddev() const { return ddev; }
+    DWIN *get_dwin() const { return dwin; }
+    int get_data_file_type() const { return mode; }
+    int check_version(int major, int minor) const;
+    int get_major_version() const { return major_version; }
+    int get_minor_version() const { return minor_version; }
+    int get_line() const { return line; }
+    const char *get_path() const { return path; }
+
+    int get_param_cnt() const;
+    const char *get_param_type(int i);
+    const char *get_param_type();
+    long get_param_long(int i);
+    double get_param_float(int i);
+    char *get_param_str(int i);
+    void *get_param(int i, const char *keyword);
+    long pop_param_long();
+    double pop_param_float();
+    char *pop_param_str();
+    void *pop_param(const char *keyword);
+    OBJECT_LIST *load_object_list(int first);
+    int param_error() const { return error; }
+    // A loader that finds a bad value reports it and fails the read.
+    void set_param_error() { error = 1; }
+    // The dotted name of the open records ("line.line_property.line_end").
+    const char *record_name();
+
+    long read_long();
+    double read_float();
+    char *read_str();                  // the next word, valid until the next read
+    int read_hex_byte();               // 0 to 255, -1 after an error
+    char *read_text(long n);           // new[]-allocated, null on error
+    char *read_vtext();                // new[]-allocated, null on error
+    SCRN_BLK *read_image(long w, long h);  // malloc-allocated, null on error
+
+    INPUT_MACRO *get_input_macro() const { return input_macro; }
+    // Hands the reader an input macro to read instead of the file (PNG
+    // import); the reader deletes it.
+    void set_input_macro(INPUT_MACRO *m);
+
+    static int hex_lookup[257];  // indexed from -1
+
+    // Limits on sizes read from a file, checked before anything is built.
+    static const int max_depth = 99;
+    static const long max_text_len = 256L * 1024 * 1024;
+    static const long max_image_pixels = 64L * 1024 * 1024;
+
+  private:
+    void open_common(const char *name, DWIN *window);
+    void read_header();
+    void look_for_comment();
+    int next_char();
+    int raw_file_char();
+    int peek_file_byte();
+    int read_word();
+    int read_keyword_hex();
+    void read_object();
+    int skip_to_line_end();
+    void push(int type, void *value);
+    void push_atom(const char *text, int n);
+    void cut_stack(int to);
+    void discard_entry(RES_LOAD_DESC &e);
+    RES_LOAD_DESC *param_entry(int i, const char *what);
+    int require_number(const char *s, const char *kind);
+    void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+    DWIN *dwin = nullptr;
+    DDEV *ddev = nullptr;
+    int error = 0;
+    int line = 1;
+    int depth = 0;
+    int func_id_stk[100] = {};
+    char *word = nullptr;
+    int word_len = 0;
+    int word_cap = 0;
+    int word_quoted = 0;
+    char *path = nullptr;
+    FILE *fp = nullptr;
+    int is_pipe = 0;
+    int input_open = 0;
+    const unsigned char *mem = nullptr;  // in-memory input
+    size_t mem_len = 0, mem_pos = 0;
+    int mode = DATA_FILE_EXPORT;
+    int major_version = -1;
+    int minor_version = -1;
+    INFLATE *inflate = nullptr;
+    unsigned char window[256];
+    int window_pos = 0;
+    int window_len = 0;
+    INPUT_MACRO *input_macro = nullptr;
+    PNG_READ *png_read = nullptr;
+    int ch = -1;
+    int at_end = 0;
+    int collecting = 0;          // keep consumed bytes for the decompressor
+    unsigned char *collected = nullptr;
+    int collected_len = 0;
+    RES_LOAD_DESC *stk = nullptr;
+    int stk_ptr = 0;
+    int stk_frame = 0;
+    int stk_cap = 0;
+    char *name_buf = nullptr;
+};
+
+// Raw-data pre-loaders and the comment loader of the reader itself.
+void *load_scrn_blk(READ_OBJECT_LIST *r);
+void *load_text(READ_OBJECT_LIST *r);
+void *load_vtext(READ_OBJECT_LIST *r);
+void *load_font(READ_OBJECT_LIST *r);
+
+// Where a "font" record's font goes: the bitmap-font list installs this.
+// It receives the name (new[]), the cell width, height and 256 glyphs
+// (malloc'ed blocks in a new[] array) and takes ownership of all of them.
+typedef void (*FONT_RECORD_SINK)(char *name, int width, int height, SCRN_BLK **glyphs);
+extern FONT_RECORD_SINK font_record_sink;
+
+// A pixel block as the file format and the raster layer lay it out:
+// 16-bit width, 16-bit height, then the pixels row by row.
+SCRN_BLK *make_record_block(int w, int h);
+int record_block_width(const SCRN_BLK *b);
+int record_block_height(const SCRN_BLK *b);
+unsigned char *record_block_pixels(SCRN_BLK *b);
+
+#endif

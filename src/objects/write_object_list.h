@@ -1,0 +1,150 @@
+// The document writer and the zlib streams of the native form.
+//
+// A document is written to a temporary file beside the target; finish()
+// completes the compressed stream, closes the file and, only when every
+// step succeeded, renames it over the target.  A failed save leaves the
+// old file untouched.  Saving is:
+//     WRITE_OBJECT_LIST w(path, type, comment);
+//     if (!w.file_error()) { write_header(&w); ...records...; }
+//     if (w.finish()) -> report "error writing to file '%s'"
+#ifndef VELM_OBJECTS_WRITE_OBJECT_LIST_H
+#define VELM_OBJECTS_WRITE_OBJECT_LIST_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include <zlib.h>
+
+#include "objects/keywords.h"
+
+struct SCRN_BLK;
+class READ_OBJECT_LIST;
+
+// The document's comment: owned lines of text.
+class COMMENT {
+  public:
+    COMMENT();
+    explicit COMMENT(char **lines);  // a null-terminated list
+    ~COMMENT();
+    COMMENT(const COMMENT &) = delete;
+    COMMENT &operator=(const COMMENT &) = delete;
+    void append(const char *text);
+    void set(int i, const char *text);
+    const char *get(int i) const;
+    int get_len() const { return len; }
+    void save_object(WRITE_OBJECT_LIST *w);
+    static void *load_object(READ_OBJECT_LIST *r);
+
+  private:
+    int len = 0;
+    int capacity = 0;
+    char **lines = nullptr;
+};
+
+class DEFLATE {
+  public:
+    DEFLATE(const char *path, FILE *file);
+    ~DEFLATE();  // finishes the stream unless finish() ran
+    DEFLATE(const DEFLATE &) = delete;
+    DEFLATE &operator=(const DEFLATE &) = delete;
+    int copy(int n, const void *data);
+    int finish();  // completes the stream; the error code
+    int get_error_code() const { return error_code; }
+
+  private:
+    int flush_out();
+    char *path;
+    FILE *fp;
+    int own_file = 0;
+    int finished = 0;
+    z_stream zs;
+    int zs_open = 0;
+    unsigned char *dst_buff = nullptr;
+    int error_code = 0;
+};
+
+class INFLATE {
+  public:
+    // n primed bytes are the first input of the stream.  Reads from file,
+    // or (file null, path null) from the memory buffer mem of mem_len.
+    INFLATE(const char *path, FILE *file, int n, const char *primed);
+    INFLATE(const unsigned char *mem, size_t mem_len, int n, const char *primed);
+    ~INFLATE();
+    INFLATE(const INFLATE &) = delete;
+    INFLATE &operator=(const INFLATE &) = delete;
+    int copy(int n, void *buffer);
+    int get_error_code() const { return error_code; }
+
+  private:
+    void init(int n, const char *primed);
+    char *path = nullptr;
+    FILE *fp = nullptr;
+    int own_file = 0;
+    const unsigned char *mem = nullptr;
+    size_t mem_len = 0, mem_pos = 0;
+    z_stream zs;
+    int zs_open = 0;
+    unsigned char *src_buff = nullptr;
+    unsigned char *dst_buff = nullptr;
+    int dst_pos = 0;
+    int dst_len = 0;
+    int eof = 0;
+    int ended = 0;
+    int error_code = 0;
+};
+
+class WRITE_OBJECT_LIST {
+  public:
+    WRITE_OBJECT_LIST(const char *path, DATA_FILE_TYPE type, COMMENT *comment);
+    ~WRITE_OBJECT_LIST();  // finish() when not done yet
+    WRITE_OBJECT_LIST(const WRITE_OBJECT_LIST &) = delete;
+    WRITE_OBJECT_LIST &operator=(const WRITE_OBJECT_LIST &) = delete;
+
+    void write_nl();
+    void write_func_start(const char *keyword);
+    void write_func_end(int blank);
+    void write(int v);
+    void write(long v);
+    void write(float v);
+    void write(double v);
+    void write(const char *text);
+    void write_triple(int a, int b, int c);
+    void write(int n, const char *data);
+    void write_vtext(const char *text);
+    void write(SCRN_BLK *blk);
+    void xwrite(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void xwrite_str(const char *s);
+    void xwrite_char(int c);
+    void xwrite(int n, const void *data);
+
+    int get_data_file_type() const { return mode; }
+    int file_error() const { return error; }
+    // Completes the document and puts it in place; returns file_error().
+    int finish();
+    int get_depth() const { return depth; }
+
+  private:
+    void write_error();
+    int depth = 0;
+    char *path = nullptr;       // the target
+    char *tmp_path = nullptr;   // the temporary file beside it
+    FILE *fp = nullptr;
+    int error = 0;
+    int mode = DATA_FILE_EXPORT;
+    int finished = 0;
+    DEFLATE *deflate = nullptr;
+};
+
+// Writes the records every document begins with: the system and default
+// user palettes, the categories and the global code sections.  The owners
+// of those records install their writers; a null entry writes nothing.
+struct DOCUMENT_HEADER_WRITERS {
+    void (*save_system_palette)(WRITE_OBJECT_LIST *) = nullptr;
+    void (*save_default_user_palette)(WRITE_OBJECT_LIST *) = nullptr;
+    void (*save_all_catagories)(WRITE_OBJECT_LIST *) = nullptr;
+    void (*save_global_code_sections)(WRITE_OBJECT_LIST *) = nullptr;
+};
+extern DOCUMENT_HEADER_WRITERS document_header_writers;
+void write_header(WRITE_OBJECT_LIST *w);
+
+#endif
