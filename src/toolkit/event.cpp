@@ -1,0 +1,480 @@
+// The event pump: reads at most one X event per turn into a MOUSE record
+// and calls the handlers of the zone under the pointer.
+#include "toolkit/event.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "settings/db.h"
+#include "settings/err_log.h"
+#include "settings/ticks.h"
+#include "toolkit/toolkit_hooks.h"
+#include "toolkit/zone.h"
+
+TOOLKIT_HOOKS toolkit_hooks = {};
+
+int button_timmer_reset = 30;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Pump state.
+
+MOUSE last_mouse = {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+int button_timer[3];
+int snapshot_on;
+int snapshot_timer;
+int snapshot_interval;
+long pump_ticks = -1;
+long (*tick_source)(long &) = get_ticks_since_last_call;
+
+// Reader state (the X side).
+int rd_left, rd_right, rd_middle;
+int rd_x, rd_y;
+int rd_control;
+
+// ---------------------------------------------------------------------------
+// The key-sequence table.
+
+struct KEY_SEQ {
+    int code;
+    int len;
+    const char *seq;
+};
+
+KEY_SEQ ksl_tmpl[] = {
+    {331, 0, "\x02"},    // Ctrl-B: cursor left
+    {333, 0, "\x06"},    // Ctrl-F: cursor right
+    {339, 0, "\x04"},    // Ctrl-D: delete
+    {336, 0, "\x0e"},    // Ctrl-N: cursor down
+    {328, 0, "\x10"},    // Ctrl-P: cursor up
+    {327, 0, "\x01"},    // Ctrl-A: home
+    {335, 0, "\x05"},    // Ctrl-E: end
+    {329, 0, "\x1a"},    // Ctrl-Z: page up
+    {329, 0, "\x1bz"},   // Escape z: page up
+    {337, 0, "\x16"},    // Ctrl-V: page down
+    {10, 0, "\x0d"},     // Return: new line
+};
+const int kSeqCnt = (int)(sizeof ksl_tmpl / sizeof ksl_tmpl[0]);
+bool ksl_ready;
+unsigned char typed[32];
+int typed_cnt;
+
+// ---------------------------------------------------------------------------
+// The default event source: the raster layer's X window.
+
+const EVENT_SOURCE *source;
+
+}  // namespace
+
+// Provided by the X back end of the raster layer (x11_events.cpp there) or,
+// while it is missing, by the weak fallbacks below.
+Display *x11_get_display() __attribute__((weak));
+Window x11_get_window() __attribute__((weak));
+void x11_refresh_screen(int x1, int y1, int x2, int y2) __attribute__((weak));
+int x11_target_is_screen() __attribute__((weak));
+
+namespace {
+int x_queued() {
+    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    return d ? XEventsQueued(d, QueuedAfterFlush) : 0;
+}
+void x_next(XEvent *ev) { XNextEvent(x11_get_display(), ev); }
+void x_peek(XEvent *ev) { XPeekEvent(x11_get_display(), ev); }
+KeySym x_keysym(XKeyEvent *ev) { return XLookupKeysym(ev, 0); }
+int x_string(XKeyEvent *ev, char *buf, int len) { return XLookupString(ev, buf, len, nullptr, nullptr); }
+void x_wait(int timeout_ms) {
+    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    if (!d) {
+        if (timeout_ms > 0)
+            usleep((useconds_t)timeout_ms * 1000);
+        return;
+    }
+    struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+}
+void x_refresh(int x1, int y1, int x2, int y2) {
+    if (x11_target_is_screen && !x11_target_is_screen())
+        return;
+    if (x11_refresh_screen)
+        x11_refresh_screen(x1, y1, x2, y2);
+}
+void x_warp(int x, int y) {
+    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    if (d) {
+        XWarpPointer(d, None, x11_get_window(), 0, 0, 0, 0, x, y);
+        XFlush(d);
+    }
+}
+
+const EVENT_SOURCE x_source = {x_queued, x_next, x_peek, x_keysym, x_string, x_wait, x_refresh, x_warp};
+
+const EVENT_SOURCE &src() { return source ? *source : x_source; }
+
+int tick_ms() {
+    long t = sysconf(_SC_CLK_TCK);
+    if (t <= 0)
+        t = 100;
+    int ms = (int)(1000 / t);
+    return ms > 0 ? ms : 1;
+}
+
+// Waits for input on an idle turn.  Background drawing runs back to back;
+// a held button (its idle callbacks repeat) or a running snapshot timer
+// waits briefly; otherwise the wait lasts at most one tick.
+void idle_wait() {
+    if (toolkit_hooks.background_pending && toolkit_hooks.background_pending())
+        return;
+    if (rd_left || rd_right || rd_middle || snapshot_on) {
+        src().wait(1);
+        return;
+    }
+    src().wait(tick_ms());
+}
+
+}  // namespace
+
+int idle_wait_bound_ms() { return tick_ms(); }
+
+const EVENT_SOURCE *set_event_source(const EVENT_SOURCE *s) {
+    const EVENT_SOURCE *old = source;
+    source = s;
+    return old;
+}
+
+const EVENT_SOURCE *get_event_source() { return &src(); }
+
+void set_pump_tick_source(long (*ticks)(long &previous)) {
+    tick_source = ticks ? ticks : get_ticks_since_last_call;
+    pump_ticks = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+void reset_key_lookup() {
+    if (!ksl_ready) {
+        for (int i = 0; i < kSeqCnt; i++)
+            ksl_tmpl[i].len = (int)strlen(ksl_tmpl[i].seq);
+        ksl_ready = true;
+    }
+    typed_cnt = 0;
+}
+
+int scan_key_lookup(int byte) {
+    if (!ksl_ready)
+        reset_key_lookup();
+    if (typed_cnt >= (int)sizeof typed)
+        return -1;
+    typed[typed_cnt++] = (unsigned char)byte;
+    for (int i = 0; i < kSeqCnt; i++)
+        if (ksl_tmpl[i].len == typed_cnt && memcmp(ksl_tmpl[i].seq, typed, (size_t)typed_cnt) == 0)
+            return ksl_tmpl[i].code;
+    return -1;
+}
+
+int translate_key_text(const char *text, int len, int control_held) {
+    if (len <= 0)
+        return -1;
+    int mask = control_held ? 31 : 255;
+    reset_key_lookup();
+    for (int i = 0; i < len; i++) {
+        int code = scan_key_lookup((unsigned char)text[i] & mask);
+        if (code != -1)
+            return code;
+    }
+    return (unsigned char)text[0] & mask;
+}
+
+// ---------------------------------------------------------------------------
+// Reading one event.
+
+void OS_specific_read_mouse(MOUSE &m) {
+    const EVENT_SOURCE &s = src();
+    m.key = -1;
+    if (s.queued() == 0) {
+        idle_wait();
+    } else {
+        XEvent ev;
+        s.next_event(&ev);
+        switch (ev.type) {
+        case KeyPress: {
+            KeySym ks = s.lookup_keysym(&ev.xkey);
+            if (ks == XK_Control_L || ks == XK_Control_R) {
+                rd_control = 1;
+                break;
+            }
+            if ((ks >= XK_Shift_L && ks <= XK_Hyper_R) || ks == XK_Mode_switch || ks == XK_Num_Lock)
+                break;
+            char buf[16];
+            int n = s.lookup_string(&ev.xkey, buf, (int)sizeof buf);
+            if (n > (int)sizeof buf)
+                n = (int)sizeof buf;
+            m.key = translate_key_text(buf, n, rd_control);
+            break;
+        }
+        case KeyRelease: {
+            KeySym ks = s.lookup_keysym(&ev.xkey);
+            if (ks == XK_Control_L || ks == XK_Control_R)
+                rd_control = 0;
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            int state = ev.type == ButtonPress ? 1 : 0;
+            switch (ev.xbutton.button) {
+            case 1: rd_left = state; break;
+            case 2: rd_middle = state; break;
+            case 3: rd_right = state; break;
+            default: break;
+            }
+            break;
+        }
+        case MotionNotify: {
+            rd_x = ev.xmotion.x;
+            rd_y = ev.xmotion.y;
+            while (s.queued() > 0) {
+                XEvent next;
+                s.peek_event(&next);
+                if (next.type != MotionNotify)
+                    break;
+                s.next_event(&next);
+                rd_x = next.xmotion.x;
+                rd_y = next.xmotion.y;
+            }
+            break;
+        }
+        case Expose: {
+            // A series of exposures is repaired from the frame buffer.  The
+            // rest of a series that is interrupted (or not yet arrived) is
+            // repaired in later turns, event by event.
+            for (;;) {
+                XExposeEvent &e = ev.xexpose;
+                if (e.width > 0 && e.height > 0)
+                    s.refresh(e.x, e.y, e.x + e.width - 1, e.y + e.height - 1);
+                if (e.count == 0)
+                    break;
+                if (s.queued() == 0)
+                    break;
+                XEvent next;
+                s.peek_event(&next);
+                if (next.type != Expose) {
+                    X_REPORT("expose event expected\n");
+                    break;
+                }
+                s.next_event(&ev);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    m.left = rd_left;
+    m.right = rd_right;
+    m.middle = rd_middle;
+    m.x = rd_x;
+    m.y = rd_y;
+}
+
+// ---------------------------------------------------------------------------
+// One turn.
+
+MOUSE *get_last_mouse() { return &last_mouse; }
+
+void reset_event_pump() {
+    last_mouse = MOUSE{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int &t : button_timer)
+        t = 0;
+    snapshot_on = 0;
+    snapshot_timer = 0;
+    pump_ticks = -1;
+    rd_left = rd_right = rd_middle = rd_x = rd_y = rd_control = 0;
+}
+
+int get_button_timer(int button) { return (button >= 0 && button < 3) ? button_timer[button] : 0; }
+int is_snapshot_on() { return snapshot_on; }
+int get_reader_control_flag() { return rd_control; }
+
+namespace {
+
+// Calls one handler kind.  `rec` is the record whose zone receives the
+// call (and the record a pointer handler draws or erases with).
+void call(int kind, MOUSE *rec, MOUSE *current, MOUSE *previous) {
+    ZONE *z = get_mouse_zone(rec);
+    if (!z)
+        return;
+    bool no_kind = kind == ZE_DRAW_MOUSE_PTR || kind == ZE_ERASE_MOUSE_PTR || kind == ZE_ZONE_ACTIVATED ||
+                   kind == ZE_ZONE_DEACTIVATED;
+    z->active_func = no_kind ? ZE_NONE : kind;
+    ZONE::set_current_event(kind, rec);
+    ZONE::invoke_func(current, previous);
+}
+
+void dump_screen() {
+    if (toolkit_hooks.dump_screen)
+        toolkit_hooks.dump_screen();
+}
+
+void dump_focused_window() {
+    if (toolkit_hooks.dump_focused_window)
+        toolkit_hooks.dump_focused_window();
+}
+
+}  // namespace
+
+MOUSE *ZONE::read_mouse() {
+    purge_destroyed_zones();
+
+    long t = tick_source(pump_ticks);
+    if (t > 0) {
+        for (int &bt : button_timer)
+            bt = t >= bt ? 0 : bt - (int)t;
+        snapshot_timer = t >= snapshot_timer ? 0 : snapshot_timer - (int)t;
+    }
+
+    MOUSE nm = last_mouse;
+    MOUSE *prev = &last_mouse;
+    OS_specific_read_mouse(nm);
+
+    switch (nm.key) {
+    case 12:  // Ctrl-L: the whole screen
+        dump_screen();
+        nm.key = -1;
+        break;
+    case 20:  // Ctrl-T: the focused drawing window
+        dump_focused_window();
+        nm.key = -1;
+        break;
+    case 21:  // Ctrl-U: periodic snapshots on or off
+        if (x_exist_db_val("misc.snapshot_interval")) {
+            int v = 0;
+            get_db_val("misc.snapshot_interval", v);
+            snapshot_interval = v > 0 ? v : 0;
+        } else {
+            X_REPORT("could not find symbol '%s' in velm.ini\n", "misc.snapshot_interval");
+        }
+        snapshot_on = !snapshot_on;
+        snapshot_timer = 0;
+        nm.key = -1;
+        break;
+    default: break;
+    }
+    if (snapshot_on && snapshot_timer == 0) {
+        snapshot_timer = snapshot_interval;
+        dump_focused_window();
+    }
+
+    bool change = nm.left != prev->left || nm.right != prev->right || nm.middle != prev->middle ||
+                  nm.x != prev->x || nm.y != prev->y || nm.key != -1;
+
+    if (change) {
+        if (get_mouse_zone(prev))
+            call(ZE_ERASE_MOUSE_PTR, prev, prev, prev);
+        ZONE *z = get_zone(nm.x, nm.y);
+        ZONE *pz = get_mouse_zone(prev);
+        if (z != pz) {
+            if (pz)
+                call(ZE_ZONE_DEACTIVATED, prev, &nm, prev);
+            z = get_zone(nm.x, nm.y);
+            set_mouse_zone(&nm, z);
+            if (!z)
+                goto done;
+            if (z != pz)
+                call(ZE_ZONE_ACTIVATED, &nm, &nm, prev);
+        }
+        if (!get_mouse_zone(&nm))
+            goto done;
+
+        {
+            int *now[3] = {&nm.left, &nm.right, &nm.middle};
+            int was[3] = {prev->left, prev->right, prev->middle};
+            int *cnt[3] = {&nm.left_cnt, &nm.right_cnt, &nm.middle_cnt};
+            int *px[3] = {&nm.left_x, &nm.right_x, &nm.middle_x};
+            int *py[3] = {&nm.left_y, &nm.right_y, &nm.middle_y};
+            static const int pressed[3] = {ZE_LEFT_BUTTON_PRESSED, ZE_RIGHT_BUTTON_PRESSED, ZE_MIDDLE_BUTTON_PRESSED};
+            for (int b = 0; b < 3; b++) {
+                int base = pressed[b];  // pressed, released, down, up, 2click, 3click
+                if (!was[b] && *now[b]) {
+                    bool running = button_timer[b] != 0;
+                    button_timer[b] = button_timmer_reset;
+                    if (running) {
+                        if (*cnt[b] < 0x7fffffff)
+                            (*cnt[b])++;
+                        if (*cnt[b] == 2)
+                            call(base + 4, &nm, &nm, prev);
+                        else if (*cnt[b] == 3)
+                            call(base + 5, &nm, &nm, prev);
+                    } else {
+                        *cnt[b] = 1;
+                        *px[b] = nm.x;
+                        *py[b] = nm.y;
+                        call(base, &nm, &nm, prev);
+                    }
+                } else if (was[b] && !*now[b]) {
+                    call(base + 1, &nm, &nm, prev);
+                }
+            }
+            if (nm.x != prev->x || nm.y != prev->y) {
+                call(nm.left ? ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN : ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_UP, &nm, &nm,
+                     prev);
+                call(nm.right ? ZE_MOUSE_MOVED_WHILE_RIGHT_BUTTON_DOWN : ZE_MOUSE_MOVED_WHILE_RIGHT_BUTTON_UP, &nm,
+                     &nm, prev);
+                call(nm.middle ? ZE_MOUSE_MOVED_WHILE_MIDDLE_BUTTON_DOWN : ZE_MOUSE_MOVED_WHILE_MIDDLE_BUTTON_UP, &nm,
+                     &nm, prev);
+                call(ZE_MOUSE_MOVED, &nm, &nm, prev);
+            }
+            if (nm.key != -1)
+                call(ZE_CHAR_RECEIVED, &nm, &nm, prev);
+            call(ZE_DRAW_MOUSE_PTR, &nm, &nm, prev);
+        }
+    } else {
+        ZONE *z = get_zone(nm.x, nm.y);
+        ZONE *pz = get_mouse_zone(prev);
+        if (z != pz) {
+            if (pz) {
+                call(ZE_ERASE_MOUSE_PTR, prev, prev, prev);
+                call(ZE_ZONE_DEACTIVATED, prev, &nm, prev);
+            }
+            z = get_zone(nm.x, nm.y);
+            set_mouse_zone(&nm, z);
+            if (z) {
+                if (z != pz)
+                    call(ZE_ZONE_ACTIVATED, &nm, &nm, prev);
+                call(ZE_DRAW_MOUSE_PTR, &nm, &nm, prev);
+            }
+            if (z != pz)
+                goto done;
+        }
+        if (!get_mouse_zone(&nm))
+            goto done;
+        {
+            static const int down[3] = {ZE_LEFT_BUTTON_DOWN, ZE_RIGHT_BUTTON_DOWN, ZE_MIDDLE_BUTTON_DOWN};
+            int held[3] = {nm.left, nm.right, nm.middle};
+            bool erased = false;
+            for (int b = 0; b < 3; b++) {
+                int kind = held[b] ? down[b] : down[b] + 1;
+                if (!ZONE::chk_if_defined(&nm, kind))
+                    continue;
+                if (!erased) {
+                    call(ZE_ERASE_MOUSE_PTR, prev, prev, prev);
+                    erased = true;
+                }
+                call(kind, &nm, &nm, prev);
+            }
+            if (erased)
+                call(ZE_DRAW_MOUSE_PTR, &nm, &nm, prev);
+        }
+    }
+
+done:
+    last_mouse = nm;
+    if (ZONE *z = get_mouse_zone(&last_mouse))
+        z->set_mouse(&last_mouse);
+    return &last_mouse;
+}
+
+void ZONE::set_mouse_coord(int x, int y) { src().warp(x, y); }
