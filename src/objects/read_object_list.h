@@ -44,6 +44,20 @@ struct RES_LOAD_DESC {
 typedef FILE *(*IMPORT_OPEN_HOOK)(const char *path, int *is_pipe, int *handled);
 extern IMPORT_OPEN_HOOK import_open_hook;
 
+// Input macros (the record text of a PNG import) belong to the import
+// filters, which install these.  open_png turns a PNG file into a macro
+// (null on failure); next_char gives its next character, -1 at the end.
+struct INPUT_MACRO_HOOKS {
+    INPUT_MACRO *(*open_png)(const char *path) = nullptr;
+    int (*next_char)(INPUT_MACRO *) = nullptr;
+    void (*destroy)(INPUT_MACRO *) = nullptr;
+};
+extern INPUT_MACRO_HOOKS input_macro_hooks;
+
+// The frame of the objects read for a window (the drawing window installs
+// it; null leaves get_ddev() null).
+extern DDEV *(*ddev_of_window)(DWIN *);
+
 class READ_OBJECT_LIST {
   public:
     READ_OBJECT_LIST(const char *path, DWIN *window);

@@ -19,6 +19,7 @@
 
 struct SCRN_BLK;
 class READ_OBJECT_LIST;
+class WRITE_OBJECT_LIST;
 
 // The document's comment: owned lines of text.
 class COMMENT {

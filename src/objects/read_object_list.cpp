@@ -1,0 +1,942 @@
+// The document reader.
+#include "objects/read_object_list.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "objects/object_list.h"
+#include "objects/write_object_list.h"
+#include "settings/err_log.h"
+
+IMPORT_OPEN_HOOK import_open_hook = nullptr;
+DDEV *(*ddev_of_window)(DWIN *) = nullptr;
+INPUT_MACRO_HOOKS input_macro_hooks;
+FONT_RECORD_SINK font_record_sink = nullptr;
+COMMENT *READ_OBJECT_LIST::comment = nullptr;
+int READ_OBJECT_LIST::hex_lookup[257];
+
+static const long max_word_len = 64L * 1024 * 1024;
+
+static char *copy_str(const char *s) {
+    size_t n = strlen(s);
+    char *c = new char[n + 1];
+    memcpy(c, s, n + 1);
+    return c;
+}
+
+static int hex_value(int c) { return READ_OBJECT_LIST::hex_lookup[c + 1]; }
+
+// Rows whose record is finished by a post-loader; the others (raw data,
+// palettes and fonts, "!0") are handled by a pre-loader or none, and
+// their parameters belong to the enclosing record.
+static bool row_has_post_loader(int kw) {
+    return !(kw <= KW_MACRO_PARAM || kw == KW_USER_PALETTE || kw == KW_DEFAULT_USER_PALETTE ||
+             kw == KW_SYSTEM_PALETTE || kw == KW_FONT);
+}
+
+static bool row_needs_pre_loader(int kw) { return kw != KW_PARAMS && !row_has_post_loader(kw); }
+
+// ---------------------------------------------------------------- pixel blocks
+
+// The layout of SCRN_BLK: 16-bit width, 16-bit height, then the pixels.
+SCRN_BLK *make_record_block(int w, int h) {
+    if (w < 0 || h < 0 || w > 0xffff || h > 0xffff) return nullptr;
+    size_t n = 4 + (size_t)w * (size_t)h;
+    unsigned char *b = static_cast<unsigned char *>(malloc(n));
+    if (!b) X_FATAL("could not allocate %ld bytes for blk\n", (long)n);
+    uint16_t ww = (uint16_t)w, hh = (uint16_t)h;
+    memcpy(b, &ww, 2);
+    memcpy(b + 2, &hh, 2);
+    return reinterpret_cast<SCRN_BLK *>(b);
+}
+
+int record_block_width(const SCRN_BLK *b) {
+    uint16_t w;
+    memcpy(&w, b, 2);
+    return w;
+}
+
+int record_block_height(const SCRN_BLK *b) {
+    uint16_t h;
+    memcpy(&h, reinterpret_cast<const unsigned char *>(b) + 2, 2);
+    return h;
+}
+
+unsigned char *record_block_pixels(SCRN_BLK *b) { return reinterpret_cast<unsigned char *>(b) + 4; }
+
+// ---------------------------------------------------------------- opening
+
+READ_OBJECT_LIST::READ_OBJECT_LIST(const char *p, DWIN *window) {
+    open_common(p, window);
+    int handled = 0;
+    if (import_open_hook) fp = import_open_hook(path, &is_pipe, &handled);
+    if (!handled) {
+        is_pipe = 0;
+        fp = fopen(path, "rb");
+    }
+    if (!fp) {
+        X_REPORT("error %d detected while trying to open file '%s' for reading\n", errno, path);
+        return;
+    }
+    input_open = 1;
+    read_header();
+}
+
+READ_OBJECT_LIST::READ_OBJECT_LIST(const unsigned char *data, size_t n, const char *name, DWIN *window) {
+    open_common(name, window);
+    mem = data;
+    mem_len = n;
+    input_open = 1;
+    read_header();
+}
+
+void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
+    static bool hex_built = false;
+    if (!hex_built) {
+        for (int i = 0; i < 257; i++) hex_lookup[i] = -1;
+        for (int c = '0'; c <= '9'; c++) hex_lookup[c + 1] = c - '0';
+        for (int c = 'a'; c <= 'f'; c++) hex_lookup[c + 1] = c - 'a' + 10;
+        for (int c = 'A'; c <= 'F'; c++) hex_lookup[c + 1] = c - 'A' + 10;
+        hex_built = true;
+    }
+    dwin = window;
+    ddev = nullptr;
+    if (window && ddev_of_window) ddev = ddev_of_window(window);
+    path = copy_str(p ? p : "");
+    // A comment that nobody took belongs to no one any more.
+    delete comment;
+    comment = nullptr;
+    word_cap = 32;
+    word = static_cast<char *>(malloc(word_cap));
+    if (!word) X_FATAL("could not allocate %d bytes for symbol buffer\n", word_cap);
+    word[0] = 0;
+    stk_cap = 128;
+    stk = new RES_LOAD_DESC[stk_cap];
+}
+
+void READ_OBJECT_LIST::read_header() {
+    mode = DATA_FILE_EXPORT;
+    next_char();
+    if (!read_word() || word_quoted || strcmp(word, "!VELM") != 0) {
+        if (word_len >= 4 && (unsigned char)word[0] == 0x89 && memcmp(word + 1, "PNG", 3) == 0 &&
+            input_macro_hooks.open_png && input_macro_hooks.next_char && !mem) {
+            // A PNG picture: read the record text its import makes.
+            if (fp) {
+                if (is_pipe) pclose(fp); else fclose(fp);
+                fp = nullptr;
+            }
+            INPUT_MACRO *m = input_macro_hooks.open_png(path);
+            if (!m) {
+                error = 1;
+                return;
+            }
+            set_input_macro(m);
+            at_end = 0;
+            next_char();
+            return;
+        }
+        fail("invalid VELM data file type\n");
+        return;
+    }
+    // The version: digits, ".", digits, nothing else; 2.0 to 2.4.
+    if (!read_word()) {
+        fail("invalid VELM data file format version number\n");
+        return;
+    }
+    const char *s = word;
+    char *end;
+    errno = 0;
+    long maj = isdigit((unsigned char)*s) ? strtol(s, &end, 10) : -1;
+    if (maj < 0 || errno || *end != '.') {
+        fail("invalid VELM data file format version number\n");
+        return;
+    }
+    s = end + 1;
+    long min = isdigit((unsigned char)*s) ? strtol(s, &end, 10) : -1;
+    if (min < 0 || errno || *end != 0 || maj != 2 || min > 4) {
+        fail("invalid VELM data file format version number\n");
+        return;
+    }
+    major_version = (int)maj;
+    minor_version = (int)min;
+    if (!read_word() || (strcmp(word, "export") != 0 && strcmp(word, "native") != 0)) {
+        fail("format qualifier 'native' or 'export' expected\n");
+        return;
+    }
+    int type = strcmp(word, "native") == 0 ? DATA_FILE_NATIVE : DATA_FILE_EXPORT;
+    while (ch == ' ' || ch == '\t') next_char();
+    if (ch != '\n') {
+        fail("invalid char at end of line %d of file %s\n", line, path);
+        return;
+    }
+    if (type == DATA_FILE_NATIVE) collecting = 1;
+    next_char();
+    if (type == DATA_FILE_EXPORT) {
+        if (read_word()) {
+            read_object();
+            if (!error && stk_ptr == 1 && stk[1].type == KW_COMMENT) {
+                comment = static_cast<COMMENT *>(stk[1].value);
+                stk[1].value = nullptr;
+                stk_ptr = 0;
+            }
+        }
+        return;
+    }
+    look_for_comment();
+}
+
+void READ_OBJECT_LIST::look_for_comment() {
+    // The body of a native file is compressed, but a comment before it is
+    // plain text.  Keep what is consumed while looking, so that it can be
+    // handed to the decompressor when there is no comment.
+    while (!error && (ch == ' ' || ch == '\t' || ch == '\n')) next_char();
+    if (!error && ch == '[') {
+        next_char();
+        while (!error && (ch == ' ' || ch == '\t' || ch == '\n')) next_char();
+        if (!error && ch == 'c' && peek_file_byte() == 'o') {
+            collecting = 0;
+            word[0] = '[';
+            word[1] = 0;
+            word_len = 1;
+            word_quoted = 0;
+            read_object();
+            if (error) return;
+            if (stk_ptr == 1 && stk[1].type == KW_COMMENT) {
+                comment = static_cast<COMMENT *>(stk[1].value);
+                stk[1].value = nullptr;
+                stk_ptr = 0;
+            }
+            collected_len = 0;
+        }
+    }
+    if (error) return;
+    collecting = 0;
+    if (mem)
+        inflate = new INFLATE(mem + mem_pos, mem_len - mem_pos, collected_len, (const char *)collected);
+    else
+        inflate = new INFLATE(path, fp, collected_len, (const char *)collected);
+    free(collected);
+    collected = nullptr;
+    collected_len = 0;
+    if (inflate->get_error_code()) {
+        error = 1;
+        return;
+    }
+    mode = DATA_FILE_NATIVE;
+    at_end = 0;
+    ch = '\n';
+}
+
+READ_OBJECT_LIST::~READ_OBJECT_LIST() {
+    delete inflate;
+    if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
+    if (fp) {
+        if (is_pipe) {
+            pclose(fp);
+        } else if (fclose(fp)) {
+            X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
+        }
+    }
+    for (int i = 0; i < stk_cap; i++) {
+        discard_entry(stk[i]);
+        free(stk[i].text);
+    }
+    delete[] stk;
+    free(word);
+    free(collected);
+    delete[] path;
+    delete[] name_buf;
+}
+
+void READ_OBJECT_LIST::set_input_macro(INPUT_MACRO *m) {
+    if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
+    input_macro = m;
+    mode = DATA_FILE_MACRO;
+    input_open = 1;
+}
+
+COMMENT *READ_OBJECT_LIST::get_comment() {
+    COMMENT *c = comment;
+    comment = nullptr;
+    return c;
+}
+
+int READ_OBJECT_LIST::check_version(int major, int minor) const {
+    if (major_version != major) return major_version < major ? -1 : 1;
+    if (minor_version != minor) return minor_version < minor ? -1 : 1;
+    return 0;
+}
+
+void READ_OBJECT_LIST::fail(const char *fmt, ...) {
+    if (error) return;  // one report per failed read
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, "%s", buf);
+    error = 1;
+}
+
+// ---------------------------------------------------------------- characters and words
+
+int READ_OBJECT_LIST::raw_file_char() {
+    if (mem) return mem_pos < mem_len ? mem[mem_pos++] : -1;
+    if (!fp) return -1;
+    return getc(fp);
+}
+
+int READ_OBJECT_LIST::peek_file_byte() {
+    if (mem) return mem_pos < mem_len ? mem[mem_pos] : -1;
+    if (!fp) return -1;
+    int c = getc(fp);
+    if (c != EOF) ungetc(c, fp);
+    return c;
+}
+
+int READ_OBJECT_LIST::next_char() {
+    if (error || at_end || !input_open) {
+        at_end = 1;
+        ch = -1;
+        return ch;
+    }
+    int c;
+    if (mode == DATA_FILE_NATIVE) {
+        if (window_pos >= window_len) {
+            int n = inflate ? inflate->copy(256, window) : -1;
+            debug("inflate->copy : inflate_len = %d\n", n);
+            if (n < 0) error = 1;
+            if (n <= 0) {
+                at_end = 1;
+                ch = -1;
+                return ch;
+            }
+            window_len = n;
+            window_pos = 0;
+        }
+        c = window[window_pos++];
+    } else if (mode == DATA_FILE_MACRO) {
+        c = input_macro && input_macro_hooks.next_char ? input_macro_hooks.next_char(input_macro) : -1;
+    } else {
+        c = raw_file_char();
+        if (c >= 0 && collecting) {
+            if (collected_len >= 4096) {
+                fail("invalid compressed data in file %s\n", path);
+                ch = -1;
+                return ch;
+            }
+            if (!collected) collected = static_cast<unsigned char *>(malloc(4096));
+            if (!collected) X_FATAL("could not allocate %d bytes for buffer\n", 4096);
+            collected[collected_len++] = (unsigned char)c;
+        }
+    }
+    if (c < 0) {
+        at_end = 1;
+        ch = -1;
+        return ch;
+    }
+    if (c == '\n') line++;
+    ch = c;
+    return ch;
+}
+
+static void grow_word(char *&word, int &cap, int need) {
+    if (need < cap) return;
+    int ncap = (need + 32) & ~31;
+    char *n = static_cast<char *>(realloc(word, ncap));
+    if (!n) X_FATAL("could not allocate %d bytes for symbol buffer\n", ncap);
+    word = n;
+    cap = ncap;
+}
+
+// Reads the next word into `word`; 0 at the end of input.
+int READ_OBJECT_LIST::read_word() {
+    word_len = 0;
+    word_quoted = 0;
+    word[0] = 0;
+    while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
+    if (ch < 0 || error) return 0;
+    if (ch == '[' || ch == ']') {
+        word[0] = (char)ch;
+        word[1] = 0;
+        word_len = 1;
+        next_char();
+        return 1;
+    }
+    if (ch == '"' || ch == '\'') {
+        int q = ch;
+        word_quoted = 1;
+        next_char();
+        while (ch >= 0 && ch != q) {
+            if (word_len >= max_word_len) {
+                fail("word too long at line %d of file %s\n", line, path);
+                return 0;
+            }
+            grow_word(word, word_cap, word_len + 1);
+            word[word_len++] = (char)ch;
+            next_char();
+        }
+        word[word_len] = 0;
+        if (ch < 0) {
+            // The file ends inside a quoted word: it was cut short.
+            fail("error in file %s at line %d, unterminated string\n", path, line);
+            return 0;
+        }
+        next_char();
+        return 1;
+    }
+    while (ch >= 0 && ch != ' ' && ch != '\t' && ch != '\n' && ch != '[' && ch != ']') {
+        if (word_len >= max_word_len) {
+            fail("word too long at line %d of file %s\n", line, path);
+            return 0;
+        }
+        grow_word(word, word_cap, word_len + 1);
+        word[word_len++] = (char)ch;
+        next_char();
+    }
+    word[word_len] = 0;
+    return 1;
+}
+
+int READ_OBJECT_LIST::read_hex_byte() {
+    if (error) return -1;
+    while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
+    int a = ch;
+    next_char();
+    int b = ch;
+    int ha = hex_value(a), hb = hex_value(b);
+    if (ha < 0 || hb < 0) {
+        fail("invalid HEX byte at line %d of file %s\n", line, path);
+        return -1;
+    }
+    next_char();
+    return 16 * ha + hb;
+}
+
+int READ_OBJECT_LIST::read_keyword_hex() { return read_hex_byte(); }
+
+int READ_OBJECT_LIST::skip_to_line_end() {
+    while (ch == ' ' || ch == '\t') next_char();
+    if (ch != '\n') {
+        fail("invalid char at end of line %d of file %s\n", line, path);
+        return -1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- the load stack
+
+void READ_OBJECT_LIST::discard_entry(RES_LOAD_DESC &e) {
+    if (e.type >= 0 && e.value) discard_record_value(e.type, e.value);
+    e.value = nullptr;
+}
+
+void READ_OBJECT_LIST::push(int type, void *value) {
+    if (stk_ptr >= stk_cap - 1) {
+        int ncap = stk_cap + 128;
+        RES_LOAD_DESC *n = new (std::nothrow) RES_LOAD_DESC[ncap];
+        if (!n) X_FATAL("could not allocate %d load stack entries\n", ncap);
+        for (int i = 0; i < stk_cap; i++) n[i] = stk[i];
+        delete[] stk;
+        stk = n;
+        stk_cap = ncap;
+    }
+    RES_LOAD_DESC &e = stk[++stk_ptr];
+    discard_entry(e);  // a text that a loader read as a string and left here
+    e.type = type;
+    e.value = value;
+}
+
+void READ_OBJECT_LIST::push_atom(const char *text, int n) {
+    push(-1, nullptr);
+    RES_LOAD_DESC &e = stk[stk_ptr];
+    if (e.capacity < n + 1) {
+        int cap = (n + 1 + 31) & ~31;
+        char *t = static_cast<char *>(realloc(e.text, cap));
+        if (!t) X_FATAL("could not allocate %d bytes for string\n", cap);
+        e.text = t;
+        e.capacity = cap;
+    }
+    memcpy(e.text, text, n);
+    e.text[n] = 0;
+    e.value = e.text;
+}
+
+void READ_OBJECT_LIST::cut_stack(int to) {
+    for (int i = to + 1; i <= stk_ptr; i++) discard_entry(stk[i]);
+    stk_ptr = to;
+}
+
+const char *READ_OBJECT_LIST::record_name() {
+    std::string s;
+    for (int d = 1; d <= depth && d < 100; d++) {
+        int k = func_id_stk[d];
+        if (k < 0 || k >= KW_COUNT) continue;
+        if (!s.empty()) s += '.';
+        s += load_desc_tbl[k].keyword;
+    }
+    delete[] name_buf;
+    name_buf = copy_str(s.c_str());
+    return name_buf;
+}
+
+// ---------------------------------------------------------------- records
+
+OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
+    while (!error && read_word()) read_object();
+    if (error) {
+        cut_stack(0);
+        return nullptr;
+    }
+    OBJECT_LIST *list = new OBJECT_LIST();
+    for (int i = 1; i <= stk_ptr; i++) {
+        RES_LOAD_DESC &e = stk[i];
+        if (e.type >= 0 && e.value && load_desc_tbl[e.type].value_kind == RECORD_VALUE_OBJECT) {
+            GRAPHIC_OBJECT_CORE *o = static_cast<GRAPHIC_OBJECT_CORE *>(e.value);
+            e.value = nullptr;
+            list->append(o);
+        }
+    }
+    // Anything else at the top level (texts, palettes, ...) is no object
+    // of the drawing.
+    cut_stack(0);
+    return list;
+}
+
+OBJECT_LIST *READ_OBJECT_LIST::read_object_list(const char *path, DWIN *window) {
+    READ_OBJECT_LIST r(path, window);
+    if (!r.has_file()) return nullptr;
+    return r.read_object_list();
+}
+
+OBJECT_LIST *READ_OBJECT_LIST::read_object_list(const unsigned char *data, size_t n, const char *name,
+                                                DWIN *window) {
+    READ_OBJECT_LIST r(data, n, name, window);
+    return r.read_object_list();
+}
+
+void READ_OBJECT_LIST::read_object() {
+    if (error) return;
+    if (depth >= max_depth) {
+        // Deeper nesting than any document has: a damaged or hostile file.
+        fail("func_id_stk overflow\n");
+        return;
+    }
+    depth++;
+    func_id_stk[depth] = -1;
+    int saved_frame = stk_frame;
+    stk_frame = stk_ptr;
+    debug("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    int kw = -1;
+    if (word_quoted || strcmp(word, "[") != 0) {
+        fail("error in file %s at line %d, '[' expected, '%s' found\n", path, line, word);
+    } else if (mode == DATA_FILE_NATIVE) {
+        int v = read_keyword_hex();
+        if (v >= KW_COUNT)
+            fail("error in file %s at line %d, unknown symbol '0x%0X'\n", path, line, v);
+        else if (v >= 0)
+            kw = v;
+    } else if (!read_word()) {
+        fail("error in file %s at line %d, unexpected end of file\n", path, line);
+    } else if ((kw = word_quoted ? -1 : find_keyword(word)) < 0) {
+        fail("error in file %s at line %d, unknown symbol '%s'\n", path, line, word);
+    }
+    if (kw >= 0 && !error) {
+        const LOAD_DESC &row = load_desc_tbl[kw];
+        func_id_stk[depth] = kw;
+        if (row.pre_loader) {
+            debug("about to pre process '%s'\n", row.keyword);
+            void *v = row.pre_loader(this);
+            if (v != LOADER_NO_VALUE) {
+                if (error) {
+                    discard_record_value(kw, v);
+                    v = nullptr;
+                }
+                push(kw, v);
+            }
+        } else if (row_needs_pre_loader(kw)) {
+            fail("no loader installed for record '%s'\n", record_name());
+        }
+        int closed = 0;
+        while (!error && read_word()) {
+            if (!word_quoted && strcmp(word, "[") == 0) {
+                read_object();
+            } else if (!word_quoted && strcmp(word, "]") == 0) {
+                closed = 1;
+                break;
+            } else {
+                push_atom(word, word_len);
+            }
+        }
+        if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
+        if (row_has_post_loader(kw)) {
+            void *result = nullptr;
+            if (!row.post_loader) {
+                fail("no loader installed for record '%s'\n", record_name());
+            } else if (error) {
+                debug("param error caught, '%s' not processed\n", row.keyword);
+            } else {
+                debug("about to post process '%s'\n", row.keyword);
+                result = row.post_loader(this);
+                if (!error && stk_ptr > stk_frame) fail("'%s' has left unconsumed params on stack\n", record_name());
+            }
+            cut_stack(stk_frame);
+            if (error) {
+                discard_record_value(kw, result);
+                result = nullptr;
+            }
+            push(kw, result);
+        }
+    }
+    debug("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    stk_frame = saved_frame;
+    depth--;
+}
+
+// ---------------------------------------------------------------- parameters
+
+int READ_OBJECT_LIST::get_param_cnt() const { return stk_ptr - stk_frame; }
+
+RES_LOAD_DESC *READ_OBJECT_LIST::param_entry(int i, const char *) {
+    if (i < 0 || i >= get_param_cnt()) return nullptr;
+    return &stk[stk_frame + 1 + i];
+}
+
+const char *READ_OBJECT_LIST::get_param_type(int i) {
+    if (error) return nullptr;
+    RES_LOAD_DESC *e = param_entry(i, nullptr);
+    if (!e) {
+        fail("'%s' trying to get type of unprovieded param %d\n", record_name(), i);
+        return nullptr;
+    }
+    if (e->type == -1) return "str";
+    if (e->type < 0 || e->type >= KW_COUNT) {
+        fail("param %d of '%s', invalid type %d\n", i, record_name(), e->type);
+        return nullptr;
+    }
+    return load_desc_tbl[e->type].keyword;
+}
+
+const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param_cnt() - 1); }
+
+// Parses a whole number as strtol with base 0 does; the text must begin
+// with one, and it must fit in 32 bits (signed, or unsigned for masks).
+static bool parse_long(const char *s, long &v) {
+    if (!s) return false;
+    char *end;
+    errno = 0;
+    v = strtol(s, &end, 0);
+    if (end == s || errno == ERANGE) return false;
+    return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
+}
+
+static bool parse_double(const char *s, double &v) {
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    if (!s) return false;
+    char *end;
+    v = c_locale ? strtod_l(s, &end, c_locale) : strtod(s, &end);
+    return end != s && std::isfinite(v);
+}
+
+long READ_OBJECT_LIST::get_param_long(int i) {
+    if (error) return 0;
+    RES_LOAD_DESC *e = param_entry(i, nullptr);
+    long v;
+    if (!e || e->type != -1 || !parse_long(static_cast<char *>(e->value), v)) {
+        fail("integer value expected for parameter %d of '%s'\n", i, record_name());
+        return 0;
+    }
+    return v;
+}
+
+double READ_OBJECT_LIST::get_param_float(int i) {
+    if (error) return 0;
+    RES_LOAD_DESC *e = param_entry(i, nullptr);
+    double v;
+    if (!e || e->type != -1 || !parse_double(static_cast<char *>(e->value), v)) {
+        fail("floating point value expected for parameter %d of '%s'\n", i, record_name());
+        return 0;
+    }
+    return v;
+}
+
+char *READ_OBJECT_LIST::get_param_str(int i) {
+    if (error) return nullptr;
+    RES_LOAD_DESC *e = param_entry(i, nullptr);
+    // A counted text stands for a string that holds both quote characters.
+    if (!e || (e->type != -1 && e->type != KW_TEXT) || !e->value) {
+        fail("string value expected for parameter %d of '%s'\n", i, record_name());
+        return nullptr;
+    }
+    return static_cast<char *>(e->value);
+}
+
+void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
+    if (error) return nullptr;
+    RES_LOAD_DESC *e = param_entry(i, nullptr);
+    int want = find_keyword(keyword);
+    if (!e || e->type != want || want < 0) {
+        const char *found = !e ? "none" : e->type == -1 ? "str" : (e->type >= 0 && e->type < KW_COUNT) ? load_desc_tbl[e->type].keyword : "?";
+        // A record of the wrong kind is damaged input: the read fails.
+        fail("%s value expected for parameter %d of '%s', invalid type %s found\n", keyword ? keyword : "?", i,
+             record_name(), found);
+        return nullptr;
+    }
+    return e->value;
+}
+
+long READ_OBJECT_LIST::pop_param_long() {
+    long v = get_param_long(get_param_cnt() - 1);
+    if (!error) stk_ptr--;
+    return v;
+}
+
+double READ_OBJECT_LIST::pop_param_float() {
+    double v = get_param_float(get_param_cnt() - 1);
+    if (!error) stk_ptr--;
+    return v;
+}
+
+char *READ_OBJECT_LIST::pop_param_str() {
+    char *v = get_param_str(get_param_cnt() - 1);
+    if (!error) stk_ptr--;  // the text stays owned by the stack entry
+    return v;
+}
+
+void *READ_OBJECT_LIST::pop_param(const char *keyword) {
+    void *v = get_param(get_param_cnt() - 1, keyword);
+    if (!error) {
+        stk[stk_ptr].value = nullptr;  // the caller owns it now
+        stk_ptr--;
+    }
+    return v;
+}
+
+OBJECT_LIST *READ_OBJECT_LIST::load_object_list(int first) {
+    if (error) return nullptr;
+    int n = get_param_cnt();
+    if (first < 0) first = 0;
+    for (int i = first; i < n; i++) {
+        RES_LOAD_DESC *e = param_entry(i, nullptr);
+        if (e->type < 0 || load_desc_tbl[e->type].value_kind != RECORD_VALUE_OBJECT) {
+            fail("object expected for parameter %d of '%s'\n", i, record_name());
+            return nullptr;
+        }
+    }
+    OBJECT_LIST *list = new OBJECT_LIST();
+    for (int i = first; i < n; i++) {
+        RES_LOAD_DESC *e = param_entry(i, nullptr);
+        if (e->value) list->append(static_cast<GRAPHIC_OBJECT_CORE *>(e->value));
+        e->value = nullptr;
+    }
+    if (first < n) stk_ptr = stk_frame + first;
+    return list;
+}
+
+// ---------------------------------------------------------------- direct reads
+
+long READ_OBJECT_LIST::read_long() {
+    if (error) return 0;
+    long v;
+    if (!read_word() || word_quoted || !parse_long(word, v)) {
+        fail("integer value expected\n");
+        return 0;
+    }
+    return v;
+}
+
+double READ_OBJECT_LIST::read_float() {
+    if (error) return 0;
+    double v;
+    if (!read_word() || word_quoted || !parse_double(word, v)) {
+        fail("floating point value expected\n");
+        return 0;
+    }
+    return v;
+}
+
+char *READ_OBJECT_LIST::read_str() {
+    if (error) return nullptr;
+    if (!read_word()) {
+        fail("string value expected\n");
+        return nullptr;
+    }
+    return word;
+}
+
+char *READ_OBJECT_LIST::read_text(long n) {
+    if (error) return nullptr;
+    if (n < 0 || n > max_text_len) {
+        fail("invalid text length %ld at line %d of file %s\n", n, line, path);
+        return nullptr;
+    }
+    if (skip_to_line_end()) return nullptr;
+    // Grow while reading, so that a damaged count cannot claim memory the
+    // file does not back.
+    std::vector<char> buf;
+    buf.reserve(n < 65536 ? n + 1 : 65536);
+    for (long k = 0; k < n; k++) {
+        next_char();
+        if (ch < 0) {
+            if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+            return nullptr;
+        }
+        buf.push_back((char)ch);
+    }
+    next_char();
+    char *t = new char[n + 1];
+    if (n) memcpy(t, buf.data(), n);
+    t[n] = 0;
+    return t;
+}
+
+char *READ_OBJECT_LIST::read_vtext() {
+    if (error) return nullptr;
+    if (skip_to_line_end()) return nullptr;
+    std::vector<char> buf;
+    int ff = 0;
+    for (;;) {
+        next_char();
+        if (ch < 0) {
+            if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+            return nullptr;
+        }
+        if ((long)buf.size() >= max_text_len) {
+            fail("text too long at line %d of file %s\n", line, path);
+            return nullptr;
+        }
+        buf.push_back((char)ch);
+        ff = ch == '\f' ? ff + 1 : 0;
+        if (ff == 4) break;
+    }
+    next_char();
+    size_t n = buf.size() - 4;
+    char *t = new char[n + 1];
+    if (n) memcpy(t, buf.data(), n);
+    t[n] = 0;
+    return t;
+}
+
+SCRN_BLK *READ_OBJECT_LIST::read_image(long w, long h) {
+    if (error) return nullptr;
+    if (mode == DATA_FILE_MACRO) {
+        fail("this section of code is currently under review\n");
+        return nullptr;
+    }
+    if (w < 0 || h < 0 || w > 0xffff || h > 0xffff || w * h > max_image_pixels) {
+        fail("invalid image size %ld x %ld at line %d of file %s\n", w, h, line, path);
+        return nullptr;
+    }
+    if (skip_to_line_end()) return nullptr;
+    long n = w * h;
+    std::vector<unsigned char> px;
+    px.reserve(n < 65536 ? n : 65536);
+    for (long k = 0; k < n; k++) {
+        int v;
+        if (mode == DATA_FILE_NATIVE) {
+            next_char();
+            v = ch;
+            if (v < 0) {
+                if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+                return nullptr;
+            }
+        } else {
+            v = read_hex_byte();
+            if (v < 0) return nullptr;
+        }
+        px.push_back((unsigned char)v);
+    }
+    if (mode == DATA_FILE_NATIVE) next_char();
+    SCRN_BLK *b = make_record_block((int)w, (int)h);
+    if (n) memcpy(record_block_pixels(b), px.data(), n);
+    return b;
+}
+
+// ---------------------------------------------------------------- raw-data loaders
+
+void *load_scrn_blk(READ_OBJECT_LIST *r) {
+    long w = r->read_long();
+    long h = r->read_long();
+    if (r->param_error()) return nullptr;
+    return r->read_image(w, h);
+}
+
+void *load_text(READ_OBJECT_LIST *r) {
+    long n = r->read_long();
+    if (r->param_error()) return nullptr;
+    return r->read_text(n);
+}
+
+void *load_vtext(READ_OBJECT_LIST *r) { return r->read_vtext(); }
+
+void *load_font(READ_OBJECT_LIST *r) {
+    if (r->get_data_file_type() == DATA_FILE_MACRO) {
+        X_REPORT("this section of code is currently under review\n");
+        r->set_param_error();
+        return LOADER_NO_VALUE;
+    }
+    char *s = r->read_str();
+    if (r->param_error()) return LOADER_NO_VALUE;
+    char *name = new char[strlen(s) + 1];
+    strcpy(name, s);
+    long g = r->read_long();
+    long height = r->read_long();
+    r->read_long();  // the gutter, not used
+    SCRN_BLK **glyphs = new SCRN_BLK *[256]();
+    long width = -1;
+    bool bad = r->param_error();
+    if (!bad && (g < 0 || g > 256 || height < 0 || height > 1024)) {
+        X_REPORT("invalid font '%s': %ld glyphs of height %ld\n", name, g, height);
+        bad = true;
+    }
+    for (long k = 0; !bad && k < g; k++) {
+        long idx = r->read_long();
+        long w = r->read_long();
+        if (r->param_error()) {
+            bad = true;
+            break;
+        }
+        if (idx < 0 || idx > 255 || w < 0 || w > 1024) {
+            X_REPORT("invalid glyph %ld of width %ld in font '%s'\n", idx, w, name);
+            bad = true;
+            break;
+        }
+        SCRN_BLK *b = make_record_block((int)w, (int)height);
+        unsigned char *px = record_block_pixels(b);
+        for (long i = 0; i < w * height; i++) px[i] = (unsigned char)(r->read_long() & 0xff);
+        free(glyphs[idx]);
+        glyphs[idx] = b;
+        width = w;
+        if (r->param_error()) bad = true;
+    }
+    if (bad) {
+        r->set_param_error();
+        for (int i = 0; i < 256; i++) free(glyphs[i]);
+        delete[] glyphs;
+        delete[] name;
+        return LOADER_NO_VALUE;
+    }
+    if (width < 0) width = height > 1 ? height / 2 : 1;  // no glyph at all
+    for (int i = 0; i < 256; i++) {
+        if (glyphs[i]) continue;
+        glyphs[i] = make_record_block((int)width, (int)height);
+        memset(record_block_pixels(glyphs[i]), 0, (size_t)width * height);
+    }
+    if (font_record_sink) {
+        font_record_sink(name, (int)width, (int)height, glyphs);
+    } else {
+        for (int i = 0; i < 256; i++) free(glyphs[i]);
+        delete[] glyphs;
+        delete[] name;
+    }
+    return LOADER_NO_VALUE;
+}

@@ -1,0 +1,563 @@
+// The document writer, the document comment and the zlib streams.
+#include "objects/write_object_list.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "objects/read_object_list.h"
+#include "settings/err_log.h"
+
+DOCUMENT_HEADER_WRITERS document_header_writers;
+
+static const int zbuf_size = 4096;
+
+static char *copy_str(const char *s) {
+    size_t n = strlen(s);
+    char *c = new char[n + 1];
+    memcpy(c, s, n + 1);
+    return c;
+}
+
+// Formats in the C locale whatever the user's locale is, so that documents
+// read back everywhere.
+static int c_vsnprintf(char *buf, size_t n, const char *format, va_list ap) {
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    locale_t old = c_locale ? uselocale(c_locale) : (locale_t)0;
+    int r = vsnprintf(buf, n, format, ap);
+    if (c_locale) uselocale(old);
+    return r;
+}
+
+// ---------------------------------------------------------------- COMMENT
+
+COMMENT::COMMENT() {}
+
+COMMENT::COMMENT(char **l) {
+    if (!l) return;
+    for (; *l; l++) append(*l);
+}
+
+COMMENT::~COMMENT() {
+    for (int i = 0; i < len; i++) delete[] lines[i];
+    delete[] lines;
+}
+
+void COMMENT::append(const char *text) {
+    if (len == capacity) {
+        int cap = capacity + 16;
+        char **n = new (std::nothrow) char *[cap];
+        if (!n) X_FATAL("could not allocate %d bytes for comment buffer\n", (int)(cap * sizeof(char *)));
+        for (int i = 0; i < len; i++) n[i] = lines[i];
+        delete[] lines;
+        lines = n;
+        capacity = cap;
+    }
+    lines[len++] = copy_str(text ? text : "");
+}
+
+void COMMENT::set(int i, const char *text) {
+    if (i < 0 || i >= len) X_FATAL("invalid index\n");
+    char *c = copy_str(text ? text : "");
+    delete[] lines[i];
+    lines[i] = c;
+}
+
+const char *COMMENT::get(int i) const {
+    if (i < 0 || i >= len) X_FATAL("invalid index\n");
+    return lines[i];
+}
+
+void COMMENT::save_object(WRITE_OBJECT_LIST *w) {
+    w->write_func_start("comment");
+    for (int i = 0; i < len; i++) w->write_vtext(lines[i]);
+    w->write_func_end(0);
+}
+
+void *COMMENT::load_object(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    char **texts = new char *[n > 0 ? n : 1];
+    for (int i = n - 1; i >= 0; i--) {
+        texts[i] = static_cast<char *>(r->pop_param("!3"));
+        if (r->param_error()) {
+            for (int j = i; j < n; j++) delete[] texts[j];
+            delete[] texts;
+            return nullptr;
+        }
+    }
+    COMMENT *c = new COMMENT();
+    for (int i = 0; i < n; i++) {
+        c->append(texts[i]);
+        delete[] texts[i];
+    }
+    delete[] texts;
+    return c;
+}
+
+// ---------------------------------------------------------------- DEFLATE
+
+DEFLATE::DEFLATE(const char *p, FILE *file) : path(copy_str(p ? p : "")), fp(file) {
+    memset(&zs, 0, sizeof zs);
+    if (!fp) {
+        fp = fopen(path, "wb");
+        if (!fp) {
+            error_code = errno;
+            X_REPORT("error %d detected while trying to open file '%s' for writing\n", error_code, path);
+        } else {
+            own_file = 1;
+        }
+    }
+    dst_buff = static_cast<unsigned char *>(malloc(zbuf_size));
+    if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", zbuf_size);
+    if (!error_code) {
+        int rc = deflateInit(&zs, Z_DEFAULT_COMPRESSION);
+        if (rc != Z_OK) {
+            X_REPORT("zlib deflateInit() returned error %d\n", rc);
+            error_code = rc;
+        } else {
+            zs_open = 1;
+            zs.next_out = dst_buff;
+            zs.avail_out = zbuf_size;
+        }
+    }
+}
+
+int DEFLATE::flush_out() {
+    size_t n = zbuf_size - zs.avail_out;
+    if (n && fwrite(dst_buff, 1, n, fp) != n) {
+        error_code = errno ? errno : EIO;
+        X_REPORT("error %d detected while trying to write to file '%s'\n", error_code, path);
+        return -1;
+    }
+    zs.next_out = dst_buff;
+    zs.avail_out = zbuf_size;
+    return 0;
+}
+
+int DEFLATE::copy(int n, const void *data) {
+    if (error_code || finished || n < 0) return -1;
+    zs.next_in = (Bytef *)data;
+    zs.avail_in = (uInt)n;
+    while (zs.avail_in > 0) {
+        if (zs.avail_out == 0 && flush_out()) return -1;
+        int rc = deflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            X_REPORT("zlib deflate() returned error %d\n", rc);
+            error_code = rc;
+            return -1;
+        }
+    }
+    return n;
+}
+
+int DEFLATE::finish() {
+    if (finished) return error_code;
+    finished = 1;
+    if (error_code || !zs_open) return error_code ? error_code : -1;
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    for (;;) {
+        int rc = deflate(&zs, Z_FINISH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            X_REPORT("zlib deflate() returned error %d\n", rc);
+            error_code = rc;
+            break;
+        }
+        if (flush_out()) break;
+        if (rc == Z_STREAM_END) break;
+    }
+    return error_code;
+}
+
+DEFLATE::~DEFLATE() {
+    if (!finished) finish();
+    if (zs_open) {
+        int rc = deflateEnd(&zs);
+        if (rc != Z_OK && !error_code) X_REPORT("zlib deflateEnd() returned error %d\n", rc);
+    }
+    free(dst_buff);
+    if (own_file && fp && fclose(fp))
+        X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
+    delete[] path;
+}
+
+// ---------------------------------------------------------------- INFLATE
+
+INFLATE::INFLATE(const char *p, FILE *file, int n, const char *primed) {
+    path = copy_str(p ? p : "");
+    fp = file;
+    if (!fp) {
+        fp = fopen(path, "rb");
+        if (!fp) {
+            error_code = errno;
+            X_REPORT("error %d detected while trying to open file '%s' for reading\n", error_code, path);
+        } else {
+            own_file = 1;
+        }
+    }
+    init(n, primed);
+}
+
+INFLATE::INFLATE(const unsigned char *m, size_t m_len, int n, const char *primed) {
+    path = copy_str("memory");
+    mem = m;
+    mem_len = m_len;
+    init(n, primed);
+}
+
+void INFLATE::init(int n, const char *primed) {
+    memset(&zs, 0, sizeof zs);
+    src_buff = static_cast<unsigned char *>(malloc(zbuf_size));
+    if (!src_buff) X_FATAL("could not allocate %d bytes for src_buff\n", zbuf_size);
+    dst_buff = static_cast<unsigned char *>(malloc(zbuf_size));
+    if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", zbuf_size);
+    if (n > zbuf_size || n < 0) {
+        // Only damaged files lead here: fail the read, not the program.
+        X_REPORT("cannot prime decompression buffer, too much data\n");
+        error_code = Z_DATA_ERROR;
+        return;
+    }
+    if (n) memcpy(src_buff, primed, n);
+    zs.next_in = src_buff;
+    zs.avail_in = n;
+    if (error_code) return;
+    int rc = inflateInit(&zs);
+    if (rc != Z_OK) {
+        X_REPORT("zlib inflateInit() returned error %d\n", rc);
+        error_code = rc;
+        return;
+    }
+    zs_open = 1;
+}
+
+int INFLATE::copy(int n, void *buffer) {
+    if (error_code) {
+        debug("INFLATE::copy  : error_code = %d\n", error_code);
+        return -1;
+    }
+    int got = 0;
+    unsigned char *out = static_cast<unsigned char *>(buffer);
+    for (;;) {
+        int take = dst_len - dst_pos;
+        if (take > n - got) take = n - got;
+        if (take > 0) {
+            memcpy(out + got, dst_buff + dst_pos, take);
+            dst_pos += take;
+            got += take;
+        }
+        if (got == n || ended) return got;
+        dst_pos = dst_len = 0;
+        if (zs.avail_in == 0 && !eof) {
+            long r;
+            if (mem) {
+                size_t left = mem_len - mem_pos;
+                r = (long)(left < (size_t)zbuf_size ? left : (size_t)zbuf_size);
+                memcpy(src_buff, mem + mem_pos, r);
+                mem_pos += r;
+            } else if (fp) {
+                r = (long)fread(src_buff, 1, zbuf_size, fp);
+                if (r <= 0 && ferror(fp)) {
+                    error_code = errno ? errno : EIO;
+                    X_REPORT("error %d detected while trying to fill buffer from file '%s'\n", error_code, path);
+                    return -1;
+                }
+            } else {
+                r = 0;
+            }
+            debug("fread %ld\n", r);
+            if (r <= 0) {
+                eof = 1;
+            } else {
+                zs.next_in = src_buff;
+                zs.avail_in = (uInt)r;
+            }
+        }
+        zs.next_out = dst_buff;
+        zs.avail_out = zbuf_size;
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        debug("inflate returned %d\n", rc);
+        dst_len = zbuf_size - zs.avail_out;
+        if (rc == Z_STREAM_END) {
+            ended = 1;
+        } else if (rc == Z_BUF_ERROR && zs.avail_in == 0 && eof && dst_len == 0) {
+            // The file ended inside the compressed data.
+            X_REPORT("compressed data of file '%s' is truncated\n", path);
+            error_code = Z_BUF_ERROR;
+            return -1;
+        } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            X_REPORT("zlib inflate() returned error %d\n", rc);
+            error_code = rc;
+            return -1;
+        }
+    }
+}
+
+INFLATE::~INFLATE() {
+    if (zs_open) {
+        int rc = inflateEnd(&zs);
+        if (rc != Z_OK && !error_code) X_REPORT("zlib inflateEnd() returned error %d\n", rc);
+    }
+    free(src_buff);
+    free(dst_buff);
+    if (own_file && fp) fclose(fp);
+    delete[] path;
+}
+
+// ---------------------------------------------------------------- WRITE_OBJECT_LIST
+
+WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT *comment) {
+    path = copy_str(p ? p : "");
+    // Write beside the file the path names (through a symbolic link).
+    std::string target = path;
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char *real = realpath(path, nullptr);
+        if (real) {
+            target = real;
+            free(real);
+            delete[] path;
+            path = copy_str(target.c_str());
+        }
+    }
+    std::string dir = ".", base = target;
+    size_t slash = target.rfind('/');
+    if (slash != std::string::npos) {
+        dir = slash == 0 ? "/" : target.substr(0, slash);
+        base = target.substr(slash + 1);
+    }
+    std::string tmpl = dir + (dir == "/" ? "" : "/") + "." + base + ".tmpXXXXXX";
+    tmp_path = copy_str(tmpl.c_str());
+    int fd = base.empty() ? -1 : mkstemp(tmp_path);
+    if (fd < 0) {
+        int e = base.empty() ? EISDIR : errno;
+        X_REPORT("error %d detected while trying to open file '%s' for writing\n", e, path);
+        error = 1;
+        delete[] tmp_path;
+        tmp_path = nullptr;
+        return;
+    }
+    // The new file gets the old one's permissions, or the usual ones.
+    mode_t m;
+    if (stat(path, &st) == 0) {
+        m = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        m = 0666 & ~mask;
+    }
+    fchmod(fd, m);
+    fp = fdopen(fd, "wb");
+    if (!fp) {
+        X_REPORT("error %d detected while trying to open file '%s' for writing\n", errno, path);
+        close(fd);
+        unlink(tmp_path);
+        error = 1;
+        return;
+    }
+    xwrite("!VELM %d.%d ", 2, 4);
+    xwrite_str(type == DATA_FILE_NATIVE ? "native" : "export");
+    if (comment) comment->save_object(this);
+    xwrite_char('\n');
+    if (type == DATA_FILE_NATIVE && !error) {
+        mode = DATA_FILE_NATIVE;
+        deflate = new DEFLATE(path, fp);
+        if (deflate->get_error_code()) error = 1;
+    }
+}
+
+WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
+    if (!finished) finish();
+    delete[] path;
+    delete[] tmp_path;
+}
+
+int WRITE_OBJECT_LIST::finish() {
+    if (finished) return error;
+    finished = 1;
+    if (deflate) {
+        if (!error && deflate->finish()) error = 1;
+        delete deflate;
+        deflate = nullptr;
+    }
+    if (fp) {
+        if (fflush(fp) != 0 && !error) {
+            X_REPORT("error %d detected while trying to write to file '%s'\n", errno, path);
+            error = 1;
+        }
+        if (!error && fsync(fileno(fp)) != 0 && errno != EINVAL && errno != EROFS) {
+            X_REPORT("error %d detected while trying to write to file '%s'\n", errno, path);
+            error = 1;
+        }
+        if (fclose(fp) != 0 && !error) {
+            X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
+            error = 1;
+        }
+        fp = nullptr;
+        if (!error && rename(tmp_path, path) != 0) {
+            X_REPORT("error %d detected while trying to replace file '%s'\n", errno, path);
+            error = 1;
+        }
+        if (error) unlink(tmp_path);
+    }
+    return error;
+}
+
+void WRITE_OBJECT_LIST::write_error() {
+    if (!error) X_REPORT("error %d detected while trying to write to file '%s'\n", errno ? errno : EIO, path);
+    error = 1;
+}
+
+void WRITE_OBJECT_LIST::xwrite(int n, const void *data) {
+    if (error || !fp || finished || n <= 0) return;
+    if (mode == DATA_FILE_NATIVE && deflate) {
+        if (deflate->copy(n, data) != n) error = 1;
+    } else {
+        errno = 0;
+        if (fwrite(data, 1, n, fp) != (size_t)n) write_error();
+    }
+}
+
+void WRITE_OBJECT_LIST::xwrite(const char *format, ...) {
+    if (error || !fp) return;
+    char buf[zbuf_size];
+    va_list ap;
+    va_start(ap, format);
+    int n = c_vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (n >= (int)sizeof buf) n = sizeof buf - 1;
+    xwrite(n, buf);
+}
+
+void WRITE_OBJECT_LIST::xwrite_str(const char *s) {
+    if (s) xwrite((int)strlen(s), s);
+}
+
+void WRITE_OBJECT_LIST::xwrite_char(int c) {
+    char b = (char)c;
+    xwrite(1, &b);
+}
+
+void WRITE_OBJECT_LIST::write_nl() {
+    xwrite_char('\n');
+    for (int i = 0; i < depth; i++) xwrite_char('\t');
+}
+
+void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
+    write_nl();
+    xwrite_char('[');
+    depth++;
+    if (mode == DATA_FILE_EXPORT) {
+        xwrite_str(keyword);
+    } else if (mode == DATA_FILE_NATIVE) {
+        int i = find_keyword(keyword);
+        if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
+        xwrite("%02X", i);
+    } else {
+        X_FATAL("invalid VELM data file type\n");
+    }
+}
+
+void WRITE_OBJECT_LIST::write_func_end(int blank) {
+    depth--;
+    if (blank)
+        xwrite_char(' ');
+    else
+        write_nl();
+    xwrite_char(']');
+}
+
+void WRITE_OBJECT_LIST::write(int v) { xwrite(" %d", v); }
+void WRITE_OBJECT_LIST::write(long v) { xwrite(" %ld", v); }
+void WRITE_OBJECT_LIST::write(float v) { xwrite(" %f", (double)v); }
+void WRITE_OBJECT_LIST::write(double v) { xwrite(" %f", v); }
+
+void WRITE_OBJECT_LIST::write(const char *text) {
+    if (!text) text = "";
+    // A text is written between single quotes.  One that holds a single
+    // quote goes between double quotes, and one that holds both as a
+    // counted text, which the reader takes wherever a string is expected.
+    int sq = strchr(text, '\'') != nullptr, dq = strchr(text, '"') != nullptr;
+    if (sq && dq) {
+        write((int)strlen(text), text);
+        return;
+    }
+    char q = sq ? '"' : '\'';
+    xwrite_char(' ');
+    xwrite_char(q);
+    xwrite_str(text);
+    xwrite_char(q);
+}
+
+void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) { xwrite("%02X%02X%02X", a & 0xff, b & 0xff, c & 0xff); }
+
+void WRITE_OBJECT_LIST::write(int n, const char *data) {
+    if (n < 0) n = 0;
+    write_func_start("!2");
+    xwrite(" %d", n);
+    xwrite_char('\n');
+    xwrite(n, data);
+    if (n > 0 && data[n - 1] != '\n') xwrite_char('\n');
+    depth--;
+    xwrite_char(']');
+}
+
+void WRITE_OBJECT_LIST::write_vtext(const char *text) {
+    if (!text) text = "";
+    size_t n = strlen(text);
+    write_func_start("!3");
+    xwrite_char('\n');
+    xwrite((int)n, text);
+    if (n > 0 && text[n - 1] != '\n') xwrite_char('\n');
+    xwrite_str("\f\f\f\f");
+    xwrite_char('\n');
+    depth--;
+    xwrite_char(']');
+}
+
+void WRITE_OBJECT_LIST::write(SCRN_BLK *blk) {
+    int w = blk ? record_block_width(blk) : 0, h = blk ? record_block_height(blk) : 0;
+    long cnt = (long)w * h;
+    write_func_start("!1");
+    xwrite(" %d", w);
+    xwrite(" %d", h);
+    xwrite_char('\n');
+    if (cnt > 0) {
+        unsigned char *px = record_block_pixels(blk);
+        if (mode == DATA_FILE_NATIVE) {
+            for (long done = 0; done < cnt;) {
+                long chunk = cnt - done > (1 << 20) ? (1 << 20) : cnt - done;
+                xwrite((int)chunk, px + done);
+                done += chunk;
+            }
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            char line[65];
+            for (long i = 0; i < cnt; i += 32) {
+                int k = 0;
+                for (long j = i; j < cnt && j < i + 32; j++) {
+                    line[k++] = hex[px[j] >> 4];
+                    line[k++] = hex[px[j] & 15];
+                }
+                xwrite(k, line);
+                if (i + 32 <= cnt) xwrite_char('\n');
+            }
+        }
+        if (cnt % 32) xwrite_char('\n');
+    }
+    write_func_end(0);
+}
+
+void write_header(WRITE_OBJECT_LIST *w) {
+    if (document_header_writers.save_system_palette) document_header_writers.save_system_palette(w);
+    if (document_header_writers.save_default_user_palette) document_header_writers.save_default_user_palette(w);
+    if (document_header_writers.save_all_catagories) document_header_writers.save_all_catagories(w);
+    if (document_header_writers.save_global_code_sections) document_header_writers.save_global_code_sections(w);
+}
