@@ -226,6 +226,10 @@ int EVAL::do_getarg() {
     if (!pop_value(v))
         return 0;
     const VALUE *val = v.get_value();
+    if (val->get_value_type() != VALUE::INT_VALUE && val->get_value_type() != VALUE::STR_VALUE) {
+        X_REPORT("file '%s' line %d: invalid VALUE type\n", FNAME, LINE);
+        return 0;
+    }
     int argc = SYMBOL_TABLE::get_argc();
     char **argv = SYMBOL_TABLE::get_argv();
     const char *found = "";
@@ -233,7 +237,7 @@ int EVAL::do_getarg() {
         int i = val->get_int();
         if (i >= 0 && i < argc && argv[i])
             found = argv[i];
-    } else if (val->get_value_type() == VALUE::STR_VALUE) {
+    } else {
         const char *prefix = val->get_str();
         size_t n = strlen(prefix);
         for (int i = 0; i < argc; ++i) {
@@ -242,9 +246,6 @@ int EVAL::do_getarg() {
                 break;
             }
         }
-    } else {
-        X_REPORT("file '%s' line %d: invalid VALUE type\n", FNAME, LINE);
-        return 0;
     }
     return push_value(TOKEN(found));
 }

@@ -146,7 +146,8 @@ VALUE compare(CMP op, const VALUE &l, const VALUE &r) {
     }
     int c;   // <0, 0, >0
     if (lt == VALUE::STR_VALUE && rt == VALUE::STR_VALUE) {
-        c = strcmp(l.get_str(), r.get_str());
+        int d = strcmp(l.get_str(), r.get_str());
+        c = (d > 0) - (d < 0);
     } else if (lt == VALUE::STR_VALUE || rt == VALUE::STR_VALUE) {
         const VALUE &text = lt == VALUE::STR_VALUE ? l : r;
         const VALUE &num = lt == VALUE::STR_VALUE ? r : l;
