@@ -129,7 +129,10 @@ void GRAPHIC_OBJECT_CORE::set_glue_point_list(GLUE_POINT_LIST *list) {
     current_glue_points = list;
 }
 
-void GRAPHIC_OBJECT_CORE::attach_glue_point_to_list(GLUE_OBJECT *g) { append_glue_point(g); }
+void GRAPHIC_OBJECT_CORE::attach_glue_point_to_list(GLUE_OBJECT *g) {
+    if (current_glue_points && object_core_services.append_glue_point)
+        object_core_services.append_glue_point(current_glue_points, g);
+}
 
 // ---------------------------------------------------------------- menus
 

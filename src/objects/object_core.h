@@ -97,6 +97,7 @@ struct OBJECT_CORE_SERVICES {
     // moves every glue object of `from` to the end of `to`, then squeezes `from`
     void (*take_glue_points)(GLUE_POINT_LIST *to, GLUE_POINT_LIST *from) = nullptr;
     int (*glue_point_cnt)(GLUE_POINT_LIST *) = nullptr;
+    void (*append_glue_point)(GLUE_POINT_LIST *, GLUE_OBJECT *) = nullptr;
     void (*xlat_cloned_glue_point)(GLUE_POINT_LIST *) = nullptr;
     void (*refresh_glue_catagory_list)(GLUE_POINT_LIST *) = nullptr;
     // The effective property of an object from its categories (a new

@@ -1,0 +1,48 @@
+// Helpers of the document tests: writing and reading documents in a
+// temporary directory and capturing the error log.
+#ifndef VELM_TESTS_OBJECTS_DOC_UTIL_H
+#define VELM_TESTS_OBJECTS_DOC_UTIL_H
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/err_log.h"
+
+inline std::string slurp(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+inline void spill(const std::string &path, const std::string &data) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << data;
+}
+
+// Sends the reports of a scope to a temporary log and gives them back.
+class LogCapture {
+  public:
+    LogCapture() : saved(err_log), fp(tmpfile()) { err_log = fp; }
+    ~LogCapture() {
+        err_log = saved;
+        fclose(fp);
+    }
+    std::string text() {
+        fflush(fp);
+        long n = ftell(fp);
+        std::string s(n > 0 ? n : 0, '\0');
+        rewind(fp);
+        if (n > 0 && fread(&s[0], 1, n, fp) != (size_t)n) s.clear();
+        fseek(fp, 0, SEEK_END);
+        return s;
+    }
+
+  private:
+    FILE *saved;
+    FILE *fp;
+};
+
+#endif

@@ -1,0 +1,488 @@
+// The document reader and writer: layout, round trips in both forms,
+// damaged and hostile input, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "doc_util.h"
+#include "objects/object_list.h"
+#include "support/tempdir.h"
+#include "test_kinds.h"
+
+namespace {
+
+struct Item {
+    float x1, y1, x2, y2;
+    std::string label;
+    bool has_note;
+    std::string note;
+};
+
+// Values a test loader saw.
+std::vector<long> seen_longs;
+std::vector<std::string> seen_types;
+
+void *capture_longs(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    std::vector<long> v(n);
+    for (int i = n - 1; i >= 0; i--) v[i] = r->pop_param_long();
+    seen_longs = v;
+    return nullptr;
+}
+
+void *capture_types(READ_OBJECT_LIST *r) {
+    seen_types.clear();
+    for (int i = 0; i < r->get_param_cnt(); i++) seen_types.push_back(r->get_param_type(i));
+    while (r->get_param_cnt() && !r->param_error()) {
+        if (!strcmp(r->get_param_type(), "str"))
+            r->pop_param_str();
+        else {
+            const char *type = r->get_param_type();
+            int kw = find_keyword(type);
+            discard_record_value(kw, r->pop_param(type));
+        }
+    }
+    return nullptr;
+}
+
+// Leaves its parameters on the stack.
+void *lazy_loader(READ_OBJECT_LIST *) { return nullptr; }
+
+class Document : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        TEST_OBJECT::install();
+        install_record_loader("glue_point_id", nullptr, capture_longs);
+        install_record_loader("code_section", nullptr, capture_types);
+        install_record_loader("proc_table", nullptr, lazy_loader);
+    }
+
+    std::string save(const std::vector<Item> &items, DATA_FILE_TYPE type, COMMENT *comment = nullptr,
+                     const std::string &name = "doc.vlm") {
+        std::string p = dir.file(name);
+        WRITE_OBJECT_LIST w(p.c_str(), type, comment);
+        EXPECT_FALSE(w.file_error());
+        write_header(&w);
+        for (auto &it : items) {
+            TEST_OBJECT o(&ddev, nullptr, it.x1, it.y1, it.x2, it.y2, it.label);
+            o.has_note = it.has_note;
+            o.note = it.note;
+            o.save_object(&w);
+        }
+        EXPECT_EQ(w.finish(), 0);
+        return p;
+    }
+
+    // Reads a document; the labels of its objects, or "FAILED".
+    static std::vector<std::string> read_labels(const std::string &data) {
+        OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list((const unsigned char *)data.data(), data.size(), "t", nullptr);
+        delete READ_OBJECT_LIST::get_comment();
+        if (!l) return {"FAILED"};
+        std::vector<std::string> v;
+        for (int i = 0; i < l->get_len(); i++) v.push_back(static_cast<TEST_OBJECT *>(l->get(i))->label);
+        delete l;
+        return v;
+    }
+
+    TempDir dir;
+    DDEV ddev;
+};
+
+const std::vector<Item> sample = {
+    {1, 2, 3, 4, "plain", false, ""},
+    {-1.5f, 0.25f, 1e6f, -0.125f, "with blank", false, ""},
+    {0, 0, 0, 0, "it's", true, "note without newline"},
+    {0, 0, 0, 0, "say \"hi\"", true, "two\nlines\n"},
+    {0, 0, 0, 0, "both ' and \"", true, ""},
+    {0, 0, 0, 0, "]", false, ""},
+    {0, 0, 0, 0, "[", false, ""},
+    {0, 0, 0, 0, "", true, "] [ ' \" \t tabs and brackets"},
+};
+
+TEST_F(Document, ExportLayout) {
+    std::string p = save({{1, 2, 3, 4, "a", false, ""}, {0, 0, 0, 0, "b", true, "x"}}, DATA_FILE_EXPORT);
+    EXPECT_EQ(slurp(p),
+              "!VELM 2.4 export\n"
+              "\n[line 1.000000 2.000000 3.000000 4.000000 'a' ]"
+              "\n[line 0.000000 0.000000 0.000000 0.000000 'b'"
+              "\n\t[!3\nx\n\f\f\f\f\n]"
+              "\n]");
+}
+
+TEST_F(Document, ImageBlocksInExportFiles) {
+    struct {
+        int w, h;
+        std::string body;
+    } cases[] = {
+        {32, 1, std::string(64, '0') + "\n\n"},
+        {33, 1, std::string(64, '0') + "\n00\n\n"},
+        {0, 0, "\n"},
+    };
+    for (auto &c : cases) {
+        std::string p = dir.file("img.vlm");
+        {
+            WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+            SCRN_BLK *b = make_record_block(c.w, c.h);
+            memset(record_block_pixels(b), 0, c.w * c.h);
+            w.write(b);
+            free(b);
+            EXPECT_EQ(w.finish(), 0);
+        }
+        EXPECT_EQ(slurp(p), "!VELM 2.4 export\n\n[!1 " + std::to_string(c.w) + " " + std::to_string(c.h) + "\n" +
+                                c.body + "]")
+            << c.w;
+    }
+}
+
+TEST_F(Document, CommentsInBothForms) {
+    for (DATA_FILE_TYPE t : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        for (int lines : {0, 1, 3}) {
+            COMMENT c;
+            for (int i = 0; i < lines; i++) c.append(i == 1 ? "second\nwith newline\n" : "line");
+            std::string p = save({{1, 2, 3, 4, "after comment", false, ""}}, t, &c);
+            OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+            COMMENT *got = READ_OBJECT_LIST::get_comment();
+            ASSERT_NE(l, nullptr) << t << " " << lines;
+            ASSERT_NE(got, nullptr) << t << " " << lines;
+            EXPECT_EQ(l->get_len(), 1);
+            EXPECT_EQ(static_cast<TEST_OBJECT *>(l->get(0))->label, "after comment");
+            ASSERT_EQ(got->get_len(), lines);
+            for (int i = 0; i < lines; i++)
+                EXPECT_EQ(got->get(i), std::string(i == 1 ? "second\nwith newline\n" : "line\n"));
+            delete got;
+            delete l;
+        }
+    }
+    std::string p = save({}, DATA_FILE_NATIVE, nullptr);
+    delete READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    EXPECT_EQ(READ_OBJECT_LIST::get_comment(), nullptr);
+}
+
+TEST_F(Document, RoundTripsInBothForms) {
+    for (DATA_FILE_TYPE t : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        std::string p = save(sample, t);
+        OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+        ASSERT_NE(l, nullptr) << t;
+        ASSERT_EQ(l->get_len(), (int)sample.size());
+        for (size_t i = 0; i < sample.size(); i++) {
+            auto *o = static_cast<TEST_OBJECT *>(l->get(i));
+            EXPECT_EQ(o->get_id(), -1);
+            EXPECT_EQ(o->label, sample[i].label) << t << " item " << i;
+            EXPECT_FLOAT_EQ(o->x1, sample[i].x1);
+            EXPECT_FLOAT_EQ(o->y2, sample[i].y2);
+            EXPECT_EQ(o->has_note, sample[i].has_note);
+            std::string want = sample[i].note;
+            if (!want.empty() && want.back() != '\n') want += '\n';  // a verbatim text ends with a newline
+            EXPECT_EQ(o->note, want) << t << " item " << i;
+        }
+        delete l;
+    }
+}
+
+TEST_F(Document, NativeFilesCompressTheBody) {
+    COMMENT c;
+    c.append("plain");
+    std::string data = slurp(save({{1, 2, 3, 4, "a", false, ""}}, DATA_FILE_NATIVE, &c));
+    std::string head = "!VELM 2.4 native\n[comment\n\t[!3\nplain\n\f\f\f\f\n]\n]\n";
+    ASSERT_EQ(data.substr(0, head.size()), head);
+    std::string z = data.substr(head.size());
+    std::vector<unsigned char> out(1000);
+    uLongf n = out.size();
+    ASSERT_EQ(uncompress(out.data(), &n, (const Bytef *)z.data(), z.size()), Z_OK);
+    EXPECT_EQ(std::string((char *)out.data(), n), "\n[05 1.000000 2.000000 3.000000 4.000000 'a' ]");
+
+    // A body larger than the stream buffers.
+    std::vector<Item> many(2000, Item{1, 2, 3, 4, "many", false, ""});
+    std::string big = save(many, DATA_FILE_NATIVE);
+    EXPECT_EQ(read_labels(slurp(big)).size(), 2000u);
+}
+
+TEST_F(Document, Headers) {
+    struct {
+        const char *text;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"!VELM 2.0 export\n", true, ""},
+        {"!VELM 2.4 export\n", true, ""},
+        {"!VELM 2.4 export  \t \n", true, ""},
+        {"!VELM 2.5 export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 1.9 export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 3.0 export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 2 export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 2.x export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 2. export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 99999999999999999999.1 export\n", false, "invalid VELM data file format version number"},
+        {"!VELM 2.4 plain\n", false, "format qualifier 'native' or 'export' expected"},
+        {"!VELM 2.4 export x\n", false, "invalid char at end of line 1 of file t"},
+        {"!VELM 2.4 export", false, "invalid char at end of line"},
+        {"!VELMX 2.4 export\n", false, "invalid VELM data file type"},
+        {"", false, "invalid VELM data file type"},
+        {"'!VELM' 2.4 export\n", false, "invalid VELM data file type"},
+        {"!VELM", false, "invalid VELM data file format version number"},
+    };
+    for (auto &c : cases) {
+        LogCapture log;
+        std::vector<std::string> got = read_labels(c.text);
+        if (c.ok) {
+            EXPECT_TRUE(got.empty()) << c.text;
+        } else {
+            EXPECT_EQ(got, std::vector<std::string>{"FAILED"}) << c.text;
+            EXPECT_NE(log.text().find(c.message), std::string::npos) << c.text << "\n" << log.text();
+        }
+    }
+}
+
+TEST_F(Document, WordsAndParameters) {
+    const std::string h = "!VELM 2.4 export\n";
+    // An export file whose first record is not a comment keeps it as an object.
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 'first'][line 1 2 3 4 second]"),
+              (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 'with a blank']"), std::vector<std::string>{"with a blank"});
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 ']']"), std::vector<std::string>{"]"});
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 \"it's\"]"), std::vector<std::string>{"it's"});
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 x\r]"), std::vector<std::string>{"x\r"}) << "a carriage return is text";
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 [!2 7\n]\nab\ncd]]"), std::vector<std::string>{"]\nab\ncd"})
+        << "a counted text takes exactly its characters and stands for a string";
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4[!0 'in !0']]"), std::vector<std::string>{"in !0"})
+        << "the parameters of !0 belong to the enclosing record";
+    EXPECT_EQ(read_labels(h + "[line 1 2 3 4 'x' [!3\nnote\n\f\f\f\f\n]]"), std::vector<std::string>{"x"});
+
+    EXPECT_EQ(read_labels(h + "[glue_point_id 010 0x10 -7 12abc 4294967295]"), std::vector<std::string>{});
+    EXPECT_EQ(seen_longs, (std::vector<long>{8, 16, -7, 12, 4294967295L}));
+
+    EXPECT_EQ(read_labels(h + "[code_section a [!2 1\nb] [!3\nc\f\f\f\f] [!1 1 1\nFF]]"), std::vector<std::string>{});
+    EXPECT_EQ(seen_types, (std::vector<std::string>{"str", "!2", "!3", "!1"}));
+}
+
+TEST_F(Document, OnlyObjectsLandInTheList) {
+    const std::string h = "!VELM 2.4 export\n";
+    EXPECT_EQ(read_labels(h + "[!2 3\nabc][line 1 2 3 4 'obj'][!0 stray words][!3\nx\f\f\f\f][!1 2 1\n0102]"),
+              std::vector<std::string>{"obj"});
+}
+
+TEST_F(Document, DamagedRecordsFailTheRead) {
+    const std::string h = "!VELM 2.4 export\n";
+    struct {
+        std::string body;
+        const char *message;
+    } cases[] = {
+        {"line 1 2 3 4 'x']", "'[' expected, 'line' found"},
+        {"[lion 1 2 3 4 'x']", "unknown symbol 'lion'"},
+        {"['line' 1 2 3 4 'x']", "unknown symbol 'line'"},
+        {"[line 1 2 3 4 'x'", "unexpected end of file"},
+        {"[line 1 2 3 4 'x]", "unterminated string"},
+        {"[line 1 2 3 'x']", "floating point value expected for parameter -1 of 'line'"},
+        {"[line 1 2 3 four 'x']", "floating point value expected for parameter 3 of 'line'"},
+        {"[line 1 2 3 nan 'x']", "floating point value expected"},
+        {"[line 1 2 3 4 [!3\nx\f\f\f\f]]", "string value expected for parameter 4 of 'line'"},
+        {"[line 1 2 3 4 'x' 'y']", "!3 value expected for parameter 5 of 'line', invalid type str found"},
+        {"[proc_table 1]", "'proc_table' has left unconsumed params on stack"},
+        {"[circle 1 2 3]", "no loader installed for record 'circle'"},
+        {"[system_palette 1 000000]", "no loader installed for record 'system_palette'"},
+        {"[glue_point_id 99999999999999999999]", "integer value expected for parameter 0 of 'glue_point_id'"},
+        {"[glue_point_id 0x1ffffffff]", "integer value expected"},
+        {"[!2 10\nabc]", "error 0 detected while trying to fill buffer"},
+        {"[!2 -1\n]", "invalid text length -1"},
+        {"[!2 999999999999\n]", "integer value expected"},
+        {"[!2 3 junk\nabc]", "invalid char at end of line"},
+        {"[!3\nnever ends\f\f\f]", "trying to fill buffer"},
+        {"[!1 2 2\n0102030]", "invalid HEX byte"},
+        {"[!1 65536 1\n]", "invalid image size 65536 x 1"},
+        {"[!1 -1 1\n]", "invalid image size"},
+        {"[!1 60000 60000\n]", "invalid image size"},
+        {"[font 'f' 300 8 0]", "invalid font 'f': 300 glyphs"},
+        {"[font 'f' 1 8 0 256 1]", "invalid glyph 256"},
+        {"[font 'f' 1 2 0 65 2 0 15 15]", "integer value expected"},
+    };
+    for (auto &c : cases) {
+        LogCapture log;
+        EXPECT_EQ(read_labels(h + c.body), std::vector<std::string>{"FAILED"}) << c.body;
+        EXPECT_NE(log.text().find(c.message), std::string::npos) << c.body << "\n" << log.text();
+    }
+}
+
+TEST_F(Document, NestingIsLimited) {
+    const std::string h = "!VELM 2.4 export\n";
+    auto nest = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; i++) s += "[!0 ";
+        return s + std::string(n, ']');
+    };
+    EXPECT_EQ(read_labels(h + nest(99)), std::vector<std::string>{});
+    LogCapture log;
+    EXPECT_EQ(read_labels(h + nest(100)), std::vector<std::string>{"FAILED"});
+    EXPECT_NE(log.text().find("func_id_stk overflow"), std::string::npos);
+    EXPECT_EQ(read_labels(h + nest(100000)), std::vector<std::string>{"FAILED"}) << "no stack overflow";
+}
+
+// Compresses a body as a native file.
+std::string native(const std::string &body) {
+    std::vector<unsigned char> z(compressBound(body.size()));
+    uLongf n = z.size();
+    compress(z.data(), &n, (const Bytef *)body.data(), body.size());
+    return "!VELM 2.4 native\n" + std::string((char *)z.data(), n);
+}
+
+TEST_F(Document, NativeKeywordIndexes) {
+    EXPECT_EQ(read_labels(native("\n[05 1 2 3 4 'a']")), std::vector<std::string>{"a"});
+    EXPECT_EQ(read_labels(native("\n[ \n 05 1 2 3 4 'b']")), std::vector<std::string>{"b"})
+        << "blanks between '[' and the digits";
+    struct {
+        const char *body, *message;
+    } bad[] = {
+        {"\n[5 1 2 3 4 'a']", "invalid HEX byte"},
+        {"\n[1 ]", "invalid HEX byte"},
+        {"\n[0G]", "invalid HEX byte"},
+        {"\n[34]", "unknown symbol '0x34'"},
+        {"\n[FF]", "unknown symbol '0xFF'"},
+        {"\n[line 1 2 3 4 'a']", "invalid HEX byte"},
+    };
+    for (auto &c : bad) {
+        LogCapture log;
+        EXPECT_EQ(read_labels(native(c.body)), std::vector<std::string>{"FAILED"}) << c.body;
+        EXPECT_NE(log.text().find(c.message), std::string::npos) << c.body << "\n" << log.text();
+    }
+}
+
+TEST_F(Document, TruncatedFilesFail) {
+    COMMENT c;
+    c.append("a comment");
+    for (DATA_FILE_TYPE t : {DATA_FILE_NATIVE, DATA_FILE_EXPORT}) {
+        std::string data = slurp(save(sample, t, &c));
+        ASSERT_EQ(read_labels(data).size(), sample.size());
+        LogCapture log;  // keep the expected reports out of the test output
+        for (size_t k = 0; k < data.size(); k++) {
+            std::string cut = data.substr(0, k);
+            std::vector<std::string> got = read_labels(cut);
+            if (t == DATA_FILE_NATIVE) {
+                EXPECT_EQ(got, std::vector<std::string>{"FAILED"}) << "native cut at " << k;
+            } else if (got != std::vector<std::string>{"FAILED"}) {
+                // An export file has no end mark: only a cut between records reads.
+                size_t e = cut.find_last_not_of(" \t\n");
+                ASSERT_NE(e, std::string::npos);
+                if (cut == "!VELM 2.4 export\n") continue;  // an empty document
+                EXPECT_EQ(cut[e], ']') << "export cut at " << k << ": " << cut;
+                EXPECT_LT(got.size(), sample.size());
+            }
+        }
+    }
+}
+
+TEST_F(Document, FlippedCompressedBytesFail) {
+    std::string data = slurp(save(sample, DATA_FILE_NATIVE));
+    std::vector<std::string> good = read_labels(data);
+    size_t start = std::string("!VELM 2.4 native\n").size();
+    LogCapture log;
+    for (size_t k = start; k < data.size(); k++) {
+        for (int bit : {0x01, 0x80}) {
+            std::string bad = data;
+            bad[k] ^= bit;
+            std::vector<std::string> got = read_labels(bad);
+            // Padding bits of the last block are ignored by zlib: such a
+            // flip reads the same document.
+            EXPECT_TRUE(got == std::vector<std::string>{"FAILED"} || got == good) << "flip at " << k;
+        }
+    }
+}
+
+TEST_F(Document, ReadingAMissingFile) {
+    LogCapture log;
+    EXPECT_EQ(READ_OBJECT_LIST::read_object_list(dir.file("none.vlm").c_str(), nullptr), nullptr);
+    EXPECT_NE(log.text().find("error 2 detected while trying to open file"), std::string::npos);
+}
+
+// Runs fn in a child process and returns its exit status.
+template <class F> int in_child(F fn) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 100;
+}
+
+TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
+    std::string p = save({{1, 2, 3, 4, "old", false, ""}}, DATA_FILE_NATIVE);
+    chmod(p.c_str(), 0640);
+    std::string old = slurp(p);
+    std::vector<Item> big(20000, Item{1, 2, 3, 4, "a rather long label to fill the disk", true, "and a note"});
+
+    // A disk that fills up: a tiny file size limit.
+    for (DATA_FILE_TYPE t : {DATA_FILE_NATIVE, DATA_FILE_EXPORT}) {
+        int st = in_child([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit rl = {4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &rl);
+            FILE *quiet = fopen("/dev/null", "w");
+            err_log = quiet;
+            WRITE_OBJECT_LIST w(p.c_str(), t, nullptr);
+            for (auto &it : big) {
+                TEST_OBJECT o(&ddev, nullptr, it.x1, it.y1, it.x2, it.y2, it.label);
+                o.has_note = true;
+                o.note = it.note;
+                o.save_object(&w);
+            }
+            return w.finish() ? 1 : 0;
+        });
+        EXPECT_EQ(st, 1) << "the failed save is reported, type " << t;
+        EXPECT_EQ(slurp(p), old) << "the old file is untouched, type " << t;
+    }
+
+    // A directory that cannot be written (as a user without rights there).
+    TempDir ro;
+    std::string rp = ro.file("doc.vlm");
+    spill(rp, old);
+    chmod(ro.path().c_str(), 0555);
+    chmod(rp.c_str(), 0644);
+    int st = in_child([&] {
+        if (geteuid() == 0 && setuid(65534) != 0) return 2;
+        FILE *quiet = fopen("/dev/null", "w");
+        err_log = quiet;
+        WRITE_OBJECT_LIST w(rp.c_str(), DATA_FILE_NATIVE, nullptr);
+        if (!w.file_error()) return 3;
+        return w.finish() ? 1 : 0;
+    });
+    chmod(ro.path().c_str(), 0755);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(slurp(rp), old);
+
+    // No temporary file is left behind, and a good save keeps the mode.
+    save({{1, 2, 3, 4, "new", false, ""}}, DATA_FILE_NATIVE);
+    EXPECT_EQ(read_labels(slurp(p)), std::vector<std::string>{"new"});
+    struct stat sb;
+    ASSERT_EQ(stat(p.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0640u);
+    std::string ls;
+    for (auto &f : {std::string(".doc.vlm.tmp")})
+        if (system(("ls -a " + dir.path() + " | grep -q " + f).c_str()) == 0) ls = f;
+    EXPECT_EQ(ls, "");
+}
+
+TEST_F(Document, NumbersIgnoreTheUserLocale) {
+    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const char *found = nullptr;
+    for (const char *n : names)
+        if (setlocale(LC_ALL, n)) {
+            found = n;
+            break;
+        }
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::string p = save({{1.5f, 2, 3, 4, "x", false, ""}}, DATA_FILE_EXPORT);
+    std::string text = slurp(p);
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    setlocale(LC_ALL, "C");
+    EXPECT_NE(text.find("1.500000"), std::string::npos);
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<TEST_OBJECT *>(l->get(0))->x1, 1.5f);
+    delete l;
+}
+
+}  // namespace
