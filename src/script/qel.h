@@ -842,7 +842,7 @@ class EVAL {
     int compound_assign(BINARY_OP op);
     int run_part(STATEMENT *s, int *truth);
     int run_discard(STATEMENT *s);
-    int call_proc(PROC *p, int argc);
+    bool call_proc(PROC *p, int argc, TOKEN *result);
 };
 
 extern EVAL eval;

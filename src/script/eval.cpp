@@ -1,0 +1,975 @@
+// The evaluation machine: one value stack, procedure frames, the control
+// flags, and the handlers of the operator table.
+//
+// Handlers take their operands from the stack and push their result.  The
+// common cases (integers held by variables or value tokens) are worked out
+// in the stack slots directly; everything else goes through pop_value and
+// the VALUE operations, which hold the complete rules.
+#include <cstring>
+#include <utility>
+
+#include "script/qel.h"
+
+namespace QEL {
+
+EVAL eval;
+int return_flag = 0;
+int break_flag = 0;
+int continue_flag = 0;
+
+namespace {
+
+// Deepest nesting of token-list runs (procedure bodies, branches, loop
+// bodies, exec strings): bounds the C stack a script can use.
+const int MAX_RUN_DEPTH = 6000;
+
+// A slot above the level holds no body and no statement link.
+inline void clear_slot(TOKEN &t) {
+    if (t.value.type > FLOAT_VALUE)
+        t.value.release();
+    if (t.stmt)
+        t = TOKEN();
+}
+
+inline void put(TOKEN &dst, const TOKEN &src) {
+    dst.tok_type = src.tok_type;
+    dst.symb = src.symb;
+    if (src.stmt)
+        dst = src;
+    else if (src.value.type > FLOAT_VALUE)
+        dst.value = src.value;
+    else {
+        dst.value.type = src.value.type;
+        dst.value.ival = src.value.ival;
+        dst.value.fval = src.value.fval;
+    }
+}
+
+inline VALUE *value_of(TOKEN &t) {
+    if (t.tok_type == SYMBOL_TOKEN)
+        return t.symb->kind == VARIABLE_SYMBOL ? &static_cast<VARIABLE *>(t.symb)->value : nullptr;
+    if (t.tok_type == VALUE_TOKEN)
+        return &t.value;
+    return nullptr;
+}
+
+// Makes a slot a value token holding an integer.
+inline void set_int_slot(TOKEN &d, int32_t v) {
+    if (d.value.type > FLOAT_VALUE)
+        d.value.release();
+    d.tok_type = VALUE_TOKEN;
+    d.symb = nullptr;
+    d.value.type = INT_VALUE;
+    d.value.ival = v;
+}
+
+inline int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t wrap_mult(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// A symbol token of an element or member that keeps the body holding it.
+TOKEN element_token(VARIABLE *element, const VALUE &holder) {
+    TOKEN t(static_cast<SYMBOL *>(element));
+    t.value = holder;
+    return t;
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- stack access
+
+VALUE *EVAL::slot_value(int k) {
+    if (k < 0 || k >= level)
+        return nullptr;
+    return value_of(stack[level - k]);
+}
+
+void EVAL::cut_to(int new_level) {
+    if (new_level < 0)
+        new_level = 0;
+    while (level > new_level)
+        clear_slot(stack[level--]);
+}
+
+int EVAL::push_value(const TOKEN &t) {
+    if (level >= STACK_SLOTS - 1) {
+        QEL_REPORT("evaluation stack overflow\n");
+        return 0;
+    }
+    put(stack[++level], t);
+    return 1;
+}
+
+int EVAL::push_value(TOKEN &&t) {
+    if (level >= STACK_SLOTS - 1) {
+        QEL_REPORT("evaluation stack overflow\n");
+        return 0;
+    }
+    stack[++level] = static_cast<TOKEN &&>(t);
+    return 1;
+}
+
+TOKEN EVAL::pop_lvalue() {
+    if (level <= 0) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return tok_error;
+    }
+    TOKEN &t = stack[level];
+    if (t.tok_type != SYMBOL_TOKEN) {
+        QEL_REPORT("lvalue expected on evaluation stack\n");
+        return tok_error;
+    }
+    TOKEN r(static_cast<TOKEN &&>(t));
+    clear_slot(t);
+    --level;
+    return r;
+}
+
+TOKEN EVAL::pop_lvalue2() {
+    if (level <= 0) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return tok_error;
+    }
+    TOKEN &t = stack[level];
+    bool ok = (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) ||
+              (t.tok_type == VALUE_TOKEN && (t.value.type == ARRAY_VALUE || t.value.type == STRUCT_VALUE));
+    if (!ok) {
+        QEL_REPORT("lvalue, struct or array expected on evaluation stack\n");
+        return tok_error;
+    }
+    TOKEN r(static_cast<TOKEN &&>(t));
+    clear_slot(t);
+    --level;
+    return r;
+}
+
+TOKEN EVAL::pop_value() {
+    if (level <= 0) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return tok_error;
+    }
+    TOKEN &t = stack[level];
+    if (t.tok_type == VALUE_TOKEN) {
+        TOKEN r(static_cast<VALUE &&>(t.value));
+        clear_slot(t);
+        --level;
+        return r;
+    }
+    if (t.tok_type == STATEMENT_TOKEN) {
+        clear_slot(t);
+        --level;
+        return TOKEN(VALUE());
+    }
+    if (t.symb->kind != VARIABLE_SYMBOL) {
+        QEL_REPORT("could not get value from evaluation stack\n");
+        return tok_error;
+    }
+    TOKEN r(static_cast<VARIABLE *>(t.symb)->value);
+    clear_slot(t);
+    --level;
+    return r;
+}
+
+STATEMENT *EVAL::pop_statement() {
+    if (level <= 0) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return nullptr;
+    }
+    TOKEN &t = stack[level];
+    if (t.tok_type != STATEMENT_TOKEN || !t.stmt) {
+        QEL_REPORT("statement expected on evaluation stack\n");
+        return nullptr;
+    }
+    // The compiled list that pushed the token still holds the statement.
+    STATEMENT *s = t.stmt;
+    if (s->link_cnt <= 1) {
+        QEL_REPORT("statement expected on evaluation stack\n");
+        return nullptr;
+    }
+    clear_slot(t);
+    --level;
+    return s;
+}
+
+PROC *EVAL::pop_proc() {
+    if (level <= 0) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return nullptr;
+    }
+    TOKEN &t = stack[level];
+    if (t.tok_type != SYMBOL_TOKEN || t.symb->kind != PROC_SYMBOL) {
+        QEL_REPORT("proc expected on evaluation stack\n");
+        return nullptr;
+    }
+    PROC *p = static_cast<PROC *>(t.symb);
+    clear_slot(t);
+    --level;
+    return p;
+}
+
+TOKEN EVAL::peek_value(int k) {
+    if (k < 0 || k >= level) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return tok_error;
+    }
+    TOKEN &t = stack[level - k];
+    if (t.tok_type == STATEMENT_TOKEN)
+        return TOKEN(VALUE());
+    VALUE *v = value_of(t);
+    if (!v) {
+        QEL_REPORT("could not get value from evaluation stack\n");
+        return tok_error;
+    }
+    return TOKEN(*v);
+}
+
+int EVAL::peek_value_type(int k) {
+    if (k < 0 || k >= level) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return 0;
+    }
+    VALUE *v = value_of(stack[level - k]);
+    return v ? v->type : 0;
+}
+
+void EVAL::swap_arg(int i, int j) {
+    if (i < 0 || i >= level || j < 0 || j >= level)
+        QEL_FAIL_AT_LINE("evaluation stack underflow\n");
+    std::swap(stack[level - i], stack[level - j]);
+}
+
+void EVAL::drop_arg(int n) {
+    if (n < 0 || level < n)
+        QEL_FAIL_AT_LINE("evaluation stack underflow\n");
+    cut_to(level - n);
+}
+
+// ---------------------------------------------------------------- execution
+
+int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
+    SCRIPT_GUARD guard;
+    bool outer = run_depth == 0;
+    int entry_level = level;
+    if (outer)
+        return_flag = break_flag = continue_flag = 0;
+    if (run_depth >= MAX_RUN_DEPTH) {
+        QEL_REPORT("script nested too deeply\n");
+        return 0;
+    }
+    ++run_depth;
+    int result = 1;
+    try {
+        for (TOKEN *t = tokens, *e = tokens + count; t < e; ++t) {
+            if (t->tok_type == SYMBOL_TOKEN && t->symb->kind == OPERATOR_SYMBOL) {
+                if (!(this->*(static_cast<OPERATOR *>(t->symb)->func))()) {
+                    result = 0;
+                    break;
+                }
+                if (return_flag | break_flag | continue_flag)
+                    break;
+            } else {
+                if (level >= STACK_SLOTS - 1) {
+                    QEL_REPORT("evaluation stack overflow\n");
+                    result = 0;
+                    break;
+                }
+                put(stack[++level], *t);
+            }
+        }
+    } catch (SCRIPT_ERROR &) {
+        result = 0;
+    }
+    --run_depth;
+    if (outer) {
+        // A run that failed leaves nothing behind, and no flag outlives it.
+        if (!result)
+            cut_to(entry_level);
+        return_flag = break_flag = continue_flag = 0;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- traps and markers
+
+int EVAL::do_trap() {
+    QEL_REPORT("EVAL trap\n");
+    return 0;
+}
+int EVAL::do_eoe() {
+    QEL_REPORT("EVAL eoe\n");
+    return 0;
+}
+int EVAL::do_lparen() {
+    QEL_REPORT("EVAL '(' trapped\n");
+    return 0;
+}
+int EVAL::do_rparen() {
+    QEL_REPORT("EVAL ')' trapped\n");
+    return 0;
+}
+
+int EVAL::do_break() {
+    break_flag = 1;
+    return 1;
+}
+int EVAL::do_continue() {
+    continue_flag = 1;
+    return 1;
+}
+int EVAL::do_return() {
+    return_flag = 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- value operators
+
+int EVAL::binary_slow(BINARY_OP op) {
+    TOKEN r = pop_value();
+    if (r.is_error())
+        return 0;
+    TOKEN l = pop_value();
+    if (l.is_error())
+        return 0;
+    return push_value(TOKEN((l.value.*op)(r.value)));
+}
+
+#define QEL_INT_BINARY(name, vop, expr)                                                                                \
+    int EVAL::name() {                                                                                                 \
+        if (level >= 2) {                                                                                              \
+            VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                      \
+            if (lv && rv && lv->type == INT_VALUE && rv->type == INT_VALUE) {                                          \
+                int32_t a = lv->ival, b = rv->ival;                                                                    \
+                int32_t res = (expr);                                                                                  \
+                set_int_slot(stack[level - 1], res);                                                                   \
+                clear_slot(stack[level]);                                                                              \
+                --level;                                                                                               \
+                return 1;                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+        return binary_slow(&VALUE::vop);                                                                               \
+    }
+
+QEL_INT_BINARY(do_add, op_add, wrap_add(a, b))
+QEL_INT_BINARY(do_sub, op_sub, wrap_sub(a, b))
+QEL_INT_BINARY(do_mult, op_mult, wrap_mult(a, b))
+QEL_INT_BINARY(do_and, op_and, a &b)
+QEL_INT_BINARY(do_or, op_or, a | b)
+QEL_INT_BINARY(do_xor, op_xor, a ^ b)
+QEL_INT_BINARY(do_eq, op_eq, a == b)
+QEL_INT_BINARY(do_ne, op_ne, a != b)
+QEL_INT_BINARY(do_gt, op_gt, a > b)
+QEL_INT_BINARY(do_ge, op_ge, a >= b)
+QEL_INT_BINARY(do_lt, op_lt, a < b)
+QEL_INT_BINARY(do_le, op_le, a <= b)
+QEL_INT_BINARY(do_land, op_land, (a && b) ? 1 : 0)
+QEL_INT_BINARY(do_lor, op_lor, (a || b) ? 1 : 0)
+
+// Division, remainder and shifts keep their edge cases in VALUE.
+int EVAL::do_div() { return binary_slow(&VALUE::op_div); }
+int EVAL::do_mod() { return binary_slow(&VALUE::op_mod); }
+int EVAL::do_lshift() { return binary_slow(&VALUE::op_lshift); }
+int EVAL::do_rshift() { return binary_slow(&VALUE::op_rshift); }
+
+int EVAL::do_neg() {
+    TOKEN v = pop_value();
+    if (v.is_error())
+        return 0;
+    return push_value(TOKEN(v.value.op_neg()));
+}
+int EVAL::do_not() {
+    TOKEN v = pop_value();
+    if (v.is_error())
+        return 0;
+    return push_value(TOKEN(v.value.op_not()));
+}
+int EVAL::do_lnot() {
+    TOKEN v = pop_value();
+    if (v.is_error())
+        return 0;
+    return push_value(TOKEN(v.value.op_lnot()));
+}
+
+// ---------------------------------------------------------------- assignments
+
+int EVAL::do_assign() {
+    if (level >= 2) {
+        TOKEN &vt = stack[level], &tt = stack[level - 1];
+        if (tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {
+            VARIABLE *target = static_cast<VARIABLE *>(tt.symb);
+            if (vt.tok_type == VALUE_TOKEN) {
+                target->value = static_cast<VALUE &&>(vt.value);
+                target->value.ensure_unique();
+                clear_slot(vt);
+                --level;
+                return 1;
+            }
+            if (vt.tok_type == SYMBOL_TOKEN && vt.symb->kind == VARIABLE_SYMBOL) {
+                VALUE v(static_cast<VARIABLE *>(vt.symb)->value);
+                clear_slot(vt);
+                --level;
+                target->value = static_cast<VALUE &&>(v);
+                target->value.ensure_unique();
+                return 1;
+            }
+        }
+    }
+    TOKEN v = pop_value();
+    if (v.is_error())
+        return 0;
+    TOKEN t = pop_lvalue();
+    if (t.is_error())
+        return 0;
+    *t.get_variable() = static_cast<VALUE &&>(v.value);
+    return push_value(static_cast<TOKEN &&>(t));
+}
+
+int EVAL::compound_assign(BINARY_OP op) {
+    TOKEN v = pop_value();
+    if (v.is_error())
+        return 0;
+    TOKEN t = pop_lvalue();
+    if (t.is_error())
+        return 0;
+    VARIABLE *var = t.get_variable();
+    *var = (var->value.*op)(v.value);
+    return push_value(static_cast<TOKEN &&>(t));
+}
+
+#define QEL_INT_COMPOUND(name, vop, expr)                                                                              \
+    int EVAL::name() {                                                                                                 \
+        if (level >= 2) {                                                                                              \
+            TOKEN &tt = stack[level - 1];                                                                              \
+            VALUE *rv = value_of(stack[level]);                                                                        \
+            if (rv && rv->type == INT_VALUE && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {      \
+                VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;                                                   \
+                if (lv.type == INT_VALUE) {                                                                            \
+                    int32_t a = lv.ival, b = rv->ival;                                                                 \
+                    lv.ival = (expr);                                                                                  \
+                    clear_slot(stack[level]);                                                                          \
+                    --level;                                                                                           \
+                    return 1;                                                                                          \
+                }                                                                                                      \
+            }                                                                                                          \
+        }                                                                                                              \
+        return compound_assign(&VALUE::vop);                                                                           \
+    }
+
+QEL_INT_COMPOUND(do_sub_assign, op_sub, wrap_sub(a, b))
+QEL_INT_COMPOUND(do_mult_assign, op_mult, wrap_mult(a, b))
+QEL_INT_COMPOUND(do_and_assign, op_and, a &b)
+QEL_INT_COMPOUND(do_or_assign, op_or, a | b)
+QEL_INT_COMPOUND(do_xor_assign, op_xor, a ^ b)
+
+int EVAL::do_add_assign() {
+    if (level >= 2) {
+        TOKEN &tt = stack[level - 1], &vt = stack[level];
+        VALUE *rv = value_of(vt);
+        if (rv && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {
+            VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;
+            if (lv.type == INT_VALUE && rv->type == INT_VALUE) {
+                lv.ival = wrap_add(lv.ival, rv->ival);
+                clear_slot(vt);
+                --level;
+                return 1;
+            }
+            // Appending to a string the variable alone holds: in place.
+            if (lv.type == STRING_VALUE && rv->type == STRING_VALUE && vt.tok_type == VALUE_TOKEN && lv.sval.has_text() &&
+                lv.sval.body->link_cnt == 1 && rv->sval.body != lv.sval.body) {
+                lv.sval.append(rv->sval.get_str(), rv->sval.get_len());
+                clear_slot(vt);
+                --level;
+                return 1;
+            }
+        }
+    }
+    return compound_assign(&VALUE::op_add);
+}
+
+int EVAL::do_div_assign() { return compound_assign(&VALUE::op_div); }
+int EVAL::do_mod_assign() { return compound_assign(&VALUE::op_mod); }
+int EVAL::do_lshift_assign() { return compound_assign(&VALUE::op_lshift); }
+int EVAL::do_rshift_assign() { return compound_assign(&VALUE::op_rshift); }
+
+// ---------------------------------------------------------------- members and elements
+
+int EVAL::do_dot() {
+    TOKEN m = pop_lvalue();
+    if (m.is_error())
+        return 0;
+    TOKEN s = pop_lvalue();
+    if (s.is_error())
+        return 0;
+    VARIABLE *sv = s.get_variable();
+    sv->value.prepare_struct();
+    VARIABLE *member = sv->value.stval.get_member(m.symb);
+    return push_value(element_token(member, sv->value));
+}
+
+int EVAL::do_exec_array() {
+    // The common case: one integer index into a one-dimensional array
+    // held by a variable.
+    if (level >= 3) {
+        TOKEN &ct = stack[level], &at = stack[level - 2];
+        VALUE *iv = value_of(stack[level - 1]);
+        if (ct.tok_type == VALUE_TOKEN && ct.value.type == INT_VALUE && ct.value.ival == 1 && iv &&
+            iv->type == INT_VALUE && at.tok_type == SYMBOL_TOKEN && at.symb->kind == VARIABLE_SYMBOL) {
+            VALUE &av = static_cast<VARIABLE *>(at.symb)->value;
+            if (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1) {
+                VARIABLE *el = av.aval.get_element(iv->ival);
+                clear_slot(stack[level]);
+                clear_slot(stack[level - 1]);
+                level -= 2;
+                VALUE holder(av);   // keeps the body while the element token lives
+                at.symb = el;
+                at.value = static_cast<VALUE &&>(holder);
+                return 1;
+            }
+        }
+    }
+    TOKEN ct = pop_value();
+    if (ct.is_error())
+        return 0;
+    int c = ct.get_int();
+    if (c < 0 || c >= level) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return 0;
+    }
+    int vt = peek_value_type(c);
+    if (vt == ARRAY_VALUE) {
+        if (c > 8) {
+            VALUE *av = value_of(stack[level - c]);
+            QEL_FAIL("invalid number of indecies specified, required=%d, provided=%d\n", av->aval.get_dim_cnt(), c);
+        }
+        int idx[8] = {0};
+        for (int k = c - 1; k >= 0; --k) {
+            TOKEN it = pop_value();
+            if (it.is_error())
+                return 0;
+            idx[k] = it.get_int();
+        }
+        TOKEN at = pop_lvalue2();
+        if (at.is_error())
+            return 0;
+        VALUE &av = at.get_xvalue();
+        VARIABLE *el = av.aval.get_element(c, idx);
+        return push_value(element_token(el, av));
+    }
+    if (vt == STRUCT_VALUE) {
+        if (c == 1) {
+            TOKEN it = pop_value();
+            if (it.is_error())
+                return 0;
+            TOKEN st = pop_lvalue2();
+            if (st.is_error())
+                return 0;
+            VALUE &sv = st.get_xvalue();
+            VARIABLE *member;
+            if (it.value.type == INT_VALUE)
+                member = sv.stval.get_member(it.value.ival);
+            else if (it.value.type == STRING_VALUE)
+                member = sv.stval.get_member(it.value.sval.get_str());
+            else {
+                X_REPORT("invalid index type %d used with struct\n", it.value.type);
+                return 0;
+            }
+            return push_value(element_token(member, sv));
+        }
+        if (c == 2) {
+            TOKEN second = pop_value();
+            if (second.is_error())
+                return 0;
+            TOKEN first = pop_value();
+            if (first.is_error())
+                return 0;
+            TOKEN st = pop_lvalue2();
+            if (st.is_error())
+                return 0;
+            VALUE &sv = st.get_xvalue();
+            VARIABLE *member = sv.stval.get_member(first.get_int());
+            int sel = second.get_int();
+            if (sel == 0)
+                return push_value(element_token(member, sv));
+            if (sel == 1)
+                return push_value(TOKEN(member->get_name()));
+            X_REPORT("invalid second index to struct = %d\n", sel);
+            return 0;
+        }
+        X_REPORT("invalid use of subscripted struct\n");
+        return 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- calls
+
+int EVAL::do_exec() {
+    TOKEN f = pop_lvalue();
+    if (f.is_error())
+        return 0;
+    VARIABLE *v = get_variable(f.symb);
+    int lo, hi;   // slots of the first and the last argument
+    if (v->operands == -1) {
+        VALUE *cv = value_of(stack[level]);
+        if (level < 1 || !cv) {
+            QEL_REPORT("evaluation stack underflow\n");
+            return 0;
+        }
+        int n = cv->get_int();
+        if (n < 0 || n > level - 1) {
+            QEL_REPORT("evaluation stack underflow\n");
+            return 0;
+        }
+        lo = level - n;
+        hi = level - 1;
+    } else {
+        int n = v->operands;
+        if (n > level) {
+            QEL_REPORT("evaluation stack underflow\n");
+            return 0;
+        }
+        lo = level - n + 1;
+        hi = level;
+    }
+    for (; lo < hi; ++lo, --hi)
+        std::swap(stack[lo], stack[hi]);
+    return (this->*(v->func))();
+}
+
+int EVAL::do_exec_extern() {
+    TOKEN f = pop_lvalue();
+    if (f.is_error())
+        return 0;
+    VARIABLE *v = get_variable(f.symb);
+    int n = v->operands;
+    if (n == -1) {
+        TOKEN c = pop_value();
+        if (c.is_error())
+            return 0;
+        n = c.get_int();
+    }
+    if (n < 0 || n > level) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return 0;
+    }
+    EXTERN_FUNC fn = v->get_extern_func();
+    if (!fn) {
+        QEL_REPORT("no function found for '%s'\n", v->get_name());
+        return 0;
+    }
+    int base = level - n;
+    TOKEN r = fn(n, &stack[base + 1]);
+    cut_to(base);
+    if (r.is_error())
+        return 0;
+    return push_value(static_cast<TOKEN &&>(r));
+}
+
+// Runs a procedure on the arguments on top of the stack.  The stack is
+// then cut back to below the arguments; a result the body left above its
+// frame's base is handed back (none after a failure).
+bool EVAL::call_proc(PROC *p, int argc, TOKEN *result) {
+    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
+        QEL_FAIL_AT_LINE("proc stack overflow\n");
+    int base = level;
+    int f = ++proc_stk_frame_stk_ptr;
+    proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, base};
+    return_flag = 0;
+    int ok = 1;
+    STATEMENT *body = p->statement;
+    if (body)
+        ok = exec_rev_pol(body->cnt, body->tokens);
+    return_flag = 0;
+    bool has = false;
+    if (ok && level > base) {
+        TOKEN r = pop_value();
+        if (!r.is_error()) {
+            *result = static_cast<TOKEN &&>(r);
+            has = true;
+        }
+    }
+    cut_to(base);
+    --proc_stk_frame_stk_ptr;
+    cut_to(base - argc);
+    return has;
+}
+
+int EVAL::do_exec_proc() {
+    PROC *p = pop_proc();
+    if (!p)
+        return 0;
+    TOKEN c = pop_value();
+    if (c.is_error())
+        return 0;
+    int n = c.get_int();
+    if (n < 0 || n > level) {
+        QEL_REPORT("evaluation stack underflow\n");
+        return 0;
+    }
+    TOKEN r;
+    if (!call_proc(p, n, &r))
+        r = TOKEN(VALUE());
+    return push_value(static_cast<TOKEN &&>(r));
+}
+
+int EVAL::do_arg() {
+    if (proc_stk_frame_stk_ptr == 0)
+        QEL_FAIL_AT_LINE("proc parameter requested from outside proc\n");
+    int n;
+    VALUE *iv = level >= 1 ? value_of(stack[level]) : nullptr;
+    if (iv && iv->type == INT_VALUE && stack[level].tok_type == VALUE_TOKEN) {
+        n = iv->ival;
+        clear_slot(stack[level]);
+        --level;
+    } else {
+        TOKEN it = pop_value();
+        if (it.is_error())
+            return 0;
+        n = it.get_int();
+    }
+    const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+    if (n < 0 || n >= f.argc) {
+        QEL_REPORT("invalid parameter %d requested\n", n);
+        return 0;
+    }
+    int slot = f.first + n;
+    if (slot < 1 || slot > level) {
+        QEL_REPORT("invalid arg index %d > %d\n", slot, level);
+        return 0;
+    }
+    if (level >= STACK_SLOTS - 1) {
+        QEL_REPORT("evaluation stack overflow\n");
+        return 0;
+    }
+    put(stack[level + 1], stack[slot]);
+    ++level;
+    return 1;
+}
+
+int EVAL::do_argcnt() {
+    int n = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].argc : 0;
+    return push_value(TOKEN(n));
+}
+
+int EVAL::do_exec_void() {
+    int base = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
+    if (level > base)
+        clear_slot(stack[level--]);
+    return 1;
+}
+
+// ---------------------------------------------------------------- control flow
+
+// Runs a condition: 1 with its truth, 0 on failure, 2 when a flag stopped
+// it.  A condition that left no value (an empty one) is false, and never
+// takes a value that belongs to the surrounding evaluation.
+int EVAL::run_part(STATEMENT *s, int *truth) {
+    int before = level;
+    *truth = 0;
+    if (!exec_rev_pol(s->cnt, s->tokens))
+        return 0;
+    if (return_flag | break_flag | continue_flag)
+        return 2;
+    if (level > before) {
+        TOKEN v = pop_value();
+        if (v.is_error())
+            return 0;
+        *truth = v.get_int() != 0;
+        cut_to(before);
+    }
+    return 1;
+}
+
+// Runs an initial part or step and discards what it left.
+int EVAL::run_discard(STATEMENT *s) {
+    int before = level;
+    if (!exec_rev_pol(s->cnt, s->tokens))
+        return 0;
+    if (level > before && !(return_flag | break_flag | continue_flag))
+        cut_to(before);
+    return 1;
+}
+
+int EVAL::do_exec_if() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *then_part = pop_statement();
+    if (!then_part)
+        return 0;
+    int truth;
+    int r = run_part(cond, &truth);
+    if (r != 1)
+        return r ? 1 : 0;
+    if (truth)
+        return exec_rev_pol(then_part->cnt, then_part->tokens);
+    return 1;
+}
+
+int EVAL::do_exec_ifelse() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *then_part = pop_statement();
+    if (!then_part)
+        return 0;
+    STATEMENT *else_part = pop_statement();
+    if (!else_part)
+        return 0;
+    int truth;
+    int r = run_part(cond, &truth);
+    if (r != 1)
+        return r ? 1 : 0;
+    STATEMENT *s = truth ? then_part : else_part;
+    return exec_rev_pol(s->cnt, s->tokens);
+}
+
+int EVAL::do_exec_while() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *body = pop_statement();
+    if (!body)
+        return 0;
+    break_flag = continue_flag = 0;
+    int result = 1;
+    for (;;) {
+        int truth;
+        int r = run_part(cond, &truth);
+        if (r == 0) {
+            result = 0;
+            break;
+        }
+        if (r == 2 || !truth || break_flag)
+            break;
+        continue_flag = 0;
+        if (!exec_rev_pol(body->cnt, body->tokens)) {
+            result = 0;
+            break;
+        }
+        // A break or continue in the body is dealt with before the
+        // condition runs again.
+        if (return_flag || break_flag)
+            break;
+        continue_flag = 0;
+    }
+    break_flag = continue_flag = 0;
+    return result;
+}
+
+int EVAL::do_exec_for() {
+    STATEMENT *init_part = pop_statement();
+    if (!init_part)
+        return 0;
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *step = pop_statement();
+    if (!step)
+        return 0;
+    STATEMENT *body = pop_statement();
+    if (!body)
+        return 0;
+    break_flag = continue_flag = 0;
+    if (!run_discard(init_part))
+        return 0;
+    int result = 1;
+    if (!return_flag) {
+        for (;;) {
+            int truth;
+            int r = run_part(cond, &truth);
+            if (r == 0) {
+                result = 0;
+                break;
+            }
+            if (r == 2 || !truth)
+                break;
+            if (!exec_rev_pol(body->cnt, body->tokens)) {
+                result = 0;
+                break;
+            }
+            if (break_flag || return_flag)
+                break;
+            continue_flag = 0;
+            if (!run_discard(step)) {
+                result = 0;
+                break;
+            }
+            if (return_flag || break_flag)
+                break;
+        }
+    }
+    break_flag = continue_flag = 0;
+    return result;
+}
+
+// ---------------------------------------------------------------- calls from C++
+
+TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
+    SCRIPT_GUARD guard;
+    int before = level;
+    try {
+        if (!function)
+            return tok_error;
+        if (function->kind == PROC_SYMBOL)
+            return invoke_qel_proc(function, count, arguments);
+        VARIABLE *v = get_variable(function);
+        EXTERN_FUNC fn = v->get_extern_func();
+        if (fn)
+            return fn(count, arguments);
+        if (v->operands != -1 && v->operands != count) {
+            X_REPORT("number of parameters suplied (%d) do not match number of parameters required (%d)\n", count,
+                     v->operands);
+            return tok_error;
+        }
+        for (int i = count - 1; i >= 0; --i)
+            if (!push_value(arguments[i])) {
+                cut_to(before);
+                return tok_error;
+            }
+        if (v->operands == -1 && !push_value(TOKEN(count))) {
+            cut_to(before);
+            return tok_error;
+        }
+        int ok = (this->*(v->func))();
+        TOKEN r;
+        if (ok && level > before)
+            r = pop_value();
+        cut_to(before);
+        return r;
+    } catch (SCRIPT_ERROR &) {
+        cut_to(before);
+        return tok_error;
+    }
+}
+
+TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
+    SCRIPT_GUARD guard;
+    int before = level;
+    try {
+        if (!function)
+            return tok_error;
+        if (function->kind == VARIABLE_SYMBOL)
+            return invoke_qel_func(function, count, arguments);
+        PROC *p = get_proc(function);
+        for (int i = 0; i < count; ++i)
+            if (!push_value(arguments[i])) {
+                cut_to(before);
+                return tok_error;
+            }
+        TOKEN r;
+        call_proc(p, count, &r);
+        cut_to(before);
+        return r;
+    } catch (SCRIPT_ERROR &) {
+        cut_to(before);
+        return tok_error;
+    }
+}
+
+}   // namespace QEL
