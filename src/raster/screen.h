@@ -1,0 +1,116 @@
+// The screen map, the frame buffer and the X window.
+//
+// The program keeps an 8-bit, palette-indexed copy of its whole window in
+// memory (the frame buffer).  Every primitive draws through the current
+// drawing target, master_screen_map: the screen's own map addresses the
+// frame buffer and has is_screen set, so the same pixels also go to the
+// window (through the back end of raster/xwin.h); a map made by
+// gen_screen_map over a block's pixels draws into memory only.
+#ifndef VELM_RASTER_SCREEN_H
+#define VELM_RASTER_SCREEN_H
+
+#include "raster/types.h"
+
+struct SCREEN_MAP {
+    int is_screen;                 // nonzero: frame buffer, mirrored into the window
+    int16_t selector;              // always 0
+    unsigned char *base;           // first byte of the pixels
+    int bytes_per_line;
+    int lines;
+    unsigned char **line_addr;     // pixel (x, y) is line_addr[y][x]
+    uint16_t *line_page_id;        // bank of every line
+    void *alloc;                   // the tables of a map made by gen_screen_map
+
+    static uint16_t current_svga_page;   // 0xFFFF: none selected
+    static void (*svga_bank_func)(int);  // bank-select hook
+};
+
+// The screen holds at most this many lines, and this is the widest memory
+// line the line tables are laid out for.
+constexpr int MAX_SCREEN_LINES = 1024;
+constexpr int MAX_SCREEN_MEM_XLEN = 1024;
+
+extern SCREEN_MAP master_screen_map;
+extern unsigned char *screen_base;   // the frame buffer
+
+// Command-line switches (set before init_screen).
+extern int linear_screen_map;          // -l
+extern int show_line_page_map;         // -m
+extern char *x11_display_name;         // -n<display>; null: from the environment
+extern int screen_line_buffer_width;   // -x<n>; no lasting effect
+extern int svga_bios_code;             // "vga.svga_bios_code"
+void set_linear_screen_map(int on);
+void set_show_line_page_map(int on);
+void set_x11_display_name(const char *name);  // copied; null clears
+void set_screen_line_buffer_width(int width);
+
+// Reads the screen settings, opens the window and builds the screen's map.
+void init_screen();
+// Allocates the frame buffer, connects to the X server and makes the
+// window, graphics contexts and colour map (the back end is picked from the
+// visuals the server offers).
+void set_video_mode();
+// Unmaps and destroys the window and closes the connection.
+void restore_video_mode();
+
+// Without X: a frame buffer of w x h with the screen's map over it and the
+// null window back end.  For tests, benchmarks and tools; also replaces an
+// earlier memory screen.
+void init_memory_screen(int w, int h);
+
+int get_screen_xlen();
+int get_screen_ylen();
+int get_window_size();        // 8192 (kilobytes)
+int get_page_size();          // 8192 (kilobytes)
+int get_logical_line_size();  // get_screen_xlen()
+
+void set_screen_map(SCREEN_MAP map);
+SCREEN_MAP get_screen_map();
+// A memory-only map over w-byte lines of the caller's pixels; free the
+// map's alloc with free() when done.
+SCREEN_MAP gen_screen_map(unsigned char *pixels, int bytes_per_line, int lines);
+
+// Selects the bank of line y of the current target when it is not the one
+// selected.
+inline void select_line_bank(int y) {
+    uint16_t p = master_screen_map.line_page_id[y];
+    if (p != SCREEN_MAP::current_svga_page) {
+        SCREEN_MAP::current_svga_page = p;
+        SCREEN_MAP::svga_bank_func(p);
+    }
+}
+// The byte of pixel (x, y) of the current target (no checks).
+inline unsigned char *screen_addr(int x, int y) { return master_screen_map.line_addr[y] + x; }
+inline bool target_is_screen() { return master_screen_map.is_screen != 0; }
+
+// Window side of the drawing discipline (all do nothing on a memory target
+// or without a window).
+void x11_put_block(SCRN_BLK *blk, int src_x, int src_y, int dst_x, int dst_y, int w, int h);
+// Copies the rectangle (corners inclusive, any order; cut to the screen)
+// of the frame buffer into the window.
+void x11_refresh_screen(int x1, int y1, int x2, int y2);
+// The whole window from the frame buffer.
+void x11_refresh_whole_screen();
+
+// The window point batch: points of one colour word sent in requests of up
+// to 1024 points.
+constexpr int X11_PIXEL_GROUP_MAX = 1024;
+extern int x11_pixel_group_buff_len;
+extern int x11_pixel_group_colour;
+void x11_pixel_group_start(int colour);
+void x11_pixel_group_add(int x, int y);
+void x11_pixel_group_flush();
+
+// Services for the toolkit's event pump (null / 0 without a window).
+struct _XDisplay;
+_XDisplay *x11_get_display();
+unsigned long x11_get_window();
+int x11_get_connection_fd();  // -1 without a window
+int x11_target_is_screen();
+// Flushes pending window requests.
+void x11_flush();
+
+// The bank hook installed by set_video_mode (does nothing).
+void LINUX_bank(int page);
+
+#endif

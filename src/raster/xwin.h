@@ -1,0 +1,78 @@
+// Window back ends: every write into the X window goes through one of them.
+//
+//   PseudoColor  8 bits, private 256-entry colour map, palette index = X
+//                pixel, a normal and an exclusive-or graphics context.
+//   TrueColor    the same 8-bit frame buffer and a software palette; pixels
+//                are converted through a palette-to-pixel table and sent with
+//                XPutImage (MIT-SHM where the server has it); exclusive-or
+//                results are taken from the frame buffer; a palette change
+//                repaints the window.
+//   null         no window at all (memory-only drawing, tests).
+//
+// Primitives write the frame buffer first and then tell the back end.
+#ifndef VELM_RASTER_XWIN_H
+#define VELM_RASTER_XWIN_H
+
+#include "raster/types.h"
+
+#include <X11/Xlib.h>
+
+enum XWIN_KIND { XWIN_NULL = 0, XWIN_PSEUDOCOLOR = 1, XWIN_TRUECOLOR = 2 };
+
+// A window point, laid out as XPoint.
+struct XWIN_POINT {
+    short x;
+    short y;
+};
+
+class XWIN_BACKEND {
+  public:
+    virtual ~XWIN_BACKEND() = default;
+    virtual XWIN_KIND kind() const = 0;
+
+    // Points in a colour word (bit 0x8000: exclusive-or); the buffer already
+    // holds the result.
+    virtual void draw_points(const XWIN_POINT *pts, int n, int colour) = 0;
+    // Points each in the byte the frame buffer now holds there.
+    virtual void draw_buffer_points(const XWIN_POINT *pts, int n) = 0;
+    // A horizontal or vertical run (ends inclusive) in a colour word; the
+    // buffer already holds the result.
+    virtual void draw_run(int x1, int y1, int x2, int y2, int colour) = 0;
+    // 8-bit pixels (stride bytes a row) into the window at (dx, dy).
+    virtual void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) = 0;
+    // Colour map entries first..first+n-1 from 6-bit components.
+    virtual void store_colours(int first, int n, const unsigned char (*rgb6)[3]) = 0;
+    // Pointer cursor of the window (0: the default).
+    virtual void define_cursor(unsigned long cursor) = 0;
+    virtual void flush() {}
+};
+
+// The back end in use; never null (the null back end before a window).
+extern XWIN_BACKEND *xwin_backend;
+XWIN_BACKEND *make_null_backend();
+// Picks and builds the back end for the opened display and creates the
+// window in the matching visual (set_video_mode); "PseudoColor" or
+// "TrueColor" in VELM_VISUAL forces one where the server offers it.
+XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen);
+
+// The software palette: what each of the 256 entries shows (6-bit
+// components), kept for every back end.
+extern unsigned char xwin_palette[256][3];
+void x11_store_colour(int index, int r6, int g6, int b6);
+void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]);
+void x11_get_colour(int index, int &r6, int &g6, int &b6);
+// The 24-bit colour (0xRRGGBB) palette entry i shows in the window.
+unsigned long x11_palette_rgb(int index);
+
+// X state of the open window (0 / null without one).
+extern Display *display;
+extern int screen;
+extern Window window;
+extern GC graphics_context;
+extern GC graphics_context_xor;
+extern Colormap colourmap;
+extern Visual *x11_visual;
+extern int x11_depth;
+extern bool x11_use_shm;  // TrueColor: MIT-SHM in use
+
+#endif
