@@ -13,6 +13,7 @@ class XBUFF {
     int append(const char *format, ...) VELM_PRINTF(2, 3);
     void extend(int nbytes);
     int get_len() const { return len; }
+    int get_size() const { return size; }   // bytes allocated
     char *get_value() const { return data; }
 
   private:

@@ -38,3 +38,107 @@ TEST(ErrLog, DebugWithoutFileWritesNothing) {
     ASSERT_EQ(debug_fp, nullptr);
     debug("nothing %d\n", 1);   // must not crash or create anything
 }
+
+namespace {
+
+std::string slurp(const std::string &path) {
+    FILE *fp = fopen(path.c_str(), "r");
+    if (!fp)
+        return "";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        s.append(buf, n);
+    fclose(fp);
+    return s;
+}
+
+// Runs fn in a child whose standard error goes to stderr_path; its status.
+int run_child_with_stderr(const std::string &stderr_path, void (*fn)(const std::string &), const std::string &arg) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE *fp = fopen(stderr_path.c_str(), "w");
+        dup2(fileno(fp), 2);
+        err_log = nullptr;
+        fn(arg);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void report_before_and_after_the_log(const std::string &log_path) {
+    X_REPORT("before %d\n", 1);
+    report("plain %s\n", "text");
+    init_err_log(log_path.c_str());
+    X_REPORT("after %d\n", 2);
+    report("plain %s\n", "again");
+}
+
+void open_log_in_missing_dir(const std::string &log_path) {
+    init_err_log(log_path.c_str());
+}
+
+} // namespace
+
+// The same header goes to standard error before the log is open and into
+// the log afterwards; the log starts with an empty line and the date line.
+TEST(ErrLog, HeaderBeforeAndAfterTheLogIsOpen) {
+    TempDir dir;
+    std::string log = dir.file("err_log");
+    ASSERT_EQ(run_child_with_stderr(dir.file("stderr"), report_before_and_after_the_log, log), 0);
+    std::string err = dir.read("stderr");
+    std::string text = dir.read("err_log");
+    // the reporting function's full signature as the compiler writes it
+    const std::string header_prefix = "func 'void {anonymous}::report_before_and_after_the_log(const std::string&)', line ";
+    ASSERT_EQ(err.rfind(header_prefix, 0), 0u) << err;
+    EXPECT_NE(err.find(", file '" VELM_SOURCE_DIR "/tests/settings/test_err_log.cpp' : before 1\nplain text\n"),
+              std::string::npos)
+        << err;
+    // "\n*** " and the 24 characters of ctime with its own newline
+    ASSERT_GE(text.size(), 30u);
+    EXPECT_EQ(text.substr(0, 5), "\n*** ");
+    EXPECT_EQ(text[29], '\n');
+    EXPECT_EQ(text.substr(30, header_prefix.size()), header_prefix);
+    EXPECT_NE(text.find(" : after 2\nplain again\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" : before 1"), std::string::npos);
+}
+
+TEST(ErrLog, LogThatCannotBeOpenedStopsTheProgram) {
+    TempDir dir;
+    std::string log = dir.file("no/such/dir/err_log");
+    EXPECT_EQ(run_child_with_stderr(dir.file("stderr"), open_log_in_missing_dir, log), 1);
+    EXPECT_EQ(dir.read("stderr"), "error 2 detected while trying to open `" + log + "` as err_log file\n");
+}
+
+TEST(ErrLog, MessagesWithoutNewlineRunOnAndLongTextsAreWhole) {
+    TempDir dir;
+    std::string path = dir.file("log");
+    FILE *saved = err_log;
+    err_log = fopen(path.c_str(), "w");
+    X_REPORT("no newline");
+    X_REPORT("%s\n", "next");
+    std::string big(20000, 'q');
+    report("%s|%s\n", big.c_str(), "100% literal");   // outside text goes through %s
+    fclose(err_log);
+    err_log = saved;
+    std::string text = slurp(path);
+    EXPECT_NE(text.find(" : no newlinefunc '"), std::string::npos) << text;
+    EXPECT_NE(text.find(big + "|100% literal\n"), std::string::npos);
+}
+
+TEST(ErrLog, DebugWritesOnlyToAnOpenDebugFile) {
+    TempDir dir;
+    std::string path = dir.file("debug");
+    debug_fp = fopen(path.c_str(), "w");
+    debug("page %d of %s\n", 1, "two");
+    // flushed at once: readable before the file is closed
+    EXPECT_EQ(slurp(path), "page 1 of two\n");
+    fclose(debug_fp);
+    debug_fp = nullptr;
+    debug("gone\n");
+    EXPECT_EQ(slurp(path), "page 1 of two\n");
+}
