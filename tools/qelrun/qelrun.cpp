@@ -1,0 +1,110 @@
+// qelrun: compiles a QEL script file and runs it once, headless.
+//
+//   qelrun [-l log] [-t] file
+//
+// Everything the script prints (and every report) goes to standard output,
+// or to the log file given with -l.  -t lists the compiled program first.
+// The exit status is 0 when the script compiled and ran, 1 when it failed,
+// 2 for a usage or file error.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "script/qel.h"
+#include "settings/err_log.h"
+#ifdef QELRUN_HAVE_PROCESS_FILE
+#include "script/statement.h"
+#endif
+
+namespace {
+
+int usage() {
+    fprintf(stderr, "usage: qelrun [-l log] [-t] file\n");
+    return 2;
+}
+
+#ifdef QELRUN_HAVE_PROCESS_FILE
+QEL::STATEMENT *compile(FILE *fp, const char *path) {
+    QEL::IFILE in(fp, path);
+    QEL::SCRIPT_GUARD guard;
+    try {
+        return QEL::process_file(&in);
+    } catch (QEL::SCRIPT_ERROR &) {
+        return nullptr;
+    }
+}
+#else
+// Without the statement parser: every line is an expression statement.
+QEL::STATEMENT *compile(FILE *fp, const char *path) {
+    QEL::init();
+    QEL::IFILE in(fp, path);
+    QEL::IFILE_SCOPE scope(&in);
+    QEL::SCRIPT_GUARD guard;
+    QEL::STATEMENT *all = new QEL::STATEMENT;
+    try {
+        QEL::TOKEN line[QEL::MAX_LINE_TOKENS], out[QEL::MAX_LINE_TOKENS];
+        int n;
+        while ((n = QEL::read_line(line)) > 0) {
+            int m = QEL::rev_pol(out, n, line);
+            for (int i = 0; i < m; ++i)
+                all->append(out[i]);
+            all->append(QEL::tok_exec_void);
+        }
+    } catch (QEL::SCRIPT_ERROR &) {
+        delete all;
+        return nullptr;
+    }
+    return all;
+}
+#endif
+
+}   // namespace
+
+int main(int argc, char **argv) {
+    const char *log = nullptr;
+    bool list = false;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (!std::strcmp(argv[i], "-l") && i + 1 < argc)
+            log = argv[++i];
+        else if (!std::strcmp(argv[i], "-t"))
+            list = true;
+        else
+            return usage();
+    }
+    if (i + 1 != argc)
+        return usage();
+    const char *path = argv[i];
+
+    setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    if (log) {
+        err_log = fopen(log, "w");
+        if (!err_log) {
+            fprintf(stderr, "error %d detected while trying to open file '%s' for writing\n", errno, log);
+            return 2;
+        }
+    } else {
+        err_log = stdout;
+    }
+
+    FILE *fp = fopen(path, "r");
+    if (!fp) {
+        fprintf(stderr, "error %d detected while trying to open file '%s' for reading\n", errno, path);
+        return 2;
+    }
+    QEL::STATEMENT *prog = compile(fp, path);
+    fclose(fp);
+    int ok = 0;
+    if (prog) {
+        if (list)
+            prog->print(0);
+        ok = prog->execute();
+        delete prog;
+    }
+    fflush(err_log);
+    if (log)
+        fclose(err_log);
+    err_log = nullptr;
+    fflush(stdout);
+    return ok ? 0 : 1;
+}
