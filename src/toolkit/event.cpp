@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "raster/dump.h"
+#include "raster/screen.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
 #include "settings/ticks.h"
@@ -71,16 +73,9 @@ const EVENT_SOURCE *source;
 
 }  // namespace
 
-// Provided by the X back end of the raster layer (x11_events.cpp there) or,
-// while it is missing, by the weak fallbacks below.
-Display *x11_get_display() __attribute__((weak));
-Window x11_get_window() __attribute__((weak));
-void x11_refresh_screen(int x1, int y1, int x2, int y2) __attribute__((weak));
-int x11_target_is_screen() __attribute__((weak));
-
 namespace {
 int x_queued() {
-    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    Display *d = x11_get_display();
     return d ? XEventsQueued(d, QueuedAfterFlush) : 0;
 }
 void x_next(XEvent *ev) { XNextEvent(x11_get_display(), ev); }
@@ -88,23 +83,25 @@ void x_peek(XEvent *ev) { XPeekEvent(x11_get_display(), ev); }
 KeySym x_keysym(XKeyEvent *ev) { return XLookupKeysym(ev, 0); }
 int x_string(XKeyEvent *ev, char *buf, int len) { return XLookupString(ev, buf, len, nullptr, nullptr); }
 void x_wait(int timeout_ms) {
-    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    Display *d = x11_get_display();
     if (!d) {
         if (timeout_ms > 0)
             usleep((useconds_t)timeout_ms * 1000);
         return;
     }
-    struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+    int fd = x11_get_connection_fd();
+    if (fd < 0)
+        fd = ConnectionNumber(d);
+    struct pollfd p = {fd, POLLIN, 0};
     poll(&p, 1, timeout_ms);
 }
 void x_refresh(int x1, int y1, int x2, int y2) {
-    if (x11_target_is_screen && !x11_target_is_screen())
+    if (!x11_target_is_screen())
         return;
-    if (x11_refresh_screen)
-        x11_refresh_screen(x1, y1, x2, y2);
+    x11_refresh_screen(x1, y1, x2, y2);
 }
 void x_warp(int x, int y) {
-    Display *d = x11_get_display ? x11_get_display() : nullptr;
+    Display *d = x11_get_display();
     if (d) {
         XWarpPointer(d, None, x11_get_window(), 0, 0, 0, 0, x, y);
         XFlush(d);
@@ -317,6 +314,8 @@ void call(int kind, MOUSE *rec, MOUSE *current, MOUSE *previous) {
 void dump_screen() {
     if (toolkit_hooks.dump_screen)
         toolkit_hooks.dump_screen();
+    else
+        print_screen();
 }
 
 void dump_focused_window() {

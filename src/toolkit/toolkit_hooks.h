@@ -23,7 +23,7 @@ struct TOOLKIT_HOOKS {
     // dump (Ctrl-T, periodic snapshots; default: nothing).
     void (*dump_focused_window)();
     // Writes the whole screen as a screen dump (Ctrl-L; default: the raster
-    // layer's print_screen when it is linked in, else nothing).
+    // layer's print_screen).
     void (*dump_screen)();
 };
 
