@@ -1,0 +1,101 @@
+// Bitmap fonts and the program-wide font list.
+//
+// A glyph is a pixel block whose pixels are 0 (background) and 15 (ink).
+// Text is drawn into the drawing target first and, on the screen, the
+// touched rectangle is then sent to the window once, so a string costs a
+// bounded number of window requests whatever its length.
+#ifndef VELM_RASTER_FONT_H
+#define VELM_RASTER_FONT_H
+
+#include "raster/types.h"
+#include "settings/err_log.h"
+
+class WRITE_OBJECT_LIST;
+class READ_OBJECT_LIST;
+
+class FONT {
+  public:
+    // The built-in font: 9 x 16, gutter 0, "builtin font", from char_map.
+    FONT();
+    // Takes ownership of the name (new[]) and of the glyph array (new[])
+    // with its 256 blocks (malloc).
+    FONT(char *name, int width, int height, int gutter, SCRN_BLK **glyphs);
+    ~FONT();
+    FONT(const FONT &) = delete;
+    FONT &operator=(const FONT &) = delete;
+
+    const char *get_name() const { return name; }
+    int get_width() const { return width; }
+    int get_height() const { return height; }
+    int get_gutter() const { return gutter; }
+    SCRN_BLK *get_glyph(int c) const { return glyphs ? glyphs[c & 0xff] : nullptr; }
+
+    // Each returns 1 when the glyph exists (and was drawn), else 0.
+    int write_char(int x, int y, int c);
+    int write_xlat_char(int x, int y, int c);
+    int write_char_outline(int x, int y, int c, int colour);
+    int write_chisel_char(int x, int y, int c);
+
+    // The string operations return the number of characters drawn.
+    int write_str(int x, int y, const char *format, ...) VELM_PRINTF(4, 5);
+    int write_xlat_str(int x, int y, const char *format, ...) VELM_PRINTF(4, 5);
+    int write_xlat_str_len(int x, int y, const char *text, int n);
+    int write_xlat_str_reset(int x, int y, int field_width, const char *text);
+    int write_chisel_str(int x, int y, const char *text);
+    // Status-line update: draws (and copies into shown) only the characters
+    // of text that differ from shown; shown must hold strlen(text) bytes.
+    int write_stat_str(int x, int y, const char *text, char *shown);
+
+    void save_object(WRITE_OBJECT_LIST *w);
+
+    // Text formatted by write_str and write_xlat_str must fit this buffer
+    // (terminator included); longer text is cut.
+    static const int text_buff_len = 1024;
+
+  private:
+    int width;
+    int height;
+    int gutter;
+    char *name;
+    SCRN_BLK **glyphs;
+};
+
+// The font used when a caller names none; the built-in font at start.
+extern FONT *default_font;
+// The built-in font itself (never deleted).
+FONT *builtin_font();
+
+int write_debug_str(int x, int y, const char *format, ...) VELM_PRINTF(3, 4);
+int write_debug_char(int x, int y, int c);
+
+// The registry of bitmap fonts; it does not own its fonts.
+class BIT_MAPPED_FONT_LIST {
+  public:
+    BIT_MAPPED_FONT_LIST() = default;
+    ~BIT_MAPPED_FONT_LIST();
+    BIT_MAPPED_FONT_LIST(const BIT_MAPPED_FONT_LIST &) = delete;
+    BIT_MAPPED_FONT_LIST &operator=(const BIT_MAPPED_FONT_LIST &) = delete;
+
+    int get_len() const { return count; }
+    FONT *get_font(int i);              // "invalid indx = %d\n", fatal
+    const char *get_name(int i);        // likewise
+    int get_id(const char *name) const;  // -1 when none
+    int append(FONT *f);
+    // Registers a font; one named like a listed font is deleted and the
+    // listed font's index returned.
+    int create(FONT *f);
+    void save_object(WRITE_OBJECT_LIST *w);
+
+    static BIT_MAPPED_FONT_LIST all_fonts;
+
+  private:
+    int count = 0;
+    int capacity = 0;
+    FONT **fonts = nullptr;
+};
+
+// Where the document reader's "font" records go: registers the font and
+// makes it the default font.  Installed by install_raster_record_loaders().
+void font_record_loaded(char *name, int width, int height, SCRN_BLK **glyphs);
+
+#endif

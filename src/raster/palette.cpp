@@ -1,0 +1,379 @@
+// Screen palettes: the system and default user palettes, the translation
+// tables, the colour map, image colour fitting and the palette records.
+#include "raster/palette.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "objects/keywords.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "raster/font.h"
+#include "raster/screen.h"
+#include "raster/xwin.h"
+#include "settings/db.h"
+#include "settings/err_log.h"
+
+SCREEN_PALETTE SCREEN_PALETTE::system_palette;
+SCREEN_PALETTE SCREEN_PALETTE::default_user_palette;
+
+namespace {
+
+void identity(unsigned char *t) {
+    for (int i = 0; i < 256; i++) t[i] = (unsigned char)i;
+}
+
+int clamp_component(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
+
+long distance(const PALETTE_ENTRY &a, int r, int g, int b) {
+    long dr = a.red - r, dg = a.green - g, db = a.blue - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// The system palette entry nearest to (r, g, b): the first of equal
+// distances wins.
+int nearest(const SCREEN_PALETTE &pal, int r, int g, int b) {
+    long best = 0x30000;
+    int best_j = 0;
+    for (int j = 0; j < 256; j++) {
+        PALETTE_ENTRY e = {pal.get_red(j), pal.get_green(j), pal.get_blue(j)};
+        long d = distance(e, r, g, b);
+        if (d < best) {
+            best = d;
+            best_j = j;
+        }
+    }
+    return best_j;
+}
+
+}  // namespace
+
+SCREEN_PALETTE::SCREEN_PALETTE() : count(0) {
+    memset(colours, 0, sizeof colours);
+    identity(system_xlat);
+    identity(grey_xlat);
+    identity(halftone2_xlat);
+    identity(halftone5_xlat);
+    identity(halftone10_xlat);
+    identity(halftone17_xlat);
+}
+
+SCREEN_PALETTE::SCREEN_PALETTE(SCREEN_PALETTE *other) : count(0) {
+    memcpy(colours, other->colours, sizeof colours);
+    identity(system_xlat);
+    memcpy(grey_xlat, other->grey_xlat, 256);
+    memcpy(halftone2_xlat, other->halftone2_xlat, 256);
+    memcpy(halftone5_xlat, other->halftone5_xlat, 256);
+    memcpy(halftone10_xlat, other->halftone10_xlat, 256);
+    memcpy(halftone17_xlat, other->halftone17_xlat, 256);
+}
+
+void SCREEN_PALETTE::set_colour(int i, int r, int g, int b) {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    colours[i].red = r;
+    colours[i].green = g;
+    colours[i].blue = b;
+}
+
+int SCREEN_PALETTE::get_red(int i) const {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    return colours[i].red;
+}
+
+int SCREEN_PALETTE::get_green(int i) const {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    return colours[i].green;
+}
+
+int SCREEN_PALETTE::get_blue(int i) const {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    return colours[i].blue;
+}
+
+void set_palette_entry(int i, int r, int g, int b) {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    x11_store_colour(i, r & 63, g & 63, b & 63);
+}
+
+PALETTE_ENTRY get_palette_entry(int i) {
+    if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %d\n", i);
+    int r = 0, g = 0, b = 0;
+    x11_get_colour(i, r, g, b);
+    PALETTE_ENTRY e = {r, g, b};
+    return e;
+}
+
+void SCREEN_PALETTE::set_hardware_palette_entry(int i, PALETTE_ENTRY e) {
+    set_palette_entry(i, clamp_component(e.red) / 4, clamp_component(e.green) / 4, clamp_component(e.blue) / 4);
+}
+
+PALETTE_ENTRY SCREEN_PALETTE::get_hardware_palette_entry(int i) {
+    PALETTE_ENTRY e = get_palette_entry(i);
+    e.red *= 4;
+    e.green *= 4;
+    e.blue *= 4;
+    return e;
+}
+
+// Stores the colours of entries first .. first + n - 1 of the colour map in
+// one request, so a window that repaints on a palette change does so once.
+static void store_hardware_entries(int first, int n, const PALETTE_ENTRY *by_entry) {
+    unsigned char rgb6[256][3];
+    for (int k = 0; k < n; k++) {
+        rgb6[k][0] = (unsigned char)(clamp_component(by_entry[k].red) / 4);
+        rgb6[k][1] = (unsigned char)(clamp_component(by_entry[k].green) / 4);
+        rgb6[k][2] = (unsigned char)(clamp_component(by_entry[k].blue) / 4);
+    }
+    x11_store_colours(first, n, rgb6);
+}
+
+void SCREEN_PALETTE::load_hardware_palette() {
+    PALETTE_ENTRY by_entry[192];
+    for (int i = 0; i < 192; i++) by_entry[191 - i] = colours[i];  // user colour i at entry 255 - i
+    store_hardware_entries(64, 192, by_entry);
+    add_palette_to_system_palette();
+}
+
+void SCREEN_PALETTE::dump_hardware_palette() {
+    for (int i = 0; i < 192; i++) colours[i] = get_hardware_palette_entry(255 - i);
+    count = 192;
+}
+
+void SCREEN_PALETTE::add_palette_to_system_palette() {
+    for (int i = 0; i < 192; i++) system_palette.colours[255 - i] = colours[i];
+}
+
+void SCREEN_PALETTE::load_system_hardware_palette() { store_hardware_entries(0, 64, system_palette.colours); }
+
+void SCREEN_PALETTE::dump_system_hardware_palette() {
+    for (int s = 0; s < 64; s++) system_palette.colours[s] = get_hardware_palette_entry(s);
+    system_palette.count = 64;
+}
+
+void SCREEN_PALETTE::init_palette_entries() {
+    dump_system_hardware_palette();
+    default_user_palette.dump_hardware_palette();
+}
+
+void SCREEN_PALETTE::map_to_system_palette() {
+    for (int i = 0; i < 256; i++)
+        system_xlat[255 - i] =
+            (unsigned char)nearest(system_palette, colours[i].red, colours[i].green, colours[i].blue);
+}
+
+void SCREEN_PALETTE::generate_greyscale(unsigned char *table, int levels, int percent) {
+    auto level = [&](const PALETTE_ENTRY &c) {
+        float lum = 0.299f * float(c.red) + 0.587f * float(c.green) + 0.114f * float(c.blue);
+        double v = double(lum) * (1.0 + percent / 100.0) * (levels - 1) / 255.0 + 0.5;
+        int l = v < 0 ? 0 : v > levels - 1 ? levels - 1 : int(v);
+        return (unsigned char)l;
+    };
+    for (int i = 0; i < 192; i++) table[255 - i] = level(colours[i]);
+    for (int s = 0; s < 64; s++) table[s] = level(system_palette.colours[s]);
+}
+
+void SCREEN_PALETTE::generate_greyscale() {
+    generate_greyscale(grey_xlat, 16, 0);
+    for (int i = 0; i < 256; i++) grey_xlat[i] = (unsigned char)(grey_xlat[i] + 16);
+    struct {
+        unsigned char *t;
+        int levels;
+    } ht[4] = {{halftone2_xlat, 2}, {halftone5_xlat, 5}, {halftone10_xlat, 10}, {halftone17_xlat, 17}};
+    for (auto &h : ht) {
+        generate_greyscale(h.t, h.levels, 50);
+        for (int i = 0; i < 256; i++) h.t[i] = (unsigned char)(h.levels - 1 - h.t[i]);
+    }
+}
+
+void SCREEN_PALETTE::remap_image_colours(SCRN_BLK *blk) {
+    long cnt[256] = {};
+    unsigned char *px = blk ? blk_pixels(blk) : nullptr;
+    long n = blk ? long(blk_xlen(blk)) * blk_ylen(blk) : 0;
+    for (long k = 0; k < n; k++) cnt[px[k]]++;
+    for (int s = 0; s < 64; s++) {
+        const PALETTE_ENTRY &c = colours[s], &sc = system_palette.colours[s];
+        if (c.red == sc.red && c.green == sc.green && c.blue == sc.blue) cnt[s] = s - 64;
+    }
+    int order[256];
+    for (int i = 0; i < 256; i++) order[i] = i;
+    std::stable_sort(order, order + 256, [&](int a, int b) { return cnt[a] > cnt[b]; });
+    PALETTE_ENTRY old[256];
+    memcpy(old, colours, sizeof old);
+    for (int r = 0; r < 256; r++) colours[r] = old[order[r]];
+    for (int s = 0; s < 64; s++) colours[255 - s] = system_palette.colours[s];
+    int map[256];  // old index -> entry of the new palette
+    for (int r = 0; r < 192; r++) map[order[r]] = r;
+    for (int r = 192; r < 256; r++) {
+        const PALETTE_ENTRY &c = old[order[r]];
+        long best = 0x30000;
+        int k = 0;
+        for (int j = 0; j < 256; j++) {
+            long d = distance(colours[j], c.red, c.green, c.blue);
+            if (d < best) {
+                best = d;
+                k = j;
+            }
+        }
+        map[order[r]] = k;
+    }
+    for (long k = 0; k < n; k++) px[k] = (unsigned char)(255 - map[px[k]]);
+    generate_greyscale();
+    load_hardware_palette();
+}
+
+// ---- records ----
+
+namespace {
+
+void save_colours(WRITE_OBJECT_LIST *w, const char *keyword, const SCREEN_PALETTE &p, int n) {
+    w->write_func_start(keyword);
+    w->write(n);
+    for (int i = 0; i < n; i++) {
+        w->write_nl();
+        w->write_triple(p.get_red(i), p.get_green(i), p.get_blue(i));
+    }
+    w->write_func_end(0);
+}
+
+// The colour count that begins a palette record; -1 after an error.
+long read_count(READ_OBJECT_LIST *r) {
+    long n = r->read_long();
+    if (r->param_error()) return -1;
+    if (n < 0) {
+        X_REPORT("invalid palette length %ld in '%s'\n", n, r->get_path() ? r->get_path() : "");
+        r->set_param_error();
+        return -1;
+    }
+    return n;
+}
+
+}  // namespace
+
+void SCREEN_PALETTE::save_user_palette(WRITE_OBJECT_LIST *w) { save_colours(w, "user_palette", *this, 192); }
+
+void SCREEN_PALETTE::save_system_palette(WRITE_OBJECT_LIST *w) {
+    save_colours(w, "system_palette", system_palette, 64);
+}
+
+void SCREEN_PALETTE::save_default_user_palette(WRITE_OBJECT_LIST *w) {
+    save_colours(w, "default_user_palette", default_user_palette, 192);
+}
+
+SCREEN_PALETTE *SCREEN_PALETTE::read_palette(READ_OBJECT_LIST *r, int n) {
+    SCREEN_PALETTE *p = new (std::nothrow) SCREEN_PALETTE();
+    if (!p) X_FATAL("could not allocate SCREEN_PALETTE\n");
+    if (n > 256)
+        X_REPORT("Some palette entries are being truncated\nMAX Palette len %d\n    Palette len %d\n", 256, n);
+    p->count = 0;
+    for (long k = 0; k < n; k++) {
+        int red = r->read_hex_byte();
+        int green = red < 0 ? -1 : r->read_hex_byte();
+        int blue = green < 0 ? -1 : r->read_hex_byte();
+        if (blue < 0 || r->param_error()) {
+            r->set_param_error();
+            delete p;
+            return nullptr;
+        }
+        if (k < 256) {
+            p->set_colour(int(k), red, green, blue);
+            p->count++;
+        }
+    }
+    return p;
+}
+
+void *SCREEN_PALETTE::load_system_palette(READ_OBJECT_LIST *r) {
+    long n = read_count(r);
+    if (n < 0) return nullptr;
+    SCREEN_PALETTE *p = read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));
+    if (!p) return nullptr;
+    system_palette = *p;
+    delete p;
+    load_system_hardware_palette();
+    return nullptr;
+}
+
+void *SCREEN_PALETTE::load_user_palette(READ_OBJECT_LIST *r) {
+    long n = read_count(r);
+    if (n < 0) return nullptr;
+    SCREEN_PALETTE *p = read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));
+    if (!p) return nullptr;
+    p->generate_greyscale();
+    p->load_hardware_palette();
+    return p;
+}
+
+void *SCREEN_PALETTE::load_default_user_palette(READ_OBJECT_LIST *r) {
+    SCREEN_PALETTE *p = static_cast<SCREEN_PALETTE *>(load_user_palette(r));
+    if (!p) return nullptr;
+    default_user_palette = *p;
+    delete p;
+    return nullptr;
+}
+
+void SCREEN_PALETTE::discard_palette(void *p) { delete static_cast<SCREEN_PALETTE *>(p); }
+
+// ---- colour_override ----
+
+void SCREEN_PALETTE::colour_override() {
+    char *s = nullptr;
+    get_db_val("colour_override.str", s);
+    colour_override(s ? s : "");
+    delete[] s;
+}
+
+void SCREEN_PALETTE::colour_override(const char *str) {
+    if (!str || !*str) return;
+    const char *p = str;
+    auto number = [&](long &v) {
+        char *end = nullptr;
+        errno = 0;
+        v = strtol(p, &end, 0);
+        if (end == p) X_FATAL("problem with colour_override '%s'\n", p);
+        p = end;
+    };
+    auto expect = [&](char c) {
+        if (*p != c) {
+            switch (c) {
+            case '{':
+                X_FATAL("'{' expected in colour_override, found '%s'\n", p);
+            case '=':
+                X_FATAL("'=' expected in colour_override, found '%s'\n", p);
+            case ',':
+                X_FATAL("',' expected in colour_override, found '%s'\n", p);
+            default:
+                X_FATAL("'}' expected in colour_override, found '%s'\n", p);
+            }
+        }
+        p++;
+    };
+    while (*p) {
+        long i, r, g, b;
+        expect('{');
+        number(i);
+        expect('=');
+        number(r);
+        expect(',');
+        number(g);
+        expect(',');
+        number(b);
+        expect('}');
+        if (i < 0 || i > 255) X_FATAL("invalid colour palette entry %ld\n", i);
+        system_palette.set_colour(int(i), int(r), int(g), int(b));
+    }
+    load_system_hardware_palette();
+}
+
+// ---- wiring into the document reader and writer ----
+
+void install_raster_record_loaders() {
+    install_record_loader("system_palette", SCREEN_PALETTE::load_system_palette, nullptr);
+    install_record_loader("default_user_palette", SCREEN_PALETTE::load_default_user_palette, nullptr);
+    install_record_loader("user_palette", SCREEN_PALETTE::load_user_palette, nullptr,
+                          SCREEN_PALETTE::discard_palette);
+    font_record_sink = font_record_loaded;
+    document_header_writers.save_system_palette = SCREEN_PALETTE::save_system_palette;
+    document_header_writers.save_default_user_palette = SCREEN_PALETTE::save_default_user_palette;
+}
