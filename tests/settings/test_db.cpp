@@ -36,6 +36,8 @@ class SettingsDb : public ::testing::Test {
         dir->write("velm.ini", kSettings);
         launch_dir = strdup(dir->path().c_str());
     }
+    // Each test may run alone: make sure the file was processed once.
+    void SetUp() override { x_exist_db_val("screen_xlen"); }
     static void TearDownTestSuite() {
         delete dir;
         dir = nullptr;
