@@ -25,9 +25,13 @@ void x_report_error(const char *function, int line, const char *file, const char
     fflush(fp);
 }
 
+// Ends the process at once: nothing of the program runs after it (no
+// destructors, no atexit handlers); the reports are already on disk.
 void xabort(int status) {
     if (err_log)
         fflush(err_log);
+    if (debug_fp)
+        fflush(debug_fp);
     fflush(stderr);
     _exit(status);
 }
@@ -35,6 +39,8 @@ void xabort(int status) {
 void init_err_log(const char *name) {
     free(err_log_name);
     err_log_name = strdup(name);
+    if (err_log)
+        fclose(err_log);
     err_log = fopen(name, "a");
     if (!err_log) {
         fprintf(stderr, "error %d detected while trying to open `%s` as err_log file\n", errno, name);

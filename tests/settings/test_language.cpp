@@ -33,8 +33,11 @@ std::string repeat(const std::string &s, int n) {
 
 TEST(SettingsStatements, AssignmentsAndCompoundAssignments) {
     CapturedLog log;
-    run_settings("as_x = 5\nas_x += 2\nas_a = 1\nas_b = 2\nas_a = as_b = 3\n");
+    run_settings("as_x = 5\nas_x += 2\nas_a = 1\nas_b = 2\nas_a = as_b = 3\nas_d = as_x - -as_b\n"
+                 "as_e = -as_x * 2\n");
     EXPECT_EQ(value_of("as_x"), "i:7");
+    EXPECT_EQ(value_of("as_d"), "i:9");
+    EXPECT_EQ(value_of("as_e"), "i:-14");
     // "=" groups to the left: as_a first takes as_b's old value, then 3
     EXPECT_EQ(value_of("as_a"), "i:3");
     EXPECT_EQ(value_of("as_b"), "i:2");
@@ -178,6 +181,18 @@ TEST(SettingsStatements, StatementFatalErrors) {
     expect_fatal("fe_x = 1\nfe_x = 1 + 2)\n", "file 'test.ini' line 2: ')' found without matching '('\n");
     expect_fatal("fe_x = if\n", "file 'test.ini' line 1: invalid token type\n");
     expect_fatal("fe_x = 1\nelse\n", "file 'test.ini' line 2: invalid token type\n");
+    ChildResult r = run_in_child([] {
+        PARSER::SYMBOL_TABLE::set_envp(nullptr);
+        run_settings("fe_x = getenv('HOME')\n");
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.log.find(" : envp not set\n"), std::string::npos) << r.log;
+    r = run_in_child([] {
+        PARSER::SYMBOL_TABLE::set_arg(0, nullptr);
+        run_settings("fe_x = getarg(0)\n");
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.log.find(" : argv not set\n"), std::string::npos) << r.log;
 }
 
 // ---- the lexer
