@@ -64,6 +64,7 @@ TEST(SettingsStatements, WarningsLeaveTheLineWithoutEffect) {
     } cases[] = {
         {"3 = 4", "file 'test.ini' line 2: lvalue expected on evaluation stack\n"},
         {"3 += 2", "file 'test.ini' line 2: lvalue expected on evaluation stack\n"},
+        {"wl_x = 3 . wl_y", "file 'test.ini' line 2: lvalue expected on evaluation stack\n"},
         {"wl_x = 'it''s'", "file 'test.ini' line 2: syntax error\n"},
         {"wl_x = 1 2", "file 'test.ini' line 2: syntax error\n"},
         {"wl_x wl_y", "file 'test.ini' line 2: syntax error\n"},
