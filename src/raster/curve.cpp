@@ -1,0 +1,83 @@
+// Cubic curves: the sampled outline of a curve joined into a connected
+// pixel path of line segments.
+#include "raster/curve.h"
+
+#include <cstdlib>
+
+#include "raster/line.h"
+#include "raster/pixel.h"
+#include "settings/err_log.h"
+
+namespace {
+
+CURVE *join_outline(CURVE_OUTLINE *outline, int dashed) {
+    if (!outline) return nullptr;
+    int segs = outline->count - 1;
+    if (segs < 0) segs = 0;
+    size_t bytes = size_t(segs > 0 ? segs : 1) * sizeof(line_struct);
+    line_struct *tbl = static_cast<line_struct *>(malloc(bytes));
+    if (!tbl) X_FATAL("could not allocate %d bytes of memory\n", int(24 * segs));
+    long total = 0;
+    if (dashed) reset_dither_line();
+    for (int i = 0; i < segs; i++) {
+        const CURVE_SAMPLE &a = outline->samples[i], &b = outline->samples[i + 1];
+        tbl[i] = dashed ? describe_dither_line(a.x, a.y, b.x, b.y, 1) : describe_line(a.x, a.y, b.x, b.y);
+        total += tbl[i].count;
+    }
+    CURVE *c = create_curve(int(total));
+    for (int k = 0; k < 4; k++) c->ctl[k] = outline->ctl[k];
+    int n = 0;
+    for (int i = 0; i < segs; i++) {
+        line_struct &l = tbl[i];
+        for (int j = 0; j < l.count; j++) {
+            const POINT &p = l.points[j];
+            if (j == 0 && n > 0 && c->points[n - 1].x == p.x && c->points[n - 1].y == p.y) continue;
+            c->points[n++] = p;
+        }
+        free(l.points);
+    }
+    c->count = n;
+    free(tbl);
+    return c;
+}
+
+CURVE *describe_common(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
+                       int oy, int scale, int dashed) {
+    FPOINT ctl[4];
+    ctl[0].x = x0, ctl[0].y = y0;
+    ctl[1].x = x1, ctl[1].y = y1;
+    ctl[2].x = x2, ctl[2].y = y2;
+    ctl[3].x = x3, ctl[3].y = y3;
+    CURVE_OUTLINE *o = cubicfit(23, ctl, ox, oy, scale);
+    if (!o) return nullptr;
+    CURVE *c = join_outline(o, dashed);
+    free(o);
+    return c;
+}
+
+}  // namespace
+
+CURVE *fill_curve_outline(CURVE_OUTLINE *outline) { return join_outline(outline, 0); }
+CURVE *fill_dither_curve_outline(CURVE_OUTLINE *outline) { return join_outline(outline, 1); }
+
+CURVE *describe_curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
+                      int oy, int scale) {
+    return describe_common(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale, 0);
+}
+
+CURVE *describe_dither_curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                             int ox, int oy, int scale) {
+    return describe_common(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale, 1);
+}
+
+void xdraw_curve(CURVE *curve, int colour, int width) {
+    if (!curve || curve->count <= 0) return;
+    draw_fill_pixel_list(curve->points, curve->count, 0, 0, colour, width);
+}
+
+void draw_dither_curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
+                       int oy, int scale, int colour) {
+    CURVE *c = describe_dither_curve(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale);
+    xdraw_curve(c, colour, 1);
+    free(c);
+}
