@@ -151,12 +151,16 @@ TEST(SettingsStatements, DumpListsTheTree) {
     CapturedLog log;
     run_settings("{ dp_sel\ndp_w = 300\ndp_d = 2.5\ndp_s = 'x'\n}\ndump\n");
     std::string text = log.text();
-    EXPECT_EQ(text.rfind("'<<EOL>>'\n'<<EOF>>'\n'<<INVALID>>'\n'<<ERROR>>'\n'<<EOE>>'\n'#'\n'{'\n'}'\n'('\n')'\n", 0),
-              0u)
-        << text.substr(0, 200);
-    EXPECT_NE(text.find("'+'\n'-'\n'*'\n'/'\n'%'\n'<<neg>>'\n'~'\n'!'\n'getenv'\n'getarg'\n'$'\n'int'\n'float'\n"
-                        "'void'\n'.'\n'if'\n'else'\n'endif'\n'include'\n"),
-              std::string::npos);
+    // the predefined symbols come first, in the order they were made
+    static const char *const predefined[] = {
+        "<<EOL>>", "<<EOF>>", "<<INVALID>>", "<<ERROR>>", "<<EOE>>", "#", "{", "}", "(", ")", "dump", "save",
+        "show", "?", "=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "||", "&&", "|", "^",
+        "&", "==", "!=", ">", ">=", "<", "<=", "<<", ">>", "+", "-", "*", "/", "%", "<<neg>>", "~", "!",
+        "getenv", "getarg", "$", "int", "float", "void", ".", "if", "else", "endif", "include"};
+    std::string expected;
+    for (const char *name : predefined)
+        expected += std::string("'") + name + "'\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_NE(text.find("\n'dp_sel'\n.. 'dp_w' = 300\n.. 'dp_d' = 2.5\n.. 'dp_s' = \"x\"\n"), std::string::npos)
         << text;
     // the top-level variables made by the lexer hold nothing and are not listed
