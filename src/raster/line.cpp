@@ -1,0 +1,288 @@
+// One-pixel lines.
+#include "raster/line.h"
+
+#include "raster/clip.h"
+#include "raster/screen.h"
+#include "raster/xwin.h"
+#include "settings/err_log.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Every line between ylo and yhi in the bank of ylo (all maps of this
+// program hold one bank; the test keeps a split map correct).
+bool one_bank(int ylo, int yhi) { return master_screen_map.line_page_id[ylo] == master_screen_map.line_page_id[yhi]; }
+
+struct PLAIN {
+    static void put(unsigned char *p, unsigned char c) { *p = c; }
+};
+struct XOR {
+    static void put(unsigned char *p, unsigned char c) { *p ^= c; }
+};
+
+// The pixels of a clipped line: k = 0 .. n - 1.
+template <class OP>
+void step_pixels(const CLIP_LINE &l, long long n, unsigned char c, bool screen) {
+    long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
+    const long long sx = l.xstep, sy = l.ystep;
+    unsigned char **rows = master_screen_map.line_addr;
+    int ya = int(fy >> 16), yb = int((l.y2 + 0x8000) >> 16);
+    bool banked = !one_bank(ya < yb ? ya : yb, ya < yb ? yb : ya);
+    select_line_bank(ya);
+    if (!screen && !banked) {
+        for (long long k = 0; k < n; k++) {
+            OP::put(rows[fy >> 16] + (fx >> 16), c);
+            fx += sx;
+            fy += sy;
+        }
+        return;
+    }
+    for (long long k = 0; k < n; k++) {
+        int x = int(fx >> 16), y = int(fy >> 16);
+        if (banked)
+            select_line_bank(y);
+        OP::put(rows[y] + x, c);
+        if (screen)
+            x11_pixel_group_add(x, y);
+        fx += sx;
+        fy += sy;
+    }
+}
+
+}  // namespace
+
+void draw_vline(int x, int y1, int, int y2, int colour) {
+    if (y1 > y2) {
+        int t = y1;
+        y1 = y2;
+        y2 = t;
+    }
+    unsigned char c = (unsigned char)colour;
+    bool x_or = is_xor_colour(colour);
+    for (int y = y1; y <= y2; y++) {
+        select_line_bank(y);
+        unsigned char *p = screen_addr(x, y);
+        if (x_or)
+            *p ^= c;
+        else
+            *p = c;
+    }
+    if (target_is_screen())
+        xwin_backend->draw_run(x, y1, x, y2, colour);
+}
+
+void draw_quick_xor_hline(int x1, int x2, int y, int colour) {
+    if (x2 < x1)
+        return;
+    unsigned char c = (unsigned char)colour;
+    select_line_bank(y);
+    unsigned char *p = screen_addr(x1, y);
+    for (int n = x2 - x1 + 1; n > 0; n--)
+        *p++ ^= c;
+    if (target_is_screen())
+        xwin_backend->draw_run(x1, y, x2, y, colour | XOR_COLOUR_FLAG);
+}
+
+void draw_hline(int x1, int y, int x2, int, int colour) {
+    if (x1 > x2) {
+        int t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (is_xor_colour(colour)) {
+        draw_quick_xor_hline(x1, x2, y, colour);
+        return;
+    }
+    select_line_bank(y);
+    memset(screen_addr(x1, y), colour & 0xff, size_t(x2 - x1 + 1));
+    if (target_is_screen())
+        xwin_backend->draw_run(x1, y, x2, y, colour & 0xff);
+}
+
+void draw_pvline(int x1, int y1, int x2, int y2, int colour) {
+    if (x1 > x2) {
+        int t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y1 > y2) {
+        int t = y1;
+        y1 = y2;
+        y2 = t;
+    }
+    unsigned char c = (unsigned char)colour;
+    bool x_or = is_xor_colour(colour);
+    for (int y = y1; y <= y2; y++) {
+        select_line_bank(y);
+        unsigned char *row = master_screen_map.line_addr[y];
+        if (x_or) {
+            row[x1] ^= c;
+            row[x2] ^= c;
+        } else {
+            row[x1] = c;
+            row[x2] = c;
+        }
+    }
+    if (target_is_screen()) {
+        xwin_backend->draw_run(x1, y1, x1, y2, colour);
+        xwin_backend->draw_run(x2, y1, x2, y2, colour);
+    }
+}
+
+void draw_line(int x1, int y1, int x2, int y2, int colour) {
+    if (x1 == x2 || y1 == y2) {
+        // Straight runs: clip as a rectangle (an empty region leaves low
+        // above high and nothing is drawn).
+        bool vertical = x1 == x2;
+        if (clip_region_is_empty() || !clip_xy(x1, y1, x2, y2))
+            return;
+        int xlo = x1 < x2 ? x1 : x2, xhi = x1 < x2 ? x2 : x1;
+        int ylo = y1 < y2 ? y1 : y2, yhi = y1 < y2 ? y2 : y1;
+        if (vertical)
+            draw_vline(xlo, ylo, xhi, yhi, colour);
+        else
+            draw_hline(xlo, ylo, xhi, yhi, colour);
+        return;
+    }
+    CLIP_LINE l(x1, y1, x2, y2);
+    if (!l.is_valid())
+        return;
+    long long n = l.pixel_count();
+    bool screen = target_is_screen();
+    if (screen)
+        x11_pixel_group_start(colour);
+    if (is_xor_colour(colour))
+        step_pixels<XOR>(l, n, (unsigned char)colour, screen);
+    else
+        step_pixels<PLAIN>(l, n, (unsigned char)colour, screen);
+    if (screen)
+        x11_pixel_group_flush();
+}
+
+void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, int length) {
+    CLIP_LINE l(x1, y1, x2, y2);
+    if (!l.is_valid())
+        return;
+    if (length > 32)
+        length = 32;
+    long long n = l.pixel_count();
+    bool screen = target_is_screen();
+    bool x_or = is_xor_colour(colour);
+    unsigned char c = (unsigned char)colour;
+    if (screen)
+        x11_pixel_group_start(colour);
+    long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
+    int pos = 0;
+    for (long long k = 0; k < n; k++) {
+        if ((pattern >> pos) & 1) {
+            int x = int(fx >> 16), y = int(fy >> 16);
+            select_line_bank(y);
+            unsigned char *p = screen_addr(x, y);
+            if (x_or)
+                *p ^= c;
+            else
+                *p = c;
+            if (screen)
+                x11_pixel_group_add(x, y);
+        }
+        if (length > 0 && ++pos >= length)
+            pos = 0;
+        fx += l.xstep;
+        fy += l.ystep;
+    }
+    if (screen)
+        x11_pixel_group_flush();
+}
+
+// ---------------------------------------------------------------------------
+// Point lists.
+
+namespace {
+
+int dither_counter;
+bool dither_on = true;
+
+int sign_of(long long v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The points of describe_line; keep(k) decides which go into the list.
+template <class KEEP>
+line_struct build_line(int x1, int y1, int x2, int y2, KEEP keep) {
+    line_struct ls;
+    ls.x1 = x1;
+    ls.y1 = y1;
+    ls.x2 = x2;
+    ls.y2 = y2;
+    long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+    long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    long long xstep, ystep, length;
+    if (adx == ady) {
+        xstep = sign_of(dx) * 65536LL;
+        ystep = sign_of(dy) * 65536LL;
+        length = adx;
+    } else if (adx < ady) {
+        xstep = (dx * 65536) / ady;
+        ystep = sign_of(dy) * 65536LL;
+        length = ady;
+    } else {
+        ystep = (dy * 65536) / adx;
+        xstep = sign_of(dx) * 65536LL;
+        length = adx;
+    }
+    long long sx = (long long)x1 * 65536 + 0x8000, sy = (long long)y1 * 65536 + 0x8000;
+    if (dx < 0)
+        sx -= (xstep * ady) & 0xFFFF;
+    if (dy < 0)
+        sy -= (ystep * adx) & 0xFFFF;
+    long long count = length + 1;
+    if (count > 0x7fffffffLL / 8)
+        X_FATAL("could not allocate %d bytes of memory\n", int(0x7fffffff));
+    POINT *pts = static_cast<POINT *>(malloc(size_t(count) * sizeof(POINT)));
+    if (!pts)
+        X_FATAL("could not allocate %d bytes of memory\n", int(count * 8));
+    int taken = 0;
+    for (long long k = 0; k < count; k++) {
+        if (!keep())
+            continue;
+        pts[taken].x = int((sx + k * xstep) >> 16);
+        pts[taken].y = int((sy + k * ystep) >> 16);
+        taken++;
+    }
+    ls.count = taken;
+    ls.points = pts;
+    return ls;
+}
+
+}  // namespace
+
+line_struct describe_line(int x1, int y1, int x2, int y2) {
+    return build_line(x1, y1, x2, y2, [] { return true; });
+}
+
+void reset_dither_line() {
+    dither_counter = 0;
+    dither_on = true;
+}
+
+line_struct describe_dither_line(int x1, int y1, int x2, int y2, int keep_phase) {
+    if (!keep_phase)
+        reset_dither_line();
+    return build_line(x1, y1, x2, y2, [] {
+        if (++dither_counter > 4) {
+            dither_counter = 0;
+            dither_on = !dither_on;
+        }
+        return dither_on;
+    });
+}
+
+void set_line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, 15); }
+void reset_line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, 0); }
+void xor_line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, XOR_WHITE); }
+void set_dither_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, 15, 0x1F, 7); }
+void reset_dither_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, 0, 0x1F, 7); }
+void xor_dither_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, XOR_WHITE, 0x1F, 7); }
+void set_guide_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, 15, 0x855, 16); }
+void reset_guide_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, 0, 0x855, 16); }
+void xor_guide_line(int x1, int y1, int x2, int y2) { draw_dither_line(x1, y1, x2, y2, XOR_WHITE, 0x855, 16); }

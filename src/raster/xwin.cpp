@@ -1,0 +1,469 @@
+// The window back ends: null, PseudoColor and TrueColor.
+#include "raster/xwin.h"
+
+#include "raster/screen.h"
+#include "settings/err_log.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <vector>
+
+static_assert(sizeof(XWIN_POINT) == sizeof(XPoint), "XWIN_POINT must be laid out as XPoint");
+
+Display *display;
+int screen;
+Window window;
+GC graphics_context;
+GC graphics_context_xor;
+Colormap colourmap;
+Visual *x11_visual;
+int x11_depth;
+bool x11_use_shm;
+
+unsigned char xwin_palette[256][3];
+
+namespace {
+
+class NULL_BACKEND : public XWIN_BACKEND {
+  public:
+    XWIN_KIND kind() const override { return XWIN_NULL; }
+    void draw_points(const XWIN_POINT *, int, int) override {}
+    void draw_buffer_points(const XWIN_POINT *, int) override {}
+    void draw_run(int, int, int, int, int) override {}
+    void put_pixels(const unsigned char *, int, int, int, int, int) override {}
+    void store_colours(int, int, const unsigned char (*)[3]) override {}
+    void define_cursor(unsigned long) override {}
+};
+
+// Sorts points by the frame-buffer byte under them, so each distinct
+// value costs one request.
+struct POINT_BUCKETS {
+    std::vector<XPoint> sorted;
+    int start[257];
+
+    void fill(const XWIN_POINT *pts, int n) {
+        int cnt[256] = {0};
+        int xlen = get_screen_xlen();
+        for (int i = 0; i < n; i++)
+            cnt[screen_base[long(pts[i].y) * xlen + pts[i].x]]++;
+        start[0] = 0;
+        for (int v = 0; v < 256; v++)
+            start[v + 1] = start[v] + cnt[v];
+        sorted.resize(size_t(n));
+        int pos[256];
+        memcpy(pos, start, sizeof pos);
+        for (int i = 0; i < n; i++) {
+            int v = screen_base[long(pts[i].y) * xlen + pts[i].x];
+            sorted[size_t(pos[v]++)] = XPoint{pts[i].x, pts[i].y};
+        }
+    }
+};
+
+// Cuts a put to the window: returns false when nothing is left.
+bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int &w, int &h) {
+    int xlen = get_screen_xlen(), ylen = get_screen_ylen();
+    if (dx < 0) {
+        src += -dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        src += long(-dy) * stride;
+        h += dy;
+        dy = 0;
+    }
+    if (dx + w > xlen)
+        w = xlen - dx;
+    if (dy + h > ylen)
+        h = ylen - dy;
+    return w > 0 && h > 0;
+}
+
+class PSEUDO_BACKEND : public XWIN_BACKEND {
+  public:
+    XWIN_KIND kind() const override { return XWIN_PSEUDOCOLOR; }
+
+    void draw_points(const XWIN_POINT *pts, int n, int colour) override {
+        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
+        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
+        XDrawPoints(display, window, gc, (XPoint *)pts, n, CoordModeOrigin);
+    }
+
+    void draw_buffer_points(const XWIN_POINT *pts, int n) override {
+        buckets.fill(pts, n);
+        for (int v = 0; v < 256; v++) {
+            int cnt = buckets.start[v + 1] - buckets.start[v];
+            if (!cnt)
+                continue;
+            XSetForeground(display, graphics_context, (unsigned long)v);
+            XDrawPoints(display, window, graphics_context, &buckets.sorted[size_t(buckets.start[v])], cnt,
+                        CoordModeOrigin);
+        }
+    }
+
+    void draw_run(int x1, int y1, int x2, int y2, int colour) override {
+        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
+        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
+        XDrawLine(display, window, gc, x1, y1, x2, y2);
+    }
+
+    // The source described by hand as an 8-bit Z-pixmap image.
+    void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
+        if (!cut_to_window(src, stride, dx, dy, w, h))
+            return;
+        XImage img;
+        memset(&img, 0, sizeof img);
+        img.width = stride;
+        img.height = h;
+        img.xoffset = 0;
+        img.format = ZPixmap;
+        img.data = (char *)src;
+        img.byte_order = LSBFirst;
+        img.bitmap_unit = 8;
+        img.bitmap_bit_order = MSBFirst;
+        img.bitmap_pad = 8;
+        img.depth = 8;
+        img.bytes_per_line = stride;
+        img.bits_per_pixel = 8;
+        if (!XInitImage(&img))
+            X_FATAL("XInitImage failed\n");
+        XPutImage(display, window, graphics_context, &img, 0, 0, dx, dy, unsigned(w), unsigned(h));
+    }
+
+    void store_colours(int first, int n, const unsigned char (*rgb6)[3]) override {
+        XColor c[256];
+        for (int i = 0; i < n; i++) {
+            c[i].pixel = (unsigned long)(first + i);
+            c[i].red = (unsigned short)((rgb6[i][0] << 10) | (rgb6[i][0] << 4) | (rgb6[i][0] >> 2));
+            c[i].green = (unsigned short)((rgb6[i][1] << 10) | (rgb6[i][1] << 4) | (rgb6[i][1] >> 2));
+            c[i].blue = (unsigned short)((rgb6[i][2] << 10) | (rgb6[i][2] << 4) | (rgb6[i][2] >> 2));
+            c[i].flags = DoRed | DoGreen | DoBlue;
+        }
+        XStoreColors(display, colourmap, c, n);
+    }
+
+    void define_cursor(unsigned long cursor) override { XDefineCursor(display, window, cursor); }
+    void flush() override { XFlush(display); }
+
+  private:
+    POINT_BUCKETS buckets;
+};
+
+int shm_error;
+int shm_error_handler(Display *, XErrorEvent *) {
+    shm_error = 1;
+    return 0;
+}
+
+int mask_shift(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+int mask_bits(unsigned long mask) {
+    int b = 0;
+    for (; mask; mask >>= 1)
+        b += int(mask & 1);
+    return b;
+}
+
+class TRUE_BACKEND : public XWIN_BACKEND {
+  public:
+    TRUE_BACKEND(Visual *v, int depth, int xlen, int ylen) : xlen(xlen), ylen(ylen) {
+        rshift = mask_shift(v->red_mask);
+        gshift = mask_shift(v->green_mask);
+        bshift = mask_shift(v->blue_mask);
+        rbits = mask_bits(v->red_mask);
+        gbits = mask_bits(v->green_mask);
+        bbits = mask_bits(v->blue_mask);
+        rebuild_table();
+        int shm_ok = 0;
+        if (!getenv("VELM_NO_SHM") && XShmQueryExtension(display)) {
+            memset(&shm, 0, sizeof shm);
+            img = XShmCreateImage(display, v, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(xlen), unsigned(ylen));
+            if (img && img->bits_per_pixel == 32) {
+                shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(ylen), IPC_CREAT | 0600);
+                if (shm.shmid >= 0) {
+                    shm.shmaddr = img->data = (char *)shmat(shm.shmid, nullptr, 0);
+                    if (shm.shmaddr != (char *)-1) {
+                        shm.readOnly = False;
+                        shm_error = 0;
+                        XErrorHandler old = XSetErrorHandler(shm_error_handler);
+                        XShmAttach(display, &shm);
+                        XSync(display, False);
+                        XSetErrorHandler(old);
+                        shm_ok = !shm_error;
+                    }
+                    // Removed now: the segment goes when both sides detach.
+                    shmctl(shm.shmid, IPC_RMID, nullptr);
+                    if (!shm_ok && shm.shmaddr != (char *)-1)
+                        shmdt(shm.shmaddr);
+                }
+            }
+            if (!shm_ok && img) {
+                img->data = nullptr;
+                XDestroyImage(img);
+                img = nullptr;
+            }
+        }
+        if (!shm_ok) {
+            // A plain client-side image of the whole window.
+            img = XCreateImage(display, v, unsigned(depth), ZPixmap, 0, nullptr, unsigned(xlen), unsigned(ylen), 32, 0);
+            if (!img)
+                X_FATAL("XInitImage failed\n");
+            img->data = (char *)malloc(size_t(img->bytes_per_line) * size_t(ylen));
+            if (!img->data)
+                X_FATAL("could not allocate %ld bytes for virtual screen\n", long(img->bytes_per_line) * ylen);
+            if (img->bits_per_pixel == 32) {
+                // The converted pixels are written in the client's order.
+                int one = 1;
+                img->byte_order = *(char *)&one ? LSBFirst : MSBFirst;
+            }
+        }
+        x11_use_shm = shm_ok != 0;
+    }
+
+    ~TRUE_BACKEND() override {
+        if (!img)
+            return;
+        if (x11_use_shm) {
+            if (display)
+                XShmDetach(display, &shm);
+            if (display)
+                XSync(display, False);
+            shmdt(shm.shmaddr);
+            img->data = nullptr;
+        }
+        XDestroyImage(img);
+        x11_use_shm = false;
+    }
+
+    XWIN_KIND kind() const override { return XWIN_TRUECOLOR; }
+
+    void draw_points(const XWIN_POINT *pts, int n, int colour) override {
+        if (colour & XOR_COLOUR_FLAG) {
+            draw_buffer_points(pts, n);
+            return;
+        }
+        XSetForeground(display, graphics_context, table[colour & 0xff]);
+        XDrawPoints(display, window, graphics_context, (XPoint *)pts, n, CoordModeOrigin);
+    }
+
+    void draw_buffer_points(const XWIN_POINT *pts, int n) override {
+        buckets.fill(pts, n);
+        for (int v = 0; v < 256; v++) {
+            int cnt = buckets.start[v + 1] - buckets.start[v];
+            if (!cnt)
+                continue;
+            XSetForeground(display, graphics_context, table[v]);
+            XDrawPoints(display, window, graphics_context, &buckets.sorted[size_t(buckets.start[v])], cnt,
+                        CoordModeOrigin);
+        }
+    }
+
+    void draw_run(int x1, int y1, int x2, int y2, int colour) override {
+        if (colour & XOR_COLOUR_FLAG) {
+            // The result lies in the frame buffer.
+            x11_refresh_screen(x1, y1, x2, y2);
+            return;
+        }
+        XSetForeground(display, graphics_context, table[colour & 0xff]);
+        XDrawLine(display, window, graphics_context, x1, y1, x2, y2);
+    }
+
+    void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
+        if (!cut_to_window(src, stride, dx, dy, w, h))
+            return;
+        convert(src, stride, dx, dy, w, h);
+        if (x11_use_shm)
+            XShmPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h), False);
+        else
+            XPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h));
+    }
+
+    void store_colours(int, int, const unsigned char (*)[3]) override {
+        // xwin_palette already holds the new entries.
+        rebuild_table();
+        x11_refresh_whole_screen();
+    }
+
+    void define_cursor(unsigned long cursor) override { XDefineCursor(display, window, cursor); }
+    void flush() override { XFlush(display); }
+
+    unsigned long pixel_of(int i) const { return table[i]; }
+
+  private:
+    static unsigned long scale_to(int c6, int bits) {
+        unsigned c8 = unsigned((c6 << 2) | (c6 >> 4));
+        return bits >= 8 ? (unsigned long)c8 << (bits - 8) : (unsigned long)(c8 >> (8 - bits));
+    }
+
+    void rebuild_table() {
+        for (int i = 0; i < 256; i++) {
+            table[i] = (scale_to(xwin_palette[i][0], rbits) << rshift) | (scale_to(xwin_palette[i][1], gbits) << gshift) |
+                       (scale_to(xwin_palette[i][2], bbits) << bshift);
+            table32[i] = uint32_t(table[i]);
+        }
+    }
+
+    void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
+        if (img->bits_per_pixel == 32) {
+            const uint32_t *t = table32;
+            for (int y = 0; y < h; y++) {
+                const unsigned char *s = src + long(y) * stride;
+                uint32_t *d = (uint32_t *)(img->data + long(dy + y) * img->bytes_per_line) + dx;
+                int x = 0;
+                for (; x + 4 <= w; x += 4) {
+                    d[x] = t[s[x]];
+                    d[x + 1] = t[s[x + 1]];
+                    d[x + 2] = t[s[x + 2]];
+                    d[x + 3] = t[s[x + 3]];
+                }
+                for (; x < w; x++)
+                    d[x] = t[s[x]];
+            }
+            return;
+        }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                XPutPixel(img, dx + x, dy + y, table[src[long(y) * stride + x]]);
+    }
+
+    int xlen, ylen;
+    int rshift, gshift, bshift, rbits, gbits, bbits;
+    unsigned long table[256];
+    uint32_t table32[256];
+    XImage *img = nullptr;
+    XShmSegmentInfo shm;
+    POINT_BUCKETS buckets;
+};
+
+
+bool find_visual(Display *d, int scr, int depth, int cls, XVisualInfo &out) {
+    return XMatchVisualInfo(d, scr, depth, cls, &out) != 0;
+}
+
+}  // namespace
+
+XWIN_BACKEND *make_null_backend() { return new NULL_BACKEND; }
+
+XWIN_BACKEND *xwin_backend = make_null_backend();
+
+XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
+    display = d;
+    screen = DefaultScreen(d);
+    Window root = RootWindow(d, screen);
+    Visual *def = DefaultVisual(d, screen);
+    int def_depth = DefaultDepth(d, screen);
+    const char *force = getenv("VELM_VISUAL");
+    bool want_true = force && !strcmp(force, "TrueColor");
+
+    XVisualInfo vi;
+    bool pseudo = false;
+    Visual *vis = def;
+    int depth = def_depth;
+    if (!want_true && def_depth == 8 && def->c_class == PseudoColor) {
+        pseudo = true;
+    } else if (!want_true && find_visual(d, screen, 8, PseudoColor, vi)) {
+        pseudo = true;
+        vis = vi.visual;
+        depth = 8;
+    } else if (def->c_class == TrueColor && def_depth >= 15) {
+        vis = def;
+    } else if (find_visual(d, screen, 24, TrueColor, vi)) {
+        vis = vi.visual;
+        depth = 24;
+    } else {
+        fprintf(stderr, "XOpenDisplay failed\n");
+        fprintf(stderr, "no 8-bit PseudoColor or TrueColor visual\n");
+        exit(1);
+    }
+    x11_visual = vis;
+    x11_depth = depth;
+    bool is_default = vis == def;
+
+    if (pseudo) {
+        // The private colour map: entry i is palette index i.
+        if (is_default) {
+            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, 32,
+                                         XBlackPixelOfScreen(ScreenOfDisplay(d, screen)));
+            colourmap = XCreateColormap(d, window, vis, AllocAll);
+            XSetWindowColormap(d, window, colourmap);
+        } else {
+            colourmap = XCreateColormap(d, root, vis, AllocAll);
+            XSetWindowAttributes a;
+            a.colormap = colourmap;
+            a.border_pixel = 32;
+            a.background_pixel = 0;
+            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, depth, InputOutput, vis,
+                                   CWColormap | CWBorderPixel | CWBackPixel, &a);
+        }
+    } else {
+        if (is_default) {
+            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5,
+                                         XBlackPixelOfScreen(ScreenOfDisplay(d, screen)),
+                                         XBlackPixelOfScreen(ScreenOfDisplay(d, screen)));
+            colourmap = DefaultColormap(d, screen);
+        } else {
+            colourmap = XCreateColormap(d, root, vis, AllocNone);
+            XSetWindowAttributes a;
+            a.colormap = colourmap;
+            a.border_pixel = 0;
+            a.background_pixel = 0;
+            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, depth, InputOutput, vis,
+                                   CWColormap | CWBorderPixel | CWBackPixel, &a);
+        }
+    }
+    graphics_context = is_default ? DefaultGC(d, screen) : XCreateGC(d, window, 0, nullptr);
+    graphics_context_xor = XCreateGC(d, window, 0, nullptr);
+    XCopyGC(d, graphics_context, ~0UL, graphics_context_xor);
+    XSetFunction(d, graphics_context_xor, GXxor);
+    XSetFillStyle(d, graphics_context, FillSolid);
+    XStoreName(d, window, "velm");
+
+    XWIN_BACKEND *b;
+    if (pseudo)
+        b = new PSEUDO_BACKEND;
+    else
+        b = new TRUE_BACKEND(vis, depth, xlen, ylen);
+    if (pseudo)
+        b->store_colours(0, 256, xwin_palette);
+    XMapRaised(d, window);
+    XSelectInput(d, window, 0x804F);
+    return b;
+}
+
+void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]) {
+    if (first < 0 || n <= 0 || first + n > 256)
+        return;
+    for (int i = 0; i < n; i++)
+        for (int c = 0; c < 3; c++)
+            xwin_palette[first + i][c] = rgb6[i][c] & 63;
+    xwin_backend->store_colours(first, n, &xwin_palette[first]);
+}
+
+void x11_store_colour(int index, int r6, int g6, int b6) {
+    unsigned char c[1][3] = {{(unsigned char)(r6 & 63), (unsigned char)(g6 & 63), (unsigned char)(b6 & 63)}};
+    x11_store_colours(index, 1, c);
+}
+
+void x11_get_colour(int index, int &r6, int &g6, int &b6) {
+    index &= 0xff;
+    r6 = xwin_palette[index][0];
+    g6 = xwin_palette[index][1];
+    b6 = xwin_palette[index][2];
+}
+
+unsigned long x11_palette_rgb(int index) {
+    index &= 0xff;
+    auto c8 = [](int c6) { return (unsigned long)((c6 << 2) | (c6 >> 4)); };
+    return (c8(xwin_palette[index][0]) << 16) | (c8(xwin_palette[index][1]) << 8) | c8(xwin_palette[index][2]);
+}
