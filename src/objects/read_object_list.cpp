@@ -442,7 +442,9 @@ void READ_OBJECT_LIST::discard_entry(RES_LOAD_DESC &e) {
 
 void READ_OBJECT_LIST::push(int type, void *value) {
     if (stk_ptr >= stk_cap - 1) {
-        int ncap = stk_cap + 128;
+        // Grow by 128 entries, or by half for a long stack (a document's
+        // top level holds every object until the end of the read).
+        int ncap = stk_cap + (stk_cap / 2 > 128 ? stk_cap / 2 : 128);
         RES_LOAD_DESC *n = new (std::nothrow) RES_LOAD_DESC[ncap];
         if (!n) X_FATAL("could not allocate %d load stack entries\n", ncap);
         for (int i = 0; i < stk_cap; i++) n[i] = stk[i];
@@ -498,6 +500,10 @@ OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
         return nullptr;
     }
     OBJECT_LIST *list = new OBJECT_LIST();
+    int objects = 0;
+    for (int i = 1; i <= stk_ptr; i++)
+        if (stk[i].type >= 0 && stk[i].value && load_desc_tbl[stk[i].type].value_kind == RECORD_VALUE_OBJECT) objects++;
+    if (objects > 16) list->extend(objects);  // one array for a large document
     for (int i = 1; i <= stk_ptr; i++) {
         RES_LOAD_DESC &e = stk[i];
         if (e.type >= 0 && e.value && load_desc_tbl[e.type].value_kind == RECORD_VALUE_OBJECT) {
@@ -894,10 +900,13 @@ void *load_font(READ_OBJECT_LIST *r) {
     SCRN_BLK **glyphs = new SCRN_BLK *[256]();
     long width = -1;
     bool bad = r->param_error();
-    if (!bad && (g < 0 || g > 256 || height < 0 || height > 1024)) {
+    // Glyph cells are small; the limits keep a damaged record from claiming
+    // memory that the file does not back.
+    if (!bad && (g < 0 || g > 256 || height < 0 || height > 256)) {
         X_REPORT("invalid font '%s': %ld glyphs of height %ld\n", name, g, height);
         bad = true;
     }
+    std::vector<unsigned char> px;
     for (long k = 0; !bad && k < g; k++) {
         long idx = r->read_long();
         long w = r->read_long();
@@ -905,18 +914,22 @@ void *load_font(READ_OBJECT_LIST *r) {
             bad = true;
             break;
         }
-        if (idx < 0 || idx > 255 || w < 0 || w > 1024) {
+        if (idx < 0 || idx > 255 || w < 0 || w > 256) {
             X_REPORT("invalid glyph %ld of width %ld in font '%s'\n", idx, w, name);
             bad = true;
             break;
         }
+        px.clear();
+        for (long i = 0; i < w * height && !r->param_error(); i++) px.push_back((unsigned char)(r->read_long() & 0xff));
+        if (r->param_error()) {
+            bad = true;
+            break;
+        }
         SCRN_BLK *b = make_record_block((int)w, (int)height);
-        unsigned char *px = record_block_pixels(b);
-        for (long i = 0; i < w * height; i++) px[i] = (unsigned char)(r->read_long() & 0xff);
+        if (!px.empty()) memcpy(record_block_pixels(b), px.data(), px.size());
         free(glyphs[idx]);
         glyphs[idx] = b;
         width = w;
-        if (r->param_error()) bad = true;
     }
     if (bad) {
         r->set_param_error();

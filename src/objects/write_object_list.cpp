@@ -2,6 +2,7 @@
 #include "objects/write_object_list.h"
 
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdlib>
@@ -376,12 +377,21 @@ WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
     if (!finished) finish();
     delete[] path;
     delete[] tmp_path;
+    free(stage);
+}
+
+static const int stage_size = 65536;
+
+void WRITE_OBJECT_LIST::flush_stage() {
+    if (stage_len > 0 && !error && deflate && deflate->copy(stage_len, stage) != stage_len) error = 1;
+    stage_len = 0;
 }
 
 int WRITE_OBJECT_LIST::finish() {
     if (finished) return error;
     finished = 1;
     if (deflate) {
+        flush_stage();
         if (!error && deflate->finish()) error = 1;
         delete deflate;
         deflate = nullptr;
@@ -417,7 +427,19 @@ void WRITE_OBJECT_LIST::write_error() {
 void WRITE_OBJECT_LIST::xwrite(int n, const void *data) {
     if (error || !fp || finished || n <= 0) return;
     if (mode == DATA_FILE_NATIVE && deflate) {
-        if (deflate->copy(n, data) != n) error = 1;
+        if (!stage) {
+            stage = static_cast<unsigned char *>(malloc(stage_size));
+            if (!stage) X_FATAL("could not allocate %d bytes for dst_buff\n", stage_size);
+        }
+        const unsigned char *p = static_cast<const unsigned char *>(data);
+        while (n > 0 && !error) {
+            int k = stage_size - stage_len < n ? stage_size - stage_len : n;
+            memcpy(stage + stage_len, p, k);
+            stage_len += k;
+            p += k;
+            n -= k;
+            if (stage_len == stage_size) flush_stage();
+        }
     } else {
         errno = 0;
         if (fwrite(data, 1, n, fp) != (size_t)n) write_error();
@@ -474,10 +496,80 @@ void WRITE_OBJECT_LIST::write_func_end(int blank) {
     xwrite_char(']');
 }
 
-void WRITE_OBJECT_LIST::write(int v) { xwrite(" %d", v); }
-void WRITE_OBJECT_LIST::write(long v) { xwrite(" %ld", v); }
-void WRITE_OBJECT_LIST::write(float v) { xwrite(" %f", (double)v); }
-void WRITE_OBJECT_LIST::write(double v) { xwrite(" %f", v); }
+// " %ld" without the C library's formatting.
+static int format_long(char *buf, long v) {
+    char tmp[24];
+    int n = 0;
+    unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+    do {
+        tmp[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    int k = 0;
+    buf[k++] = ' ';
+    if (v < 0) buf[k++] = '-';
+    while (n) buf[k++] = tmp[--n];
+    return k;
+}
+
+int format_fixed6(char *buf, size_t size, double v) {
+    // " %f" as the C library writes it in the C locale: the exact binary
+    // value rounded to six decimals, ties to even.  Done in integers for
+    // the values documents hold; anything else goes through snprintf.
+    int e;
+    double f = frexp(v, &e);  // v = f * 2^e, 0.5 <= |f| < 1
+    if (std::isfinite(v) && e <= 40) {
+        bool neg = std::signbit(v);
+        unsigned __int128 q = 0;
+        if (v != 0) {
+            uint64_t m = (uint64_t)ldexp(fabs(f), 53);  // exact: |v| = m * 2^(e - 53)
+            int sh = 53 - e;                            // v * 1e6 = m * 1e6 / 2^sh, sh >= 13
+            unsigned __int128 num = (unsigned __int128)m * 1000000u;
+            if (sh < 127) {
+                q = num >> sh;
+                unsigned __int128 r = num - (q << sh), half = (unsigned __int128)1 << (sh - 1);
+                if (r > half || (r == half && (q & 1))) q++;
+            }
+        }
+        unsigned long long ip = (unsigned long long)(q / 1000000u);
+        unsigned fp = (unsigned)(q % 1000000u);
+        char tmp[24];
+        int n = 0, k = 0;
+        do {
+            tmp[n++] = (char)('0' + ip % 10);
+            ip /= 10;
+        } while (ip);
+        buf[k++] = ' ';
+        if (neg) buf[k++] = '-';
+        while (n) buf[k++] = tmp[--n];
+        buf[k++] = '.';
+        for (int d = 5; d >= 0; d--) {
+            buf[k + d] = (char)('0' + fp % 10);
+            fp /= 10;
+        }
+        return k + 6;
+    }
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    locale_t old = c_locale ? uselocale(c_locale) : (locale_t)0;
+    int n = snprintf(buf, size, " %f", v);
+    if (c_locale) uselocale(old);
+    return n < (int)size ? n : (int)size - 1;
+}
+
+void WRITE_OBJECT_LIST::write(int v) { write((long)v); }
+
+void WRITE_OBJECT_LIST::write(long v) {
+    char buf[32];
+    xwrite(format_long(buf, v), buf);
+}
+
+void WRITE_OBJECT_LIST::write(float v) { write((double)v); }
+
+void WRITE_OBJECT_LIST::write(double v) {
+    char buf[400];
+    int n = format_fixed6(buf, sizeof buf, v);
+    xwrite(n, buf);
+}
 
 void WRITE_OBJECT_LIST::write(const char *text) {
     if (!text) text = "";

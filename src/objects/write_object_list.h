@@ -134,6 +134,10 @@ class WRITE_OBJECT_LIST {
     int mode = DATA_FILE_EXPORT;
     int finished = 0;
     DEFLATE *deflate = nullptr;
+    // Native output is gathered here and compressed in large pieces.
+    void flush_stage();
+    unsigned char *stage = nullptr;
+    int stage_len = 0;
 };
 
 // Writes the records every document begins with: the system and default
@@ -147,5 +151,9 @@ struct DOCUMENT_HEADER_WRITERS {
 };
 extern DOCUMENT_HEADER_WRITERS document_header_writers;
 void write_header(WRITE_OBJECT_LIST *w);
+
+// " %f" of v exactly as the C library writes it in the C locale; returns
+// the length (buf must hold 400 bytes for every double).
+int format_fixed6(char *buf, size_t size, double v);
 
 #endif

@@ -2,7 +2,10 @@
 // damaged and hostile input, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
+#include <random>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -464,6 +467,30 @@ TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
     for (auto &f : {std::string(".doc.vlm.tmp")})
         if (system(("ls -a " + dir.path() + " | grep -q " + f).c_str()) == 0) ls = f;
     EXPECT_EQ(ls, "");
+}
+
+TEST(NumberFormat, FixedPointMatchesPrintf) {
+    std::vector<double> v = {0.0, -0.0, 0.5, 1.0, -1.0, 2.5e-7, 1.5e-6, 5e-7, 4.9999999e-7, -1e-9, 1e-300, -1e-300,
+                             0.1, 0.125, 1234567.1234565, 999999.9999995, 9.9999995, 1099511627775.999,
+                             1099511627776.0, 2199023255552.5, 1e12, -1e15, 1e300, 3.4e38, 16777217.0,
+                             std::numeric_limits<double>::denorm_min(), NAN, INFINITY, -INFINITY};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 200000; i++) {
+        uint64_t bits = rng();
+        double d;
+        memcpy(&d, &bits, sizeof d);
+        int e;
+        frexp(d, &e);
+        if (i % 2) d = ldexp(frexp(d, &e), (int)(rng() % 80) - 40);  // the range documents use
+        v.push_back(d);
+        v.push_back((float)d);
+    }
+    for (double d : v) {
+        char mine[400], libc[400];
+        int n = format_fixed6(mine, sizeof mine, d);
+        snprintf(libc, sizeof libc, " %f", d);
+        ASSERT_EQ(std::string(mine, n), std::string(libc)) << std::hexfloat << d;
+    }
 }
 
 TEST_F(Document, NumbersIgnoreTheUserLocale) {

@@ -1,0 +1,70 @@
+// libFuzzer target of the document reader: any input must either read or
+// fail cleanly, without a crash, a leak or undefined behaviour.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "objects/object_list.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "settings/err_log.h"
+#include "test_kinds.h"
+
+namespace {
+
+// Palette records as the palette loaders read them: a count and triples.
+void *read_palette_record(READ_OBJECT_LIST *r) {
+    long n = r->read_long();
+    if (n < 0 || n > 256) {
+        r->set_param_error();
+        return nullptr;
+    }
+    for (long i = 0; i < n && !r->param_error(); i++)
+        for (int k = 0; k < 3; k++) r->read_hex_byte();
+    return nullptr;
+}
+
+// Takes whatever parameters a record has, as a generic loader would.
+void *take_all(READ_OBJECT_LIST *r) {
+    while (r->get_param_cnt() > 0 && !r->param_error()) {
+        const char *type = r->get_param_type();
+        if (!type) break;
+        if (type[0] == 's' && type[1] == 't' && type[2] == 'r' && !type[3]) {
+            r->get_param_long(r->get_param_cnt() - 1);
+            if (r->param_error()) break;
+            r->pop_param_str();
+        } else {
+            int kw = find_keyword(type);
+            discard_record_value(kw, r->pop_param(type));
+        }
+    }
+    return nullptr;
+}
+
+void font_sink(char *name, int, int, SCRN_BLK **glyphs) {
+    for (int i = 0; i < 256; i++) free(glyphs[i]);
+    delete[] glyphs;
+    delete[] name;
+}
+
+bool init() {
+    err_log = fopen("/dev/null", "w");
+    TEST_OBJECT::install();
+    install_record_loader("system_palette", read_palette_record, nullptr);
+    install_record_loader("default_user_palette", read_palette_record, nullptr);
+    for (const char *k : {"cat", "glue_point_id", "dwin_param", "code_section"})
+        install_record_loader(k, nullptr, take_all);
+    font_record_sink = font_sink;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool ready = init();
+    (void)ready;
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(data, size, "fuzz", nullptr);
+    delete l;
+    delete READ_OBJECT_LIST::get_comment();
+    return 0;
+}
