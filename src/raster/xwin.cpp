@@ -35,6 +35,7 @@ class NULL_BACKEND : public XWIN_BACKEND {
     void draw_points(const XWIN_POINT *, int, int) override {}
     void draw_buffer_points(const XWIN_POINT *, int) override {}
     void draw_run(int, int, int, int, int) override {}
+    void fill_rect(int, int, int, int, int) override {}
     void put_pixels(const unsigned char *, int, int, int, int, int) override {}
     void store_colours(int, int, const unsigned char (*)[3]) override {}
     void define_cursor(unsigned long) override {}
@@ -110,6 +111,12 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
         GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
         XSetForeground(display, gc, (unsigned long)(colour & 0xff));
         XDrawLine(display, window, gc, x1, y1, x2, y2);
+    }
+
+    void fill_rect(int x1, int y1, int x2, int y2, int colour) override {
+        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
+        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
+        XFillRectangle(display, window, gc, x1, y1, unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1));
     }
 
     // The source described by hand as an 8-bit Z-pixmap image.
@@ -277,6 +284,15 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         }
         XSetForeground(display, graphics_context, table[colour & 0xff]);
         XDrawLine(display, window, graphics_context, x1, y1, x2, y2);
+    }
+
+    void fill_rect(int x1, int y1, int x2, int y2, int colour) override {
+        if (colour & XOR_COLOUR_FLAG) {
+            x11_refresh_screen(x1, y1, x2, y2);
+            return;
+        }
+        XSetForeground(display, graphics_context, table[colour & 0xff]);
+        XFillRectangle(display, window, graphics_context, x1, y1, unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1));
     }
 
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {

@@ -38,6 +38,9 @@ class XWIN_BACKEND {
     // A horizontal or vertical run (ends inclusive) in a colour word; the
     // buffer already holds the result.
     virtual void draw_run(int x1, int y1, int x2, int y2, int colour) = 0;
+    // A filled rectangle (corners inclusive, ordered) in a palette colour
+    // word; the buffer already holds the result.
+    virtual void fill_rect(int x1, int y1, int x2, int y2, int colour) = 0;
     // 8-bit pixels (stride bytes a row) into the window at (dx, dy).
     virtual void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) = 0;
     // Colour map entries first..first+n-1 from 6-bit components.

@@ -1,0 +1,207 @@
+// Single pixels, fill-pixel lists and brushes.
+#include "raster/pixel.h"
+
+#include "raster/box.h"
+#include "raster/clip.h"
+#include "raster/screen.h"
+#include "raster/xwin.h"
+#include "settings/err_log.h"
+
+#include <vector>
+
+namespace {
+
+struct BRUSH_ROW {
+    int y, x1, x2;
+};
+
+// Brush t for thickness t, row by row from the top.
+const std::vector<BRUSH_ROW> kBrushRows[11] = {
+    {},
+    {{0, 0, 0}},
+    {{0, 0, 1}, {1, 0, 1}},
+    {{-1, 0, 0}, {0, -1, 1}, {1, 0, 0}},
+    {{-1, 0, 1}, {0, -1, 2}, {1, -1, 2}, {2, 0, 1}},
+    {{-2, 0, 0}, {-1, -1, 1}, {0, -2, 2}, {1, -1, 1}, {2, 0, 0}},
+    {{-2, 0, 1}, {-1, -1, 2}, {0, -2, 3}, {1, -2, 3}, {2, -1, 2}, {3, 0, 1}},
+    {{-3, -1, 1}, {-2, -2, 2}, {-1, -3, 3}, {0, -3, 3}, {1, -3, 3}, {2, -2, 2}, {3, -1, 1}},
+    {{-3, 0, 1}, {-2, -1, 2}, {-1, -2, 3}, {0, -3, 4}, {1, -3, 4}, {2, -2, 3}, {3, -1, 2}, {4, 0, 1}},
+    {{-4, -1, 1}, {-3, -2, 2}, {-2, -3, 3}, {-1, -4, 4}, {0, -4, 4}, {1, -4, 4}, {2, -3, 3}, {3, -2, 2}, {4, -1, 1}},
+    {{-4, 0, 1},
+     {-3, -1, 2},
+     {-2, -2, 3},
+     {-1, -3, 4},
+     {0, -4, 5},
+     {1, -4, 5},
+     {2, -3, 4},
+     {3, -2, 3},
+     {4, -1, 2},
+     {5, 0, 1}},
+};
+
+struct BRUSHES {
+    std::vector<POINT> brush[11];
+    std::vector<POINT> step[11][3][3];  // [t][dy + 1][dx + 1]
+
+    BRUSHES() {
+        for (int t = 1; t <= 10; t++) {
+            for (const BRUSH_ROW &r : kBrushRows[t])
+                for (int x = r.x1; x <= r.x2; x++)
+                    brush[t].push_back(POINT{x, r.y});
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    for (const POINT &p : brush[t])
+                        if (!contains(t, p.x + dx, p.y + dy))
+                            step[t][dy + 1][dx + 1].push_back(p);
+        }
+    }
+    bool contains(int t, int x, int y) const {
+        for (const POINT &p : brush[t])
+            if (p.x == x && p.y == y)
+                return true;
+        return false;
+    }
+};
+
+const BRUSHES &brushes() {
+    static const BRUSHES b;
+    return b;
+}
+
+// Points whose new bytes lie in the frame buffer, sent in groups.
+struct BUFFER_POINTS {
+    XWIN_POINT pts[X11_PIXEL_GROUP_MAX];
+    int n = 0;
+    void add(int x, int y) {
+        if (n == X11_PIXEL_GROUP_MAX)
+            flush();
+        pts[n].x = short(x);
+        pts[n].y = short(y);
+        n++;
+    }
+    void flush() {
+        if (n)
+            xwin_backend->draw_buffer_points(pts, n);
+        n = 0;
+    }
+};
+
+BUFFER_POINTS buffer_points;
+
+inline void put_byte(int x, int y, unsigned char b, bool x_or) {
+    select_line_bank(y);
+    unsigned char *p = screen_addr(x, y);
+    if (x_or)
+        *p ^= b;
+    else
+        *p = b;
+}
+
+}  // namespace
+
+int get_brush_size(int t) { return t >= 1 && t <= 10 ? int(brushes().brush[t].size()) : 0; }
+const POINT *get_brush(int t) { return t >= 1 && t <= 10 ? brushes().brush[t].data() : nullptr; }
+int get_brush_step_size(int t, int dx, int dy) {
+    if (t < 1 || t > 10 || dx < -1 || dx > 1 || dy < -1 || dy > 1)
+        return 0;
+    return int(brushes().step[t][dy + 1][dx + 1].size());
+}
+const POINT *get_brush_step(int t, int dx, int dy) {
+    if (t < 1 || t > 10 || dx < -1 || dx > 1 || dy < -1 || dy > 1)
+        return nullptr;
+    return brushes().step[t][dy + 1][dx + 1].data();
+}
+
+int get_pixel(int x, int y) {
+    const SCREEN_MAP &m = master_screen_map;
+    int w = m.is_screen ? get_screen_xlen() : m.bytes_per_line;
+    int h = m.is_screen ? get_screen_ylen() : m.lines;
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return -1;
+    select_line_bank(y);
+    return *screen_addr(x, y);
+}
+
+void fill_pixel(int x, int y, int colour) {
+    if (!inside_clip_region(x, y))
+        return;
+    bool x_or = is_xor_colour(colour);
+    unsigned char b = is_pattern_colour(colour) ? pattern_byte(pattern_of_colour(colour), x, y) : (unsigned char)colour;
+    put_byte(x, y, b, x_or);
+    if (target_is_screen()) {
+        XWIN_POINT p = {short(x), short(y)};
+        xwin_backend->draw_buffer_points(&p, 1);
+    }
+}
+
+void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) {
+    if (!points || count <= 0)
+        return;
+    bool x_or = is_xor_colour(colour);
+    bool screen = target_is_screen();
+    if (is_pattern_colour(colour)) {
+        int n = pattern_of_colour(colour);
+        for (int i = 0; i < count; i++) {
+            int x = points[i].x + dx, y = points[i].y + dy;
+            if (!inside_clip_region(x, y))
+                continue;
+            put_byte(x, y, pattern_byte(n, x, y), x_or);
+            if (screen)
+                buffer_points.add(x, y);
+        }
+        if (screen)
+            buffer_points.flush();
+        return;
+    }
+    unsigned char c = (unsigned char)colour;
+    if (screen)
+        x11_pixel_group_start(colour);
+    for (int i = 0; i < count; i++) {
+        int x = points[i].x + dx, y = points[i].y + dy;
+        if (!inside_clip_region(x, y))
+            continue;
+        put_byte(x, y, c, x_or);
+        if (screen)
+            x11_pixel_group_add(x, y);
+    }
+    if (screen)
+        x11_pixel_group_flush();
+}
+
+void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour, int thickness) {
+    if (thickness < 1)
+        return;
+    if (thickness == 1) {
+        draw_fill_pixel_list(points, count, dx, dy, colour);
+        return;
+    }
+    if (is_pattern_colour(colour) || is_xor_colour(colour))
+        X_FATAL("cannot cope with this requirement\n");
+    if (!points || count <= 0)
+        return;
+    int t = thickness > 10 ? 10 : thickness;
+    const BRUSHES &b = brushes();
+    unsigned char c = (unsigned char)colour;
+    bool screen = target_is_screen();
+    if (screen)
+        x11_pixel_group_start(c);
+    int px = 0, py = 0;
+    for (int i = 0; i < count; i++) {
+        int cx = points[i].x + dx, cy = points[i].y + dy;
+        long long mx = (long long)cx - px, my = (long long)cy - py;
+        const std::vector<POINT> &offsets =
+            (i == 0 || mx < -1 || mx > 1 || my < -1 || my > 1) ? b.brush[t] : b.step[t][my + 1][mx + 1];
+        for (const POINT &o : offsets) {
+            int x = cx + o.x, y = cy + o.y;
+            if (!inside_clip_region(x, y))
+                continue;
+            put_byte(x, y, c, false);
+            if (screen)
+                x11_pixel_group_add(x, y);
+        }
+        px = cx;
+        py = cy;
+    }
+    if (screen)
+        x11_pixel_group_flush();
+}
