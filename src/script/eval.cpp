@@ -638,7 +638,8 @@ int EVAL::do_exec() {
     }
     for (; lo < hi; ++lo, --hi)
         std::swap(stack[lo], stack[hi]);
-    return (this->*(v->func))();
+    HANDLER handler = v->func;
+    return (this->*handler)();
 }
 
 int EVAL::do_exec_extern() {
@@ -936,7 +937,8 @@ TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
             cut_to(before);
             return tok_error;
         }
-        int ok = (this->*(v->func))();
+        HANDLER handler = v->func;
+        int ok = (this->*handler)();
         TOKEN r;
         if (ok && level > before)
             r = pop_value();
