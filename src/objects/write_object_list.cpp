@@ -29,7 +29,7 @@ static char *copy_str(const char *s) {
 
 // Formats in the C locale whatever the user's locale is, so that documents
 // read back everywhere.
-static int c_vsnprintf(char *buf, size_t n, const char *format, va_list ap) {
+__attribute__((format(printf, 3, 0))) static int c_vsnprintf(char *buf, size_t n, const char *format, va_list ap) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
     locale_t old = c_locale ? uselocale(c_locale) : (locale_t)0;
     int r = vsnprintf(buf, n, format, ap);

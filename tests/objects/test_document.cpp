@@ -58,6 +58,28 @@ void *capture_types(READ_OBJECT_LIST *r) {
 // Leaves its parameters on the stack.
 void *lazy_loader(READ_OBJECT_LIST *) { return nullptr; }
 
+// A group-like record: its objects from parameter 1 on, after a name.
+std::vector<std::string> group_members;
+void *group_loader(READ_OBJECT_LIST *r) {
+    OBJECT_LIST *members = r->load_object_list(1);
+    char *name = r->pop_param_str();
+    if (r->param_error()) {
+        delete members;
+        return nullptr;
+    }
+    group_members = {name};
+    for (int i = 0; i < members->get_len(); i++)
+        group_members.push_back(static_cast<TEST_OBJECT *>(members->get(i))->label);
+    delete members;
+    return nullptr;
+}
+
+// Asks for the type of a parameter the record does not have.
+void *overreaching_loader(READ_OBJECT_LIST *r) {
+    r->get_param_type(r->get_param_cnt());
+    return nullptr;
+}
+
 class Document : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -65,6 +87,8 @@ class Document : public ::testing::Test {
         install_record_loader("glue_point_id", nullptr, capture_longs);
         install_record_loader("code_section", nullptr, capture_types);
         install_record_loader("proc_table", nullptr, lazy_loader);
+        install_record_loader("group", nullptr, group_loader);
+        install_record_loader("dwin_param", nullptr, overreaching_loader);
     }
 
     std::string save(const std::vector<Item> &items, DATA_FILE_TYPE type, COMMENT *comment = nullptr,
@@ -265,6 +289,36 @@ TEST_F(Document, WordsAndParameters) {
     EXPECT_EQ(seen_types, (std::vector<std::string>{"str", "!2", "!3", "!1"}));
 }
 
+TEST_F(Document, NestedObjectsGoToTheirRecord) {
+    EXPECT_EQ(read_labels("!VELM 2.4 export\n[group 'g' [line 1 2 3 4 'a'] [line 1 2 3 4 'b']][line 1 2 3 4 'top']"),
+              std::vector<std::string>{"top"});
+    EXPECT_EQ(group_members, (std::vector<std::string>{"g", "a", "b"}));
+}
+
+TEST_F(Document, HeaderRecordsComeFirstInTheirOrder) {
+    document_header_writers.save_system_palette = [](WRITE_OBJECT_LIST *w) {
+        w->write_func_start("system_palette");
+        w->write_func_end(1);
+    };
+    document_header_writers.save_default_user_palette = [](WRITE_OBJECT_LIST *w) {
+        w->write_func_start("default_user_palette");
+        w->write_func_end(1);
+    };
+    document_header_writers.save_all_catagories = [](WRITE_OBJECT_LIST *w) {
+        w->write_func_start("cat");
+        w->write_func_end(1);
+    };
+    document_header_writers.save_global_code_sections = [](WRITE_OBJECT_LIST *w) {
+        w->write_func_start("code_section_table_list");
+        w->write_func_end(1);
+    };
+    std::string p = save({{1, 2, 3, 4, "a", false, ""}}, DATA_FILE_EXPORT);
+    document_header_writers = DOCUMENT_HEADER_WRITERS();
+    EXPECT_EQ(slurp(p),
+              "!VELM 2.4 export\n\n[system_palette ]\n[default_user_palette ]\n[cat ]\n[code_section_table_list ]"
+              "\n[line 1.000000 2.000000 3.000000 4.000000 'a' ]");
+}
+
 TEST_F(Document, OnlyObjectsLandInTheList) {
     const std::string h = "!VELM 2.4 export\n";
     EXPECT_EQ(read_labels(h + "[!2 3\nabc][line 1 2 3 4 'obj'][!0 stray words][!3\nx\f\f\f\f][!1 2 1\n0102]"),
@@ -289,6 +343,9 @@ TEST_F(Document, DamagedRecordsFailTheRead) {
         {"[line 1 2 3 4 'x' 'y']", "!3 value expected for parameter 5 of 'line', invalid type str found"},
         {"[proc_table 1]", "'proc_table' has left unconsumed params on stack"},
         {"[circle 1 2 3]", "no loader installed for record 'circle'"},
+        {"[dwin_param 1 2]", "'dwin_param' trying to get type of unprovieded param 2"},
+        {"[group 'g' [line 1 2 3 4 'a'] 7]", "object expected for parameter 2 of 'group'"},
+        {"[group 'g' [line 1 2 3 4 [!3\nx\f\f\f\f]]]", "string value expected for parameter 4 of 'group.line'"},
         {"[system_palette 1 000000]", "no loader installed for record 'system_palette'"},
         {"[glue_point_id 99999999999999999999]", "integer value expected for parameter 0 of 'glue_point_id'"},
         {"[glue_point_id 0x1ffffffff]", "integer value expected"},
@@ -494,22 +551,34 @@ TEST(NumberFormat, FixedPointMatchesPrintf) {
 }
 
 TEST_F(Document, NumbersIgnoreTheUserLocale) {
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const char *found = nullptr;
-    for (const char *n : names)
-        if (setlocale(LC_ALL, n)) {
-            found = n;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+    // A locale whose decimal separator is a comma; compiled here when the
+    // system has the locale sources but not the locale.
+    TempDir locales;
+    bool ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (!ok && system(("localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " >/dev/null 2>&1").c_str()) == 0) {
+        setenv("LOCPATH", locales.path().c_str(), 1);
+        ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    if (!ok) GTEST_SKIP() << "no locale with a decimal comma";
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale is active";
     std::string p = save({{1.5f, 2, 3, 4, "x", false, ""}}, DATA_FILE_EXPORT);
     std::string text = slurp(p);
+    std::string doc = "!VELM 2.4 export\n[line 0.25 1e1 0x10 4 'y']";
     OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    OBJECT_LIST *l2 = READ_OBJECT_LIST::read_object_list((const unsigned char *)doc.data(), doc.size(), "t", nullptr);
     setlocale(LC_ALL, "C");
-    EXPECT_NE(text.find("1.500000"), std::string::npos);
+    unsetenv("LOCPATH");
+    EXPECT_NE(text.find("[line 1.500000 2.000000"), std::string::npos) << text;
     ASSERT_NE(l, nullptr);
     EXPECT_FLOAT_EQ(static_cast<TEST_OBJECT *>(l->get(0))->x1, 1.5f);
+    ASSERT_NE(l2, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<TEST_OBJECT *>(l2->get(0))->x1, 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<TEST_OBJECT *>(l2->get(0))->y1, 10.0f);
     delete l;
+    delete l2;
+    delete READ_OBJECT_LIST::get_comment();
 }
 
 }  // namespace
