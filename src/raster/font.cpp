@@ -12,6 +12,7 @@
 #include "raster/clip.h"
 #include "raster/font_data.h"
 #include "raster/screen.h"
+#include "settings/db.h"
 #include "settings/err_log.h"
 
 namespace {
@@ -320,4 +321,16 @@ void font_record_loaded(char *name, int width, int height, SCRN_BLK **glyphs) {
     FONT *f = new FONT(name, width, height, 0, glyphs);
     int id = BIT_MAPPED_FONT_LIST::all_fonts.create(f);
     default_font = BIT_MAPPED_FONT_LIST::all_fonts.get_font(id);
+}
+
+void select_default_font(const char *name) {
+    int id = BIT_MAPPED_FONT_LIST::all_fonts.get_id(name);
+    if (id >= 0) default_font = BIT_MAPPED_FONT_LIST::all_fonts.get_font(id);
+}
+
+void select_default_font() {
+    char *name = nullptr;
+    get_db_val("default_font.name", name);
+    select_default_font(name);
+    delete[] name;
 }

@@ -65,6 +65,12 @@ extern FONT *default_font;
 // The built-in font itself (never deleted).
 FONT *builtin_font();
 
+// Makes the listed font named by the setting "default_font.name" the
+// default font; the default stays as it is when no font has that name.
+void select_default_font();
+// The same for a given name.
+void select_default_font(const char *name);
+
 int write_debug_str(int x, int y, const char *format, ...) VELM_PRINTF(3, 4);
 int write_debug_char(int x, int y, int c);
 

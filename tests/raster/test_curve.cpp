@@ -1,0 +1,90 @@
+// Curve paths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "figures_support.h"
+#include "raster/curve.h"
+#include "raster/geometry.h"
+
+namespace {
+
+TEST(CurvePath, ConnectedWithoutRepeatsFromEndToEnd) {
+    struct {
+        float p[8];
+        int ox, oy, scale;
+    } cases[] = {
+        {{0, 0, 10, 40, 40, 40, 50, 0}, 5, 5, 1},
+        {{0, 0, 3, 1, 5, 2, 6, 2}, 10, 10, 4},  // samples on neighbouring pixels
+        {{40, 40, 0, 0, 0, 40, 40, 0}, 0, 0, 1},
+        {{1.2f, 3.7f, 9.9f, 0.1f, 2.5f, 8.8f, 7.0f, 7.0f}, 3, 2, 5},
+    };
+    for (auto &c : cases) {
+        CURVE *k = describe_curve(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], c.ox, c.oy,
+                                  c.scale);
+        ASSERT_NE(k, nullptr);
+        ASSERT_GT(k->count, 1);
+        EXPECT_EQ(k->points[0].x, c.ox + int(c.scale * c.p[0] + 0.5f));
+        EXPECT_EQ(k->points[0].y, c.oy + int(c.scale * c.p[1] + 0.5f));
+        EXPECT_EQ(k->points[k->count - 1].x, c.ox + int(c.scale * c.p[6] + 0.5f));
+        EXPECT_EQ(k->points[k->count - 1].y, c.oy + int(c.scale * c.p[7] + 0.5f));
+        for (int i = 1; i < k->count; i++) {
+            int dx = std::abs(k->points[i].x - k->points[i - 1].x), dy = std::abs(k->points[i].y - k->points[i - 1].y);
+            EXPECT_LE(dx, 1);
+            EXPECT_LE(dy, 1);
+            EXPECT_GT(dx + dy, 0) << "repeated point " << i;
+        }
+        EXPECT_EQ(k->ctl[0].x, c.ox + int(c.scale * c.p[0] + 0.5f));
+        EXPECT_EQ(k->ctl[3].y, c.oy + int(c.scale * c.p[7] + 0.5f));
+        free(k);
+    }
+}
+
+TEST(CurvePath, CoincidentControlPointsGiveAnEmptyPath) {
+    CURVE *k = describe_curve(3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 1);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->count, 0);
+    memory_screen(16, 16);
+    xdraw_curve(k, 5, 1);
+    draw_dither_curve(3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 1, 5);
+    EXPECT_TRUE(pixels_not(0).empty());
+    free(k);
+}
+
+TEST(CurvePath, DashedPathIsPartOfThePlainOne) {
+    CURVE *k = describe_curve(0, 0, 20, 80, 80, 80, 100, 0, 10, 10, 1);
+    CURVE *d = describe_dither_curve(0, 0, 20, 80, 80, 80, 100, 0, 10, 10, 1);
+    std::set<std::pair<int, int>> plain;
+    for (int i = 0; i < k->count; i++) plain.insert({k->points[i].x, k->points[i].y});
+    EXPECT_GT(d->count, k->count / 3);
+    EXPECT_LT(d->count, k->count);
+    for (int i = 0; i < d->count; i++) EXPECT_TRUE(plain.count({d->points[i].x, d->points[i].y}));
+    // Drawn: the plain path sets exactly its points.
+    memory_screen(128, 128);
+    xdraw_curve(k, 5, 1);
+    EXPECT_EQ(pixels_not(0), plain);
+    memory_screen(128, 128);
+    draw_dither_curve(0, 0, 20, 80, 80, 80, 100, 0, 10, 10, 1, 5);
+    EXPECT_EQ(pixels_not(0).size(), size_t(d->count));
+    free(k);
+    free(d);
+}
+
+TEST(CurvePath, OutlineJoin) {
+    POINT ctl[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    CURVE_OUTLINE *o = cubicfit(5, ctl);
+    ASSERT_NE(o, nullptr);
+    CURVE *k = fill_curve_outline(o);
+    // Every sample is on the path.
+    std::set<std::pair<int, int>> path;
+    for (int i = 0; i < k->count; i++) path.insert({k->points[i].x, k->points[i].y});
+    for (int i = 0; i < o->count; i++) EXPECT_TRUE(path.count({o->samples[i].x, o->samples[i].y}));
+    free(k);
+    k = fill_dither_curve_outline(o);
+    EXPECT_LT(k->count, int(path.size()));
+    free(k);
+    free(o);
+    EXPECT_EQ(fill_curve_outline(nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Screen palettes: tables, the colour map, image fitting, overrides and
+// the palette records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "figures_support.h"
+#include "objects/object_list.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "raster/block.h"
+#include "raster/palette.h"
+#include "raster/xwin.h"
+#include "support/tempdir.h"
+
+namespace {
+
+class PaletteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        memory_screen(16, 16);
+        SCREEN_PALETTE::system_palette = SCREEN_PALETTE();
+        SCREEN_PALETTE::default_user_palette = SCREEN_PALETTE();
+        for (int s = 0; s < 256; s++) x11_store_colour(s, 0, 0, 0);
+        install_raster_record_loaders();
+    }
+
+    static PALETTE_ENTRY map_entry(int i) {
+        int r, g, b;
+        x11_get_colour(i, r, g, b);
+        return PALETTE_ENTRY{r, g, b};
+    }
+
+    // Reads a document held in memory; true when the read succeeded.
+    static bool read_doc(const std::string &text) {
+        OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(reinterpret_cast<const unsigned char *>(text.data()),
+                                                            text.size(), "test.vlm", nullptr);
+        bool ok = l != nullptr;
+        delete l;
+        return ok;
+    }
+};
+
+TEST_F(PaletteTest, ColourMapHoldsSixBitsPerComponent) {
+    SCREEN_PALETTE::set_hardware_palette_entry(70, PALETTE_ENTRY{255, 128, 3});
+    PALETTE_ENTRY m = map_entry(70);
+    EXPECT_EQ(m.red, 63);
+    EXPECT_EQ(m.green, 32);
+    EXPECT_EQ(m.blue, 0);
+    PALETTE_ENTRY back = SCREEN_PALETTE::get_hardware_palette_entry(70);
+    EXPECT_EQ(back.red, 252);
+    EXPECT_EQ(back.green, 128);
+    EXPECT_EQ(back.blue, 0);
+}
+
+TEST_F(PaletteTest, UserColoursGoToTheTopOfTheColourMap) {
+    SCREEN_PALETTE p;
+    p.set_colour(0, 40, 80, 120);
+    p.set_colour(191, 4, 8, 12);
+    p.load_hardware_palette();
+    EXPECT_EQ(map_entry(255).green, 20);
+    EXPECT_EQ(map_entry(64).blue, 3);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(255), 40);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(64), 12);
+    SCREEN_PALETTE q;
+    q.dump_hardware_palette();
+    EXPECT_EQ(q.get_count(), 192);
+    EXPECT_EQ(q.get_red(0), 40);
+    EXPECT_EQ(q.get_green(191), 8);
+}
+
+TEST_F(PaletteTest, EntryOutOfRangeIsFatal) {
+    SCREEN_PALETTE p;
+    EXPECT_EXIT(p.set_colour(256, 0, 0, 0), ::testing::ExitedWithCode(1), "invalid colour palette entry 256");
+    EXPECT_EXIT(p.get_red(-1), ::testing::ExitedWithCode(1), "invalid colour palette entry -1");
+}
+
+TEST_F(PaletteTest, GreyAndHalftoneLevels) {
+    SCREEN_PALETTE p;
+    p.set_colour(0, 255, 255, 255);
+    p.set_colour(1, 0, 0, 0);
+    SCREEN_PALETTE::system_palette.set_colour(5, 255, 255, 255);
+    p.generate_greyscale();
+    EXPECT_EQ(p.get_grey_xlat()[255], 31);  // white: level 15
+    EXPECT_EQ(p.get_grey_xlat()[254], 16);  // black: level 0
+    EXPECT_EQ(p.get_halftone2_xlat()[255], 0);
+    EXPECT_EQ(p.get_halftone2_xlat()[254], 1);
+    EXPECT_EQ(p.get_halftone17_xlat()[255], 0);
+    EXPECT_EQ(p.get_halftone17_xlat()[254], 16);
+    // System colours come from the system palette.
+    EXPECT_EQ(p.get_grey_xlat()[5], 31);
+    EXPECT_EQ(p.get_grey_xlat()[6], 16);
+    // A mid grey at 0 percent and raised by 50 percent.
+    unsigned char t[256];
+    p.set_colour(2, 128, 128, 128);
+    p.generate_greyscale(t, 16, 0);
+    EXPECT_EQ(t[253], 8);  // 128 * 15 / 255 + 0.5 = 8.03
+    p.generate_greyscale(t, 16, 50);
+    EXPECT_EQ(t[253], 11);  // 128 * 1.5 * 15 / 255 + 0.5 = 11.79
+    p.generate_greyscale(t, 5, 50);
+    EXPECT_EQ(t[255], 4);  // white clamps to levels - 1
+}
+
+TEST_F(PaletteTest, NearestSystemColourTakesTheLowerIndexOnATie) {
+    for (int j = 0; j < 256; j++) SCREEN_PALETTE::system_palette.set_colour(j, 255, 255, 255);
+    SCREEN_PALETTE::system_palette.set_colour(20, 90, 0, 0);
+    SCREEN_PALETTE::system_palette.set_colour(10, 110, 0, 0);
+    SCREEN_PALETTE::system_palette.set_colour(30, 100, 0, 1);
+    SCREEN_PALETTE p;
+    p.set_colour(5, 100, 0, 0);  // 10 and 20 at distance 100, 30 at 1
+    p.map_to_system_palette();
+    EXPECT_EQ(p.get_system_xlat()[250], 30);
+    SCREEN_PALETTE::system_palette.set_colour(30, 255, 255, 255);
+    p.map_to_system_palette();
+    EXPECT_EQ(p.get_system_xlat()[250], 10);
+    EXPECT_EQ(p.get_system_xlat()[255 - 0], 20);  // black: nearest is (90, 0, 0)
+}
+
+TEST_F(PaletteTest, RemapImageColoursKeepsTheMostUsedFirst) {
+    SCREEN_PALETTE p;
+    for (int i = 0; i < 256; i++) p.set_colour(i, i, 255 - i, (i * 7) & 255);
+    for (int s = 0; s < 64; s++) SCREEN_PALETTE::system_palette.set_colour(s, 1, 2, 3 + s);
+    SCREEN_PALETTE::system_palette.set_colour(3, 3, 252, 21);  // equal to p's entry 3
+    SCRN_BLK *b = mak_scrn_blk(31, 10);
+    unsigned char *px = blk_pixels(b);
+    for (int i = 0; i < 300; i++) px[i] = i < 150 ? 70 : i < 250 ? 5 : 200;
+    for (int i = 300; i < 310; i++) px[i] = 3;
+    p.remap_image_colours(b);
+    for (int i = 0; i < 150; i++) ASSERT_EQ(px[i], 255);
+    for (int i = 150; i < 250; i++) ASSERT_EQ(px[i], 254);
+    for (int i = 250; i < 300; i++) ASSERT_EQ(px[i], 253);
+    // Entry 3 equals system colour 3: it sorts last and shows as that colour.
+    for (int i = 300; i < 310; i++) ASSERT_EQ(px[i], 3);
+    EXPECT_EQ(p.get_red(0), 70);
+    EXPECT_EQ(p.get_red(1), 5);
+    EXPECT_EQ(p.get_red(2), 200);
+    EXPECT_EQ(p.get_blue(255), 3);  // system colour 0 at entry 255
+    EXPECT_EQ(p.get_blue(192), 66);  // system colour 63 at entry 192
+    // The palette went to the colour map.
+    EXPECT_EQ(map_entry(255).red, 70 / 4);
+    free(b);
+}
+
+TEST_F(PaletteTest, ColourOverride) {
+    SCREEN_PALETTE::colour_override("{1=10,20,30}{0x2=0x10, 5,  6}{100=7,8,9}");
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(1), 10);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(2), 16);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(2), 6);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_green(100), 8);
+    EXPECT_EQ(map_entry(1).blue, 7);
+    EXPECT_EQ(map_entry(2).red, 4);
+    EXPECT_EQ(map_entry(100).green, 0);  // above 63: the system palette only
+    SCREEN_PALETTE::colour_override("");  // nothing
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(1), 10);
+}
+
+TEST_F(PaletteTest, MalformedOverrideIsFatal) {
+    struct {
+        const char *str, *msg;
+    } cases[] = {
+        {"{1=10,20,30} {2=1,2,3}", "'\\{' expected in colour_override, found ' \\{2=1,2,3\\}'"},
+        {"{=1,2,3}", "problem with colour_override '=1,2,3\\}'"},
+        {"{1,2,3,4}", "'=' expected in colour_override"},
+        {"{1=2;3,4}", "',' expected in colour_override, found ';3,4\\}'"},
+        {"{1=2,3,4", "'\\}' expected in colour_override, found ''"},
+        {"{300=1,2,3}", "invalid colour palette entry 300"},
+    };
+    for (auto &c : cases) EXPECT_EXIT(SCREEN_PALETTE::colour_override(c.str), ::testing::ExitedWithCode(1), c.msg);
+}
+
+TEST_F(PaletteTest, RecordsRoundTripThroughADocument) {
+    TempDir dir;
+    for (int s = 0; s < 64; s++) SCREEN_PALETTE::system_palette.set_colour(s, s * 4, 255 - s, s ^ 0x55);
+    for (int i = 0; i < 192; i++) SCREEN_PALETTE::default_user_palette.set_colour(i, i, i / 2, 191 - i);
+    std::string path = dir.file("pal.vlm");
+    for (DATA_FILE_TYPE type : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        {
+            WRITE_OBJECT_LIST w(path.c_str(), type, nullptr);
+            ASSERT_FALSE(w.file_error());
+            SCREEN_PALETTE::save_system_palette(&w);
+            SCREEN_PALETTE::save_default_user_palette(&w);
+            ASSERT_EQ(w.finish(), 0);
+        }
+        if (type == DATA_FILE_EXPORT) {
+            std::string text = dir.read("pal.vlm");
+            EXPECT_NE(text.find("[system_palette 64"), std::string::npos);
+            EXPECT_NE(text.find("00FF55"), std::string::npos);
+        }
+        SCREEN_PALETTE keep_sys = SCREEN_PALETTE::system_palette;
+        SCREEN_PALETTE keep_user = SCREEN_PALETTE::default_user_palette;
+        SCREEN_PALETTE::system_palette = SCREEN_PALETTE();
+        SCREEN_PALETTE::default_user_palette = SCREEN_PALETTE();
+        OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(path.c_str(), nullptr);
+        ASSERT_NE(l, nullptr);
+        delete l;
+        for (int s = 0; s < 64; s++) {
+            EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(s), keep_sys.get_red(s));
+            EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(s), keep_sys.get_blue(s));
+            EXPECT_EQ(map_entry(s).green, keep_sys.get_green(s) / 4);
+        }
+        for (int i = 0; i < 192; i++) {
+            EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_green(i), keep_user.get_green(i));
+            EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(255 - i), keep_user.get_blue(i));
+            EXPECT_EQ(map_entry(255 - i).red, keep_user.get_red(i) / 4);
+        }
+        EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 64);
+        EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_count(), 192);
+    }
+}
+
+TEST_F(PaletteTest, OverlongRecordIsTruncatedAndReadToTheEnd) {
+    std::string doc = "!VELM 2.4 export\n[default_user_palette 300\n";
+    for (int i = 0; i < 300; i++) {
+        char t[8];
+        snprintf(t, sizeof t, "%02X%02X%02X\n", i & 255, 1, 2);
+        doc += t;
+    }
+    doc += "]\n[system_palette 1\n0A0B0C\n]\n";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_doc(doc));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Some palette entries are being truncated\nMAX Palette len 256\n    Palette len 300"),
+              std::string::npos);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_count(), 256);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_red(255), 255);
+    // The record after it was read from the right place.
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_green(0), 11);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 1);
+}
+
+TEST_F(PaletteTest, BadRecordsFailTheReadAndChangeNothing) {
+    SCREEN_PALETTE::system_palette.set_colour(0, 9, 9, 9);
+    const char *docs[] = {
+        "!VELM 2.4 export\n[system_palette -5\n]\n",
+        "!VELM 2.4 export\n[system_palette 2\n0A0B0C\n0AXB0C\n]\n",
+        "!VELM 2.4 export\n[system_palette 3\n0A0B0C\n",
+        "!VELM 2.4 export\n[system_palette abc\n]\n",
+        "!VELM 2.4 export\n[default_user_palette 99999999999\n000000\n]\n",
+    };
+    testing::internal::CaptureStderr();
+    for (const char *d : docs) {
+        EXPECT_FALSE(read_doc(d)) << d;
+        EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(0), 9) << d;
+        EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_count(), 0) << d;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(PaletteTest, CopyConstructorTakesColoursAndTables) {
+    SCREEN_PALETTE p;
+    p.set_colour(7, 1, 2, 3);
+    p.set_colour(0, 255, 255, 255);
+    p.generate_greyscale();
+    p.map_to_system_palette();
+    SCREEN_PALETTE q(&p);
+    EXPECT_EQ(q.get_green(7), 2);
+    EXPECT_EQ(q.get_grey_xlat()[255], 31);
+    EXPECT_EQ(q.get_system_xlat()[100], 100);  // not taken
+    EXPECT_EQ(q.get_count(), 0);
+}
+
+}  // namespace
