@@ -11,6 +11,11 @@
 //     without taking it; pop_param_long/float/str() and pop_param(keyword)
 //     take the last one left (so loaders pop from the end backwards);
 //   - a loader must take every parameter; one left over fails the read;
+//   - texts returned by the str accessors and read_str() stay valid only
+//     while the loader runs (copy what is kept); values taken with
+//     pop_param(keyword) belong to the caller;
+//   - a string parameter may also be a "!2" counted text (the writer uses
+//     one for a text holding both quote characters);
 //   - every error sets a sticky flag (param_error()); once it is set every
 //     access returns 0 or null at once and the whole read fails.
 // Pre-loaders read raw data straight from the input with read_long,
