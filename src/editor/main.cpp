@@ -1,8 +1,6 @@
-// velm: the program.  Start-up and the main loop arrive with the shell;
-// until then this tells what the build holds.
-#include <cstdio>
+// velm: a diagram editor for vector objects under X11.
+#include "editor/shell.h"
 
-int main() {
-    printf("velm: the editor does not start yet; the libraries and tests are built.\n");
-    return 0;
+int main(int argc, char **argv, char **envp) {
+    return velm_main(argc, argv, envp);
 }

@@ -1,0 +1,29 @@
+// The application shell: start-up, the main loop and the small functions
+// the root menu calls.
+#ifndef VELM_EDITOR_SHELL_H
+#define VELM_EDITOR_SHELL_H
+
+#include "toolkit/task.h"
+
+class COMMENT;
+
+extern int signal_flag;
+extern int exit_flg;
+extern COMMENT *velm_cfg_comment;
+extern int default_property_delete_allowed;
+extern TASK root_task;
+
+// One step of the first background drawing task; installed by the drawing
+// window (null: no background work exists).
+extern int (*background_draw_pending)();
+extern void (*background_draw_dispatch)();
+
+int velm_main(int argc, char **argv, char **envp);
+
+void exit_proc(void *);
+void refresh_screen(void *);
+void update_status_line(const char *text);
+void select_default_font();
+void init_root_zone_layer();
+
+#endif

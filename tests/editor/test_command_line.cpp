@@ -1,0 +1,79 @@
+// The command line of the real program: each bad flag gives its text on
+// standard error and exit status 1 before anything else is touched.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/tempdir.h"
+
+namespace {
+
+const std::string velm = std::string(VELM_LAUNCH_DIR) + "/velm";
+
+struct FlagCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+} // namespace
+
+TEST(CommandLine, BadFlagsFailWithTheirText) {
+    const FlagCase cases[] = {
+        {{"-q"}, "invalid flag 'q'\n"},
+        {{"-ji%"}, "invalid flag '%'\n"},
+        {{"-cz"}, "invalid number specified as data_encoding_type\n"},
+        {{"-x"}, "invalid number specified as screen line buffer width\n"},
+        {{"-x="}, "invalid number specified as screen line buffer width\n"},
+        {{"-h"}, "invalid number specified as char_hight\n"},
+        {{"-w=q"}, "invalid number specified as char_width\n"},
+        {{"-umouse,x"}, "invalid number specified as mouse type\n"},
+        {{"-", "-Q"}, "invalid flag 'Q'\n"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        std::vector<std::string> argv{velm};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ProgramOptions opt;
+        opt.cwd = dir.path();
+        opt.unset_env = {"DISPLAY"};
+        ProgramResult r = run_program(argv, opt);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        // Nothing was started: no error log yet.
+        EXPECT_EQ(dir.read("err_log"), "");
+    }
+}
+
+TEST(CommandLine, TwoDebugFlagsFailOnTheSecond) {
+    TempDir dir;
+    ProgramOptions opt;
+    opt.cwd = dir.path();
+    opt.unset_env = {"DISPLAY"};
+    ProgramResult r = run_program({velm, "-dd"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "str = 'dd'\nstr = 'd'\n");
+    EXPECT_EQ(r.err, "log file descriptor 'debug_fp' is already alocated\n");
+}
+
+TEST(CommandLine, UnderReviewFlagsStopAfterTheirNumber) {
+    TempDir dir;
+    ProgramOptions opt;
+    opt.cwd = dir.path();
+    opt.unset_env = {"DISPLAY"};
+    ProgramResult r = run_program({velm, "-h=12"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(" : this section of code is currently under review\n"), std::string::npos);
+}
+
+TEST(CommandLine, WordsAfterTheFirstPlainWordAreNotFlags) {
+    // "-q" after "file" is left to the settings symbol table; the run then
+    // fails later (no display), not on the flag.
+    TempDir dir;
+    ProgramOptions opt;
+    opt.cwd = dir.path();
+    opt.unset_env = {"DISPLAY"};
+    ProgramResult r = run_program({velm, "-ij", "file", "-q"}, opt);
+    EXPECT_EQ(r.err.find("invalid flag"), std::string::npos);
+}
