@@ -27,22 +27,38 @@ const int MAX_RUN_DEPTH = 6000;
 inline void clear_slot(TOKEN &t) {
     if (t.value.type > FLOAT_VALUE)
         t.value.release();
-    if (t.stmt)
-        t = TOKEN();
+    if (t.stmt) {
+        STATEMENT *s = t.stmt;
+        t.stmt = nullptr;
+        if (--s->link_cnt == 0)
+            delete s;
+    }
 }
 
+// Copies a token into a cleared slot.
 inline void put(TOKEN &dst, const TOKEN &src) {
     dst.tok_type = src.tok_type;
     dst.symb = src.symb;
-    if (src.stmt)
-        dst = src;
-    else if (src.value.type > FLOAT_VALUE)
-        dst.value = src.value;
-    else {
-        dst.value.type = src.value.type;
-        dst.value.ival = src.value.ival;
-        dst.value.fval = src.value.fval;
+    dst.value.type = src.value.type;
+    dst.value.ival = src.value.ival;
+    dst.value.fval = src.value.fval;
+    if (src.value.type > FLOAT_VALUE) {
+        if ((dst.value.sval.body = src.value.sval.body))
+            ++dst.value.sval.body->link_cnt;
+        if ((dst.value.aval.body = src.value.aval.body))
+            ++dst.value.aval.body->link_cnt;
+        if ((dst.value.stval.body = src.value.stval.body))
+            ++dst.value.stval.body->link_cnt;
     }
+    if ((dst.stmt = src.stmt))
+        ++dst.stmt->link_cnt;
+}
+
+// Moves a value into a cleared slot as a value token.
+inline void put_value(TOKEN &dst, VALUE &&v) {
+    dst.tok_type = VALUE_TOKEN;
+    dst.symb = nullptr;
+    dst.value = static_cast<VALUE &&>(v);
 }
 
 inline VALUE *value_of(TOKEN &t) {
@@ -267,7 +283,88 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     try {
         for (TOKEN *t = tokens, *e = tokens + count; t < e; ++t) {
             if (t->tok_type == SYMBOL_TOKEN && t->symb->kind == OPERATOR_SYMBOL) {
-                if (!(this->*(static_cast<OPERATOR *>(t->symb)->func))()) {
+                OPERATOR *op = static_cast<OPERATOR *>(t->symb);
+                // The common cases of the hottest operators, without a call;
+                // anything else falls through to the handler.
+#define QEL_INLINE_INT_PAIR(expr)                                                                                      \
+    if (level >= 2) {                                                                                                  \
+        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+        if (lv && rv && lv->type == INT_VALUE && rv->type == INT_VALUE) {                                              \
+            int32_t a = lv->ival, b = rv->ival;                                                                        \
+            set_int_slot(stack[level - 1], (expr));                                                                    \
+            clear_slot(stack[level]);                                                                                  \
+            --level;                                                                                                   \
+            continue;                                                                                                  \
+        }                                                                                                              \
+    }                                                                                                                  \
+    break;
+#define QEL_INLINE_INT_UPDATE(expr)                                                                                    \
+    if (level >= 2) {                                                                                                  \
+        TOKEN &tt = stack[level - 1];                                                                                  \
+        VALUE *rv = value_of(stack[level]);                                                                            \
+        if (rv && rv->type == INT_VALUE && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {          \
+            VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;                                                       \
+            if (lv.type == INT_VALUE) {                                                                                \
+                int32_t a = lv.ival, b = rv->ival;                                                                     \
+                lv.ival = (expr);                                                                                      \
+                clear_slot(stack[level]);                                                                              \
+                --level;                                                                                               \
+                continue;                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    break;
+                switch (op->opcode) {
+                case OPCODE_VOID: {
+                    int base = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
+                    if (level > base)
+                        clear_slot(stack[level--]);
+                    continue;
+                }
+                case OPCODE_ADD:
+                    QEL_INLINE_INT_PAIR(wrap_add(a, b))
+                case OPCODE_SUB:
+                    QEL_INLINE_INT_PAIR(wrap_sub(a, b))
+                case OPCODE_MULT:
+                    QEL_INLINE_INT_PAIR(wrap_mult(a, b))
+                case OPCODE_LT:
+                    QEL_INLINE_INT_PAIR(a < b)
+                case OPCODE_LE:
+                    QEL_INLINE_INT_PAIR(a <= b)
+                case OPCODE_GT:
+                    QEL_INLINE_INT_PAIR(a > b)
+                case OPCODE_GE:
+                    QEL_INLINE_INT_PAIR(a >= b)
+                case OPCODE_EQ:
+                    QEL_INLINE_INT_PAIR(a == b)
+                case OPCODE_NE:
+                    QEL_INLINE_INT_PAIR(a != b)
+                case OPCODE_ADD_ASSIGN:
+                    QEL_INLINE_INT_UPDATE(wrap_add(a, b))
+                case OPCODE_SUB_ASSIGN:
+                    QEL_INLINE_INT_UPDATE(wrap_sub(a, b))
+                case OPCODE_ASSIGN:
+                    if (level >= 2) {
+                        TOKEN &vt = stack[level], &tt = stack[level - 1];
+                        if (vt.tok_type == VALUE_TOKEN && vt.value.type <= FLOAT_VALUE && tt.tok_type == SYMBOL_TOKEN &&
+                            tt.symb->kind == VARIABLE_SYMBOL) {
+                            VALUE &target = static_cast<VARIABLE *>(tt.symb)->value;
+                            if (target.type > FLOAT_VALUE)
+                                target.release();
+                            target.type = vt.value.type;
+                            target.ival = vt.value.ival;
+                            target.fval = vt.value.fval;
+                            --level;
+                            continue;
+                        }
+                    }
+                    break;
+                default:
+                    break;
+                }
+#undef QEL_INLINE_INT_PAIR
+#undef QEL_INLINE_INT_UPDATE
+                if (!(this->*(op->func))()) {
                     result = 0;
                     break;
                 }
@@ -674,7 +771,7 @@ int EVAL::do_exec_extern() {
 // Runs a procedure on the arguments on top of the stack.  The stack is
 // then cut back to below the arguments; a result the body left above its
 // frame's base is handed back (none after a failure).
-bool EVAL::call_proc(PROC *p, int argc, TOKEN *result) {
+bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
         QEL_FAIL_AT_LINE("proc stack overflow\n");
     int base = level;
@@ -688,10 +785,19 @@ bool EVAL::call_proc(PROC *p, int argc, TOKEN *result) {
     return_flag = 0;
     bool has = false;
     if (ok && level > base) {
-        TOKEN r = pop_value();
-        if (!r.is_error()) {
-            *result = static_cast<TOKEN &&>(r);
+        TOKEN &top = stack[level];
+        if (top.tok_type == VALUE_TOKEN) {
+            *result = static_cast<VALUE &&>(top.value);
             has = true;
+        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
+            *result = static_cast<VARIABLE *>(top.symb)->value;
+            has = true;
+        } else {
+            TOKEN r = pop_value();
+            if (!r.is_error()) {
+                *result = static_cast<VALUE &&>(r.value);
+                has = true;
+            }
         }
     }
     cut_to(base);
@@ -704,18 +810,29 @@ int EVAL::do_exec_proc() {
     PROC *p = pop_proc();
     if (!p)
         return 0;
-    TOKEN c = pop_value();
-    if (c.is_error())
-        return 0;
-    int n = c.get_int();
+    int n;
+    TOKEN &ct = stack[level];
+    if (level >= 1 && ct.tok_type == VALUE_TOKEN && ct.value.type == INT_VALUE) {
+        n = ct.value.ival;
+        --level;
+    } else {
+        TOKEN c = pop_value();
+        if (c.is_error())
+            return 0;
+        n = c.get_int();
+    }
     if (n < 0 || n > level) {
         QEL_REPORT("evaluation stack underflow\n");
         return 0;
     }
-    TOKEN r;
-    if (!call_proc(p, n, &r))
-        r = TOKEN(VALUE());
-    return push_value(static_cast<TOKEN &&>(r));
+    VALUE r;
+    call_proc(p, n, &r);
+    if (level >= STACK_SLOTS - 1) {
+        QEL_REPORT("evaluation stack overflow\n");
+        return 0;
+    }
+    put_value(stack[++level], static_cast<VALUE &&>(r));
+    return 1;
 }
 
 int EVAL::do_arg() {
@@ -777,10 +894,15 @@ int EVAL::run_part(STATEMENT *s, int *truth) {
     if (return_flag | break_flag | continue_flag)
         return 2;
     if (level > before) {
-        TOKEN v = pop_value();
-        if (v.is_error())
-            return 0;
-        *truth = v.get_int() != 0;
+        VALUE *v = value_of(stack[level]);
+        if (v && v->type == INT_VALUE) {
+            *truth = v->ival != 0;
+        } else {
+            TOKEN t = pop_value();
+            if (t.is_error())
+                return 0;
+            *truth = t.get_int() != 0;
+        }
         cut_to(before);
     }
     return 1;
@@ -964,8 +1086,10 @@ TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
                 cut_to(before);
                 return tok_error;
             }
+        VALUE v;
         TOKEN r;
-        call_proc(p, count, &r);
+        if (call_proc(p, count, &v))
+            r = TOKEN(static_cast<VALUE &&>(v));
         cut_to(before);
         return r;
     } catch (SCRIPT_ERROR &) {

@@ -110,6 +110,24 @@ enum SYMBOL_KIND {
 
 enum TOKEN_TYPE { SYMBOL_TOKEN = 1, VALUE_TOKEN = 2, STATEMENT_TOKEN = 3 };
 
+// Operators the evaluation machine runs inline in their common case.
+enum OPCODE {
+    OPCODE_NONE = 0,
+    OPCODE_VOID,
+    OPCODE_ADD,
+    OPCODE_SUB,
+    OPCODE_MULT,
+    OPCODE_LT,
+    OPCODE_LE,
+    OPCODE_GT,
+    OPCODE_GE,
+    OPCODE_EQ,
+    OPCODE_NE,
+    OPCODE_ASSIGN,
+    OPCODE_ADD_ASSIGN,
+    OPCODE_SUB_ASSIGN
+};
+
 // ---------------------------------------------------------------- errors
 
 struct SCRIPT_ERROR {};
@@ -454,6 +472,7 @@ class OPERATOR : public SYMBOL {
     int priority;
     int operands;
     HANDLER func;
+    int opcode = 0;   // the machine's inline fast path, 0 for none
 
     OPERATOR(int priority, const char *name, HANDLER handler, int operands);
     explicit OPERATOR(const char *name);   // look-up key
@@ -462,7 +481,10 @@ class OPERATOR : public SYMBOL {
     int get_priority() const;
     int get_operands() const { return operands; }
     HANDLER get_func() const { return func; }
-    void set_func(HANDLER h) { func = h; }
+    void set_func(HANDLER h) {
+        func = h;
+        opcode = 0;
+    }
 };
 
 class VARIABLE : public SYMBOL {
@@ -842,7 +864,7 @@ class EVAL {
     int compound_assign(BINARY_OP op);
     int run_part(STATEMENT *s, int *truth);
     int run_discard(STATEMENT *s);
-    bool call_proc(PROC *p, int argc, TOKEN *result);
+    bool call_proc(PROC *p, int argc, VALUE *result);
 };
 
 extern EVAL eval;

@@ -804,6 +804,17 @@ void init() {
     tok_exec_array = op(190, "<<array>>", &EVAL::do_exec_array, 0);
     tok_dot = op(200, ".", &EVAL::do_dot, 2);
 
+    // Operators the machine runs inline in their common case.
+    const std::pair<TOKEN *, int> inline_ops[] = {
+        {&tok_exec_void, OPCODE_VOID}, {&tok_add, OPCODE_ADD},   {&tok_sub, OPCODE_SUB},
+        {&tok_mult, OPCODE_MULT},      {&tok_lt, OPCODE_LT},     {&tok_le, OPCODE_LE},
+        {&tok_gt, OPCODE_GT},          {&tok_ge, OPCODE_GE},     {&tok_eq, OPCODE_EQ},
+        {&tok_ne, OPCODE_NE},          {&tok_assign, OPCODE_ASSIGN}, {&tok_add_assign, OPCODE_ADD_ASSIGN},
+        {&tok_sub_assign, OPCODE_SUB_ASSIGN},
+    };
+    for (const auto &o : inline_ops)
+        static_cast<OPERATOR *>(o.first->symb)->opcode = o.second;
+
     tok_argcnt = register_builtin("argcnt", &EVAL::do_argcnt, 0);
     run_stage(STAGE_LANGUAGE);
     run_stage(STAGE_FORM);
