@@ -688,6 +688,14 @@ int EVAL::do_obey() {
         return do_exec_proc();
     }
     VARIABLE *v = static_cast<VARIABLE *>(s);
+    // A built-in of a fixed operand count would otherwise take its missing
+    // operands from the caller's part of the stack.
+    if (v->get_operands() != -1 && v->get_operands() != argc) {
+        X_REPORT("number of parameters suplied (%d) do not match number of parameters required (%d)\n", argc,
+                 v->get_operands());
+        drop_left(*this, argc);
+        return 0;
+    }
     if (v->get_operands() == -1 && !push_value(TOKEN(static_cast<long>(argc))))
         return 0;
     if (!push_value(TOKEN(s)))

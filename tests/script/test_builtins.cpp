@@ -110,6 +110,8 @@ const Failure failures[] = {
     {"? obey('bf_nosuch', 1)", "EVAL trap"},
     {"? obey(5)", "function name expected"},
     {"? obey('if')", "function name expected"},
+    {"bf_k = 1\nbf_k = obey('int')", "number of parameters suplied (0) do not match number of parameters required (1)"},
+    {"? obey('lookup', 1, 2)", "number of parameters suplied (2) do not match number of parameters required (3)"},
     {"? int(array(1))", "invalid value type 4"},
     {"? exec('bf_x = 1\nbreak 2')", "syntax error: break"},
     {"? exec('int(array(1))')", "invalid value type 4"},
