@@ -1,0 +1,235 @@
+// The widget demonstration program: one window with a button, a repeating
+// icon, a label, a title bar, check boxes, lamps, a gauge, two sliders and
+// the four-way button, and menus opened from the keyboard.  Every callback
+// writes a line to standard output, so a test can drive the program with
+// real X input and read what happened.
+//
+// Keys (over the bare screen): 'm' opens an object menu at the pointer,
+// 'r' the root menu, 's' writes the open menus and frames, 'p' writes the
+// frame buffer to $WDEMO_FB, 'q' quits.
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "raster/box.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+#include "settings/db.h"
+#include "toolkit/bar_gage.h"
+#include "toolkit/button.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/control_frame.h"
+#include "toolkit/group_control.h"
+#include "toolkit/icon.h"
+#include "toolkit/label_field.h"
+#include "toolkit/led.h"
+#include "toolkit/menu.h"
+#include "toolkit/pointer.h"
+#include "toolkit/slider.h"
+#include "toolkit/title_field.h"
+#include "toolkit/widget_images.h"
+#include "toolkit/wdemo/wdemo_layout.h"
+
+using namespace wdemo;
+
+namespace {
+
+bool quit = false;
+
+void say(const std::string &s) {
+    fputs(s.c_str(), stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+long now_ticks() {
+    struct tms t;
+    return (long)times(&t);
+}
+
+class DEMO : public CONTROL_FRAME {
+  public:
+    DEMO() : CONTROL_FRAME("demo", CT_CONTROL_FRAME) {
+        set_coord(FRAME_X1, FRAME_Y1, FRAME_X2, FRAME_Y2);
+        set_border((_3D_TYPE_ENUM)1, 3);
+        append_control(new TITLE_FIELD("title", TITLE_X, TITLE_Y, TITLE_W, TITLE_H, "widgets"));
+        append_control(new BUTTON("ok", BUTTON_X, BUTTON_Y, BUTTON_W, BUTTON_H, "OK", task_func(&DEMO::ok), this));
+        append_control(new ICON("rep", ICON_X, ICON_Y, slider_up_button_up, slider_up_button_down,
+                                task_func(&DEMO::icon_pressed), task_func(&DEMO::icon_released),
+                                task_func(&DEMO::icon_held), this, ICON_LEAD_IN, ICON_INTERVAL));
+        append_control(new LABEL_FIELD("lab", LABEL_X, LABEL_Y, "100% sure", nullptr));
+
+        CHECKBOX *boxes[6];
+        for (int i = 0; i < 5; i++) {
+            std::string n = "box" + std::to_string(i);
+            boxes[i] = new CHECKBOX(n.c_str(), box_x(i), BOX_Y, small_button_up_red, small_button_down_red, 1L << i,
+                                    i < 3);
+        }
+        boxes[5] = nullptr;
+        append_control(new CHECKBOX_FRAME("choice", static_cast<CHECKBOX_LOG_FUNC>(&DEMO::choice_log), this, boxes));
+
+        LED *leds[3] = {new LED("led0", 0, LED_X, LED_Y, small_red_led_off, small_red_led_on),
+                        new LED("led5", 5, LED_X + LED_STEP, LED_Y, small_red_led_off, small_red_led_on), nullptr};
+        lamps = new LED_FRAME("lamps", leds);
+        append_control(lamps);
+
+        gauge = new BAR_GAGE("gauge", GAUGE_X, GAUGE_Y, GAUGE_W, GAUGE_H, 1, 15, 4);
+        append_control(gauge);
+
+        hs = new SLIDER("hs", 3, HS_X, HS_Y, HS_LEN, task_func(&DEMO::hs_moved), this);
+        vs = new SLIDER("vs", 2, VS_X, VS_Y, VS_LEN, task_func(&DEMO::vs_moved), this);
+        append_control(hs);
+        append_control(vs);
+
+        GROUP_CONTROL *g = new GROUP_CONTROL("group");
+        g->set_coord(40, 420, 300, 450);
+        g->append_control(new LABEL_FIELD("glab", 44, 424, "in a group", nullptr));
+        append_control(g);
+    }
+    void init_control_frame() override {}
+
+    void ok(MOUSE *, MOUSE *) { say("click ok"); }
+    void icon_pressed(MOUSE *, MOUSE *) {
+        pressed_at = now_ticks();
+        say("icon press");
+    }
+    void icon_held(MOUSE *, MOUSE *) { say("icon held " + std::to_string(now_ticks() - pressed_at)); }
+    void icon_released(MOUSE *, MOUSE *) { say("icon release"); }
+    void choice_log(long v) {
+        char b[64];
+        snprintf(b, sizeof b, "log 0x%lx", v);
+        say(b);
+        // The lamps and the gauge follow the choice.
+        lamps->set_value(v);
+        gauge->set_val((int)(v * 30));
+    }
+    void hs_moved(int p) { say("slider hs " + std::to_string(p)); }
+    void vs_moved(int p) { say("slider vs " + std::to_string(p)); }
+
+    SLIDER *hs = nullptr;
+    SLIDER *vs = nullptr;
+    LED_FRAME *lamps = nullptr;
+    BAR_GAGE *gauge = nullptr;
+    long pressed_at = 0;
+};
+
+DEMO *demo = nullptr;
+SLIDER::MULTI_BUTTON_SLIDER_CARRIER carrier;
+
+// Menu callbacks.
+void plain_exec(void *arg) { say(std::string("exec ") + static_cast<const char *>(arg)); }
+void plain_float(int x, int y, void *arg) {
+    say(std::string("float ") + static_cast<const char *>(arg) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+class MENU_CLIENT : public TASK {
+  public:
+    void where(int x, int y) { say("pos " + std::to_string(x) + " " + std::to_string(y)); }
+    void member() { say("exec member"); }
+    void quit_demo() { quit = true; }
+};
+MENU_CLIENT client;
+
+ROOT_MENU *object_menu() {
+    return new ROOT_MENU(
+        "Object", -1, -1, new EXEC_FUNC("alpha", plain_exec, (void *)"alpha"),
+        new EXEC_POSITIONAL_FUNC("where", task_func(&MENU_CLIENT::where), &client),
+        new EXEC_FLOAT_FUNC("float", plain_float, (void *)"f"),
+        new NEXT_MENU("more", new EXEC_FUNC("beta", plain_exec, (void *)"beta"),
+                      new FAST_NEXT_MENU("deep", new EXEC_FUNC("gamma", plain_exec, (void *)"gamma"),
+                                         new EXEC_FUNC("member", task_func(&MENU_CLIENT::member), &client))),
+        new FAST_NEXT_MENU("fast", new EXEC_FUNC("delta", plain_exec, (void *)"delta")));
+}
+
+ROOT_MENU the_root_menu(nullptr, -1, -1,
+                        new FAST_NEXT_MENU("menu", new EXEC_FUNC("one", plain_exec, (void *)"one"),
+                                           new EXEC_POSITIONAL_FUNC("two", task_func(&MENU_CLIENT::where), &client)));
+
+void write_frame_buffer() {
+    const char *path = getenv("WDEMO_FB");
+    if (!path)
+        return;
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return;
+    int w = get_screen_xlen(), h = get_screen_ylen();
+    bool shown = is_mouse_drawn();
+    for (int y = 0; y < h; y++)
+        fwrite(screen_addr(0, y), 1, (size_t)w, f);
+    fclose(f);
+    (void)shown;
+    say("fb " + std::string(path));
+}
+
+void root_keys(MOUSE *m, MOUSE *) {
+    switch (m->key) {
+    case 'm': {
+        MENU *menu = new MENU("menu", object_menu(), m->x, m->y, 1);
+        menu->draw();
+        say("menu open");
+        break;
+    }
+    case 'r':
+        MENU::activate_root_menu();
+        say("root open");
+        break;
+    case 's': {
+        std::string s = "state menus " + std::to_string(MENU::get_activation_cnt());
+        for (int i = 1; i <= MENU::get_activation_cnt(); i++) {
+            MENU *mm = MENU::get_activation_menu(i);
+            s += " " + std::to_string(mm->get_x1()) + "," + std::to_string(mm->get_y1()) + "," +
+                 std::to_string(mm->get_x2()) + "," + std::to_string(mm->get_y2());
+            s += mm->is_self_deactivating() ? "" : "p";
+        }
+        s += " frames " + std::to_string(CONTROL_FRAME::get_count());
+        if (demo)
+            s += " demo " + std::to_string(demo->get_x1()) + "," + std::to_string(demo->get_y1());
+        say(s);
+        break;
+    }
+    case 'p': write_frame_buffer(); break;
+    case 'q': quit = true; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    (void)argc;
+    set_launch_dir(argv[0]);
+    init_screen();
+    SCREEN_PALETTE::init_palette_entries();
+    reset_clip_region();
+    draw_solid_box(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1, 0);
+
+    ZONE *root = new ZONE();
+    root->set_region(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
+    root->set_draw_mouse_ptr(draw_solid_mouse_ptr);
+    root->set_erase_mouse_ptr(erase_solid_mouse_ptr);
+    root->set_char_received(root_keys, nullptr);
+    ZONE_ARR *bottom = new ZONE_ARR();
+    bottom->push(root);
+    ZONE_ARR::push_zone_layer(bottom);
+
+    MENU::root_menu_desc = &the_root_menu;
+    demo = new DEMO();
+    demo->draw();
+    SLIDER::create_multi_button_slider(MULTI_X, MULTI_Y, &carrier, demo->hs, demo->vs);
+    x11_flush();
+    say("ready");
+
+    while (!quit)
+        ZONE::read_mouse();
+    if (carrier.layer) {
+        delete carrier.layer;
+        carrier.layer = nullptr;
+    }
+    while (CONTROL_FRAME::get_count() > 0)
+        delete CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1);
+    restore_video_mode();
+    return 0;
+}
