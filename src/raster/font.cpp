@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "objects/write_object_list.h"
 #include "raster/block.h"
@@ -317,9 +318,21 @@ void BIT_MAPPED_FONT_LIST::save_object(WRITE_OBJECT_LIST *w) {
     for (int i = 0; i < count; i++) fonts[i]->save_object(w);
 }
 
+namespace {
+
+// Fonts read from records live for the rest of the run (the font list does
+// not own them); they are kept here as well.
+std::vector<FONT *> &record_fonts() {
+    static std::vector<FONT *> *fonts = new std::vector<FONT *>;
+    return *fonts;
+}
+
+}  // namespace
+
 void font_record_loaded(char *name, int width, int height, SCRN_BLK **glyphs) {
     FONT *f = new FONT(name, width, height, 0, glyphs);
     int id = BIT_MAPPED_FONT_LIST::all_fonts.create(f);
+    if (BIT_MAPPED_FONT_LIST::all_fonts.get_font(id) == f) record_fonts().push_back(f);
     default_font = BIT_MAPPED_FONT_LIST::all_fonts.get_font(id);
 }
 
