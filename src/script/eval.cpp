@@ -27,7 +27,7 @@ const int MAX_RUN_DEPTH = 6000;
 inline void clear_slot(TOKEN &t) {
     if (t.value.type > FLOAT_VALUE)
         t.value.release();
-    if (t.stmt) {
+    if (__builtin_expect(t.stmt != nullptr, 0)) {
         STATEMENT *s = t.stmt;
         t.stmt = nullptr;
         if (--s->link_cnt == 0)
@@ -37,6 +37,14 @@ inline void clear_slot(TOKEN &t) {
 
 // Copies a token into a cleared slot.
 inline void put(TOKEN &dst, const TOKEN &src) {
+    if (src.value.type <= FLOAT_VALUE && !src.stmt) {   // names and numbers
+        dst.tok_type = src.tok_type;
+        dst.symb = src.symb;
+        dst.value.type = src.value.type;
+        dst.value.ival = src.value.ival;
+        dst.value.fval = src.value.fval;
+        return;
+    }
     dst.tok_type = src.tok_type;
     dst.symb = src.symb;
     dst.value.type = src.value.type;
@@ -836,6 +844,18 @@ int EVAL::do_exec_proc() {
 }
 
 int EVAL::do_arg() {
+    // The common case: a literal index into the current frame.
+    if (proc_stk_frame_stk_ptr && level >= 1) {
+        TOKEN &it = stack[level];
+        const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+        if (it.tok_type == VALUE_TOKEN && it.value.type == INT_VALUE) {
+            int n = it.value.ival, slot = f.first + n;
+            if (n >= 0 && n < f.argc && slot >= 1 && slot < level) {
+                put(it, stack[slot]);
+                return 1;
+            }
+        }
+    }
     if (proc_stk_frame_stk_ptr == 0)
         QEL_FAIL_AT_LINE("proc parameter requested from outside proc\n");
     int n;

@@ -501,6 +501,14 @@ VALUE &VALUE::operator=(const VALUE &o) {
 VALUE &VALUE::operator=(VALUE &&o) noexcept {
     if (this == &o)
         return *this;
+    if (o.type <= FLOAT_VALUE && type <= FLOAT_VALUE && !o.sval.body && !o.aval.body && !o.stval.body) {
+        release();
+        type = o.type;
+        ival = o.ival;
+        fval = o.fval;
+        o.type = INVALID_VALUE;
+        return *this;
+    }
     type = o.type;
     ival = o.ival;
     fval = o.fval;
