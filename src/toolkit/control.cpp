@@ -262,7 +262,7 @@ void CONTROL::resize_control_parent_relative(int dx1, int dy1, int dx2, int dy2)
             X_FATAL("trying to resize '%s' with invalid map point %d\n", name, ref);
         mv[e] = cand[ref];
     }
-    reposition_control(mv[0], mv[1], mv[2], mv[3]);
+    move_self(mv[0], mv[1], mv[2], mv[3]);
 }
 
 void CONTROL::place_control(int dx1, int dy1, int dx2, int dy2) {
@@ -271,9 +271,18 @@ void CONTROL::place_control(int dx1, int dy1, int dx2, int dy2) {
         place_control_level--;
         X_FATAL("cannot resize control since co-ordinates are invalid\n");
     }
-    reposition_control(dx1, dy1, dx2, dy2);
+    move_self(dx1, dy1, dx2, dy2);
     if (--place_control_level == 0)
         set_parent_relative_coord();
+}
+
+// A frame lays out its own zones and children after its placement, by the
+// edge moves that resulted; every other control moves as a whole.
+void CONTROL::move_self(int dx1, int dy1, int dx2, int dy2) {
+    if (control_type == CT_CONTROL_FRAME)
+        CONTROL::reposition_control(dx1, dy1, dx2, dy2);
+    else
+        reposition_control(dx1, dy1, dx2, dy2);
 }
 
 void CONTROL::complete_control_init() {

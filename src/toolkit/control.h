@@ -190,6 +190,7 @@ class CONTROL : public TASK {
     // Border drawing by the border rules; fill selects draw_3d_box.
     void draw_border_by_rules(bool remember);
     void erase_drawn_border();
+    void move_self(int dx1, int dy1, int dx2, int dy2);
 
     char *name;
     int init_complete;

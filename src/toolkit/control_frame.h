@@ -159,6 +159,7 @@ class CONTROL_FRAME : public CONTROL {
     void draw_clipped(int cx1, int cy1, int cx2, int cy2);
     void draw_border_colours(bool focus);
     void check_corners(const char *what);
+    void lay_out_after_edge_moves(int m1, int m2, int m3, int m4);
 
     CONTROL_TYPE frame_type;
     SCRN_BLK *saved_image;

@@ -477,10 +477,7 @@ void CONTROL_FRAME::place_control(int dx1, int dy1, int dx2, int dy2) {
     int ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
     CONTROL::place_control(dx1, dy1, dx2, dy2);
     int m1 = x1 - ox1, m2 = y1 - oy1, m3 = x2 - ox2, m4 = y2 - oy2;
-    reposition_orphan_zones(m1, m2, m3, m4);
-    set_active_border_control_coord(x1, y1, x2, y2);
-    for (int i = 0; i < child_cnt; i++)
-        children[i]->resize_control_parent_relative(m1, m2, m3, m4);
+    lay_out_after_edge_moves(m1, m2, m3, m4);
     if (--place_control_level == 0)
         set_parent_relative_coord();
 }
@@ -488,9 +485,14 @@ void CONTROL_FRAME::place_control(int dx1, int dy1, int dx2, int dy2) {
 void CONTROL_FRAME::resize_control_parent_relative(int dx1, int dy1, int dx2, int dy2) {
     int ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
     CONTROL::resize_control_parent_relative(dx1, dy1, dx2, dy2);
-    int m1 = x1 - ox1, m2 = y1 - oy1, m3 = x2 - ox2, m4 = y2 - oy2;
+    lay_out_after_edge_moves(x1 - ox1, y1 - oy1, x2 - ox2, y2 - oy2);
+}
+
+void CONTROL_FRAME::lay_out_after_edge_moves(int m1, int m2, int m3, int m4) {
     reposition_orphan_zones(m1, m2, m3, m4);
     set_active_border_control_coord(x1, y1, x2, y2);
+    if (focus_zone && !(focus_zone->x1 == -1 && focus_zone->y1 == -1 && focus_zone->x2 == -1 && focus_zone->y2 == -1))
+        focus_zone->set_region(x1, y1, x2, y2);
     for (int i = 0; i < child_cnt; i++)
         children[i]->resize_control_parent_relative(m1, m2, m3, m4);
 }
