@@ -19,9 +19,29 @@ namespace {
 
 typedef std::unique_ptr<STATEMENT> STMT_PTR;
 
-// A token line of one parser level.
+// A token line of one parser level.  Lines live on the heap: blocks and
+// included files nest the parser, and a line is 16 KiB.
 struct LINE {
     TOKEN t[MAX_LINE_TOKENS];
+};
+typedef std::unique_ptr<LINE> LINE_PTR;
+LINE_PTR new_line() { return LINE_PTR(new LINE); }
+
+// Limits of nesting, so that a text cannot exhaust the C stack: included
+// files (a file that includes itself) and blocks within blocks.
+constexpr int MAX_INCLUDE_DEPTH = 32;
+constexpr int MAX_BLOCK_DEPTH = 200;
+int include_depth = 0;
+int block_depth = 0;
+
+struct DEPTH {
+    int &d;
+    DEPTH(int &counter, int limit, const char *what) : d(counter) {
+        if (d >= limit)
+            QEL_FAIL_AT_LINE("syntax error: %s nested deeper than %d levels\n", what, limit);
+        ++d;
+    }
+    ~DEPTH() { --d; }
 };
 
 bool is(const TOKEN &t, const TOKEN &keyword) { return t.is_symbol(keyword.symb); }
@@ -32,9 +52,9 @@ bool is(const TOKEN &t, const TOKEN &keyword) { return t.is_symbol(keyword.symb)
 STATEMENT *compile_expression(int count, TOKEN *in) {
     if (count <= 0)
         return new STATEMENT;
-    LINE out;
-    int n = rev_pol(out.t, count, in);
-    return n > 0 ? new STATEMENT(out.t, n) : new STATEMENT;
+    LINE_PTR out = new_line();
+    int n = rev_pol(out->t, count, in);
+    return n > 0 ? new STATEMENT(out->t, n) : new STATEMENT;
 }
 
 // Appends a sub-statement's tokens and deletes it.
@@ -46,27 +66,28 @@ void append_and_delete(STATEMENT *to, STATEMENT *s) {
 // Reads the lines of a loop body up to a lone "done".
 STATEMENT *read_loop_body(const char *kind) {
     STMT_PTR body(new STATEMENT);
-    LINE line;
+    LINE_PTR line = new_line();
     for (;;) {
-        int n = read_line(line.t);
+        int n = read_line(line->t);
         if (n == 0)
             QEL_FAIL_AT_LINE("syntax error: done missing from %s statement\n", kind);
-        if (is(line.t[0], tok_done)) {
+        if (is(line->t[0], tok_done)) {
             if (n != 1)
                 QEL_FAIL_AT_LINE("syntax error: done\n");
             return body.release();
         }
-        append_and_delete(body.get(), process_statement(n, line.t));
+        append_and_delete(body.get(), process_statement(n, line->t));
     }
 }
 
 // include <expression>: runs the expression now and compiles the file it
 // names in place of the line.
 void process_include(STATEMENT *to, int count, TOKEN *line) {
-    LINE out;
-    int n = count > 1 ? rev_pol(out.t, count - 1, line + 1) : 0;
+    DEPTH depth(include_depth, MAX_INCLUDE_DEPTH, "include files");
+    LINE_PTR out = new_line();
+    int n = count > 1 ? rev_pol(out->t, count - 1, line + 1) : 0;
     int base = eval.stack_level();
-    if (!eval.exec_rev_pol(n, out.t)) {
+    if (!eval.exec_rev_pol(n, out->t)) {
         eval.cut_to(base);
         QEL_FAIL("filename expected for include\n");
     }
@@ -136,18 +157,18 @@ STATEMENT *process_file(IFILE *input) {
     init();
     IFILE_SCOPE scope(input);
     STMT_PTR result(new STATEMENT);
-    LINE line;
+    LINE_PTR line = new_line();
     int n;
-    while ((n = read_line(line.t)) > 0) {
-        const TOKEN &first = line.t[0];
+    while ((n = read_line(line->t)) > 0) {
+        const TOKEN &first = line->t[0];
         if (is(first, tok_include))
-            process_include(result.get(), n, line.t);
+            process_include(result.get(), n, line->t);
         else if (is(first, tok_proc))
-            process_proc_statement(n, line.t);
+            process_proc_statement(n, line->t);
         else if (is(first, tok_library))
-            process_library(n, line.t);
+            process_library(n, line->t);
         else
-            append_and_delete(result.get(), process_statement(n, line.t));
+            append_and_delete(result.get(), process_statement(n, line->t));
     }
     return result.release();
 }
@@ -171,9 +192,9 @@ STATEMENT *process_statement(int count, TOKEN *line) {
         s->append(brk ? tok_exec_break : tok_exec_continue);
         return s;
     }
-    LINE out;
-    int n = rev_pol(out.t, count, line);
-    STATEMENT *s = n > 0 ? new STATEMENT(out.t, n) : new STATEMENT;
+    LINE_PTR out = new_line();
+    int n = rev_pol(out->t, count, line);
+    STATEMENT *s = n > 0 ? new STATEMENT(out->t, n) : new STATEMENT;
     s->append(tok_exec_void);
     return s;
 }
@@ -181,23 +202,25 @@ STATEMENT *process_statement(int count, TOKEN *line) {
 STATEMENT *process_if_statement(int count, TOKEN *line) {
     if (count < 3 || !is(line[0], tok_if) || !is(line[count - 1], tok_then))
         QEL_FAIL_AT_LINE("syntax error in if statement\n");
+    DEPTH depth(block_depth, MAX_BLOCK_DEPTH, "blocks");
     STMT_PTR condition(compile_expression(count - 2, line + 1));
     STMT_PTR then_part(new STATEMENT);
     STMT_PTR else_part;
     STATEMENT *current = then_part.get();
-    LINE l;
+    LINE_PTR lp = new_line();
+    TOKEN *l = lp->t;
     for (;;) {
-        int n = read_line(l.t);
+        int n = read_line(l);
         if (n == 0)
             QEL_FAIL_AT_LINE("syntax error: endif missing from if statement\n");
-        if (is(l.t[0], tok_else)) {
-            if (n >= 2 && is(l.t[1], tok_if)) {
+        if (is(l[0], tok_else)) {
+            if (n >= 2 && is(l[1], tok_if)) {
                 // else if ...: the nested block reads up to the endif that
                 // closes both.  After a plain else it would silently drop
                 // the lines collected there, so that is refused.
                 if (else_part)
                     QEL_FAIL_AT_LINE("syntax error: if statement has too many elses\n");
-                else_part.reset(process_if_statement(n - 1, l.t + 1));
+                else_part.reset(process_if_statement(n - 1, l + 1));
                 break;
             }
             if (n != 1)
@@ -208,12 +231,12 @@ STATEMENT *process_if_statement(int count, TOKEN *line) {
             current = else_part.get();
             continue;
         }
-        if (is(l.t[0], tok_endif)) {
+        if (is(l[0], tok_endif)) {
             if (n != 1)
                 QEL_FAIL_AT_LINE("syntax error: endif\n");
             break;
         }
-        append_and_delete(current, process_statement(n, l.t));
+        append_and_delete(current, process_statement(n, l));
     }
     return new IF_STATEMENT(condition.release(), then_part.release(), else_part.release());
 }
@@ -221,6 +244,7 @@ STATEMENT *process_if_statement(int count, TOKEN *line) {
 STATEMENT *process_while_statement(int count, TOKEN *line) {
     if (count < 3 || !is(line[0], tok_while) || !is(line[count - 1], tok_do))
         QEL_FAIL_AT_LINE("syntax error in while statement\n");
+    DEPTH depth(block_depth, MAX_BLOCK_DEPTH, "blocks");
     STMT_PTR condition(compile_expression(count - 2, line + 1));
     STMT_PTR body(read_loop_body("while"));
     return new WHILE_STATEMENT(condition.release(), body.release());
@@ -229,6 +253,7 @@ STATEMENT *process_while_statement(int count, TOKEN *line) {
 STATEMENT *process_for_statement(int count, TOKEN *line) {
     if (count < 3 || !is(line[0], tok_for) || !is(line[count - 1], tok_do))
         QEL_FAIL_AT_LINE("syntax error in for statement\n");
+    DEPTH depth(block_depth, MAX_BLOCK_DEPTH, "blocks");
     int w = 1;
     while (w < count - 1 && !is(line[w], tok_while))
         ++w;
@@ -263,17 +288,18 @@ PROC *process_proc_statement(int count, TOKEN *line) {
         symbol_table.override(named, proc);
     }
     STMT_PTR body(new STATEMENT);
-    LINE l;
+    LINE_PTR lp = new_line();
+    TOKEN *l = lp->t;
     for (;;) {
-        int n = read_line(l.t);
+        int n = read_line(l);
         if (n == 0)
             QEL_FAIL_AT_LINE("syntax error: endproc missing from proc statement\n");
-        if (is(l.t[0], tok_endproc)) {
+        if (is(l[0], tok_endproc)) {
             if (n != 1)
                 QEL_FAIL_AT_LINE("syntax error: endproc\n");
             break;
         }
-        append_and_delete(body.get(), process_statement(n, l.t));
+        append_and_delete(body.get(), process_statement(n, l));
     }
     if (proc->get_statement())
         proc->set_statement(nullptr);

@@ -45,6 +45,7 @@ const Program programs[] = {
      "wb_i = 0\nwb_s = 0\nwhile wb_i < 10 do\nwb_i += 1\nif wb_i == 3 then\ncontinue\nendif\nif wb_i == 6 then\nbreak\nendif\n"
      "wb_s += wb_i\ndone\n? wb_s\n? wb_i\n",
      "12\n6\n"},
+    {"for_with_empty_initial_part", "fe_i = 0\nfor while fe_i < 3 step fe_i += 1 do\n? fe_i\ndone\n", "0\n1\n2\n"},
     {"for_runs_body_ten_times", "fr_n = 0\nfor fr_i = 0 while fr_i < 10 step fr_i += 1 do\nfr_n += 1\ndone\n? fr_n\n? fr_i\n",
      "10\n10\n"},
     {"for_with_break_and_continue",
@@ -139,6 +140,24 @@ const BadText bad_texts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, StatementErrors, ::testing::ValuesIn(bad_texts));
+
+TEST(StatementNesting, DeepBlocksCompileUpToTheLimit) {
+    auto nested = [](int depth) {
+        std::string t;
+        for (int i = 0; i < depth; ++i)
+            t += i % 2 ? "while dn_i < 1 do\n" : "if 1 then\n";
+        t += "dn_r = 1\ndn_i = 1\n";
+        for (int i = depth - 1; i >= 0; --i)
+            t += i % 2 ? "done\n" : "endif\n";
+        return t;
+    };
+    RunResult r = run_qel("dn_i = 0\ndn_r = 0\n" + nested(200) + "? dn_r\n");
+    EXPECT_EQ(r.ok, 1) << r.all.substr(0, 500);
+    EXPECT_EQ(r.out, "1\n");
+    r = run_qel(nested(201));
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_TRUE(contains(r.all, "syntax error: blocks nested deeper than 200 levels"));
+}
 
 TEST(StatementMessages, NameTheLineCounter) {
     // A whole line read counts from 1; a last line without a newline has
@@ -251,6 +270,15 @@ TEST_F(Include, ErrorsNameTheIncludedFileAndItsLine) {
     dir.write("good.qel", "inc_g = 1\n");
     all = run_in_dir("include 'good.qel'\n\nbreak 1\n", &ok);
     EXPECT_TRUE(contains(all, "file '<<string>>' line 3: syntax error: break")) << all;
+}
+
+TEST_F(Include, FileThatIncludesItselfIsRefused) {
+    dir.write("self.qel", "include 'self.qel'\n");
+    int ok = 1;
+    std::string all = run_in_dir("include 'self.qel'\n", &ok);
+    EXPECT_EQ(ok, 0);
+    EXPECT_TRUE(contains(all, "syntax error: include files nested deeper than 32 levels")) << all;
+    EXPECT_EQ(run_qel("? 'next'\n").out, "\"next\"\n");
 }
 
 TEST_F(Include, FailingExpressionReportsFilenameExpected) {
