@@ -157,16 +157,16 @@ void GRAPHIC_OBJECT_CORE::select_object() {
     send_connect_signal();
 }
 
-static void erase_and_remove(GRAPHIC_OBJECT_CORE *o) {
+static void erase_and_remove(GRAPHIC_OBJECT_CORE *o, void *) {
     o->dwin_erase();
     if (o->get_id() != -1 && object_core_services.dwin_delete_item) object_core_services.dwin_delete_item(o);
 }
 
-static void in_dwin_clip(GRAPHIC_OBJECT_CORE *o, void (*fn)(GRAPHIC_OBJECT_CORE *)) {
+static void in_dwin_clip(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::CORE_FN fn, void *context = nullptr) {
     if (object_core_services.with_dwin_clip)
-        object_core_services.with_dwin_clip(o, fn);
+        object_core_services.with_dwin_clip(o, fn, context);
     else
-        fn(o);
+        fn(o, context);
 }
 
 void GRAPHIC_OBJECT_CORE::delete_object() {
@@ -179,18 +179,14 @@ void GRAPHIC_OBJECT_CORE::change_object_colour(int x, int y) {
     if (object_core_services.change_object_colour) object_core_services.change_object_colour(this, x - 8, y - 8);
 }
 
-static int pending_colour;
-static void recolour(GRAPHIC_OBJECT_CORE *o) {
+static void recolour(GRAPHIC_OBJECT_CORE *o, void *context) {
     o->dwin_erase();
     if (o->get_property() && object_core_services.set_property_colour)
-        object_core_services.set_property_colour(o->get_property(), pending_colour);
+        object_core_services.set_property_colour(o->get_property(), *static_cast<int *>(context));
     o->dwin_draw();
 }
 
-void GRAPHIC_OBJECT_CORE::change_object_colour_confirm(int colour) {
-    pending_colour = colour;
-    in_dwin_clip(this, recolour);
-}
+void GRAPHIC_OBJECT_CORE::change_object_colour_confirm(int colour) { in_dwin_clip(this, recolour, &colour); }
 
 void GRAPHIC_OBJECT_CORE::change_level(int x, int y) {
     if (object_core_services.change_level) object_core_services.change_level(this, x - 8, y - 8);
@@ -251,19 +247,19 @@ void GRAPHIC_OBJECT_CORE::dwin_draw_dither_xor() { dwin_xdraw_dither(get_colour(
 void GRAPHIC_OBJECT_CORE::dwin_draw_dither() { dwin_xdraw_dither(get_colour()); }
 void GRAPHIC_OBJECT_CORE::dwin_erase_dither() { dwin_xerase_dither(); }
 
-static void draw_it(GRAPHIC_OBJECT_CORE *o) { o->dwin_draw(); }
-static void erase_it(GRAPHIC_OBJECT_CORE *o) { o->dwin_erase(); }
+static void draw_it(GRAPHIC_OBJECT_CORE *o, void *) { o->dwin_draw(); }
+static void erase_it(GRAPHIC_OBJECT_CORE *o, void *) { o->dwin_erase(); }
 
 void GRAPHIC_OBJECT_CORE::dwin_draw_safe() {
     if (object_core_services.for_each_exposed)
-        object_core_services.for_each_exposed(this, draw_it);
+        object_core_services.for_each_exposed(this, draw_it, nullptr);
     else
         dwin_draw();
 }
 
 void GRAPHIC_OBJECT_CORE::dwin_erase_safe() {
     if (object_core_services.for_each_exposed)
-        object_core_services.for_each_exposed(this, erase_it);
+        object_core_services.for_each_exposed(this, erase_it, nullptr);
     else
         dwin_erase();
 }
@@ -333,7 +329,7 @@ void GRAPHIC_OBJECT_CORE::notify_property_change(PROPERTY *p) {
 
 void GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh(PROPERTY *p) {
     if (!frame || !frame->dwin) X_FATAL("should never get here\n");
-    in_dwin_clip(this, [](GRAPHIC_OBJECT_CORE *o) { o->dwin_erase_safe(); });
+    in_dwin_clip(this, [](GRAPHIC_OBJECT_CORE *o, void *) { o->dwin_erase_safe(); });
     notify_property_change(p);
     if (object_core_services.dwin_redraw_area) object_core_services.dwin_redraw_area(this);
 }

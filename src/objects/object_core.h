@@ -105,9 +105,10 @@ struct OBJECT_CORE_SERVICES {
     PROPERTY *(*effective_property)(GRAPHIC_OBJECT_CORE *) = nullptr;
     // The drawing window: its clip region around fn, deleting an object
     // from its list, the exposed-rectangle loops, redraws, dirty mark.
-    void (*with_dwin_clip)(GRAPHIC_OBJECT_CORE *, void (*fn)(GRAPHIC_OBJECT_CORE *)) = nullptr;  // null: fn alone
+    typedef void (*CORE_FN)(GRAPHIC_OBJECT_CORE *, void *context);
+    void (*with_dwin_clip)(GRAPHIC_OBJECT_CORE *, CORE_FN fn, void *context) = nullptr;  // null: fn alone
     void (*dwin_delete_item)(GRAPHIC_OBJECT_CORE *) = nullptr;
-    void (*for_each_exposed)(GRAPHIC_OBJECT_CORE *, void (*fn)(GRAPHIC_OBJECT_CORE *)) = nullptr;  // null: fn once
+    void (*for_each_exposed)(GRAPHIC_OBJECT_CORE *, CORE_FN fn, void *context) = nullptr;  // null: fn once
     void (*dwin_draw_extern)(GRAPHIC_OBJECT_CORE *, int erase) = nullptr;
     void (*dwin_redraw_area)(GRAPHIC_OBJECT_CORE *) = nullptr;  // redraw the objects in the visible rectangle
     void (*dwin_catagory_list_change)(GRAPHIC_OBJECT_CORE *, CATAGORY_LIST *) = nullptr;

@@ -23,6 +23,10 @@ class TEST_OBJECT : public GRAPHIC_OBJECT_CORE {
                 std::string l = "")
         : GRAPHIC_OBJECT_CORE(graphic_object_core_guard, d, GRAPHIC_OBJECT_LINE, -1, p, 1, 0, nullptr), x1(a), y1(b),
           x2(c), y2(e), label(std::move(l)) {}
+    // A kind handing the glue points of a list to the core.
+    TEST_OBJECT(DDEV *d, GLUE_POINT_LIST *glue_points)
+        : GRAPHIC_OBJECT_CORE(graphic_object_core_guard, d, GRAPHIC_OBJECT_LINE, -1, nullptr, 1, 0, glue_points),
+          x1(0), y1(0), x2(0), y2(0) {}
     TEST_OBJECT(const char *guard, DDEV *d)
         : GRAPHIC_OBJECT_CORE(guard, d, GRAPHIC_OBJECT_LINE, -1, nullptr, 1, 0, nullptr), x1(0), y1(0), x2(0), y2(0) {}
     TEST_OBJECT(const char *guard, TEST_OBJECT *src)

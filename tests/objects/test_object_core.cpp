@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/object_core.h"
+#include "doc_util.h"
 #include "test_kinds.h"
 
 // A property as simple as the core needs it.
@@ -241,4 +242,57 @@ TEST_F(ObjectCore, SelectAndColourChange) {
     EXPECT_EQ(n.erase, 1);
     EXPECT_EQ(n.draw, 1);
     EXPECT_EQ(n.last_colour, 12);
+}
+
+static int deleted_items = 0;
+
+TEST_F(ObjectCore, DeleteObjectErasesAndLeavesTheWindowList) {
+    object_core_services.dwin_delete_item = [](GRAPHIC_OBJECT_CORE *) { deleted_items++; };
+    int clips = 0;
+    static int *clip_count;
+    clip_count = &clips;
+    object_core_services.with_dwin_clip = [](GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::CORE_FN fn, void *c) {
+        (*clip_count)++;
+        fn(o, c);
+    };
+    TestCounters n;
+    TEST_OBJECT o(&ddev, &prop);
+    o.counters = &n;
+    deleted_items = 0;
+    o.delete_object();  // no id: erased only
+    EXPECT_EQ(n.erase, 1);
+    EXPECT_EQ(deleted_items, 0);
+    o.set_id(4);
+    o.delete_object();
+    EXPECT_EQ(n.erase, 2);
+    EXPECT_EQ(deleted_items, 1);
+    EXPECT_EQ(clips, 2) << "within the window's clip region";
+}
+
+// Glue point lists stood in for by counters: list i holds counts[i] points.
+static int lists[3];
+static int counts[3];
+static int next_list;
+static int list_index(GLUE_POINT_LIST *l) { return int(reinterpret_cast<int *>(l) - lists); }
+
+TEST_F(ObjectCore, GlueListsAreTakenOverAndRedirectionWarns) {
+    next_list = 0;
+    counts[0] = counts[1] = 0;
+    counts[2] = 3;
+    object_core_services.new_glue_point_list = [] { return reinterpret_cast<GLUE_POINT_LIST *>(&lists[next_list++]); };
+    object_core_services.glue_point_cnt = [](GLUE_POINT_LIST *l) { return counts[list_index(l)]; };
+    object_core_services.take_glue_points = [](GLUE_POINT_LIST *to, GLUE_POINT_LIST *from) {
+        counts[list_index(to)] += counts[list_index(from)];
+        counts[list_index(from)] = 0;
+    };
+    GLUE_POINT_LIST *given = reinterpret_cast<GLUE_POINT_LIST *>(&lists[2]);
+    TEST_OBJECT o(&ddev, given);
+    EXPECT_EQ(counts[0], 3) << "the own list took the given glue points";
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(o.get_glue_point_list(), o.get_own_glue_point_list());
+
+    LogCapture log;
+    o.set_glue_point_list(given);
+    EXPECT_NE(log.text().find("WARNING: redirection to glue_point_list hides glue points"), std::string::npos);
+    EXPECT_EQ(o.get_glue_point_list(), given);
 }
