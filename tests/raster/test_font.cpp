@@ -255,6 +255,31 @@ TEST_F(FontRecordTest, BlankFontIsWrittenWithoutGlyphs) {
     delete f;
 }
 
+TEST_F(FontRecordTest, ListWritesEveryFontInOrderAndTheLastReadIsTheDefault) {
+    BIT_MAPPED_FONT_LIST list;
+    FONT *a = make_font("list one", 3, 5, {'x'}), *b = make_font("list two", 4, 6, {'y'});
+    list.append(a);
+    list.append(b);
+    std::string path = dir.file("fonts.vlm");
+    {
+        WRITE_OBJECT_LIST w(path.c_str(), DATA_FILE_EXPORT, nullptr);
+        list.save_object(&w);
+        ASSERT_EQ(w.finish(), 0);
+    }
+    std::string text = dir.read("fonts.vlm");
+    ASSERT_LT(text.find("'list one'"), text.find("'list two'"));
+    ASSERT_TRUE(load(path));
+    EXPECT_STREQ(default_font->get_name(), "list two");
+    EXPECT_EQ(default_font->get_height(), 6);
+    // The setting's choice by name, and a name that is not listed.
+    select_default_font("list one");
+    EXPECT_STREQ(default_font->get_name(), "list one");
+    select_default_font("no such font");
+    EXPECT_STREQ(default_font->get_name(), "list one");
+    delete a;
+    delete b;
+}
+
 TEST_F(FontRecordTest, BadRecordsFailTheRead) {
     const char *docs[] = {
         "!VELM 2.4 export\n[font 'x'\n 1 300000 0\n 65 2\n]\n",   // height too large

@@ -70,6 +70,17 @@ TEST_F(PaletteTest, UserColoursGoToTheTopOfTheColourMap) {
     EXPECT_EQ(q.get_green(191), 8);
 }
 
+TEST_F(PaletteTest, InitialPalettesComeFromTheColourMap) {
+    for (int i = 0; i < 256; i++) x11_store_colour(i, i & 63, (i >> 2) & 63, 1);
+    SCREEN_PALETTE::init_palette_entries();
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 64);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_red(10), 40);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(63), 4);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_count(), 192);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_red(0), 63 * 4);        // entry 255
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_green(191), 16 * 4);    // entry 64
+}
+
 TEST_F(PaletteTest, EntryOutOfRangeIsFatal) {
     SCREEN_PALETTE p;
     EXPECT_EXIT(p.set_colour(256, 0, 0, 0), ::testing::ExitedWithCode(1), "invalid colour palette entry 256");
