@@ -13,6 +13,9 @@
 #include "script/qel.h"
 #include "settings/err_log.h"
 #ifdef QELRUN_HAVE_PROCESS_FILE
+#include <unistd.h>
+
+#include "script/qel_ini.h"
 #include "script/statement.h"
 #endif
 
@@ -75,6 +78,10 @@ int main(int argc, char **argv) {
     if (i + 1 != argc)
         return usage();
     const char *path = argv[i];
+#ifdef QELRUN_HAVE_PROCESS_FILE
+    // getarg and getenv see the runner's command line and environment.
+    QEL::set_args(argc, argv, environ);
+#endif
 
     setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (log) {
