@@ -77,9 +77,10 @@ class READ_OBJECT_LIST {
     // an error (nothing of a failed read is kept).
     static OBJECT_LIST *read_object_list(const char *path, DWIN *window);
     static OBJECT_LIST *read_object_list(const unsigned char *data, size_t n, const char *name, DWIN *window);
-    // The comment of the document opened last (the caller takes it).
+    // The comment of the document opened last; the caller takes it (a
+    // second call gives null, and a comment nobody took is deleted when
+    // the next reader is made).
     static COMMENT *get_comment();
-    static COMMENT *comment;
 
     // Reads all records; null on error.
     OBJECT_LIST *read_object_list();
@@ -133,6 +134,7 @@ class READ_OBJECT_LIST {
     static const long max_image_pixels = 64L * 1024 * 1024;
 
   private:
+    static COMMENT *comment;
     void open_common(const char *name, DWIN *window);
     void read_header();
     void look_for_comment();
