@@ -85,80 +85,6 @@ void drop_left(EVAL &e, int n) {
 
 void save_table(const SYMBOL_TABLE &table, int depth);
 
-// The export text of a variable under a prefix ("name = value" lines,
-// arrays as their array(...) declaration and one line per element that has
-// a value, structures member by member as name.member).
-void export_value(XBUFF &b, const std::string &name, const VARIABLE &v);
-
-void export_plain(XBUFF &b, const std::string &name, const VALUE &v) {
-    switch (v.type) {
-    case INT_VALUE:
-        b.append("%s = %d\n", name.c_str(), v.ival);
-        break;
-    case FLOAT_VALUE:
-        b.append("%s = %g\n", name.c_str(), v.fval);
-        break;
-    case STRING_VALUE:
-        b.append("%s = \"%s\"\n", name.c_str(), v.sval.get_str());
-        break;
-    case ARRAY_VALUE: {
-        const XARRAY *a = v.aval.body;
-        if (!a)
-            break;
-        b.append("%s = array(", name.c_str());
-        for (int d = 0; d < a->dim_cnt; ++d)
-            b.append(d ? ", %d" : "%d", a->dims[d]);
-        b.append(")\n");
-        int idx[8] = {0};
-        for (int e = 0; e < a->element_cnt; ++e) {
-            int rem = e;
-            for (int d = a->dim_cnt - 1; d >= 0; --d) {
-                idx[d] = a->dims[d] ? rem % a->dims[d] : 0;
-                rem = a->dims[d] ? rem / a->dims[d] : 0;
-            }
-            std::string en = name + "[";
-            for (int d = 0; d < a->dim_cnt; ++d)
-                en += (d ? "," : "") + std::to_string(idx[d]);
-            en += "]";
-            if (a->elements[e].value.type != INVALID_VALUE)
-                export_plain(b, en, a->elements[e].value);
-        }
-        break;
-    }
-    case STRUCT_VALUE:
-        if (v.stval.body) {
-            const SYMBOL_TABLE &m = v.stval.body->members;
-            for (int i = 0; i < m.get_len(); ++i) {
-                SYMBOL *s = m.get(i);
-                std::string mn = name + "." + s->get_name();
-                if (s->kind == VARIABLE_SYMBOL)
-                    export_value(b, mn, *static_cast<VARIABLE *>(s));
-                else
-                    b.append("%s\n", mn.c_str());
-            }
-        }
-        break;
-    default:
-        b.append("%s\n", name.c_str());
-    }
-}
-
-void export_value(XBUFF &b, const std::string &name, const VARIABLE &v) {
-    if (v.value.type != INVALID_VALUE) {
-        export_plain(b, name, v.value);
-        return;
-    }
-    if (!v.is_name_defined())
-        return;
-    if (v.cfunc)
-        b.append("%s = Xfunc <<0x%08lX>>\n", name.c_str(),
-                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v.cfunc)));
-    else if (!v.has_builtin_handler())
-        b.append("%s = <<invalid value>>\n", name.c_str());
-    else
-        b.append("%s = Ifunc\n", name.c_str());
-}
-
 // One variable of a save listing; the name of an array element is its
 // index list.
 void save_variable(const char *name, const VALUE &v, int depth) {
@@ -392,8 +318,7 @@ int EVAL::do_export() {
     if (t.is_error())
         return 0;
     XBUFF buffer;
-    VARIABLE *v = t.get_variable();
-    export_value(buffer, v->is_name_defined() ? v->get_name() : "", *v);
+    t.get_variable()->export_to(&buffer, "");
     const char *text = buffer.get_value();
     return push_value(TOKEN(text ? text : ""));
 }
