@@ -17,6 +17,7 @@
 #include "raster/box.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "raster/xwin.h"
 #include "settings/db.h"
 #include "toolkit/bar_gage.h"
 #include "toolkit/button.h"
@@ -103,11 +104,11 @@ class DEMO : public CONTROL_FRAME {
         snprintf(b, sizeof b, "log 0x%lx", v);
         say(b);
         // The lamps and the gauge follow the choice.
-        lamps->set_value(v);
+        lamps->set_value(((v & 1) ? 1 : 0) | ((v & 16) ? 32 : 0));
         gauge->set_val((int)(v * 30));
     }
-    void hs_moved(int p) { say("slider hs " + std::to_string(p)); }
-    void vs_moved(int p) { say("slider vs " + std::to_string(p)); }
+    void hs_moved(int p) { say("slider hs " + std::to_string(p) + " @" + std::to_string(now_ticks())); }
+    void vs_moved(int p) { say("slider vs " + std::to_string(p) + " @" + std::to_string(now_ticks())); }
 
     SLIDER *hs = nullptr;
     SLIDER *vs = nullptr;
@@ -203,6 +204,10 @@ int main(int argc, char **argv) {
     set_launch_dir(argv[0]);
     init_screen();
     SCREEN_PALETTE::init_palette_entries();
+    // A palette in which every entry looks different, so that the window
+    // can be compared at any depth.
+    for (int i = 0; i < 256; i++)
+        x11_store_colour(i, i & 63, (i >> 6) * 16 + 8, 63 - (i & 63));
     reset_clip_region();
     draw_solid_box(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1, 0);
 
