@@ -1,0 +1,225 @@
+// One-pixel lines, straight runs, patterned lines and line point lists.
+#include "raster/line.h"
+#include "test_screen_util.h"
+
+#include <cstdlib>
+#include <random>
+
+using Line = MemoryScreen;
+
+namespace {
+std::set<std::pair<int, int>> as_set(const PIXELS &p) {
+    std::set<std::pair<int, int>> s;
+    for (auto &q : p)
+        s.insert({int(q.first), int(q.second)});
+    return s;
+}
+}  // namespace
+
+TEST_F(Line, DrawsExactlyTheClippedLinePixels) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> c(-300, 500);
+    for (int i = 0; i < 400; i++) {
+        SetUp();
+        int x1 = c(rng), y1 = c(rng), x2 = c(rng), y2 = c(rng);
+        if (i % 4 == 0)
+            y2 = y1;
+        if (i % 6 == 0)
+            x2 = x1;
+        draw_line(x1, y1, x2, y2, 9);
+        EXPECT_EQ(lit(), as_set(unclipped_inside(x1, y1, x2, y2, clip_region))) << x1 << "," << y1 << "-" << x2 << ","
+                                                                                  << y2;
+    }
+}
+
+TEST_F(Line, PointLineAndPiecesThroughRegions) {
+    draw_line(7, 8, 7, 8, 3);
+    EXPECT_EQ(lit().size(), 1u);
+    EXPECT_EQ(px(7, 8), 3);
+    // A line drawn in pieces through several clip regions equals the line
+    // drawn at once.
+    SetUp();
+    draw_line(-20, 3, 230, 141, 5);
+    auto whole = snapshot();
+    SetUp();
+    int cuts[] = {0, 37, 38, 90, 150, W - 1};
+    for (int i = 0; i + 1 < 6; i++) {
+        push_clip_region(cuts[i] + (i ? 1 : 0), 0, cuts[i + 1], H - 1);
+        draw_line(-20, 3, 230, 141, 5);
+        pop_clip_region();
+    }
+    EXPECT_EQ(snapshot(), whole);
+}
+
+TEST_F(Line, NothingOutsideTheRegion) {
+    push_clip_region(50, 50, 60, 60);
+    draw_line(0, 0, 40, 45, 4);
+    draw_line(70, 0, 70, 100, 4);
+    draw_line(0, 49, 199, 49, 4);
+    EXPECT_TRUE(lit().empty());
+    draw_line(0, 55, 199, 55, 4);
+    EXPECT_EQ(lit().size(), 11u);
+    pop_clip_region();
+    push_clip_region(100, 100, 120, 120);
+    push_clip_region(0, 0, 10, 10);  // empty region
+    draw_line(0, 0, 199, 149, 4);
+    draw_line(0, 0, 0, 5, 4);
+    draw_line(0, 1, 1, 1, 4);
+    pop_clip_region();
+    pop_clip_region();
+    EXPECT_EQ(lit().size(), 11u);
+}
+
+TEST_F(Line, XorTwiceRestores) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < W * H; i++)
+        screen_base[i] = (unsigned char)rng();
+    auto before = snapshot();
+    int lines[][4] = {{0, 0, 199, 149}, {10, 140, 190, 5}, {30, 0, 30, 149}, {0, 70, 199, 70}, {-50, 20, 250, 90}};
+    for (auto &l : lines)
+        xor_line(l[0], l[1], l[2], l[3]);
+    EXPECT_NE(snapshot(), before);
+    for (auto &l : lines)
+        xor_line(l[0], l[1], l[2], l[3]);
+    EXPECT_EQ(snapshot(), before);
+    draw_quick_xor_hline(3, 100, 7, 0x8033);
+    draw_quick_xor_hline(3, 100, 7, 0x8033);
+    draw_pvline(5, 9, 60, 2, 0x8011);
+    draw_pvline(60, 2, 5, 9, 0x8011);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Line, RunsAndWrappers) {
+    draw_vline(4, 9, 0, 2, 6);  // either order, x2 unused
+    for (int y = 2; y <= 9; y++)
+        EXPECT_EQ(px(4, y), 6);
+    draw_hline(9, 20, 1, 0, 7);
+    for (int x = 1; x <= 9; x++)
+        EXPECT_EQ(px(x, 20), 7);
+    draw_pvline(30, 5, 20, 7, 8);
+    EXPECT_EQ(px(20, 6), 8);
+    EXPECT_EQ(px(30, 6), 8);
+    EXPECT_EQ(px(25, 6), 0);
+    set_line(0, 40, 3, 40);
+    EXPECT_EQ(px(2, 40), 15);
+    reset_line(0, 40, 1, 40);
+    EXPECT_EQ(px(1, 40), 0);
+    EXPECT_EQ(px(2, 40), 15);
+    xor_line(2, 40, 2, 40);
+    EXPECT_EQ(px(2, 40), 0);
+    draw_line(0, 50, 5, 50, 0x1234);  // only the low byte is drawn
+    EXPECT_EQ(px(3, 50), 0x34);
+}
+
+TEST_F(Line, DitherPatterns) {
+    struct CASE {
+        long pattern;
+        int length;
+        const char *want;  // first 24 pixels of a horizontal line
+    } cases[] = {
+        {0x1F, 7, "XXXXX..XXXXX..XXXXX..XXX"},
+        {0x855, 16, "X.X.X.X....X....X.X.X.X."},
+        {0x1F, 40, "XXXXX..................."},  // length capped at 32
+        {0x3, 0, "XXXXXXXXXXXXXXXXXXXXXXXX"},   // length 0 keeps position 0
+    };
+    for (auto &c : cases) {
+        SetUp();
+        draw_dither_line(0, 0, 23, 0, 1, c.pattern, c.length);
+        std::string got;
+        for (int x = 0; x < 24; x++)
+            got += px(x, 0) ? 'X' : '.';
+        EXPECT_EQ(got, c.want) << c.pattern << "/" << c.length;
+    }
+    // The same pixels drawn from either end.
+    SetUp();
+    set_dither_line(3, 4, 150, 97);
+    auto a = snapshot();
+    SetUp();
+    set_dither_line(150, 97, 3, 4);
+    EXPECT_EQ(snapshot(), a);
+    // Cut on the left: the pattern starts at the first visible pixel.
+    SetUp();
+    push_clip_region(10, 0, W - 1, H - 1);
+    set_dither_line(0, 0, 30, 0);
+    pop_clip_region();
+    for (int x = 10; x < 15; x++)
+        EXPECT_EQ(px(x, 0), 15);
+    EXPECT_EQ(px(15, 0), 0);
+    EXPECT_EQ(px(16, 0), 0);
+    EXPECT_EQ(px(17, 0), 15);
+    // Exclusive-or dashes cancel.
+    SetUp();
+    xor_guide_line(0, 0, 199, 149);
+    xor_guide_line(0, 0, 199, 149);
+    EXPECT_TRUE(lit().empty());
+}
+
+TEST(DescribeLine, PointsInGivenDirection) {
+    struct CASE {
+        int x1, y1, x2, y2;
+        std::vector<std::pair<int, int>> want;
+    } cases[] = {
+        {0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {3, 1, 0, 0, {{3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+        {0, 0, 0, -3, {{0, 0}, {0, -1}, {0, -2}, {0, -3}}},
+        {2, 2, 2, 2, {{2, 2}}},
+        {0, 0, -2, 2, {{0, 0}, {-1, 1}, {-2, 2}}},
+    };
+    for (auto &c : cases) {
+        line_struct l = describe_line(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(l.x1, c.x1);
+        EXPECT_EQ(l.y2, c.y2);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < l.count; i++)
+            got.push_back({l.points[i].x, l.points[i].y});
+        EXPECT_EQ(got, c.want) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+        free(l.points);
+    }
+    // Far beyond 16 bits the steps do not overflow: the longer axis ends
+    // exactly, the other within the drift of the 16.16 step.
+    line_struct big = describe_line(-100000, 7, 100000, 300007);
+    EXPECT_EQ(big.count, 300001);
+    EXPECT_EQ(big.points[big.count - 1].y, 300007);
+    EXPECT_NEAR(big.points[big.count - 1].x, 100000, 4);
+    for (int i = 1; i < big.count; i++)
+        ASSERT_LE(big.points[i].x - big.points[i - 1].x, 1);
+    free(big.points);
+}
+
+TEST(DescribeLine, DitherPhase) {
+    line_struct l = describe_dither_line(0, 0, 20, 0, 0);
+    std::vector<int> xs;
+    for (int i = 0; i < l.count; i++)
+        xs.push_back(l.points[i].x);
+    free(l.points);
+    EXPECT_EQ(xs, (std::vector<int>{0, 1, 2, 3, 9, 10, 11, 12, 13, 19, 20}));
+    // Kept phase: the next segment continues the dashes (after 21 points
+    // the counter is at 1 with the pen on: 3 more on, 5 off, then on).
+    line_struct m = describe_dither_line(20, 0, 30, 0, 1);
+    std::vector<int> ms;
+    for (int i = 0; i < m.count; i++)
+        ms.push_back(m.points[i].x);
+    free(m.points);
+    EXPECT_EQ(ms, (std::vector<int>{20, 21, 22, 28, 29, 30}));
+    reset_dither_line();
+    line_struct n = describe_dither_line(0, 0, 5, 0, 1);
+    EXPECT_EQ(n.count, 4);
+    free(n.points);
+}
+
+TEST_F(Line, MemoryTargetSendsNothingAndDrawsIntoTheBlock) {
+    unsigned char pix[20 * 10] = {0};
+    SCREEN_MAP saved = get_screen_map();
+    SCREEN_MAP m = gen_screen_map(pix, 20, 10);
+    EXPECT_EQ(m.is_screen, 0);
+    set_screen_map(m);
+    EXPECT_EQ(SCREEN_MAP::current_svga_page, 0xFFFF);
+    push_clip_region(0, 0, 19, 9);
+    draw_line(0, 0, 19, 9, 12);
+    pop_clip_region();
+    set_screen_map(saved);
+    free(m.alloc);
+    EXPECT_EQ(pix[0], 12);
+    EXPECT_EQ(pix[9 * 20 + 19], 12);
+    EXPECT_TRUE(lit().empty());  // the screen is untouched
+}
