@@ -170,6 +170,8 @@ STATEMENT *process_file(IFILE *input) {
         else
             append_and_delete(result.get(), process_statement(n, line->t));
     }
+    // Compiled texts are kept (code objects, procedures): no spare room.
+    result->prune();
     return result.release();
 }
 
@@ -301,6 +303,7 @@ PROC *process_proc_statement(int count, TOKEN *line) {
         }
         append_and_delete(body.get(), process_statement(n, l));
     }
+    body->prune();
     if (proc->get_statement())
         proc->set_statement(nullptr);
     proc->set_statement(body.release());
