@@ -69,7 +69,7 @@ void update_status_line(const char *text) {
     default_font->write_stat_str(0, get_screen_ylen() - 16, line, shown);
 }
 
-void select_default_font() {
+void select_startup_default_font() {
     char *name = nullptr;
     get_db_val("default_font.name", name);
     if (!name || !*name) {
@@ -110,7 +110,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_raster_record_loaders();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
-    select_default_font();
+    select_startup_default_font();
     SCREEN_PALETTE::colour_override();
     QEL::process_qel_ini();
 

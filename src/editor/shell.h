@@ -23,7 +23,11 @@ int velm_main(int argc, char **argv, char **envp);
 void exit_proc(void *);
 void refresh_screen(void *);
 void update_status_line(const char *text);
-void select_default_font();
+// Sets default_font from the setting "default_font.name" at start-up.  Unlike
+// the raster layer's select_default_font, which keeps the current font when
+// the name is unknown, a missing name or font stops the program here: the
+// start-up windows and the status line cannot be drawn without it.
+void select_startup_default_font();
 void init_root_zone_layer();
 
 #endif

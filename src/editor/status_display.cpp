@@ -125,6 +125,8 @@ STATUS_DISPLAY_FRAME::STATUS_DISPLAY_FRAME(const char *name, int x, int y, int x
     set_border((_3D_TYPE_ENUM)96, 6);
     picture_field = new PICTURE_FIELD("picture_field", x + 6, y + 6, x + xlen - 1 - 6, y + ylen - 1 - 6,
                                       task_func(&STATUS_DISPLAY_FRAME::force_refresh), this);
+    // It follows all four edges of the frame.
+    picture_field->reset_resize_attributes();
     picture_field->set_resize_attribute(make_resize_attribute(RA_X1, RA_REF_X1));
     picture_field->set_resize_attribute(make_resize_attribute(RA_Y1, RA_REF_Y1));
     picture_field->set_resize_attribute(make_resize_attribute(RA_X2, RA_REF_X2));
@@ -162,9 +164,22 @@ void STATUS_DISPLAY_FRAME::refresh() {
     }
 }
 
+namespace {
+
+// Only a frame that is on the screen can be drawn into; the first paint
+// comes from its own drawing, before it is marked visible.
+bool on_frame_stack(CONTROL_FRAME *f) {
+    for (int i = 0; i < CONTROL_FRAME::get_count(); i++)
+        if (CONTROL_FRAME::get_control_frame(i) == f)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void STATUS_DISPLAY_FRAME::do_refresh_now() {
     changed = 0;
-    if (!is_visible() || !picture_field)
+    if (!picture_field || !on_frame_stack(this))
         return;
     FONT *font = get_font() ? get_font() : default_font;
     reset_xlat_colour_tbl();
