@@ -76,7 +76,10 @@ const EVENT_SOURCE *source;
 namespace {
 int x_queued() {
     Display *d = x11_get_display();
-    return d ? XEventsQueued(d, QueuedAfterFlush) : 0;
+    if (!d)
+        return 0;
+    x11_flush();  // what the window back end still holds goes out first
+    return XEventsQueued(d, QueuedAfterFlush);
 }
 void x_next(XEvent *ev) { XNextEvent(x11_get_display(), ev); }
 void x_peek(XEvent *ev) { XPeekEvent(x11_get_display(), ev); }

@@ -151,6 +151,8 @@ const MEMBER_TABLE &member_table() {
 }
 }  // namespace
 
+void ZONE::gen_zone_member_lookup_table() { (void)member_table(); }
+
 int zone_member_lookup(const char *name) {
     if (!name)
         return -1;
@@ -188,6 +190,13 @@ int ZONE::current_event = 0;
 MOUSE *ZONE::current_mouse = nullptr;
 fifo_struct *ZONE::destroyed_zone_fifo = nullptr;
 ZONE ZONE::placeholder_zone;
+
+namespace {
+// The member table exists from start-up on, like the placeholder zone.
+struct MEMBER_TABLE_INIT {
+    MEMBER_TABLE_INIT() { ZONE::gen_zone_member_lookup_table(); }
+} member_table_init;
+}  // namespace
 
 static bool is_pointer_kind(int kind) { return kind == ZE_DRAW_MOUSE_PTR || kind == ZE_ERASE_MOUSE_PTR; }
 
@@ -455,8 +464,8 @@ void ZONE::invoke_func(MOUSE *current, MOUSE *previous) {
     launch_zone = z;
     if (!z)
         return;
-    int kind = current_event;
-    if (zone_member_obj_alt(ZM_PLAIN_BASE + kind) < 0 || kind < 1 || kind > ZE_COUNT)
+    const int kind = current_event;
+    if (kind < 1 || kind > ZE_COUNT || zone_member_obj_alt(ZM_PLAIN_BASE + kind) < 0)
         X_FATAL("error 1\n");
     if (kind == ZE_DRAW_MOUSE_PTR || kind == ZE_ERASE_MOUSE_PTR) {
         // Pointer handlers take the one record they draw or erase with.

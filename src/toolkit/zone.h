@@ -19,7 +19,7 @@
 #include "toolkit/task.h"
 
 // Event kinds, in slot order; the value names the plain slot.
-enum ZONE_EVENT {
+enum ZONE_EVENT : int {
     ZE_NONE = 0,
     ZE_ZONE_ACTIVATED = 1,
     ZE_ZONE_DEACTIVATED,
@@ -58,7 +58,7 @@ enum ZONE_EVENT {
 // plain slots (ZM_PLAIN_BASE + event kind), "mouse", "char_received_param"
 // and the thirty member slots (ZM_OBJ_BASE + event kind).  They are also the
 // tags of the tag-list constructor; ZM_END ends a list.
-enum ZONE_MEMBER_TAG {
+enum ZONE_MEMBER_TAG : int {
     ZM_END = 0,
     ZM_GLOBAL_ID = 1,
     ZM_LOCAL_ID,
@@ -244,6 +244,9 @@ class ZONE {
     static MOUSE *get_current_mouse() { return current_mouse; }
     static ZONE *get_launch_zone() { return launch_zone; }
     static int is_launch_zone_destroyed() { return launch_zone_destroyed; }
+
+    // Builds the zone member table (done on first use as well).
+    static void gen_zone_member_lookup_table();
 
     // The zone under a point: layers from the top down, then in index order.
     static ZONE *get_zone(int x, int y);

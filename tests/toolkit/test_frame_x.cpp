@@ -74,8 +74,12 @@ class ToolkitX : public ::testing::TestWithParam<int> {
                                    std::to_string(SCREEN_H) + "\n{ vga\nscreen_mem_xlen = " + std::to_string(SCREEN_W) +
                                    "\nscreen_mem_ylen = " + std::to_string(SCREEN_H) +
                                    "\nsvga_bios_code = 0\n}\n{ misc\nsnapshot_interval = 500\n}\n");
+        // Under the leak checker: what Xlib keeps for the connection's
+        // graphics contexts until the process ends is not ours.
+        dir->write("lsan.supp", "leak:XCreateGC\n");
         prog.reset(new XProgram());
-        ASSERT_TRUE(prog->start({dir->file("tkdemo")}, server->display(), {"TKDEMO_FB=" + dir->file("fb.raw")},
+        ASSERT_TRUE(prog->start({dir->file("tkdemo")}, server->display(),
+                                {"TKDEMO_FB=" + dir->file("fb.raw"), "LSAN_OPTIONS=suppressions=" + dir->file("lsan.supp")},
                                 dir->path()));
         ASSERT_EQ(prog->wait_for_line("ready", 20000), "ready") << prog->err_text();
         in.reset(new XInput(server->display()));

@@ -146,6 +146,8 @@ int main(int argc, char **argv) {
         ZONE::read_mouse();
     while (CONTROL_FRAME::get_count() > 0)
         delete CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1);
+    delete bottom;
+    ZONE::purge_destroyed_zones();
     restore_video_mode();
     return 0;
 }
