@@ -352,14 +352,21 @@ MOUSE *ZONE::read_mouse() {
         nm.key = -1;
         break;
     case 21:  // Ctrl-U: periodic snapshots on or off
-        if (x_exist_db_val("misc.snapshot_interval")) {
+        if (snapshot_on) {
+            snapshot_on = 0;
+        } else if (!x_exist_db_val("misc.snapshot_interval")) {
+            X_REPORT("could not find symbol '%s' in velm.ini\n", "misc.snapshot_interval");
+        } else {
             int v = 0;
             get_db_val("misc.snapshot_interval", v);
-            snapshot_interval = v > 0 ? v : 0;
-        } else {
-            X_REPORT("could not find symbol '%s' in velm.ini\n", "misc.snapshot_interval");
+            if (v > 0) {
+                snapshot_interval = v;
+                snapshot_on = 1;
+            } else {
+                // An interval of no time would write a dump every turn.
+                X_REPORT("misc.snapshot_interval = %d, snapshots stay off\n", v);
+            }
         }
-        snapshot_on = !snapshot_on;
         snapshot_timer = 0;
         nm.key = -1;
         break;
