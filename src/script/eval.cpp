@@ -104,6 +104,43 @@ TOKEN element_token(VARIABLE *element, const VALUE &holder) {
     return t;
 }
 
+// The integer a condition or step operand stands for, when it is one.
+inline bool int_operand(const TOKEN &t, int32_t *v) {
+    if (t.tok_type == VALUE_TOKEN) {
+        if (t.value.type != INT_VALUE)
+            return false;
+        *v = t.value.ival;
+        return true;
+    }
+    if (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) {
+        const VALUE &x = static_cast<VARIABLE *>(t.symb)->value;
+        if (x.type != INT_VALUE)
+            return false;
+        *v = x.ival;
+        return true;
+    }
+    return false;
+}
+
+inline int opcode_of(const TOKEN &t) {
+    return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
+}
+
+// A member of the structure a variable holds, found without creating it.
+inline VARIABLE *existing_member(VALUE &sv, const SYMBOL *name) {
+    if (sv.type != STRUCT_VALUE || !sv.stval.body || !name->name)
+        return nullptr;
+    SYMBOL_TABLE &m = sv.stval.body->members;
+    if (m.index)
+        return sv.stval.get_existing_member(name->name);
+    for (int i = 0; i < m.count; ++i) {
+        const char *a = m.symbols[i]->name;
+        if (a && a[0] == name->name[0] && std::strcmp(a, name->name) == 0)
+            return static_cast<VARIABLE *>(m.symbols[i]);
+    }
+    return nullptr;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------- stack access
@@ -306,6 +343,20 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
         }                                                                                                              \
     }                                                                                                                  \
     break;
+#define QEL_INLINE_INT_PAIR_IF(cond, expr)                                                                             \
+    if (level >= 2) {                                                                                                  \
+        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+        if (lv && rv && lv->type == INT_VALUE && rv->type == INT_VALUE) {                                              \
+            int32_t a = lv->ival, b = rv->ival;                                                                        \
+            if (cond) {                                                                                                \
+                set_int_slot(stack[level - 1], (expr));                                                                \
+                clear_slot(stack[level]);                                                                              \
+                --level;                                                                                               \
+                continue;                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    break;
 #define QEL_INLINE_INT_UPDATE(expr)                                                                                    \
     if (level >= 2) {                                                                                                  \
         TOKEN &tt = stack[level - 1];                                                                                  \
@@ -330,6 +381,25 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     continue;
                 }
                 case OPCODE_ADD:
+                    // x = x + text, where x alone holds its text: append in
+                    // place and finish the assignment too.
+                    if (level >= 3 && t + 1 < e && opcode_of(t[1]) == OPCODE_ASSIGN) {
+                        TOKEN &target = stack[level - 2], &left = stack[level - 1], &right = stack[level];
+                        if (target.tok_type == SYMBOL_TOKEN && left.tok_type == SYMBOL_TOKEN &&
+                            target.symb == left.symb && left.symb->kind == VARIABLE_SYMBOL) {
+                            VALUE &x = static_cast<VARIABLE *>(left.symb)->value;
+                            VALUE *y = value_of(right);
+                            if (y && x.type == STRING_VALUE && y->type == STRING_VALUE && x.sval.has_text() &&
+                                x.sval.body->link_cnt == 1 && y->sval.body != x.sval.body) {
+                                x.sval.append(y->sval.get_str(), y->sval.get_len());
+                                clear_slot(right);
+                                clear_slot(left);
+                                level -= 2;
+                                ++t;   // the assignment is done
+                                continue;
+                            }
+                        }
+                    }
                     QEL_INLINE_INT_PAIR(wrap_add(a, b))
                 case OPCODE_SUB:
                     QEL_INLINE_INT_PAIR(wrap_sub(a, b))
@@ -351,6 +421,33 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     QEL_INLINE_INT_UPDATE(wrap_add(a, b))
                 case OPCODE_SUB_ASSIGN:
                     QEL_INLINE_INT_UPDATE(wrap_sub(a, b))
+                case OPCODE_DIV:
+                    QEL_INLINE_INT_PAIR_IF(b != 0 && b != -1, a / b)
+                case OPCODE_MOD:
+                    QEL_INLINE_INT_PAIR_IF(b != 0 && b != -1, a % b)
+                case OPCODE_DOT:
+                    if (level >= 2) {
+                        TOKEN &mt = stack[level], &st = stack[level - 1];
+                        if (mt.tok_type == SYMBOL_TOKEN && st.tok_type == SYMBOL_TOKEN &&
+                            st.symb->kind == VARIABLE_SYMBOL) {
+                            VALUE &sv = static_cast<VARIABLE *>(st.symb)->value;
+                            VARIABLE *member = existing_member(sv, mt.symb);
+                            if (member) {
+                                clear_slot(mt);
+                                --level;
+                                // The member token keeps the structure's body.
+                                XSTRUCTURE *b = sv.stval.body;
+                                ++b->link_cnt;
+                                if (st.value.type > FLOAT_VALUE)
+                                    st.value.release();
+                                st.symb = member;
+                                st.value.type = STRUCT_VALUE;
+                                st.value.stval.body = b;
+                                continue;
+                            }
+                        }
+                    }
+                    break;
                 case OPCODE_ASSIGN:
                     if (level >= 2) {
                         TOKEN &vt = stack[level], &tt = stack[level - 1];
@@ -371,6 +468,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     break;
                 }
 #undef QEL_INLINE_INT_PAIR
+#undef QEL_INLINE_INT_PAIR_IF
 #undef QEL_INLINE_INT_UPDATE
                 if (!(this->*(op->func))()) {
                     result = 0;
@@ -907,6 +1005,34 @@ int EVAL::do_exec_void() {
 // it.  A condition that left no value (an empty one) is false, and never
 // takes a value that belongs to the surrounding evaluation.
 int EVAL::run_part(STATEMENT *s, int *truth) {
+    // A comparison of two integers, the usual loop condition.
+    if (s->cnt == 3) {
+        int32_t a, b;
+        int op = opcode_of(s->tokens[2]);
+        if (op >= OPCODE_LT && op <= OPCODE_NE && int_operand(s->tokens[0], &a) && int_operand(s->tokens[1], &b)) {
+            switch (op) {
+            case OPCODE_LT:
+                *truth = a < b;
+                break;
+            case OPCODE_LE:
+                *truth = a <= b;
+                break;
+            case OPCODE_GT:
+                *truth = a > b;
+                break;
+            case OPCODE_GE:
+                *truth = a >= b;
+                break;
+            case OPCODE_EQ:
+                *truth = a == b;
+                break;
+            default:
+                *truth = a != b;
+                break;
+            }
+            return 1;
+        }
+    }
     int before = level;
     *truth = 0;
     if (!exec_rev_pol(s->cnt, s->tokens))
@@ -930,6 +1056,20 @@ int EVAL::run_part(STATEMENT *s, int *truth) {
 
 // Runs an initial part or step and discards what it left.
 int EVAL::run_discard(STATEMENT *s) {
+    // An integer variable stepped by an integer, the usual loop step.
+    if (s->cnt == 3) {
+        int op = opcode_of(s->tokens[2]);
+        const TOKEN &v = s->tokens[0];
+        int32_t b;
+        if ((op == OPCODE_ADD_ASSIGN || op == OPCODE_SUB_ASSIGN) && v.tok_type == SYMBOL_TOKEN &&
+            v.symb->kind == VARIABLE_SYMBOL && int_operand(s->tokens[1], &b)) {
+            VALUE &x = static_cast<VARIABLE *>(v.symb)->value;
+            if (x.type == INT_VALUE) {
+                x.ival = op == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
+                return 1;
+            }
+        }
+    }
     int before = level;
     if (!exec_rev_pol(s->cnt, s->tokens))
         return 0;

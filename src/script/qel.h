@@ -125,7 +125,10 @@ enum OPCODE {
     OPCODE_NE,
     OPCODE_ASSIGN,
     OPCODE_ADD_ASSIGN,
-    OPCODE_SUB_ASSIGN
+    OPCODE_SUB_ASSIGN,
+    OPCODE_DIV,
+    OPCODE_MOD,
+    OPCODE_DOT
 };
 
 // ---------------------------------------------------------------- errors

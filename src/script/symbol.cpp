@@ -810,7 +810,8 @@ void init() {
         {&tok_mult, OPCODE_MULT},      {&tok_lt, OPCODE_LT},     {&tok_le, OPCODE_LE},
         {&tok_gt, OPCODE_GT},          {&tok_ge, OPCODE_GE},     {&tok_eq, OPCODE_EQ},
         {&tok_ne, OPCODE_NE},          {&tok_assign, OPCODE_ASSIGN}, {&tok_add_assign, OPCODE_ADD_ASSIGN},
-        {&tok_sub_assign, OPCODE_SUB_ASSIGN},
+        {&tok_sub_assign, OPCODE_SUB_ASSIGN}, {&tok_div, OPCODE_DIV}, {&tok_mod, OPCODE_MOD},
+        {&tok_dot, OPCODE_DOT},
     };
     for (const auto &o : inline_ops)
         static_cast<OPERATOR *>(o.first->symb)->opcode = o.second;
