@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "raster/screen.h"
 #include "settings/db.h"
+#include "toolkit/pointer.h"
 #include "toolkit/event.h"
 #include "toolkit/toolkit_hooks.h"
 #include "toolkit/zone.h"
@@ -455,6 +457,40 @@ TEST_F(PumpTest, IdleWaitDoesNotSpin) {
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_LT(waits[0], idle_wait_bound_ms() + 1);
     EXPECT_GT(waits[0], 0) << "a held button still waits on the connection";
+}
+
+TEST_F(PumpTest, PointerShapeFollowsTheZoneUnderIt) {
+    init_memory_screen(200, 200);
+    ZONE *a = new ZONE();
+    a->set_region(0, 0, 99, 199);
+    a->set_draw_mouse_ptr(draw_solid_mouse_ptr);
+    a->set_erase_mouse_ptr(erase_solid_mouse_ptr);
+    TASK receiver;
+    ZONE *b = new ZONE();  // an object zone keeps the hand pointer
+    b->set_region(100, 0, 150, 199);
+    b->set_context(&receiver);
+    layer->push(a);
+    layer->push(b);
+
+    motion(10, 10);
+    turn();
+    EXPECT_EQ(mouse_ptr_and_blk, mouse2);
+    motion(120, 10);
+    turn();
+    EXPECT_EQ(mouse_ptr_and_blk, hand_pointer_2) << "changed in the turn the zone changed";
+    EXPECT_EQ(mouse_ptr_x, 120);
+    button(1, true);
+    turn();
+    EXPECT_EQ(mouse_ptr_and_blk, press_pointer_2) << "the pressed hand while the left button is held";
+    button(1, false);
+    motion(180, 10);  // over no zone
+    run();
+    EXPECT_FALSE(is_mouse_drawn()) << "no pointer is drawn over no zone";
+    motion(20, 20);
+    run();
+    EXPECT_TRUE(is_mouse_drawn());
+    EXPECT_EQ(mouse_ptr_and_blk, mouse2);
+    erase_mouse();
 }
 
 }  // namespace
