@@ -86,9 +86,11 @@ class WidgetX : public ::testing::TestWithParam<int> {
         return prog->wait_for_line("state ");
     }
 
+    // A click that starts a new click series (the last press was more than
+    // 30 ticks ago).
     void click_at(int x, int y, int button = 1) {
         in->move(x, y);
-        in->pause_ms(60);
+        in->pause_ms(350);
         in->click(button);
         in->pause_ms(60);
     }
