@@ -213,6 +213,108 @@ TEST_F(Document, RoundTripsInBothForms) {
     }
 }
 
+// Image blocks, counted texts and fonts taken by a record in the tests.
+std::vector<std::string> raw_values;
+void *raw_loader(READ_OBJECT_LIST *r) {
+    raw_values.clear();
+    std::vector<std::string> v;
+    while (r->get_param_cnt() && !r->param_error()) {
+        std::string type = r->get_param_type();
+        if (type == "!1") {
+            SCRN_BLK *b = static_cast<SCRN_BLK *>(r->pop_param("!1"));
+            v.insert(v.begin(), std::to_string(record_block_width(b)) + "x" + std::to_string(record_block_height(b)) +
+                                    ":" + std::string((char *)record_block_pixels(b),
+                                                      record_block_width(b) * record_block_height(b)));
+            free(b);
+        } else if (type == "!2") {
+            char *t = static_cast<char *>(r->pop_param("!2"));
+            v.insert(v.begin(), t);
+            delete[] t;
+        } else {
+            v.insert(v.begin(), r->pop_param_str());
+        }
+    }
+    raw_values = v;
+    return nullptr;
+}
+
+struct FontSeen {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<std::string> glyphs;
+};
+std::vector<FontSeen> fonts_seen;
+void font_sink(char *name, int width, int height, SCRN_BLK **glyphs) {
+    FontSeen f{name, width, height, {}};
+    for (int i = 0; i < 256; i++) {
+        f.glyphs.push_back(std::to_string(record_block_width(glyphs[i])) + ":" +
+                           std::string((char *)record_block_pixels(glyphs[i]),
+                                       record_block_width(glyphs[i]) * record_block_height(glyphs[i])));
+        free(glyphs[i]);
+    }
+    fonts_seen.push_back(f);
+    delete[] glyphs;
+    delete[] name;
+}
+
+TEST_F(Document, RawDataRecordsRoundTrip) {
+    install_record_loader("custom_menu", nullptr, raw_loader);
+    std::string all_bytes;
+    for (int i = 0; i < 256; i++) all_bytes += (char)i;
+    std::string text = "counted ] [ text\n\nwith ' and \" and \f\f\f\f form feeds";
+    for (DATA_FILE_TYPE t : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        std::string p = dir.file("raw.vlm");
+        {
+            WRITE_OBJECT_LIST w(p.c_str(), t, nullptr);
+            w.write_func_start("custom_menu");
+            SCRN_BLK *b = make_record_block(16, 16);
+            memcpy(record_block_pixels(b), all_bytes.data(), 256);
+            w.write(b);
+            free(b);
+            SCRN_BLK *odd = make_record_block(3, 11);
+            memset(record_block_pixels(odd), '\n', 33);
+            w.write(odd);
+            free(odd);
+            w.write((int)text.size(), text.c_str());
+            w.write(0, "");
+            w.write("after");
+            w.write_func_end(0);
+            // A font: one glyph with any palette values, the rest blank.
+            w.write_func_start("font");
+            w.write("test font");
+            w.write_nl();
+            w.write(1);
+            w.write(2);
+            w.write(0);
+            w.write_nl();
+            w.write(65);
+            w.write(3);
+            for (int v : {0, 15, 7, 255, 1, 300}) w.write(v);
+            w.write_func_end(0);
+            ASSERT_EQ(w.finish(), 0);
+        }
+        fonts_seen.clear();
+        font_record_sink = font_sink;
+        std::vector<std::string> got = read_labels(slurp(p));
+        font_record_sink = nullptr;
+        EXPECT_TRUE(got.empty()) << t;
+        ASSERT_EQ(raw_values.size(), 5u) << t;
+        EXPECT_EQ(raw_values[0], "16x16:" + all_bytes) << t;
+        EXPECT_EQ(raw_values[1], "3x11:" + std::string(33, '\n')) << t;
+        EXPECT_EQ(raw_values[2], text) << t;
+        EXPECT_EQ(raw_values[3], "") << t;
+        EXPECT_EQ(raw_values[4], "after") << t;
+        ASSERT_EQ(fonts_seen.size(), 1u);
+        EXPECT_EQ(fonts_seen[0].name, "test font");
+        EXPECT_EQ(fonts_seen[0].width, 3) << "the width of the last glyph";
+        EXPECT_EQ(fonts_seen[0].height, 2);
+        EXPECT_EQ(fonts_seen[0].glyphs[65], std::string("3:") + std::string("\0\x0f\x07\xff\x01\x2c", 6))
+            << "the low 8 bits of each value";
+        EXPECT_EQ(fonts_seen[0].glyphs[66], "3:" + std::string(6, '\0')) << "a glyph not listed is blank";
+    }
+    install_record_loader("custom_menu", nullptr, nullptr);
+}
+
 TEST_F(Document, NativeFilesCompressTheBody) {
     COMMENT c;
     c.append("plain");
