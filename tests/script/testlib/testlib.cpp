@@ -11,6 +11,12 @@
 #define WHICH "A"
 #endif
 
+// The functions are called from C++ only; C linkage just keeps their names
+// plain for the loader's look-up.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+
 extern "C" {
 
 // "hello from A|B" and the argument count.
