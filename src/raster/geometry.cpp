@@ -288,7 +288,8 @@ float calc_curve_param(float x0, float y0, float x1, float y1, float x2, float y
         prev = b;
         double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
         double len2 = dx * dx + dy * dy;
-        if (len2 == 0)
+        // A chord shorter than rounding noise counts as no chord.
+        if (len2 < 1e-9)
             continue;
         double cross = dx * (double(py) - a.y) - dy * (double(px) - a.x);
         double d2 = cross * cross / len2;
@@ -318,7 +319,7 @@ float calc_curve_param(float x0, float y0, float x1, float y1, float x2, float y
         q = at(t);
         k0 = k;
     }
-    return t;
+    return std::isfinite(t) ? t : -1;
 }
 
 unsigned long isqrt(unsigned long n) {
