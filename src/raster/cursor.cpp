@@ -1,7 +1,7 @@
 // Pointer cursors and their cache.
 #include "raster/cursor.h"
 
-#include "raster/xwin.h"
+#include "raster/xwin_x11.h"
 #include "settings/err_log.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "raster/screen.h"
 
 #include "raster/clip.h"
-#include "raster/xwin.h"
+#include "raster/xwin_x11.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
 

@@ -1,5 +1,5 @@
 // The window back ends: null, PseudoColor and TrueColor.
-#include "raster/xwin.h"
+#include "raster/xwin_x11.h"
 
 #include "raster/screen.h"
 #include "settings/err_log.h"

@@ -15,7 +15,7 @@
 
 #include "raster/types.h"
 
-#include <X11/Xlib.h>
+struct _XDisplay;
 
 enum XWIN_KIND { XWIN_NULL = 0, XWIN_PSEUDOCOLOR = 1, XWIN_TRUECOLOR = 2 };
 
@@ -56,7 +56,7 @@ XWIN_BACKEND *make_null_backend();
 // Picks and builds the back end for the opened display and creates the
 // window in the matching visual (set_video_mode); "PseudoColor" or
 // "TrueColor" in VELM_VISUAL forces one where the server offers it.
-XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen);
+XWIN_BACKEND *make_x11_backend(_XDisplay *d, int xlen, int ylen);
 
 // The software palette: what each of the 256 entries shows (6-bit
 // components), kept for every back end.
@@ -67,15 +67,6 @@ void x11_get_colour(int index, int &r6, int &g6, int &b6);
 // The 24-bit colour (0xRRGGBB) palette entry i shows in the window.
 unsigned long x11_palette_rgb(int index);
 
-// X state of the open window (0 / null without one).
-extern Display *display;
-extern int screen;
-extern Window window;
-extern GC graphics_context;
-extern GC graphics_context_xor;
-extern Colormap colourmap;
-extern Visual *x11_visual;
-extern int x11_depth;
-extern bool x11_use_shm;  // TrueColor: MIT-SHM in use
+// The X state of the open window is in raster/xwin_x11.h.
 
 #endif
