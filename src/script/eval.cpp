@@ -448,6 +448,31 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         }
                     }
                     break;
+                case OPCODE_ARRAY:
+                    if (level >= 3) {
+                        TOKEN &ct = stack[level], &at = stack[level - 2];
+                        VALUE *iv = value_of(stack[level - 1]);
+                        if (ct.tok_type == VALUE_TOKEN && ct.value.type == INT_VALUE && ct.value.ival == 1 && iv &&
+                            iv->type == INT_VALUE && at.tok_type == SYMBOL_TOKEN && at.symb->kind == VARIABLE_SYMBOL) {
+                            VALUE &av = static_cast<VARIABLE *>(at.symb)->value;
+                            XARRAY *b = av.type == ARRAY_VALUE ? av.aval.body : nullptr;
+                            if (b && b->dim_cnt == 1 && iv->ival >= 0 && iv->ival < b->element_cnt) {
+                                VARIABLE *el = &b->elements[iv->ival];
+                                clear_slot(stack[level]);
+                                clear_slot(stack[level - 1]);
+                                level -= 2;
+                                // The element token keeps the array's body.
+                                ++b->link_cnt;
+                                if (at.value.type > FLOAT_VALUE)
+                                    at.value.release();
+                                at.symb = el;
+                                at.value.type = ARRAY_VALUE;
+                                at.value.aval.body = b;
+                                continue;
+                            }
+                        }
+                    }
+                    break;
                 case OPCODE_ASSIGN:
                     if (level >= 2) {
                         TOKEN &vt = stack[level], &tt = stack[level - 1];
@@ -477,6 +502,41 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 if (return_flag | break_flag | continue_flag)
                     break;
             } else {
+                if (t->tok_type == STATEMENT_TOKEN && t + 2 < e && t[1].tok_type == STATEMENT_TOKEN && t->stmt &&
+                    t[1].stmt) {
+                    // A branch or loop whose parts follow each other in this
+                    // list runs at once, without its parts being pushed.
+                    int r = -1;
+                    TOKEN *last = t;
+                    int oc = opcode_of(t[2]);
+                    if (oc == OPCODE_IF) {
+                        r = if_parts(t[1].stmt, t[0].stmt, nullptr);
+                        last = t + 2;
+                    } else if (oc == OPCODE_WHILE) {
+                        r = while_parts(t[1].stmt, t[0].stmt);
+                        last = t + 2;
+                    } else if (t + 3 < e && t[2].tok_type == STATEMENT_TOKEN && t[2].stmt) {
+                        oc = opcode_of(t[3]);
+                        if (oc == OPCODE_IFELSE) {
+                            r = if_parts(t[2].stmt, t[1].stmt, t[0].stmt);
+                            last = t + 3;
+                        } else if (oc == 0 && t + 4 < e && t[3].tok_type == STATEMENT_TOKEN && t[3].stmt &&
+                                   opcode_of(t[4]) == OPCODE_FOR) {
+                            r = for_parts(t[3].stmt, t[2].stmt, t[1].stmt, t[0].stmt);
+                            last = t + 4;
+                        }
+                    }
+                    if (r >= 0) {
+                        t = last;
+                        if (!r) {
+                            result = 0;
+                            break;
+                        }
+                        if (return_flag | break_flag | continue_flag)
+                            break;
+                        continue;
+                    }
+                }
                 if (level >= STACK_SLOTS - 1) {
                     QEL_REPORT("evaluation stack overflow\n");
                     result = 0;
@@ -1078,47 +1138,18 @@ int EVAL::run_discard(STATEMENT *s) {
     return 1;
 }
 
-int EVAL::do_exec_if() {
-    STATEMENT *cond = pop_statement();
-    if (!cond)
-        return 0;
-    STATEMENT *then_part = pop_statement();
-    if (!then_part)
-        return 0;
-    int truth;
-    int r = run_part(cond, &truth);
-    if (r != 1)
-        return r ? 1 : 0;
-    if (truth)
-        return exec_rev_pol(then_part->cnt, then_part->tokens);
-    return 1;
-}
-
-int EVAL::do_exec_ifelse() {
-    STATEMENT *cond = pop_statement();
-    if (!cond)
-        return 0;
-    STATEMENT *then_part = pop_statement();
-    if (!then_part)
-        return 0;
-    STATEMENT *else_part = pop_statement();
-    if (!else_part)
-        return 0;
+int EVAL::if_parts(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part) {
     int truth;
     int r = run_part(cond, &truth);
     if (r != 1)
         return r ? 1 : 0;
     STATEMENT *s = truth ? then_part : else_part;
+    if (!s)
+        return 1;
     return exec_rev_pol(s->cnt, s->tokens);
 }
 
-int EVAL::do_exec_while() {
-    STATEMENT *cond = pop_statement();
-    if (!cond)
-        return 0;
-    STATEMENT *body = pop_statement();
-    if (!body)
-        return 0;
+int EVAL::while_parts(STATEMENT *cond, STATEMENT *body) {
     break_flag = continue_flag = 0;
     int result = 1;
     for (;;) {
@@ -1145,19 +1176,7 @@ int EVAL::do_exec_while() {
     return result;
 }
 
-int EVAL::do_exec_for() {
-    STATEMENT *init_part = pop_statement();
-    if (!init_part)
-        return 0;
-    STATEMENT *cond = pop_statement();
-    if (!cond)
-        return 0;
-    STATEMENT *step = pop_statement();
-    if (!step)
-        return 0;
-    STATEMENT *body = pop_statement();
-    if (!body)
-        return 0;
+int EVAL::for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STATEMENT *body) {
     break_flag = continue_flag = 0;
     if (!run_discard(init_part))
         return 0;
@@ -1189,6 +1208,55 @@ int EVAL::do_exec_for() {
     }
     break_flag = continue_flag = 0;
     return result;
+}
+
+int EVAL::do_exec_if() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *then_part = pop_statement();
+    if (!then_part)
+        return 0;
+    return if_parts(cond, then_part, nullptr);
+}
+
+int EVAL::do_exec_ifelse() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *then_part = pop_statement();
+    if (!then_part)
+        return 0;
+    STATEMENT *else_part = pop_statement();
+    if (!else_part)
+        return 0;
+    return if_parts(cond, then_part, else_part);
+}
+
+int EVAL::do_exec_while() {
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *body = pop_statement();
+    if (!body)
+        return 0;
+    return while_parts(cond, body);
+}
+
+int EVAL::do_exec_for() {
+    STATEMENT *init_part = pop_statement();
+    if (!init_part)
+        return 0;
+    STATEMENT *cond = pop_statement();
+    if (!cond)
+        return 0;
+    STATEMENT *step = pop_statement();
+    if (!step)
+        return 0;
+    STATEMENT *body = pop_statement();
+    if (!body)
+        return 0;
+    return for_parts(init_part, cond, step, body);
 }
 
 // ---------------------------------------------------------------- calls from C++

@@ -128,7 +128,12 @@ enum OPCODE {
     OPCODE_SUB_ASSIGN,
     OPCODE_DIV,
     OPCODE_MOD,
-    OPCODE_DOT
+    OPCODE_DOT,
+    OPCODE_ARRAY,
+    OPCODE_IF,
+    OPCODE_IFELSE,
+    OPCODE_WHILE,
+    OPCODE_FOR
 };
 
 // ---------------------------------------------------------------- errors
@@ -866,6 +871,9 @@ class EVAL {
     int binary_slow(BINARY_OP op);
     int compound_assign(BINARY_OP op);
     int run_part(STATEMENT *s, int *truth);
+    int if_parts(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part);
+    int while_parts(STATEMENT *cond, STATEMENT *body);
+    int for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STATEMENT *body);
     int run_discard(STATEMENT *s);
     bool call_proc(PROC *p, int argc, VALUE *result);
 };

@@ -811,7 +811,8 @@ void init() {
         {&tok_gt, OPCODE_GT},          {&tok_ge, OPCODE_GE},     {&tok_eq, OPCODE_EQ},
         {&tok_ne, OPCODE_NE},          {&tok_assign, OPCODE_ASSIGN}, {&tok_add_assign, OPCODE_ADD_ASSIGN},
         {&tok_sub_assign, OPCODE_SUB_ASSIGN}, {&tok_div, OPCODE_DIV}, {&tok_mod, OPCODE_MOD},
-        {&tok_dot, OPCODE_DOT},
+        {&tok_dot, OPCODE_DOT}, {&tok_exec_array, OPCODE_ARRAY}, {&tok_exec_if, OPCODE_IF},
+        {&tok_exec_ifelse, OPCODE_IFELSE}, {&tok_exec_while, OPCODE_WHILE}, {&tok_exec_for, OPCODE_FOR},
     };
     for (const auto &o : inline_ops)
         static_cast<OPERATOR *>(o.first->symb)->opcode = o.second;
