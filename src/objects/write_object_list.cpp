@@ -333,6 +333,13 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
         dir = slash == 0 ? "/" : target.substr(0, slash);
         base = target.substr(slash + 1);
     }
+    // A file the user may not write stays as it is, as when it is opened
+    // for writing in place.
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) {
+        X_REPORT("error %d detected while trying to open file '%s' for writing\n", errno, path);
+        error = 1;
+        return;
+    }
     std::string tmpl = dir + (dir == "/" ? "" : "/") + "." + base + ".tmpXXXXXX";
     tmp_path = copy_str(tmpl.c_str());
     int fd = base.empty() ? -1 : mkstemp(tmp_path);

@@ -616,6 +616,20 @@ TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ(st, 1);
     EXPECT_EQ(slurp(rp), old);
 
+    // A read-only file in a directory the user may write.
+    chmod(ro.path().c_str(), 0777);
+    chmod(rp.c_str(), 0444);
+    st = in_child([&] {
+        if (geteuid() == 0 && setuid(65534) != 0) return 2;
+        FILE *quiet = fopen("/dev/null", "w");
+        err_log = quiet;
+        WRITE_OBJECT_LIST w(rp.c_str(), DATA_FILE_EXPORT, nullptr);
+        return w.finish() ? 1 : 0;
+    });
+    chmod(ro.path().c_str(), 0755);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(slurp(rp), old);
+
     // No temporary file is left behind, and a good save keeps the mode.
     save({{1, 2, 3, 4, "new", false, ""}}, DATA_FILE_NATIVE);
     EXPECT_EQ(read_labels(slurp(p)), std::vector<std::string>{"new"});
