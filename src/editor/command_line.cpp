@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 #include "raster/screen.h"
@@ -72,36 +71,6 @@ void open_debug_tty(const char *word_rest, const char *path) {
 }
 
 } // namespace
-
-char *launch_dir_from_argv0(const char *argv0, int *alloc_len) {
-    std::string start;
-    if (argv0[0] != '/') {
-        size_t size = 1024;
-        for (;;) {
-            std::string buf(size, '\0');
-            if (getcwd(buf.data(), size)) {
-                start = buf.c_str();
-                break;
-            }
-            if (errno != ERANGE)
-                break;
-            size += 1024;
-        }
-    }
-    std::string path = start + "/" + argv0;
-    size_t cut = path.rfind('/');
-    path.resize(cut);
-    int len = (int)path.size() + 1;
-    char *dir = (char *)malloc(len);
-    if (!dir) {
-        fprintf(stderr, "could not allocate %d bytes for launch_dir buff\n", len);
-        exit(1);
-    }
-    memcpy(dir, path.c_str(), len);
-    if (alloc_len)
-        *alloc_len = len;
-    return dir;
-}
 
 void parse_command_line(int argc, char **argv) {
     name_of_exec_file = argc > 0 ? argv[0] : nullptr;

@@ -15,11 +15,6 @@ extern FILE *debug_tty;
 extern char *debug_tty_name;
 extern int allow_missing_init_control_frame;
 
-// Works out launch_dir from argv[0] the classic way: the working directory
-// joined with "/" and the first argument (that alone when it is absolute),
-// cut at the last "/".  Used when /proc/self/exe cannot be read.
-char *launch_dir_from_argv0(const char *argv0, int *alloc_len);
-
 // Parses the flag words; on a bad flag writes its message to standard
 // error and exits with status 1.  Opens the debug file and the debug
 // terminal as the flags ask ("/dev/null" when none is given).

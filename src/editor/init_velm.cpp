@@ -13,25 +13,25 @@
 
 const char *const init_velm_title_lines[3] = {"TOVAN", "V0.2.1", "Linux 2.0.x X11 ELF Executable"};
 
-// Eighteen lines, the ninth empty.
+// The disclaimer of the terms window: eighteen lines, the ninth empty.
 const char *const init_velm_terms_lines[18] = {
-    "This program is provided as it is, without warranty of any",
-    "kind, either expressed or implied, including but not limited",
-    "to the implied warranties of merchantability and fitness for",
-    "a particular purpose.",
-    "The entire risk as to the quality and performance of the",
-    "program is with you. Should the program prove defective, you",
-    "assume the cost of all necessary servicing, repair or",
-    "correction.",
+    "velm is offered free of charge and comes with no warranty of any",
+    "kind, neither express nor implied. Nobody promises that it is fit",
+    "for any particular purpose, that it works as described, or that",
+    "it is free of faults.",
+    "You use it entirely at your own risk: every risk as to how well it",
+    "works and how well it performs rests with you. Should it turn out",
+    "to be faulty, the cost of any repair, correction or lost work is",
+    "yours alone.",
     "",
-    "In no event will its authors, distributors or their agents",
-    "be liable to you for any damages, including any general,",
-    "special, incidental or consequential damages arising out of",
-    "the use or inability to use the program, including but not",
-    "limited to loss of data or data being rendered inaccurate,",
-    "or losses sustained by you or third parties, or a failure",
-    "of the program to operate with any other programs, even if",
-    "they have been advised of the possibility of such damages.",
+    "Neither the people who made velm nor anyone acting for them can be",
+    "held liable for damage of any kind that comes from using it or from",
+    "being unable to use it, lost or spoiled drawings and lost time",
+    "included, whether the loss is yours or anyone else's. The same holds",
+    "when velm fails to work together with other programs, and it holds",
+    "even where such damage was foreseen or had been pointed out to them",
+    "beforehand.",
+    "Keep copies of the drawings that matter to you.",
     "Press OK to accept these terms and start working.",
 };
 
@@ -101,9 +101,11 @@ INIT_VELM::INIT_VELM() : INIT_VELM_BASE("init_velm", task_func(&INIT_VELM::ok_pr
     build_text("velm, an editor for diagrams of vector objects", 1.2f, 0);
     select_font("fnt0_6x13");
     build_text("", 1.0f, 0);
-    build_text("You may use this program and pass on unchanged copies of it,", 1.0f, 0);
+    build_text("All rights to this program remain with its makers.", 1.0f, 0);
+    build_text("You may use it, and pass on complete and unchanged copies of it", 1.0f, 0);
     build_text("together with this notice, to anyone, free of charge.", 1.0f, 0);
-    build_text("Copies are to be had from whoever distributed it to you.", 1.0f, 0);
+    build_text("", 1.0f, 0);
+    build_text("Copies are to be had from whoever passed this one on to you.", 1.0f, 0);
     append_children();
 }
 

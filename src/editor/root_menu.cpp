@@ -6,8 +6,9 @@
 #include "settings/err_log.h"
 #include "toolkit/menu.h"
 
-ROOT_MENU *root_menu = nullptr;
-
+// Stand-ins for the drawing window and the bitmap-font selector, which are
+// not part of this version: each option reports and leaves everything as
+// it is.
 void DWIN::launch_dwin(void *) {
     X_REPORT("the drawing window is not available in this version\n");
 }
@@ -16,15 +17,13 @@ void bit_mapped_font_selector_proc(void *) {
     X_REPORT("the bitmap-font selector is not available in this version\n");
 }
 
+ROOT_MENU root_menu(nullptr, 710, 0,
+                    new FAST_NEXT_MENU("menu", new EXEC_FUNC("open draw window", DWIN::launch_dwin, nullptr),
+                                       new EXEC_FUNC("refresh screen", refresh_screen, nullptr),
+                                       new EXEC_FUNC("reload setup", load_setup, nullptr),
+                                       new EXEC_FUNC("bit mapped fonts", bit_mapped_font_selector_proc, nullptr),
+                                       new EXEC_FUNC("exit", exit_proc, nullptr)));
+
 void build_root_menu() {
-    if (root_menu)
-        return;
-    root_menu = new ROOT_MENU(nullptr, 710, 0,
-                              new FAST_NEXT_MENU("menu", new EXEC_FUNC("open draw window", DWIN::launch_dwin, nullptr),
-                                                 new EXEC_FUNC("refresh screen", refresh_screen, nullptr),
-                                                 new EXEC_FUNC("reload setup", load_setup, nullptr),
-                                                 new EXEC_FUNC("bit mapped fonts", bit_mapped_font_selector_proc,
-                                                               nullptr),
-                                                 new EXEC_FUNC("exit", exit_proc, nullptr)));
-    MENU::root_menu_desc = root_menu;
+    MENU::root_menu_desc = &root_menu;
 }

@@ -4,14 +4,16 @@
 
 class ROOT_MENU;
 
-extern ROOT_MENU *root_menu;
+// The static menu tree, built when the program is loaded: no title,
+// position 710, 0, and one fast submenu "menu" with the program's commands.
+// It is an object of the type the menu code looks for under this name.
+extern ROOT_MENU root_menu;
 
-// Builds the static menu tree and hands it to the menu code.
+// Hands the tree to the menu code (MENU::activate_root_menu shows it).
 void build_root_menu();
 
-// The drawing window and the bitmap-font selector are opened from here.
-// Until they exist the options say so in the error log and nothing else
-// happens.
+// "bit mapped fonts": opens the bitmap-font selector.  Until the selector
+// exists the option says so in the error log and nothing else happens.
 void bit_mapped_font_selector_proc(void *);
 
 #endif

@@ -22,6 +22,7 @@
 #include "settings/parser.h"
 #include "toolkit/control_frame.h"
 #include "toolkit/mouse.h"
+#include "toolkit/toolkit_hooks.h"
 #include "toolkit/zone.h"
 
 int signal_flag = 0;
@@ -48,6 +49,11 @@ void show_raw_mouse(const MOUSE &m) {
              (unsigned)m.left, (unsigned)m.right, (unsigned)m.middle, (unsigned)m.left_cnt, (unsigned)m.right_cnt,
              (unsigned)m.middle_cnt, (unsigned)m.zone);
     update_status_line(line);
+}
+
+// Tells the event pump not to sleep while background work waits.
+int background_work_pending() {
+    return background_draw_pending ? background_draw_pending() : 0;
 }
 
 } // namespace
@@ -103,6 +109,8 @@ int velm_main(int argc, char **argv, char **envp) {
     set_launch_dir(argc > 0 ? argv[0] : "velm");
     launch_dir_len = (int)strlen(launch_dir) + 1;
     parse_command_line(argc, argv);
+
+    toolkit_hooks.background_pending = background_work_pending;
 
     init_err_log("err_log");
     init_screen();

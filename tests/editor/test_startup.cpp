@@ -1,0 +1,262 @@
+// The real program under a private X server, driven with real input: both
+// start-up windows passed with their OK buttons, the root menu opened and
+// "refresh screen", "reload setup" and "exit" chosen, with a Ctrl-L screen
+// dump of every stage checked against the layout the shipped files give.
+// It runs at depth 8 (PseudoColor) and at depth 24 (TrueColor back end);
+// the dumps show the frame buffer, so both depths must give the same
+// pictures.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "editor/startup_support.h"
+#include "support/xinput.h"
+#include "support/xvfb.h"
+
+using namespace startup;
+
+namespace {
+
+const int kFace = 26;   // default face colour of frames and windows
+const int kText = 0;    // default text colour
+
+// The fonts of the start-up windows in the shipped velm.cfg.
+const int kSystemW = 8, kSystemH = 13;   // "system"
+const int kSmallW = 6, kSmallH = 13;     // "fnt0_6x13"
+
+// The rows of a band [y, y + h) inside the text area of a window that hold
+// text pixels, and the leftmost and rightmost such column.
+struct Band {
+    bool ink;
+    int left, right;
+};
+
+Band band(const Dump &d, int x1, int x2, int y, int h) {
+    Band b{false, x2 + 1, x1 - 1};
+    for (int yy = y; yy < y + h; yy++)
+        for (int x = x1; x <= x2; x++)
+            if (d.at(x, yy) == kText) {
+                b.ink = true;
+                if (x < b.left) b.left = x;
+                if (x > b.right) b.right = x;
+            }
+    return b;
+}
+
+// Runs of rows holding a text pixel between columns x1 and x2.
+std::vector<std::pair<int, int>> text_rows(const Dump &d, int x1, int x2, int y1, int y2) {
+    std::vector<std::pair<int, int>> runs;
+    int start = -1;
+    for (int y = y1; y <= y2 + 1; y++) {
+        bool ink = false;
+        for (int x = x1; y <= y2 && x <= x2 && !ink; x++)
+            ink = d.at(x, y) == kText;
+        if (ink && start < 0)
+            start = y;
+        if (!ink && start >= 0) {
+            runs.push_back({start, y - 1});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+class Startup : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+        ini_ = scope_values(read_file(inst_.launch + "/velm.ini"), "init_velm");
+        ASSERT_EQ(ini_.size(), 8u) << "the init_velm block of velm.ini";
+        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
+        ASSERT_TRUE(in_.ok());
+        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
+        // The line on standard error comes right before the main loop.
+        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
+            in_.pause_ms(10);
+        ASSERT_EQ(prog_.err_text(), "SIGINT not caught by app under Linux\n");
+    }
+
+    // Ctrl-L: the next numbered dump of the whole screen.
+    Dump dump() {
+        in_.key(XK_l, true);
+        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
+        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
+        return d;
+    }
+    // Presses closer together than the 30-tick multi-click time count as
+    // double clicks, so every click waits until that time has passed.
+    void click_at(int x, int y) {
+        auto since = std::chrono::steady_clock::now() - last_click_;
+        int wait_ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        if (wait_ms > 0)
+            in_.pause_ms(wait_ms);
+        in_.move(x, y);
+        in_.click(1);
+        last_click_ = std::chrono::steady_clock::now();
+    }
+    void press_ok() {
+        click_at(ini_["x1"] + ini_["ok_x1"] + ini_["ok_width"] / 2, ini_["y1"] + ini_["ok_y1"] + ini_["ok_height"] / 2);
+    }
+    int wx1() { return ini_["x1"]; }
+    int wy1() { return ini_["y1"]; }
+    int wx2() { return ini_["x1"] + ini_["width"] - 1; }
+    int wy2() { return ini_["y1"] + ini_["height"] - 1; }
+    // Everything outside the rectangles is the cleared screen.
+    void expect_clear_outside(const Dump &d, std::vector<Box> keep) {
+        int stray = 0;
+        for (int y = 0; y < d.height; y++)
+            for (int x = 0; x < d.width; x++) {
+                bool kept = false;
+                for (const Box &b : keep)
+                    kept = kept || (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2);
+                if (!kept && d.at(x, y) != 0)
+                    stray++;
+            }
+        EXPECT_EQ(stray, 0);
+    }
+    // The root menu's frame at the top right, found from the picture.
+    Box menu_box(const Dump &d) { return ink_box(d, 0, d.width / 2, 0, d.width - 1, d.height - 1); }
+
+    XvfbServer x_{GetParam()};
+    Install inst_;
+    XProgram prog_;
+    XInput in_{x_.display()};
+    std::map<std::string, int> ini_;
+    int dumps_ = 0;
+    std::chrono::steady_clock::time_point last_click_{};
+};
+
+TEST_P(Startup, WindowsRootMenuAndExit) {
+    // 1. The first start-up window over the cleared screen.
+    Dump first = dump();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.width, 1024);
+    EXPECT_EQ(first.height, 768);
+    expect_clear_outside(first, {{wx1(), wy1(), wx2(), wy2()}});
+    EXPECT_EQ(first.at(wx1() + 40, wy2() - 60), kFace);
+    // The centred title "TOVAN" 20 pixels below the top edge.
+    int title_x = wx1() + ((wx2() - wx1()) - kSystemW * 5) / 2;
+    Band title = band(first, wx1() + 4, wx2() - 4, wy1() + 20, kSystemH);
+    EXPECT_TRUE(title.ink);
+    EXPECT_GE(title.left, title_x);
+    EXPECT_LT(title.right, title_x + kSystemW * 5);
+    EXPECT_FALSE(band(first, wx1() + 4, wx2() - 4, wy1() + 4, 16).ink) << "nothing above the title";
+
+    // 2. OK: the terms window in the same place.
+    press_ok();
+    Dump terms = dump();
+    ASSERT_TRUE(terms.ok());
+    expect_clear_outside(terms, {{wx1(), wy1(), wx2(), wy2()}});
+    // Line y positions: the heading at the top edge + 20, every further line
+    // one font height lower; the disclaimer's lines (from the fourth line on)
+    // start 20 pixels right of the left edge, its ninth line is empty.
+    struct Line {
+        int y, h;
+        bool text;
+    };
+    std::vector<Line> lines;
+    int y = wy1() + 20;
+    lines.push_back({y, kSystemH, true});           // TERMS AND CONDITIONS
+    lines.push_back({y += kSystemH, kSystemH, true}); // ====================
+    lines.push_back({y += kSystemH, kSystemH, false});
+    for (int i = 0; i < 18; i++)
+        lines.push_back({y += kSmallH, kSmallH, i != 8});
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE("terms line " + std::to_string(i));
+        Band b = band(terms, wx1() + 4, wx2() - 4, lines[i].y, lines[i].h);
+        EXPECT_EQ(b.ink, lines[i].text);
+        if (i >= 3 && lines[i].text) {
+            EXPECT_GE(b.left, wx1() + 20);
+            EXPECT_LT(b.left, wx1() + 20 + kSmallW);
+        }
+    }
+    int heading_x = wx1() + ((wx2() - wx1()) - kSystemW * 20) / 2;
+    Band heading = band(terms, wx1() + 4, wx2() - 4, lines[0].y, kSystemH);
+    EXPECT_GE(heading.left, heading_x);
+    EXPECT_LT(heading.right, heading_x + kSystemW * 20);
+    EXPECT_FALSE(band(terms, wx1() + 4, wx2() - 4, y + kSmallH, ini_["ok_y1"] - (y + kSmallH - wy1()) - 2).ink)
+        << "nothing between the last line and the OK button";
+
+    // 3. OK: the status line at the top left and the root menu at the top
+    // right; the start-up windows are gone.
+    press_ok();
+    Dump main = dump();
+    ASSERT_TRUE(main.ok());
+    Box status = ink_box(main, 0, 0, 0, main.width / 2 - 1, main.height - 1);
+    EXPECT_EQ(status.x1, 0);
+    EXPECT_EQ(status.y1, 0);
+    EXPECT_EQ(status.x2, 479);
+    EXPECT_EQ(status.y2, 59);
+    Box menu = menu_box(main);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_LE(menu.y1, 2);
+    EXPECT_GE(menu.x2, main.width - 3);
+    EXPECT_GT(menu.x1, main.width - 200);
+    EXPECT_LT(menu.y2, 40);
+    expect_clear_outside(main, {status, menu});
+    // The status fields are drawn: "x 0 ..." on the first text row.
+    EXPECT_TRUE(band(main, 8, 470, 8, 13).ink);
+    if (GetParam() == 8) {
+        // The window mirrors the frame buffer: at depth 8 its pixel values
+        // are the palette indices themselves.
+        std::vector<unsigned long> win = in_.window_pixels();
+        ASSERT_EQ(win.size(), main.px.size());
+        int off = 0;
+        for (size_t i = 0; i < win.size(); i++)
+            off += win[i] != main.px[i];
+        EXPECT_EQ(off, 0);
+    }
+
+    // 4. The pointer into the arrow of "menu": the submenu opens below it.
+    in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
+    in_.pause_ms(50);
+    in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
+    Dump open = dump();
+    ASSERT_TRUE(open.ok());
+    Box sub = menu_box(open);
+    EXPECT_GE(sub.x2, open.width - 3);
+    EXPECT_GT(sub.y2, menu.y2 + 5 * 13) << "five options below the title";
+    std::vector<std::pair<int, int>> rows = text_rows(open, sub.x1 + 6, sub.x2 - 6, menu.y2 + 4, sub.y2 - 3);
+    ASSERT_EQ(rows.size(), 5u) << "open draw window, refresh screen, reload setup, bit mapped fonts, exit";
+    auto row_y = [&](int i) { return (rows[i].first + rows[i].second) / 2; };
+
+    // 5. "refresh screen": the menus close and every frame is drawn again
+    // over a cleared screen, the same picture as before.
+    click_at(sub.x1 + 20, row_y(1));
+    Dump refreshed = dump();
+    ASSERT_TRUE(refreshed.ok());
+    int differ = 0;
+    for (size_t i = 0; i < main.px.size(); i++)
+        differ += main.px[i] != refreshed.px[i];
+    EXPECT_EQ(differ, 0);
+
+    // 6. "reload setup", then "exit".
+    for (int choice : {2, 4}) {
+        in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
+        in_.pause_ms(50);
+        in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
+        in_.pause_ms(100);
+        click_at(sub.x1 + 20, row_y(choice));
+        in_.pause_ms(50);
+    }
+    ProgramResult r = prog_.stop(5000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(inst_.work + "/stdout.txt"), std::string(25, '\n'));
+    EXPECT_EQ(read_file(inst_.work + "/stderr.txt"), "SIGINT not caught by app under Linux\n");
+    // The run header, the start-up script's line and no report at all.
+    std::string log = inst_.err_log();
+    EXPECT_EQ(log.rfind("\n*** ", 0), 0u) << log;
+    EXPECT_NE(log.find("\"data_section defined\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("func '"), std::string::npos) << log;
+    // Nothing was dumped into the build tree's launch directory.
+    EXPECT_FALSE(exists(std::string(VELM_LAUNCH_DIR) + "/scrn0000.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Startup, ::testing::Values(8, 24),
+                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+
+} // namespace
