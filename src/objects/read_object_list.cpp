@@ -292,7 +292,7 @@ void READ_OBJECT_LIST::fail(const char *fmt, ...) {
 int READ_OBJECT_LIST::raw_file_char() {
     if (mem) return mem_pos < mem_len ? mem[mem_pos++] : -1;
     if (!fp) return -1;
-    return getc(fp);
+    return getc_unlocked(fp);  // the reader's file is its own
 }
 
 int READ_OBJECT_LIST::peek_file_byte() {
