@@ -91,3 +91,9 @@ void x11_define_mouse(SCRN_BLK *and_blk, SCRN_BLK *or_blk, int hot_x, int hot_y)
 
 int x11_cursor_cache_cnt() { return cache_cnt; }
 long x11_cursor_define_cnt() { return define_cnt; }
+
+void x11_forget_cursors() {
+    cache_cnt = 0;
+    shown_and = nullptr;
+    shown_or = nullptr;
+}

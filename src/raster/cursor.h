@@ -11,6 +11,9 @@ constexpr int X11_CURSOR_CACHE_SIZE = 32;
 unsigned long x11_create_new_cursor(SCRN_BLK *and_blk, SCRN_BLK *or_blk, int hot_x, int hot_y);
 void x11_define_mouse(SCRN_BLK *and_blk, SCRN_BLK *or_blk, int hot_x = 0, int hot_y = 0);
 
+// Empties the cache (the cursors go with the connection that made them).
+void x11_forget_cursors();
+
 // The cache (for tests): entries held, and the cursors installed so far.
 int x11_cursor_cache_cnt();
 long x11_cursor_define_cnt();

@@ -3,6 +3,7 @@
 #include "raster/screen.h"
 
 #include "raster/clip.h"
+#include "raster/cursor.h"
 #include "raster/xwin_x11.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
@@ -228,6 +229,7 @@ void restore_video_mode() {
     XWIN_BACKEND *old = xwin_backend;
     xwin_backend = make_null_backend();
     delete old;  // frees the back end's images while the connection is open
+    x11_forget_cursors();
     if (display) {
         XCloseDisplay(display);
         display = nullptr;

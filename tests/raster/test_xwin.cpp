@@ -1,0 +1,230 @@
+// The window on Xvfb at depth 8 (PseudoColor) and 24 (TrueColor, with and
+// without MIT-SHM): after drawing, after an exposure and after a palette
+// change the window's pixels equal the frame buffer through the palette.
+#include <gtest/gtest.h>
+
+#include "raster/block.h"
+#include "raster/box.h"
+#include "raster/clip.h"
+#include "raster/cursor.h"
+#include "raster/line.h"
+#include "raster/pixel.h"
+#include "raster/screen.h"
+#include "raster/xwin_x11.h"
+#include "support/xvfb.h"
+#include "test_screen_ini.h"
+
+#include <X11/Xutil.h>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int W = 320, H = 240;
+
+const TempDir &launch() {
+    static TempDir dir;
+    static bool written;
+    if (!written) {
+        write_screen_ini(dir, W, H, W, H);
+        use_launch_dir(dir);
+        written = true;
+    }
+    return dir;
+}
+
+// Every entry a different colour, so a wrong index shows.
+void distinct_palette(int salt) {
+    unsigned char rgb[256][3];
+    for (int i = 0; i < 256; i++) {
+        rgb[i][0] = (unsigned char)((i + salt) & 63);
+        rgb[i][1] = (unsigned char)(i >> 2);
+        rgb[i][2] = (unsigned char)((i * 7 + salt) & 63);
+    }
+    x11_store_colours(0, 256, rgb);
+}
+
+void pump_exposures() {
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent ev;
+        XNextEvent(display, &ev);
+        if (ev.type == Expose)
+            x11_refresh_screen(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width - 1,
+                               ev.xexpose.y + ev.xexpose.height - 1);
+    }
+    XSync(display, False);
+}
+
+void expect_window_matches(const char *when) {
+    XSync(display, False);
+    XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr) << when;
+    bool pseudo = xwin_backend->kind() == XWIN_PSEUDOCOLOR;
+    int bad = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            unsigned char b = screen_base[y * W + x];
+            unsigned long got = XGetPixel(img, x, y);
+            unsigned long want = pseudo ? b : x11_palette_rgb(b);
+            if (!pseudo)
+                got &= 0xFFFFFF;
+            if (got != want && bad++ < 5)
+                ADD_FAILURE() << when << ": pixel " << x << "," << y << " buffer " << int(b) << " window " << std::hex
+                              << got << " want " << want;
+        }
+    EXPECT_EQ(bad, 0) << when;
+    XDestroyImage(img);
+}
+
+// A bit of everything the layer draws, plain, patterned and exclusive-or.
+void draw_scene(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> cx(-40, W + 40), cy(-40, H + 40), col(0, 255);
+    reset_clip_region();
+    draw_solid_box(0, 0, W - 1, H - 1, 17);
+    for (int i = 0; i < 30; i++)
+        draw_line(cx(rng), cy(rng), cx(rng), cy(rng), col(rng));
+    for (int i = 0; i < 10; i++)
+        draw_line(cx(rng), cy(rng), cx(rng), cy(rng), 0x8000 | col(rng));
+    for (int i = 0; i < 6; i++)
+        draw_dither_line(cx(rng), cy(rng), cx(rng), cy(rng), (i & 1) ? 0x800F : col(rng), 0x1F, 7);
+    push_clip_region(20, 20, W - 30, H - 25);
+    for (int i = 0; i < 6; i++)
+        draw_solid_box(cx(rng), cy(rng), cx(rng), cy(rng), 256 + i * 3);
+    draw_solid_box(10, 10, 200, 100, 0x8000 | (256 + 5));
+    draw_solid_box(50, 60, 250, 200, 0x8000 | 0x33);
+    for (int i = 0; i < 5; i++)
+        draw_box(cx(rng), cy(rng), cx(rng), cy(rng), i & 1 ? XOR_WHITE : col(rng));
+    draw_3d_box(30, 30, 120, 90, 0x11, 3, 200, 201, 202);
+    draw_3d_border(130, 30, 220, 120, 0x40, 1, 7, 8, 9);
+    pop_clip_region();
+    SCRN_BLK *b = mak_scrn_blk(37, 23);
+    for (int i = 0; i < 37 * 23; i++)
+        blk_pixels(b)[i] = (unsigned char)col(rng);
+    put_block(-10, 100, b);
+    put_block(250, 180, b, 100, 70);
+    reset_xlat_colour_tbl();
+    set_xlat_colour_tbl(0, 255);
+    put_xlat_block(140, 150, b);
+    put_chisel_block(180, 20, b);
+    put_outline_block(190, 60, b, 0x8000 | 0x21);
+    reset_xlat_colour_tbl();
+    free(b);
+    std::vector<POINT> pts;
+    for (int i = 0; i < 300; i++)
+        pts.push_back(POINT{i, int(60 + 40 * std::sin(i / 20.0))});
+    draw_fill_pixel_list(pts.data(), int(pts.size()), 0, 0, 0x8000 | 0x55);
+    draw_fill_pixel_list(pts.data(), int(pts.size()), 0, 50, 0x8000 | (256 + 2));
+    draw_fill_pixel_list(pts.data(), int(pts.size()), 0, 100, 99, 6);
+    for (int i = 0; i < 50; i++)
+        fill_pixel(cx(rng), cy(rng), i & 1 ? 0x8000 | (256 + 7) : col(rng));
+    draw_quick_fill_hline(5, 300, 230, 13);
+}
+
+// Draws off screen through a memory map: nothing reaches the window.
+void draw_off_screen() {
+    SCRN_BLK *b = mak_scrn_blk(50, 50);
+    memset(blk_pixels(b), 0, 2500);
+    SCREEN_MAP saved = get_screen_map();
+    SCREEN_MAP m = gen_screen_map(blk_pixels(b), 50, 50);
+    set_screen_map(m);
+    push_clip_region(0, 0, 49, 49);
+    draw_solid_box(0, 0, 49, 49, 256 + 3);
+    draw_line(0, 0, 49, 49, 0x800F);
+    pop_clip_region();
+    set_screen_map(saved);
+    free(m.alloc);
+    put_block(260, 10, b);  // then copied to the screen
+    free(b);
+}
+
+void run_window_checks(int depth, bool shm) {
+    XvfbServer server(depth, 640, 480);
+    ASSERT_TRUE(server.ok());
+    launch();
+    if (shm)
+        unsetenv("VELM_NO_SHM");
+    else
+        setenv("VELM_NO_SHM", "1", 1);
+    set_x11_display_name(server.display().c_str());
+    distinct_palette(0);
+    init_screen();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(xwin_backend->kind(), depth == 8 ? XWIN_PSEUDOCOLOR : XWIN_TRUECOLOR);
+    if (depth != 8) {
+        EXPECT_EQ(x11_use_shm, shm);
+    }
+    EXPECT_GE(x11_get_connection_fd(), 0);
+    EXPECT_EQ(x11_get_window(), window);
+    memset(screen_base, 0, size_t(W) * H);
+    pump_exposures();
+    x11_refresh_whole_screen();
+    expect_window_matches("after mapping");
+
+    draw_scene(depth * 10 + shm);
+    expect_window_matches("after drawing");
+    draw_scene(depth * 10 + shm + 1);  // over an existing picture (exclusive-or results differ)
+    draw_off_screen();
+    expect_window_matches("after drawing again");
+
+    // An exposure: the server clears the window and the event repaints it
+    // from the frame buffer.
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    pump_exposures();
+    expect_window_matches("after an exposure");
+
+    distinct_palette(5);
+    expect_window_matches("after a palette change");
+
+    // Exclusive-or twice restores the picture in the window as well.
+    std::vector<unsigned char> before(screen_base, screen_base + W * H);
+    for (int k = 0; k < 2; k++) {
+        xor_line(-5, 3, W + 9, H - 7);
+        xor_solid_box(40, 40, 90, 70);
+        xor_box(10, 10, 300, 200);
+        xor_dither_line(0, 100, 319, 120);
+        draw_solid_box(60, 60, 160, 160, 0x8000 | (256 + 9));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), screen_base));
+    expect_window_matches("after exclusive-or twice");
+
+    // Pointer cursors: the second definition of a pair makes no request;
+    // going back to an earlier pair reuses its cursor.
+    static SCRN_BLK *and_blk[2], *or_blk[2];
+    int set = depth == 8 ? 0 : 1;
+    if (!and_blk[set]) {
+        and_blk[set] = mak_scrn_blk(16, 16);
+        or_blk[set] = mak_scrn_blk(15, 14);
+        memset(blk_pixels(and_blk[set]), 0, 256);
+        memset(blk_pixels(or_blk[set]), 15, 15 * 14);
+    }
+    SCRN_BLK *alt = mak_scrn_blk(8, 8);
+    memset(blk_pixels(alt), 0, 64);
+    EXPECT_EQ(x11_cursor_cache_cnt(), 0);  // emptied with the last connection
+    long defined = x11_cursor_define_cnt();
+    x11_define_mouse(and_blk[set], or_blk[set], 1, 1);
+    x11_define_mouse(and_blk[set], or_blk[set], 1, 1);
+    EXPECT_EQ(x11_cursor_define_cnt(), defined + 1);
+    x11_define_mouse(alt, alt);
+    x11_define_mouse(and_blk[set], or_blk[set]);
+    EXPECT_EQ(x11_cursor_cache_cnt(), 2);
+    EXPECT_EQ(x11_cursor_define_cnt(), defined + 3);
+    XSync(display, False);
+    x11_define_mouse(and_blk[set], and_blk[set]);  // leave no pair pointing at alt
+    free(alt);
+
+    restore_video_mode();
+    EXPECT_EQ(display, nullptr);
+    EXPECT_EQ(xwin_backend->kind(), XWIN_NULL);
+    draw_line(0, 0, 10, 10, 3);  // still draws into the frame buffer
+    EXPECT_EQ(screen_base[5 * W + 5], 3);
+}
+
+}  // namespace
+
+TEST(Window, PseudoColor8) { run_window_checks(8, true); }
+TEST(Window, TrueColor24Shm) { run_window_checks(24, true); }
+TEST(Window, TrueColor24PutImage) { run_window_checks(24, false); }
