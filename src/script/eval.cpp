@@ -154,8 +154,11 @@ VALUE *EVAL::slot_value(int k) {
 void EVAL::cut_to(int new_level) {
     if (new_level < 0)
         new_level = 0;
-    while (level > new_level)
-        clear_slot(stack[level--]);
+    int l = level;
+    while (l > new_level)
+        clear_slot(stack[l--]);
+    if (l < level)
+        level = l;
 }
 
 int EVAL::push_value(const TOKEN &t) {
@@ -468,6 +471,19 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                                 at.symb = el;
                                 at.value.type = ARRAY_VALUE;
                                 at.value.aval.body = b;
+                                continue;
+                            }
+                        }
+                    }
+                    break;
+                case OPCODE_ARG:
+                    if (proc_stk_frame_stk_ptr && level >= 1) {
+                        TOKEN &it = stack[level];
+                        const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+                        if (it.tok_type == VALUE_TOKEN && it.value.type == INT_VALUE) {
+                            int n = it.value.ival, slot = f.first + n;
+                            if (n >= 0 && n < f.argc && slot >= 1 && slot < level) {
+                                put(it, stack[slot]);
                                 continue;
                             }
                         }

@@ -133,7 +133,8 @@ enum OPCODE {
     OPCODE_IF,
     OPCODE_IFELSE,
     OPCODE_WHILE,
-    OPCODE_FOR
+    OPCODE_FOR,
+    OPCODE_ARG
 };
 
 // ---------------------------------------------------------------- errors
