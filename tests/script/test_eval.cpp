@@ -483,3 +483,98 @@ TEST(EvalProgram, RunnerPrintsWhatTheScriptPrints) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_NE(dir.read("out.txt").find("invalid value type\n"), std::string::npos);
 }
+
+// The machine's shortcuts for common cases must give what the general
+// operations give: compare both on the same expressions.
+TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
+    const struct {
+        const char *text;
+        int type;
+        const char *result;
+    } cases[] = {
+        {"sc_s = 'ab'\nsc_s = sc_s + 'c'\nsc_s = sc_s + 'd'\nsc_s", STRING_VALUE, "abcd"},
+        {"sc_s = sc_s + sc_s\nsc_s", STRING_VALUE, "abcdabcd"},
+        {"sc_n = 5\nsc_n = sc_n + 'x'\nsc_n", INT_VALUE, "5"},
+        {"sc_t = 'q'\nsc_u = sc_t\nsc_t = sc_t + 'r'\nsc_u", STRING_VALUE, "q"},
+        {"sc_m = 'x'\nsc_k = sc_m + 'y'\nsc_m", STRING_VALUE, "x"},
+        {"-7 / 2", INT_VALUE, "-3"},
+        {"-7 % 2", INT_VALUE, "-1"},
+        {"7 % -1", INT_VALUE, "0"},
+        {"(0 - 2147483647 - 1) / -1", INT_VALUE, "-2147483648"},
+        {"sc_p.a.b = 3\nsc_p.a.b += 4\nsc_p.a.b", INT_VALUE, "7"},
+        {"sc_p.c = sc_p.a.b * 2\nsc_p.c", INT_VALUE, "14"},
+        {"sc_f = 1.5\nsc_f += 1\nsc_f", FLOAT_VALUE, "2.5"},
+        {"sc_i = 2147483647\nsc_i += 1\nsc_i", INT_VALUE, "-2147483648"},
+        {"sc_c = 0\nfor sc_j = 0.0 while sc_j < 2 step sc_j += 0.5 do\nsc_c += 1\ndone\nsc_c", INT_VALUE, "4"},
+        {"sc_c = 0\nfor sc_j = 10 while sc_j > 0 step sc_j -= 3 do\nsc_c += 1\ndone\nsc_c", INT_VALUE, "4"},
+        {"sc_c = 0\nsc_w = 'b'\nwhile sc_w != 'bbbb' do\nsc_w += 'b'\nsc_c += 1\ndone\nsc_c", INT_VALUE, "3"},
+    };
+    LOG_CAPTURE log;
+    for (auto &c : cases) {
+        init();
+        IFILE in(c.text);
+        STATEMENT *s;
+        {
+            SCRIPT_GUARD guard;
+            s = process_file(&in);
+        }
+        ASSERT_NE(s, nullptr) << c.text;
+        s->trim_last_void();
+        int before = eval.level;
+        ASSERT_EQ(s->execute(), 1) << c.text << log.text();
+        ASSERT_GT(eval.level, before) << c.text;
+        TOKEN v = eval.pop_value();
+        EXPECT_EQ(v.value.type, c.type) << c.text;
+        EXPECT_STREQ(v.value.get_str(), c.result) << c.text;
+        eval.cut_to(before);
+        delete s;
+    }
+    // An element out of range still reports through the general path.
+    int three = 3;
+    *get_variable("sc_a") = VALUE(ARRAY(1, &three));
+    log.clear();
+    EXPECT_EQ(run_program("sc_a[3] = 1\n"), 0);
+    EXPECT_TRUE(log.has("invalid array element calculated 3\n"));
+    EXPECT_EQ(run_program("sc_a[2] = 'z'\nsc_a[2] = sc_a[2] + 'y'\n"), 1);
+    EXPECT_STREQ(get_variable("sc_a")->get_array().get_element(2)->get_str(), "zy");
+}
+
+TEST(EvalShortcuts, BranchAndLoopHandlersFromTheStack) {
+    // Parts pushed one by one (not side by side in a list) go through the
+    // handlers, which pop them.
+    init();
+    STATEMENT *cond = compile_lines("hs_i < 3");
+    STATEMENT *body = compile_lines("hs_i += 1", false);
+    STATEMENT *then_part = compile_lines("hs_r = 1", false);
+    STATEMENT *else_part = compile_lines("hs_r = 2", false);
+    ASSERT_TRUE(cond && body && then_part && else_part);
+    TOKEN tc(cond), tb(body), tt(then_part), te(else_part);
+    set_variable("hs_i", 0L);
+    STATEMENT run_while;
+    run_while.append(tok_exec_while);
+    eval.push_value(tb);
+    eval.push_value(tc);
+    EXPECT_EQ(run_while.execute(), 1);
+    EXPECT_EQ(global_int("hs_i"), 3);
+    STATEMENT run_ifelse;
+    run_ifelse.append(tok_exec_ifelse);
+    eval.push_value(te);
+    eval.push_value(tt);
+    eval.push_value(tc);
+    EXPECT_EQ(run_ifelse.execute(), 1);
+    EXPECT_EQ(global_int("hs_r"), 2);
+    STATEMENT run_if;
+    run_if.append(tok_exec_if);
+    set_variable("hs_i", 1L);
+    eval.push_value(tt);
+    eval.push_value(tc);
+    EXPECT_EQ(run_if.execute(), 1);
+    EXPECT_EQ(global_int("hs_r"), 1);
+    EXPECT_EQ(eval.level, 0);
+    LOG_CAPTURE log;
+    eval.push_value(TOKEN(1));
+    EXPECT_EQ(run_if.execute(), 0);
+    EXPECT_TRUE(log.has("statement expected on evaluation stack\n"));
+    EXPECT_EQ(eval.level, 1);   // what was there before the run stays
+    eval.cut_to(0);
+}
