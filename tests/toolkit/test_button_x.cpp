@@ -101,7 +101,7 @@ TEST_P(WidgetX, DraggingTheTitleMovesTheWholeWindow) {
     in->pause_ms(80);
     in->release(1);
     in->pause_ms(100);
-    EXPECT_EQ(state(), "state menus 0 frames 1 demo " + std::to_string(FRAME_X1 + 60) + "," +
+    EXPECT_EQ(state(), "now menus 0 frames 1 demo " + std::to_string(FRAME_X1 + 60) + "," +
                            std::to_string(FRAME_Y1 + 45));
     std::vector<unsigned char> after = dump();
     EXPECT_EQ(at(after, BUTTON_X + 10 + 60, BUTTON_Y + 2 + 45), button_px) << "the controls moved along";

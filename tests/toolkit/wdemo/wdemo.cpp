@@ -5,8 +5,9 @@
 // real X input and read what happened.
 //
 // Keys (over the bare screen): 'm' opens an object menu at the pointer,
-// 'r' the root menu, 's' writes the open menus and frames, 'p' writes the
-// frame buffer to $WDEMO_FB, 'q' quits.
+// 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
+// change of them is also written, as "state ..."), 'p' writes the frame
+// buffer to $WDEMO_FB, 'q' quits.
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -134,9 +135,10 @@ class MENU_CLIENT : public TASK {
 };
 MENU_CLIENT client;
 
+// An object menu, built anew for each opening and freed when it closes.
 ROOT_MENU *object_menu() {
-    return new ROOT_MENU(
-        "Object", -1, -1, new EXEC_FUNC("alpha", plain_exec, (void *)"alpha"),
+    return new NEXT_MENU(
+        "Object", new EXEC_FUNC("alpha", plain_exec, (void *)"alpha"),
         new EXEC_POSITIONAL_FUNC("where", task_func(&MENU_CLIENT::where), &client),
         new EXEC_FLOAT_FUNC("float", plain_float, (void *)"f"),
         new NEXT_MENU("more", new EXEC_FUNC("beta", plain_exec, (void *)"beta"),
@@ -165,6 +167,22 @@ void write_frame_buffer() {
     say("fb " + std::string(path));
 }
 
+// "menus N x1,y1,x2,y2[p] ... frames M demo X,Y": the open menus (p when
+// pinned or not self-closing), the frames and the demonstration window.
+std::string state_string() {
+    std::string s = "menus " + std::to_string(MENU::get_activation_cnt());
+    for (int i = 1; i <= MENU::get_activation_cnt(); i++) {
+        MENU *mm = MENU::get_activation_menu(i);
+        s += " " + std::to_string(mm->get_x1()) + "," + std::to_string(mm->get_y1()) + "," +
+             std::to_string(mm->get_x2()) + "," + std::to_string(mm->get_y2());
+        s += mm->is_self_deactivating() ? "" : "p";
+    }
+    s += " frames " + std::to_string(CONTROL_FRAME::get_count());
+    if (demo)
+        s += " demo " + std::to_string(demo->get_x1()) + "," + std::to_string(demo->get_y1());
+    return s;
+}
+
 void root_keys(MOUSE *m, MOUSE *) {
     switch (m->key) {
     case 'm': {
@@ -177,20 +195,7 @@ void root_keys(MOUSE *m, MOUSE *) {
         MENU::activate_root_menu();
         say("root open");
         break;
-    case 's': {
-        std::string s = "state menus " + std::to_string(MENU::get_activation_cnt());
-        for (int i = 1; i <= MENU::get_activation_cnt(); i++) {
-            MENU *mm = MENU::get_activation_menu(i);
-            s += " " + std::to_string(mm->get_x1()) + "," + std::to_string(mm->get_y1()) + "," +
-                 std::to_string(mm->get_x2()) + "," + std::to_string(mm->get_y2());
-            s += mm->is_self_deactivating() ? "" : "p";
-        }
-        s += " frames " + std::to_string(CONTROL_FRAME::get_count());
-        if (demo)
-            s += " demo " + std::to_string(demo->get_x1()) + "," + std::to_string(demo->get_y1());
-        say(s);
-        break;
-    }
+    case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
     case 'q': quit = true; break;
     default: break;
@@ -227,8 +232,18 @@ int main(int argc, char **argv) {
     x11_flush();
     say("ready");
 
-    while (!quit)
+    // Every change of the open menus or frames is written at once, so a test
+    // can follow them without moving the pointer.
+    std::string last = state_string();
+    say("state " + last);
+    while (!quit) {
         ZONE::read_mouse();
+        std::string now = state_string();
+        if (now != last) {
+            last = now;
+            say("state " + now);
+        }
+    }
     if (carrier.layer) {
         delete carrier.layer;
         carrier.layer = nullptr;

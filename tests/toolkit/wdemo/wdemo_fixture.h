@@ -80,10 +80,21 @@ class WidgetX : public ::testing::TestWithParam<int> {
         return fb[(size_t)y * wdemo::SCREEN_W + x];
     }
 
-    // "state menus N x1,y1,x2,y2[p] ... frames M demo X,Y".
+    // "now menus N x1,y1,x2,y2[p] ... frames M demo X,Y", asked for over
+    // the bare screen.
     std::string state() {
         key_on_screen(XK_s);
-        return prog->wait_for_line("state ");
+        return prog->wait_for_line("now ");
+    }
+    // The same as written by the program at its last change, read without
+    // moving the pointer: "menus N ...".
+    std::string last_state(int settle_ms = 200) {
+        in->pause_ms(settle_ms);
+        std::string s;
+        for (auto &l : prog->lines())
+            if (l.rfind("state ", 0) == 0)
+                s = l.substr(6);
+        return s;
     }
 
     // A click that starts a new click series (the last press was more than
