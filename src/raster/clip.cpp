@@ -238,7 +238,7 @@ RECT make_rect(int valid, int x1, int y1, int x2, int y2, int id, int pid, const
     r.id = id;
     r.pid = pid;
     memset(r.name, 0, sizeof r.name);
-    strncpy(r.name, name, sizeof r.name - 1);
+    memcpy(r.name, name, strnlen(name, sizeof r.name - 1));
     return r;
 }
 

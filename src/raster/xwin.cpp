@@ -337,11 +337,18 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 const unsigned char *s = src + long(y) * stride;
                 uint32_t *d = (uint32_t *)(img->data + long(dy + y) * img->bytes_per_line) + dx;
                 int x = 0;
-                for (; x + 4 <= w; x += 4) {
-                    d[x] = t[s[x]];
-                    d[x + 1] = t[s[x + 1]];
-                    d[x + 2] = t[s[x + 2]];
-                    d[x + 3] = t[s[x + 3]];
+                // Eight source bytes per load.
+                for (; x + 8 <= w; x += 8) {
+                    uint64_t v;
+                    memcpy(&v, s + x, 8);
+                    d[x] = t[v & 0xff];
+                    d[x + 1] = t[(v >> 8) & 0xff];
+                    d[x + 2] = t[(v >> 16) & 0xff];
+                    d[x + 3] = t[(v >> 24) & 0xff];
+                    d[x + 4] = t[(v >> 32) & 0xff];
+                    d[x + 5] = t[(v >> 40) & 0xff];
+                    d[x + 6] = t[(v >> 48) & 0xff];
+                    d[x + 7] = t[v >> 56];
                 }
                 for (; x < w; x++)
                     d[x] = t[s[x]];
