@@ -1,0 +1,115 @@
+// The icon's repeat timing, driven by a test clock: the lead-in, 49 timed
+// repeats at the interval, then one repeat per idle turn.
+#include "toolkit/icon.h"
+#include "toolkit/wdemo/widget_test_util.h"
+#include "toolkit/widget_images.h"
+
+namespace {
+
+using namespace wtest;
+
+// A clock that the test advances by hand.
+long test_now = 0;
+long test_ticks(long &previous) {
+    if (previous < 0) {
+        previous = test_now;
+        return 0;
+    }
+    long d = test_now - previous;
+    previous = test_now;
+    return d;
+}
+
+class CLIENT : public TASK {
+  public:
+    int pressed = 0, released = 0;
+    std::vector<long> held;  // clock at each held-down call
+    void on_press(MOUSE *, MOUSE *) { pressed++; }
+    void on_release(MOUSE *, MOUSE *) { released++; }
+    void on_held(MOUSE *, MOUSE *) { held.push_back(test_now); }
+};
+
+class IconTest : public WidgetTest {
+  protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        saved = widget_tick_source;
+        widget_tick_source = test_ticks;
+        test_now = 1000;
+    }
+    void TearDown() override {
+        widget_tick_source = saved;
+        WidgetTest::TearDown();
+    }
+    ICON *make(int lead_in, int interval) {
+        HOST *host = new HOST();
+        ICON *i = new ICON("i", 100, 100, slider_up_button_up, slider_up_button_down, task_func(&CLIENT::on_press),
+                           task_func(&CLIENT::on_release), task_func(&CLIENT::on_held), &client, lead_in, interval);
+        host->append_control(i);
+        host->draw();
+        return i;
+    }
+    // Idle turns with the left button held: the clock advances by `step`
+    // ticks per turn.
+    void hold(int turns, int step) {
+        for (int t = 0; t < turns; t++) {
+            test_now += step;
+            ev.cur.left = 1;
+            ev.send(ZE_LEFT_BUTTON_DOWN, 110, 110);
+        }
+    }
+    long (*saved)(long &);
+    CLIENT client;
+    EVENTS ev;
+};
+
+TEST_F(IconTest, LeadInThenTimedRepeatsThenEveryIdleTurn) {
+    ICON *icon = make(75, 10);
+    EXPECT_EQ(icon->get_x2() - icon->get_x1() + 1, 29) << "sized to its picture";
+    unsigned char up = px(101, 101);
+    ev.press(110, 110);
+    EXPECT_EQ(client.pressed, 1);
+    EXPECT_NE(px(101, 101), up) << "the pressed picture is shown";
+    long start = test_now;
+    hold(75, 1);
+    EXPECT_TRUE(client.held.empty()) << "nothing within the lead-in";
+    hold(1, 1);
+    ASSERT_EQ(client.held.size(), 1u);
+    EXPECT_EQ(client.held[0] - start, 76);
+    hold(49 * 10, 1);
+    ASSERT_EQ(client.held.size(), 50u) << "49 more, one every 10 ticks";
+    for (size_t i = 1; i < 50; i++)
+        EXPECT_EQ(client.held[i] - client.held[i - 1], 10) << i;
+    // From then on one repeat per idle turn, even without a tick passing.
+    hold(5, 0);
+    EXPECT_EQ(client.held.size(), 55u);
+    ev.release(110, 110);
+    EXPECT_EQ(client.released, 1);
+    EXPECT_EQ(px(101, 101), up);
+    EXPECT_EQ(icon->is_held(), 0);
+}
+
+TEST_F(IconTest, ZeroTimesRepeatOnEveryTickThatPasses) {
+    make(0, 0);
+    ev.press(110, 110);
+    hold(3, 0);
+    EXPECT_TRUE(client.held.empty()) << "no tick passed";
+    hold(4, 1);
+    EXPECT_EQ(client.held.size(), 4u);
+}
+
+TEST_F(IconTest, LeavingReleasesOnceAndTheLaterReleaseDoesNothing) {
+    make(75, 10);
+    ev.press(110, 110);
+    ev.leave(300, 300);
+    EXPECT_EQ(client.released, 1);
+    // No more repeats: the held-down handler is gone from the zone.
+    test_now += 200;
+    ev.cur.left = 1;
+    ev.send(ZE_LEFT_BUTTON_DOWN, 110, 110);
+    EXPECT_TRUE(client.held.empty());
+    ev.release(110, 110);
+    EXPECT_EQ(client.released, 1);
+}
+
+}  // namespace
