@@ -87,6 +87,15 @@ inline void set_int_slot(TOKEN &d, int32_t v) {
     d.value.ival = v;
 }
 
+inline void set_float_slot(TOKEN &d, double v) {
+    if (d.value.type > FLOAT_VALUE)
+        d.value.release();
+    d.tok_type = VALUE_TOKEN;
+    d.symb = nullptr;
+    d.value.type = FLOAT_VALUE;
+    d.value.fval = v;
+}
+
 inline int32_t wrap_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
@@ -346,6 +355,29 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
         }                                                                                                              \
     }                                                                                                                  \
     break;
+#define QEL_INLINE_NUM_PAIR(expr, fexpr, fresult)                                                                      \
+    if (level >= 2) {                                                                                                  \
+        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+        if (lv && rv) {                                                                                                \
+            if (lv->type == INT_VALUE && rv->type == INT_VALUE) {                                                      \
+                int32_t a = lv->ival, b = rv->ival;                                                                    \
+                set_int_slot(stack[level - 1], (expr));                                                                \
+                clear_slot(stack[level]);                                                                              \
+                --level;                                                                                               \
+                continue;                                                                                              \
+            }                                                                                                          \
+            if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
+                (rv->type == FLOAT_VALUE || rv->type == INT_VALUE)) {                                                  \
+                double x = lv->type == FLOAT_VALUE ? lv->fval : lv->ival;                                              \
+                double y = rv->type == FLOAT_VALUE ? rv->fval : rv->ival;                                              \
+                fresult(stack[level - 1], (fexpr));                                                                    \
+                clear_slot(stack[level]);                                                                              \
+                --level;                                                                                               \
+                continue;                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    break;
 #define QEL_INLINE_INT_PAIR_IF(cond, expr)                                                                             \
     if (level >= 2) {                                                                                                  \
         VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
@@ -403,23 +435,23 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                             }
                         }
                     }
-                    QEL_INLINE_INT_PAIR(wrap_add(a, b))
+                    QEL_INLINE_NUM_PAIR(wrap_add(a, b), x + y, set_float_slot)
                 case OPCODE_SUB:
-                    QEL_INLINE_INT_PAIR(wrap_sub(a, b))
+                    QEL_INLINE_NUM_PAIR(wrap_sub(a, b), x - y, set_float_slot)
                 case OPCODE_MULT:
-                    QEL_INLINE_INT_PAIR(wrap_mult(a, b))
+                    QEL_INLINE_NUM_PAIR(wrap_mult(a, b), x * y, set_float_slot)
                 case OPCODE_LT:
-                    QEL_INLINE_INT_PAIR(a < b)
+                    QEL_INLINE_NUM_PAIR(a < b, x < y, set_int_slot)
                 case OPCODE_LE:
-                    QEL_INLINE_INT_PAIR(a <= b)
+                    QEL_INLINE_NUM_PAIR(a <= b, x <= y, set_int_slot)
                 case OPCODE_GT:
-                    QEL_INLINE_INT_PAIR(a > b)
+                    QEL_INLINE_NUM_PAIR(a > b, x > y, set_int_slot)
                 case OPCODE_GE:
-                    QEL_INLINE_INT_PAIR(a >= b)
+                    QEL_INLINE_NUM_PAIR(a >= b, x >= y, set_int_slot)
                 case OPCODE_EQ:
-                    QEL_INLINE_INT_PAIR(a == b)
+                    QEL_INLINE_NUM_PAIR(a == b, x == y, set_int_slot)
                 case OPCODE_NE:
-                    QEL_INLINE_INT_PAIR(a != b)
+                    QEL_INLINE_NUM_PAIR(a != b, x != y, set_int_slot)
                 case OPCODE_ADD_ASSIGN:
                     QEL_INLINE_INT_UPDATE(wrap_add(a, b))
                 case OPCODE_SUB_ASSIGN:
@@ -510,6 +542,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 }
 #undef QEL_INLINE_INT_PAIR
 #undef QEL_INLINE_INT_PAIR_IF
+#undef QEL_INLINE_NUM_PAIR
 #undef QEL_INLINE_INT_UPDATE
                 if (!(this->*(op->func))()) {
                     result = 0;
@@ -609,6 +642,17 @@ int EVAL::do_return() {
 // ---------------------------------------------------------------- value operators
 
 int EVAL::binary_slow(BINARY_OP op) {
+    if (level >= 2) {
+        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);
+        if (lv && rv) {
+            VALUE res = (lv->*op)(*rv);
+            clear_slot(stack[level]);
+            clear_slot(stack[level - 1]);
+            --level;
+            put_value(stack[level], static_cast<VALUE &&>(res));
+            return 1;
+        }
+    }
     TOKEN r = pop_value();
     if (r.is_error())
         return 0;
