@@ -1,6 +1,6 @@
 // The real program under a private X server, driven with real input: both
 // start-up windows passed with their OK buttons, the root menu opened and
-// "refresh screen", "reload setup" and "exit" chosen, with a Ctrl-L screen
+// each of its options chosen, "exit" last, with a Ctrl-L screen
 // dump of every stage checked against the layout the shipped files give.
 // It runs at depth 8 (PseudoColor) and at depth 24 (TrueColor back end);
 // the dumps show the frame buffer, so both depths must give the same
@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -141,8 +142,11 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     int title_x = wx1() + ((wx2() - wx1()) - kSystemW * 5) / 2;
     Band title = band(first, wx1() + 4, wx2() - 4, wy1() + 20, kSystemH);
     EXPECT_TRUE(title.ink);
+    // Glyphs leave at most a column or two of their cell blank.
     EXPECT_GE(title.left, title_x);
-    EXPECT_LT(title.right, title_x + kSystemW * 5);
+    EXPECT_LE(title.left, title_x + 2);
+    EXPECT_LE(title.right, title_x + kSystemW * 5 - 1);
+    EXPECT_GE(title.right, title_x + kSystemW * 5 - 3);
     EXPECT_FALSE(band(first, wx1() + 4, wx2() - 4, wy1() + 4, 16).ink) << "nothing above the title";
 
     // 2. OK: the terms window in the same place.
@@ -164,19 +168,23 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     lines.push_back({y += kSystemH, kSystemH, false});
     for (int i = 0; i < 18; i++)
         lines.push_back({y += kSmallH, kSmallH, i != 8});
+    int leftmost = wx2();
     for (size_t i = 0; i < lines.size(); i++) {
         SCOPED_TRACE("terms line " + std::to_string(i));
         Band b = band(terms, wx1() + 4, wx2() - 4, lines[i].y, lines[i].h);
         EXPECT_EQ(b.ink, lines[i].text);
         if (i >= 3 && lines[i].text) {
             EXPECT_GE(b.left, wx1() + 20);
-            EXPECT_LT(b.left, wx1() + 20 + kSmallW);
+            leftmost = std::min(leftmost, b.left);
         }
     }
+    EXPECT_LE(leftmost, wx1() + 21) << "the disclaimer starts 20 pixels right of the edge";
     int heading_x = wx1() + ((wx2() - wx1()) - kSystemW * 20) / 2;
     Band heading = band(terms, wx1() + 4, wx2() - 4, lines[0].y, kSystemH);
     EXPECT_GE(heading.left, heading_x);
-    EXPECT_LT(heading.right, heading_x + kSystemW * 20);
+    EXPECT_LE(heading.left, heading_x + 2);
+    EXPECT_LE(heading.right, heading_x + kSystemW * 20 - 1);
+    EXPECT_GE(heading.right, heading_x + kSystemW * 20 - 3);
     EXPECT_FALSE(band(terms, wx1() + 4, wx2() - 4, y + kSmallH, ini_["ok_y1"] - (y + kSmallH - wy1()) - 2).ink)
         << "nothing between the last line and the OK button";
 
@@ -233,25 +241,46 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
         differ += main.px[i] != refreshed.px[i];
     EXPECT_EQ(differ, 0);
 
-    // 6. "reload setup", then "exit".
-    for (int choice : {2, 4}) {
+    // 6. The other options, "exit" last: "open draw window" and "bit mapped
+    // fonts" open what this version does not have and say so in the error
+    // log, "reload setup" reads velm.ini again without a word; the program
+    // goes on after each until "exit".
+    auto choose = [&](int choice) {
         in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
         in_.pause_ms(50);
         in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
         in_.pause_ms(100);
         click_at(sub.x1 + 20, row_y(choice));
-        in_.pause_ms(50);
-    }
+    };
+    for (int choice : {0, 3, 2})
+        choose(choice);
+    // Still running, the menus closed and nothing else drawn.
+    Dump after = dump();
+    ASSERT_TRUE(after.ok());
+    differ = 0;
+    for (size_t i = 0; i < main.px.size(); i++)
+        differ += main.px[i] != after.px[i];
+    EXPECT_EQ(differ, 0);
+    choose(4);
     ProgramResult r = prog_.stop(5000);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(inst_.work + "/stdout.txt"), std::string(25, '\n'));
     EXPECT_EQ(read_file(inst_.work + "/stderr.txt"), "SIGINT not caught by app under Linux\n");
-    // The run header, the start-up script's line and no report at all.
+    // The run header, the start-up script's line and the two reports of the
+    // options that are not there yet, in the order chosen, and nothing else.
     std::string log = inst_.err_log();
     EXPECT_EQ(log.rfind("\n*** ", 0), 0u) << log;
     EXPECT_NE(log.find("\"data_section defined\""), std::string::npos) << log;
-    EXPECT_EQ(log.find("func '"), std::string::npos) << log;
+    size_t dwin = log.find(" : the drawing window is not available in this version\n");
+    size_t fonts = log.find(" : the bitmap-font selector is not available in this version\n");
+    EXPECT_NE(dwin, std::string::npos) << log;
+    EXPECT_NE(fonts, std::string::npos) << log;
+    EXPECT_LT(dwin, fonts) << log;
+    int reports = 0;
+    for (size_t at = log.find("func '"); at != std::string::npos; at = log.find("func '", at + 1))
+        reports++;
+    EXPECT_EQ(reports, 2) << log;
     // Nothing was dumped into the build tree's launch directory.
     EXPECT_FALSE(exists(std::string(VELM_LAUNCH_DIR) + "/scrn0000.png"));
 }
