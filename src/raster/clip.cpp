@@ -109,8 +109,8 @@ long long ceil_div(long long a, long long b) {  // b > 0
 
 // Narrows [lo, hi] to the steps k with lo_px <= (p0 + 0x8000 + k s) >> 16 <= hi_px.
 void narrow(long long p0, long long s, long long lo_px, long long hi_px, long long &lo, long long &hi) {
-    long long a = (lo_px << 16) - p0 - 0x8000;          // need k s >= a
-    long long b = ((hi_px + 1) << 16) - 1 - p0 - 0x8000;  // need k s <= b
+    long long a = lo_px * 65536 - p0 - 0x8000;          // need k s >= a
+    long long b = (hi_px + 1) * 65536 - 1 - p0 - 0x8000;  // need k s <= b
     if (s == 0) {
         if (a > 0 || b < 0) {
             lo = 1;
@@ -183,7 +183,7 @@ CLIP_LINE::CLIP_LINE(int ix1, int iy1, int ix2, int iy2) {
         xstep = (dx * 65536) / ady;
         n = ady;
     }
-    long long px = ax << 16, py = ay << 16;
+    long long px = ax * 65536, py = ay * 65536;
     long long lo = 0, hi = n;
     bool inside = ax >= c.x1 && bx <= c.x2 && ylo >= c.y1 && yhi <= c.y2;
     if (!inside) {

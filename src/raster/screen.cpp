@@ -225,6 +225,10 @@ void restore_video_mode() {
     if (display) {
         XUnmapWindow(display, window);
         XDestroyWindow(display, window);
+        if (graphics_context_xor)
+            XFreeGC(display, graphics_context_xor);
+        if (graphics_context && graphics_context != DefaultGC(display, screen))
+            XFreeGC(display, graphics_context);
     }
     XWIN_BACKEND *old = xwin_backend;
     xwin_backend = make_null_backend();
