@@ -357,14 +357,19 @@ void GRAPHIC_OBJECT_CORE::execute_object(char *) {}
 
 // ---------------------------------------------------------------- checking casts
 
+__attribute__((no_sanitize("vptr"))) int GRAPHIC_OBJECT_CORE::validate_core_pointer(const void *p) {
+    const GRAPHIC_OBJECT_CORE *o = static_cast<const GRAPHIC_OBJECT_CORE *>(p);
+    return o->validity != GRAPHIC_OBJECT_CORE_VALID;
+}
+
 GRAPHIC_OBJECT_CORE *get_graphic_object_core(void *p) {
     GRAPHIC_OBJECT_CORE *o = static_cast<GRAPHIC_OBJECT_CORE *>(p);
-    if (!o || o->validate_core_object()) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
+    if (!o || GRAPHIC_OBJECT_CORE::validate_core_pointer(o)) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
     return o;
 }
 
 void *check_graphic_object_kind(GRAPHIC_OBJECT_CORE *o, GRAPHIC_OBJECT_TYPE type, const char *kind_message) {
-    if (!o || o->validate_core_object()) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
+    if (!o || GRAPHIC_OBJECT_CORE::validate_core_pointer(o)) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
     if (o->get_type() != type) X_FATAL("%s", kind_message);
     return o->get_derived_object();
 }

@@ -135,6 +135,9 @@ class GRAPHIC_OBJECT_CORE {
     GRAPHIC_OBJECT_CORE &operator=(const GRAPHIC_OBJECT_CORE &) = delete;
 
     int validate_core_object() const { return validity != GRAPHIC_OBJECT_CORE_VALID; }
+    // The same test on a pointer that may not point to an object at all
+    // (the checking casts): reads the word without touching the vtable.
+    static int validate_core_pointer(const void *p);
     GRAPHIC_OBJECT_TYPE get_type() const { return type; }
     void change_object_type(GRAPHIC_OBJECT_TYPE from, GRAPHIC_OBJECT_TYPE to);
     OBJ_ID get_id() const { return id; }
