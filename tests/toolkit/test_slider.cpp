@@ -1,0 +1,151 @@
+// Sliders on a memory screen: the geometry of the six styles, the client's
+// values at the ends, guarded notification, a rail without travel, long
+// rails, scrolling and the four-way button's triangles.
+#include <climits>
+#include <vector>
+
+#include "toolkit/slider.h"
+#include "toolkit/wdemo/widget_test_util.h"
+
+namespace {
+
+using namespace wtest;
+
+class CLIENT : public TASK {
+  public:
+    std::vector<int> heard;
+    SLIDER *again = nullptr;  // set_slider on it from within the callback
+    void moved(int p) {
+        heard.push_back(p);
+        if (again)
+            again->set_slider(250);
+    }
+};
+
+class SliderTest : public WidgetTest {
+  protected:
+    SLIDER *make(int type, int x, int y, int len, bool draw = true) {
+        SLIDER *s = new SLIDER("s", type, x, y, len, task_func(&CLIENT::moved), &client);
+        HOST *h = new HOST();
+        h->append_control(s);
+        if (draw)
+            h->draw();
+        return s;
+    }
+    CLIENT client;
+};
+
+TEST_F(SliderTest, StyleRowsAndTheFarEdgeBit) {
+    struct CASE {
+        int type;
+        int vertical;
+        int thickness;
+        int arrow;
+    } cases[] = {{0, 1, 20, 14}, {1, 0, 20, 14}, {2, 1, 28, 22}, {3, 0, 28, 22}, {4, 1, 35, 29}, {5, 0, 35, 29}};
+    for (const CASE &c : cases) {
+        SLIDER s("s", c.type, 100, 50, 200, nullptr, nullptr);
+        EXPECT_EQ(s.is_vertical(), c.vertical) << c.type;
+        EXPECT_EQ(s.get_slider_width(), c.thickness) << c.type;
+        EXPECT_EQ(s.get_slider_len(), 200) << c.type;
+        EXPECT_EQ(s.rail_len(), 200 - 2 * (c.arrow + 3)) << c.type;
+        EXPECT_EQ(s.get_x1(), 100);
+        EXPECT_EQ(s.get_y1(), 50);
+        // The button lies inside the rail, across its middle.
+        EXPECT_GE(s.button_x1(), s.rail_x1());
+        EXPECT_LE(s.button_x2(), s.rail_x2());
+        EXPECT_GE(s.button_y1(), s.rail_y1());
+        EXPECT_LE(s.button_y2(), s.rail_y2());
+        SLIDER f("f", c.type | SLIDER_FAR_EDGE, 100, 50, 200, nullptr, nullptr);
+        if (c.vertical)
+            EXPECT_EQ(f.get_x2(), 100) << "a vertical slider's x is its right edge";
+        else
+            EXPECT_EQ(f.get_y2(), 53) << "a horizontal slider's bottom is 3 below y";
+    }
+}
+
+TEST_F(SliderTest, ValuesAtTheEndsOfTheRail) {
+    SLIDER *s = make(3, 20, 20, 300);
+    s->set_slider(1500);
+    EXPECT_EQ(client.heard.back(), 1000);
+    EXPECT_EQ(s->button_x2(), s->rail_x2()) << "the button at the end of the rail";
+    s->set_slider(-5);
+    EXPECT_EQ(client.heard.back(), 0);
+    EXPECT_EQ(s->button_x1(), s->rail_x1());
+    s->set_slider(500);
+    EXPECT_EQ(client.heard.back(), 500);
+    EXPECT_STREQ(s->get_control_text(), "500");
+    s->set_control_text("120");
+    EXPECT_EQ(client.heard.back(), 120);
+    EXPECT_EQ(s->button_x1() - s->rail_x1(), 120000 / s->step());
+    // The arrow operations stop at the ends.
+    s->set_slider(0);
+    size_t n = client.heard.size();
+    s->slider_min_op();
+    EXPECT_EQ(client.heard.size(), n);
+    s->slider_max_op();
+    EXPECT_EQ(client.heard.back(), 1);
+    s->set_slider(1000);
+    n = client.heard.size();
+    s->slider_max_op();
+    EXPECT_EQ(client.heard.size(), n);
+}
+
+TEST_F(SliderTest, ScrollingIsClampedAndOnlyChangesAreTold) {
+    SLIDER *s = make(1, 20, 20, 300);
+    s->scroll(100);
+    EXPECT_EQ(client.heard, std::vector<int>{100});
+    s->scroll(0);
+    s->scroll(-5000);
+    s->scroll(-1);
+    EXPECT_EQ(client.heard, (std::vector<int>{100, 0}));
+    s->scroll(LONG_MAX);
+    s->scroll(LONG_MIN);
+    EXPECT_EQ(client.heard, (std::vector<int>{100, 0, 1000, 0}));
+}
+
+TEST_F(SliderTest, ClientMovingTheSliderIsNotToldAgain) {
+    SLIDER *s = make(1, 20, 20, 300);
+    client.again = s;
+    s->set_slider(700);
+    EXPECT_EQ(client.heard, std::vector<int>{700});
+    EXPECT_EQ(s->get_position(), 250000) << "the client's own move took effect";
+}
+
+TEST_F(SliderTest, RailNoLongerThanTheButtonMovesNothingButTells) {
+    SLIDER *s = make(1, 20, 20, 48);
+    EXPECT_EQ(s->rail_len(), 14);
+    EXPECT_EQ(s->step(), 0);
+    int x1 = s->button_x1();
+    s->set_slider(600);
+    EXPECT_EQ(client.heard, std::vector<int>{600});
+    EXPECT_EQ(s->button_x1(), x1);
+}
+
+TEST_F(SliderTest, LongRailKeepsTheButtonOnIt) {
+    // 1486 pixels of travel: the rounded-down step would put the button two
+    // pixels past the rail's end.
+    SLIDER *s = make(1, 0, 300, 1534);
+    ASSERT_EQ(s->travel(), 1486);
+    s->set_slider(1000);
+    EXPECT_EQ(s->button_x2(), s->rail_x2());
+    s->draw();
+    EXPECT_EQ(s->button_x2(), s->rail_x2());
+}
+
+TEST_F(SliderTest, UnknownStyleIsReportedAndReplaced) {
+    SLIDER s("s", 9, 10, 10, 200, nullptr, nullptr);
+    EXPECT_EQ(s.is_vertical(), 0) << "an odd row stays horizontal";
+    EXPECT_EQ(s.get_slider_width(), 20);
+}
+
+TEST_F(SliderTest, FourWayTriangles) {
+    struct {
+        int x, y, seg;
+    } cases[] = {{17, 0, 0},  {0, 0, 0},  {35, 0, 0},  {17, 17, 0}, {18, 18, 1}, {17, 35, 1}, {0, 35, 1},
+                 {0, 17, 2},  {16, 17, 2}, {35, 17, 3}, {19, 17, 3}, {0, 18, 2},  {35, 18, 3}, {-1, 5, -1},
+                 {36, 5, -1}, {5, 36, -1}, {5, -1, -1}};
+    for (auto &c : cases)
+        EXPECT_EQ(SLIDER::get_seg_id(c.x, c.y), c.seg) << c.x << "," << c.y;
+}
+
+}  // namespace
