@@ -15,7 +15,7 @@
 
 #include "raster/types.h"
 
-struct _XDisplay;
+#include <X11/Xlib.h>
 
 enum XWIN_KIND { XWIN_NULL = 0, XWIN_PSEUDOCOLOR = 1, XWIN_TRUECOLOR = 2 };
 
@@ -67,6 +67,16 @@ void x11_get_colour(int index, int &r6, int &g6, int &b6);
 // The 24-bit colour (0xRRGGBB) palette entry i shows in the window.
 unsigned long x11_palette_rgb(int index);
 
-// The X state of the open window is in raster/xwin_x11.h.
+// X state of the open window (0 / null without one).  Xlib's macros
+// (None, Bool, Status) come with this header: tests include gtest first.
+extern Display *display;
+extern int screen;
+extern Window window;
+extern GC graphics_context;
+extern GC graphics_context_xor;
+extern Colormap colourmap;
+extern Visual *x11_visual;
+extern int x11_depth;
+extern bool x11_use_shm;  // TrueColor: MIT-SHM in use
 
 #endif

@@ -1,6 +1,8 @@
 // Screen set-up: the size limits, the -l, -m and -x switches, the page map
 // and the memory maps.  Every set-up runs in a child process (settings are
 // read once per process).
+#include <gtest/gtest.h>
+
 #include "raster/clip.h"
 #include "raster/line.h"
 #include "raster/screen.h"
@@ -8,8 +10,6 @@
 #include "settings/err_log.h"
 #include "support/xvfb.h"
 #include "test_screen_ini.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
