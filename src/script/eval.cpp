@@ -10,6 +10,8 @@
 
 #include "script/qel.h"
 
+#define QEL_ALWAYS_INLINE __attribute__((always_inline))
+
 namespace QEL {
 
 EVAL eval;
@@ -24,7 +26,7 @@ namespace {
 const int MAX_RUN_DEPTH = 6000;
 
 // A slot above the level holds no body and no statement link.
-inline void clear_slot(TOKEN &t) {
+QEL_ALWAYS_INLINE inline void clear_slot(TOKEN &t) {
     if (t.value.type > FLOAT_VALUE)
         t.value.release();
     if (__builtin_expect(t.stmt != nullptr, 0)) {
@@ -36,7 +38,7 @@ inline void clear_slot(TOKEN &t) {
 }
 
 // Copies a token into a cleared slot.
-inline void put(TOKEN &dst, const TOKEN &src) {
+QEL_ALWAYS_INLINE inline void put(TOKEN &dst, const TOKEN &src) {
     if (src.value.type <= FLOAT_VALUE && !src.stmt) {   // names and numbers
         dst.tok_type = src.tok_type;
         dst.symb = src.symb;
@@ -63,13 +65,13 @@ inline void put(TOKEN &dst, const TOKEN &src) {
 }
 
 // Moves a value into a cleared slot as a value token.
-inline void put_value(TOKEN &dst, VALUE &&v) {
+QEL_ALWAYS_INLINE inline void put_value(TOKEN &dst, VALUE &&v) {
     dst.tok_type = VALUE_TOKEN;
     dst.symb = nullptr;
     dst.value = static_cast<VALUE &&>(v);
 }
 
-inline VALUE *value_of(TOKEN &t) {
+QEL_ALWAYS_INLINE inline VALUE *value_of(TOKEN &t) {
     if (t.tok_type == SYMBOL_TOKEN)
         return t.symb->kind == VARIABLE_SYMBOL ? &static_cast<VARIABLE *>(t.symb)->value : nullptr;
     if (t.tok_type == VALUE_TOKEN)
@@ -78,7 +80,7 @@ inline VALUE *value_of(TOKEN &t) {
 }
 
 // Makes a slot a value token holding an integer.
-inline void set_int_slot(TOKEN &d, int32_t v) {
+QEL_ALWAYS_INLINE inline void set_int_slot(TOKEN &d, int32_t v) {
     if (d.value.type > FLOAT_VALUE)
         d.value.release();
     d.tok_type = VALUE_TOKEN;
@@ -87,7 +89,7 @@ inline void set_int_slot(TOKEN &d, int32_t v) {
     d.value.ival = v;
 }
 
-inline void set_float_slot(TOKEN &d, double v) {
+QEL_ALWAYS_INLINE inline void set_float_slot(TOKEN &d, double v) {
     if (d.value.type > FLOAT_VALUE)
         d.value.release();
     d.tok_type = VALUE_TOKEN;
@@ -114,7 +116,7 @@ TOKEN element_token(VARIABLE *element, const VALUE &holder) {
 }
 
 // The integer a condition or step operand stands for, when it is one.
-inline bool int_operand(const TOKEN &t, int32_t *v) {
+QEL_ALWAYS_INLINE inline bool int_operand(const TOKEN &t, int32_t *v) {
     if (t.tok_type == VALUE_TOKEN) {
         if (t.value.type != INT_VALUE)
             return false;
@@ -131,7 +133,7 @@ inline bool int_operand(const TOKEN &t, int32_t *v) {
     return false;
 }
 
-inline int opcode_of(const TOKEN &t) {
+QEL_ALWAYS_INLINE inline int opcode_of(const TOKEN &t) {
     return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
 }
 
@@ -337,6 +339,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     }
     ++run_depth;
     int result = 1;
+    int L = level;   // kept in a register; written back around calls
     try {
         for (TOKEN *t = tokens, *e = tokens + count; t < e; ++t) {
             if (t->tok_type == SYMBOL_TOKEN && t->symb->kind == OPERATOR_SYMBOL) {
@@ -344,65 +347,65 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 // The common cases of the hottest operators, without a call;
                 // anything else falls through to the handler.
 #define QEL_INLINE_INT_PAIR(expr)                                                                                      \
-    if (level >= 2) {                                                                                                  \
-        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+    if (L >= 2) {                                                                                                      \
+        VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
         if (lv && rv && lv->type == INT_VALUE && rv->type == INT_VALUE) {                                              \
             int32_t a = lv->ival, b = rv->ival;                                                                        \
-            set_int_slot(stack[level - 1], (expr));                                                                    \
-            clear_slot(stack[level]);                                                                                  \
-            --level;                                                                                                   \
+            set_int_slot(stack[L - 1], (expr));                                                                        \
+            clear_slot(stack[L]);                                                                                      \
+            --L;                                                                                                       \
             continue;                                                                                                  \
         }                                                                                                              \
     }                                                                                                                  \
     break;
 #define QEL_INLINE_NUM_PAIR(expr, fexpr, fresult)                                                                      \
-    if (level >= 2) {                                                                                                  \
-        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+    if (L >= 2) {                                                                                                      \
+        VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
         if (lv && rv) {                                                                                                \
             if (lv->type == INT_VALUE && rv->type == INT_VALUE) {                                                      \
                 int32_t a = lv->ival, b = rv->ival;                                                                    \
-                set_int_slot(stack[level - 1], (expr));                                                                \
-                clear_slot(stack[level]);                                                                              \
-                --level;                                                                                               \
+                set_int_slot(stack[L - 1], (expr));                                                                    \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
                 continue;                                                                                              \
             }                                                                                                          \
             if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
                 (rv->type == FLOAT_VALUE || rv->type == INT_VALUE)) {                                                  \
                 double x = lv->type == FLOAT_VALUE ? lv->fval : lv->ival;                                              \
                 double y = rv->type == FLOAT_VALUE ? rv->fval : rv->ival;                                              \
-                fresult(stack[level - 1], (fexpr));                                                                    \
-                clear_slot(stack[level]);                                                                              \
-                --level;                                                                                               \
+                fresult(stack[L - 1], (fexpr));                                                                        \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
                 continue;                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
     }                                                                                                                  \
     break;
 #define QEL_INLINE_INT_PAIR_IF(cond, expr)                                                                             \
-    if (level >= 2) {                                                                                                  \
-        VALUE *lv = value_of(stack[level - 1]), *rv = value_of(stack[level]);                                          \
+    if (L >= 2) {                                                                                                      \
+        VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
         if (lv && rv && lv->type == INT_VALUE && rv->type == INT_VALUE) {                                              \
             int32_t a = lv->ival, b = rv->ival;                                                                        \
             if (cond) {                                                                                                \
-                set_int_slot(stack[level - 1], (expr));                                                                \
-                clear_slot(stack[level]);                                                                              \
-                --level;                                                                                               \
+                set_int_slot(stack[L - 1], (expr));                                                                    \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
                 continue;                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
     }                                                                                                                  \
     break;
 #define QEL_INLINE_INT_UPDATE(expr)                                                                                    \
-    if (level >= 2) {                                                                                                  \
-        TOKEN &tt = stack[level - 1];                                                                                  \
-        VALUE *rv = value_of(stack[level]);                                                                            \
+    if (L >= 2) {                                                                                                      \
+        TOKEN &tt = stack[L - 1];                                                                                      \
+        VALUE *rv = value_of(stack[L]);                                                                                \
         if (rv && rv->type == INT_VALUE && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {          \
             VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;                                                       \
             if (lv.type == INT_VALUE) {                                                                                \
                 int32_t a = lv.ival, b = rv->ival;                                                                     \
                 lv.ival = (expr);                                                                                      \
-                clear_slot(stack[level]);                                                                              \
-                --level;                                                                                               \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
                 continue;                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
@@ -411,25 +414,26 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 switch (op->opcode) {
                 case OPCODE_VOID: {
                     int base = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
-                    if (level > base)
-                        clear_slot(stack[level--]);
+                    if (L > base)
+                        clear_slot(stack[L--]);
                     continue;
                 }
                 case OPCODE_ADD:
                     // x = x + text, where x alone holds its text: append in
                     // place and finish the assignment too.
-                    if (level >= 3 && t + 1 < e && opcode_of(t[1]) == OPCODE_ASSIGN) {
-                        TOKEN &target = stack[level - 2], &left = stack[level - 1], &right = stack[level];
+                    if (L >= 3 && t + 1 < e && opcode_of(t[1]) == OPCODE_ASSIGN) {
+                        TOKEN &target = stack[L - 2], &left = stack[L - 1], &right = stack[L];
                         if (target.tok_type == SYMBOL_TOKEN && left.tok_type == SYMBOL_TOKEN &&
                             target.symb == left.symb && left.symb->kind == VARIABLE_SYMBOL) {
                             VALUE &x = static_cast<VARIABLE *>(left.symb)->value;
                             VALUE *y = value_of(right);
                             if (y && x.type == STRING_VALUE && y->type == STRING_VALUE && x.sval.has_text() &&
                                 x.sval.body->link_cnt == 1 && y->sval.body != x.sval.body) {
+                                level = L;
                                 x.sval.append(y->sval.get_str(), y->sval.get_len());
                                 clear_slot(right);
                                 clear_slot(left);
-                                level -= 2;
+                                L -= 2;
                                 ++t;   // the assignment is done
                                 continue;
                             }
@@ -461,15 +465,15 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 case OPCODE_MOD:
                     QEL_INLINE_INT_PAIR_IF(b != 0 && b != -1, a % b)
                 case OPCODE_DOT:
-                    if (level >= 2) {
-                        TOKEN &mt = stack[level], &st = stack[level - 1];
+                    if (L >= 2) {
+                        TOKEN &mt = stack[L], &st = stack[L - 1];
                         if (mt.tok_type == SYMBOL_TOKEN && st.tok_type == SYMBOL_TOKEN &&
                             st.symb->kind == VARIABLE_SYMBOL) {
                             VALUE &sv = static_cast<VARIABLE *>(st.symb)->value;
                             VARIABLE *member = existing_member(sv, mt.symb);
                             if (member) {
                                 clear_slot(mt);
-                                --level;
+                                --L;
                                 // The member token keeps the structure's body.
                                 XSTRUCTURE *b = sv.stval.body;
                                 ++b->link_cnt;
@@ -484,18 +488,18 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     }
                     break;
                 case OPCODE_ARRAY:
-                    if (level >= 3) {
-                        TOKEN &ct = stack[level], &at = stack[level - 2];
-                        VALUE *iv = value_of(stack[level - 1]);
+                    if (L >= 3) {
+                        TOKEN &ct = stack[L], &at = stack[L - 2];
+                        VALUE *iv = value_of(stack[L - 1]);
                         if (ct.tok_type == VALUE_TOKEN && ct.value.type == INT_VALUE && ct.value.ival == 1 && iv &&
                             iv->type == INT_VALUE && at.tok_type == SYMBOL_TOKEN && at.symb->kind == VARIABLE_SYMBOL) {
                             VALUE &av = static_cast<VARIABLE *>(at.symb)->value;
                             XARRAY *b = av.type == ARRAY_VALUE ? av.aval.body : nullptr;
                             if (b && b->dim_cnt == 1 && iv->ival >= 0 && iv->ival < b->element_cnt) {
                                 VARIABLE *el = &b->elements[iv->ival];
-                                clear_slot(stack[level]);
-                                clear_slot(stack[level - 1]);
-                                level -= 2;
+                                clear_slot(stack[L]);
+                                clear_slot(stack[L - 1]);
+                                L -= 2;
                                 // The element token keeps the array's body.
                                 ++b->link_cnt;
                                 if (at.value.type > FLOAT_VALUE)
@@ -509,12 +513,12 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     }
                     break;
                 case OPCODE_ARG:
-                    if (proc_stk_frame_stk_ptr && level >= 1) {
-                        TOKEN &it = stack[level];
+                    if (proc_stk_frame_stk_ptr && L >= 1) {
+                        TOKEN &it = stack[L];
                         const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
                         if (it.tok_type == VALUE_TOKEN && it.value.type == INT_VALUE) {
                             int n = it.value.ival, slot = f.first + n;
-                            if (n >= 0 && n < f.argc && slot >= 1 && slot < level) {
+                            if (n >= 0 && n < f.argc && slot >= 1 && slot < L) {
                                 put(it, stack[slot]);
                                 continue;
                             }
@@ -522,8 +526,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     }
                     break;
                 case OPCODE_ASSIGN:
-                    if (level >= 2) {
-                        TOKEN &vt = stack[level], &tt = stack[level - 1];
+                    if (L >= 2) {
+                        TOKEN &vt = stack[L], &tt = stack[L - 1];
                         if (vt.tok_type == VALUE_TOKEN && vt.value.type <= FLOAT_VALUE && tt.tok_type == SYMBOL_TOKEN &&
                             tt.symb->kind == VARIABLE_SYMBOL) {
                             VALUE &target = static_cast<VARIABLE *>(tt.symb)->value;
@@ -532,7 +536,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                             target.type = vt.value.type;
                             target.ival = vt.value.ival;
                             target.fval = vt.value.fval;
-                            --level;
+                            --L;
                             continue;
                         }
                     }
@@ -544,7 +548,10 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
 #undef QEL_INLINE_INT_PAIR_IF
 #undef QEL_INLINE_NUM_PAIR
 #undef QEL_INLINE_INT_UPDATE
-                if (!(this->*(op->func))()) {
+                level = L;
+                int ok = (this->*(op->func))();
+                L = level;
+                if (!ok) {
                     result = 0;
                     break;
                 }
@@ -559,19 +566,27 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     TOKEN *last = t;
                     int oc = opcode_of(t[2]);
                     if (oc == OPCODE_IF) {
+                        level = L;
                         r = if_parts(t[1].stmt, t[0].stmt, nullptr);
+                        L = level;
                         last = t + 2;
                     } else if (oc == OPCODE_WHILE) {
+                        level = L;
                         r = while_parts(t[1].stmt, t[0].stmt);
+                        L = level;
                         last = t + 2;
                     } else if (t + 3 < e && t[2].tok_type == STATEMENT_TOKEN && t[2].stmt) {
                         oc = opcode_of(t[3]);
                         if (oc == OPCODE_IFELSE) {
+                            level = L;
                             r = if_parts(t[2].stmt, t[1].stmt, t[0].stmt);
+                            L = level;
                             last = t + 3;
                         } else if (oc == 0 && t + 4 < e && t[3].tok_type == STATEMENT_TOKEN && t[3].stmt &&
                                    opcode_of(t[4]) == OPCODE_FOR) {
+                            level = L;
                             r = for_parts(t[3].stmt, t[2].stmt, t[1].stmt, t[0].stmt);
+                            L = level;
                             last = t + 4;
                         }
                     }
@@ -586,14 +601,15 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         continue;
                     }
                 }
-                if (level >= STACK_SLOTS - 1) {
+                if (L >= STACK_SLOTS - 1) {
                     QEL_REPORT("evaluation stack overflow\n");
                     result = 0;
                     break;
                 }
-                put(stack[++level], *t);
+                put(stack[++L], *t);
             }
         }
+        level = L;
     } catch (SCRIPT_ERROR &) {
         result = 0;
     }
