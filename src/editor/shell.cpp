@@ -30,6 +30,7 @@ int exit_flg = 0;
 COMMENT *velm_cfg_comment = nullptr;
 int default_property_delete_allowed = 0;
 TASK root_task;
+ZONE_ARR *root_zone_layer = nullptr;
 
 int (*background_draw_pending)() = nullptr;
 void (*background_draw_dispatch)() = nullptr;
@@ -100,6 +101,7 @@ void init_root_zone_layer() {
     ZONE_ARR *layer = new ZONE_ARR();
     layer->push(z);
     ZONE_ARR::push_zone_layer(layer);
+    root_zone_layer = layer;
 }
 
 int velm_main(int argc, char **argv, char **envp) {

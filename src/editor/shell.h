@@ -12,6 +12,10 @@ extern int exit_flg;
 extern COMMENT *velm_cfg_comment;
 extern int default_property_delete_allowed;
 extern TASK root_task;
+// The bottom zone layer: one zone over the whole screen, so that every
+// point of the screen has a zone.  It lives as long as the program.
+class ZONE_ARR;
+extern ZONE_ARR *root_zone_layer;
 
 // One step of the first background drawing task; installed by the drawing
 // window (null: no background work exists).
