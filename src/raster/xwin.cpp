@@ -386,16 +386,13 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
     Window root = RootWindow(d, screen);
     Visual *def = DefaultVisual(d, screen);
     int def_depth = DefaultDepth(d, screen);
-    const char *force = getenv("VELM_VISUAL");
-    bool want_true = force && !strcmp(force, "TrueColor");
-
     XVisualInfo vi;
     bool pseudo = false;
     Visual *vis = def;
     int depth = def_depth;
-    if (!want_true && def_depth == 8 && def->c_class == PseudoColor) {
+    if (def_depth == 8 && def->c_class == PseudoColor) {
         pseudo = true;
-    } else if (!want_true && find_visual(d, screen, 8, PseudoColor, vi)) {
+    } else if (find_visual(d, screen, 8, PseudoColor, vi)) {
         pseudo = true;
         vis = vi.visual;
         depth = 8;
@@ -405,8 +402,7 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
         vis = vi.visual;
         depth = 24;
     } else {
-        fprintf(stderr, "XOpenDisplay failed\n");
-        fprintf(stderr, "no 8-bit PseudoColor or TrueColor visual\n");
+        fprintf(stderr, "no 8-bit PseudoColor or TrueColor visual on the display\n");
         exit(1);
     }
     x11_visual = vis;

@@ -54,8 +54,9 @@ class XWIN_BACKEND {
 extern XWIN_BACKEND *xwin_backend;
 XWIN_BACKEND *make_null_backend();
 // Picks and builds the back end for the opened display and creates the
-// window in the matching visual (set_video_mode); "PseudoColor" or
-// "TrueColor" in VELM_VISUAL forces one where the server offers it.
+// window in the matching visual (set_video_mode): 8-bit PseudoColor
+// where the server offers it, else TrueColor (MIT-SHM unless VELM_NO_SHM
+// is set in the environment).
 XWIN_BACKEND *make_x11_backend(_XDisplay *d, int xlen, int ylen);
 
 // The software palette: what each of the 256 entries shows (6-bit
