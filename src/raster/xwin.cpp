@@ -328,6 +328,12 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                        (scale_to(xwin_palette[i][2], bbits) << bshift);
             table32[i] = uint32_t(table[i]);
         }
+        // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
+        // little-endian memory lays two 32-bit pixels out.
+        pair_table.resize(65536);
+        for (int b = 0; b < 256; b++)
+            for (int a = 0; a < 256; a++)
+                pair_table[size_t(b << 8 | a)] = uint64_t(table32[a]) | (uint64_t(table32[b]) << 32);
     }
 
     void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
@@ -337,19 +343,16 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 const unsigned char *s = src + long(y) * stride;
                 uint32_t *d = (uint32_t *)(img->data + long(dy + y) * img->bytes_per_line) + dx;
                 int x = 0;
-                // Eight source bytes per load.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // Eight source bytes per load, two pixels per table entry.
+                const uint64_t *t2 = pair_table.data();
                 for (; x + 8 <= w; x += 8) {
                     uint64_t v;
                     memcpy(&v, s + x, 8);
-                    d[x] = t[v & 0xff];
-                    d[x + 1] = t[(v >> 8) & 0xff];
-                    d[x + 2] = t[(v >> 16) & 0xff];
-                    d[x + 3] = t[(v >> 24) & 0xff];
-                    d[x + 4] = t[(v >> 32) & 0xff];
-                    d[x + 5] = t[(v >> 40) & 0xff];
-                    d[x + 6] = t[(v >> 48) & 0xff];
-                    d[x + 7] = t[v >> 56];
+                    uint64_t p[4] = {t2[v & 0xffff], t2[(v >> 16) & 0xffff], t2[(v >> 32) & 0xffff], t2[v >> 48]};
+                    memcpy(d + x, p, 32);
                 }
+#endif
                 for (; x < w; x++)
                     d[x] = t[s[x]];
             }
@@ -364,6 +367,7 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     int rshift, gshift, bshift, rbits, gbits, bbits;
     unsigned long table[256];
     uint32_t table32[256];
+    std::vector<uint64_t> pair_table;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
     POINT_BUCKETS buckets;
