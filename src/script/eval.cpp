@@ -1140,7 +1140,72 @@ int EVAL::do_exec_void() {
 // Runs a condition: 1 with its truth, 0 on failure, 2 when a flag stopped
 // it.  A condition that left no value (an empty one) is false, and never
 // takes a value that belongs to the surrounding evaluation.
+namespace {
+
+// Integer arithmetic of a condition's shortcut; false where the general
+// operation has something to say (a zero divisor, INT_MIN / -1).
+inline bool int_arith(int op, int32_t a, int32_t b, int32_t *r) {
+    switch (op) {
+    case OPCODE_ADD:
+        *r = wrap_add(a, b);
+        return true;
+    case OPCODE_SUB:
+        *r = wrap_sub(a, b);
+        return true;
+    case OPCODE_MULT:
+        *r = wrap_mult(a, b);
+        return true;
+    case OPCODE_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a / b;
+        return true;
+    case OPCODE_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a % b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool int_compare(int op, int32_t a, int32_t b, int *truth) {
+    switch (op) {
+    case OPCODE_LT:
+        *truth = a < b;
+        return true;
+    case OPCODE_LE:
+        *truth = a <= b;
+        return true;
+    case OPCODE_GT:
+        *truth = a > b;
+        return true;
+    case OPCODE_GE:
+        *truth = a >= b;
+        return true;
+    case OPCODE_EQ:
+        *truth = a == b;
+        return true;
+    case OPCODE_NE:
+        *truth = a != b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}   // namespace
+
 int EVAL::run_part(STATEMENT *s, int *truth) {
+    // "a op b cmp c" on integers, as in i % 3 == 0.
+    if (s->cnt == 5) {
+        const TOKEN *k = s->tokens;
+        int32_t a, b, c, r;
+        if (int_operand(k[0], &a) && int_operand(k[1], &b) && int_operand(k[3], &c) &&
+            int_arith(opcode_of(k[2]), a, b, &r) && int_compare(opcode_of(k[4]), r, c, truth))
+            return 1;
+    }
     // A comparison of two integers, the usual loop condition.
     if (s->cnt == 3) {
         int32_t a, b;
@@ -1222,6 +1287,17 @@ int EVAL::if_parts(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part) 
     STATEMENT *s = truth ? then_part : else_part;
     if (!s)
         return 1;
+    if (s->cnt == 1) {   // a lone break or continue
+        OPERATOR *op = s->tokens[0].is_operator() ? static_cast<OPERATOR *>(s->tokens[0].symb) : nullptr;
+        if (op && op->func == &EVAL::do_continue) {
+            continue_flag = 1;
+            return 1;
+        }
+        if (op && op->func == &EVAL::do_break) {
+            break_flag = 1;
+            return 1;
+        }
+    }
     return exec_rev_pol(s->cnt, s->tokens);
 }
 

@@ -508,6 +508,11 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_c = 0\nfor sc_j = 0.0 while sc_j < 2 step sc_j += 0.5 do\nsc_c += 1\ndone\nsc_c", INT_VALUE, "4"},
         {"sc_c = 0\nfor sc_j = 10 while sc_j > 0 step sc_j -= 3 do\nsc_c += 1\ndone\nsc_c", INT_VALUE, "4"},
         {"sc_c = 0\nsc_w = 'b'\nwhile sc_w != 'bbbb' do\nsc_w += 'b'\nsc_c += 1\ndone\nsc_c", INT_VALUE, "3"},
+        {"sc_c = 0\nsc_i = 0\nwhile sc_i < 10 do\nsc_i += 1\nif sc_i % 3 == 0 then\ncontinue\nendif\nsc_c += 1\ndone\nsc_c",
+         INT_VALUE, "7"},
+        {"sc_d = 0\nif 5 % sc_d == 0 then\nsc_z = 1\nelse\nsc_z = 2\nendif\nsc_z", INT_VALUE, "2"},
+        {"sc_d = -1\nif (0 - 2147483647 - 1) / sc_d < 0 then\nsc_z = 3\nendif\nsc_z", INT_VALUE, "3"},
+        {"sc_c = 0\nwhile 1 do\nsc_c += 1\nif sc_c >= 4 then\nbreak\nendif\ndone\nsc_c", INT_VALUE, "4"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {
