@@ -74,7 +74,10 @@ class Startup : public ::testing::TestWithParam<int> {
         // Under the leak checker, one allocation of the X set-up that the
         // raster layer does not give back yet is left out of the report.
         write_file(inst_.root.file("lsan.supp"), "leak:set_video_mode\n");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(),
+        std::vector<std::string> argv{inst_.program()};
+        for (const std::string &a : args())
+            argv.push_back(a);
+        ASSERT_TRUE(prog_.start(argv, x_.display(),
                                 {"LSAN_OPTIONS=suppressions=" + inst_.root.file("lsan.supp")}, inst_.work));
         ASSERT_TRUE(in_.ok());
         ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
@@ -83,6 +86,8 @@ class Startup : public ::testing::TestWithParam<int> {
             in_.pause_ms(10);
         ASSERT_EQ(prog_.err_text(), "SIGINT not caught by app under Linux\n");
     }
+
+    virtual std::vector<std::string> args() const { return {}; }
 
     // Ctrl-L: the next numbered dump of the whole screen.
     Dump dump() {
@@ -288,6 +293,44 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     // Nothing was dumped into the build tree's launch directory.
     EXPECT_FALSE(exists(std::string(VELM_LAUNCH_DIR) + "/scrn0000.png"));
 }
+
+// With the raw-mouse flag, each turn that moves the pointer writes the
+// record on the bottom line of the screen (16 pixels from the bottom, from
+// the left edge); the rest of the screen is as without the flag.
+class RawMouseLine : public Startup {
+  protected:
+    std::vector<std::string> args() const override { return {"-i"}; }
+};
+
+TEST_P(RawMouseLine, PointerMovesShowOnTheBottomLine) {
+    Dump before = dump();
+    ASSERT_TRUE(before.ok());
+    Box bottom{0, before.height - 16, before.width - 1, before.height - 1};
+    in_.move(300, 400);
+    in_.pause_ms(50);
+    in_.move(301, 401);
+    Dump moved = dump();
+    ASSERT_TRUE(moved.ok());
+    Box ink = ink_box(moved, 0, bottom.x1, bottom.y1, bottom.x2, bottom.y2);
+    ASSERT_FALSE(ink.empty()) << "the raw mouse line";
+    EXPECT_LT(ink.x1, 3 * 8) << "from the left edge";
+    EXPECT_LT(ink.x2, 60 * 8) << "a line of about 50 characters";
+    // A different position gives a different line.
+    in_.move(12, 700);
+    Dump again = dump();
+    ASSERT_TRUE(again.ok());
+    int differ = 0;
+    for (int y = bottom.y1; y <= bottom.y2; y++)
+        for (int x = 0; x < again.width; x++)
+            differ += again.at(x, y) != moved.at(x, y);
+    EXPECT_GT(differ, 0);
+    expect_clear_outside(again, {{wx1(), wy1(), wx2(), wy2()}, bottom});
+    ProgramResult r = prog_.stop(100);
+    (void)r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RawMouseLine, ::testing::Values(8, 24),
+                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(Depths, Startup, ::testing::Values(8, 24),
                          [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
