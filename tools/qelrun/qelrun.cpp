@@ -10,14 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "script/qel.h"
-#include "settings/err_log.h"
-#ifdef QELRUN_HAVE_PROCESS_FILE
 #include <unistd.h>
 
+#include "script/qel.h"
 #include "script/qel_ini.h"
 #include "script/statement.h"
-#endif
+#include "settings/err_log.h"
 
 namespace {
 
@@ -26,7 +24,6 @@ int usage() {
     return 2;
 }
 
-#ifdef QELRUN_HAVE_PROCESS_FILE
 QEL::STATEMENT *compile(FILE *fp, const char *path) {
     QEL::IFILE in(fp, path);
     QEL::SCRIPT_GUARD guard;
@@ -36,30 +33,6 @@ QEL::STATEMENT *compile(FILE *fp, const char *path) {
         return nullptr;
     }
 }
-#else
-// Without the statement parser: every line is an expression statement.
-QEL::STATEMENT *compile(FILE *fp, const char *path) {
-    QEL::init();
-    QEL::IFILE in(fp, path);
-    QEL::IFILE_SCOPE scope(&in);
-    QEL::SCRIPT_GUARD guard;
-    QEL::STATEMENT *all = new QEL::STATEMENT;
-    try {
-        QEL::TOKEN line[QEL::MAX_LINE_TOKENS], out[QEL::MAX_LINE_TOKENS];
-        int n;
-        while ((n = QEL::read_line(line)) > 0) {
-            int m = QEL::rev_pol(out, n, line);
-            for (int i = 0; i < m; ++i)
-                all->append(out[i]);
-            all->append(QEL::tok_exec_void);
-        }
-    } catch (QEL::SCRIPT_ERROR &) {
-        delete all;
-        return nullptr;
-    }
-    return all;
-}
-#endif
 
 }   // namespace
 
@@ -78,10 +51,8 @@ int main(int argc, char **argv) {
     if (i + 1 != argc)
         return usage();
     const char *path = argv[i];
-#ifdef QELRUN_HAVE_PROCESS_FILE
     // getarg and getenv see the runner's command line and environment.
     QEL::set_args(argc, argv, environ);
-#endif
 
     setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (log) {
