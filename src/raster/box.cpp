@@ -55,12 +55,19 @@ void pattern_row(int x1, int x2, int y, int n, bool x_or) {
     select_line_bank(y);
     unsigned char *p = screen_addr(x1, y);
     const unsigned char *tile = fill_arr[n] + ((y & 31) << 5);
-    if (x_or)
+    if (x_or) {
         for (int x = x1; x <= x2; x++)
             *p++ ^= tile[x & 31];
-    else
-        for (int x = x1; x <= x2; x++)
-            *p++ = tile[x & 31];
+        return;
+    }
+    // Up to the next tile column 0, then whole tile rows.
+    int x = x1;
+    for (; x <= x2 && (x & 31); x++)
+        *p++ = tile[x & 31];
+    for (; x + 31 <= x2; x += 32, p += 32)
+        memcpy(p, tile, 32);
+    for (; x <= x2; x++)
+        *p++ = tile[x & 31];
 }
 
 int clamp_pattern(int n) { return n < 0 ? 0 : n > 15 ? 15 : n; }

@@ -50,9 +50,9 @@ TEST_F(Box, SolidBoxPatternsAnchoredToTheTarget) {
     // Any pattern number above 15 draws pattern 15.
     for (int colour : {256 + 16, 256 + 200, 0x7FFF}) {
         SetUp();
-        draw_solid_box(33, 40, 70, 90, colour);
+        draw_solid_box(33, 40, 170, 90, colour);
         for (int y = 40; y <= 90; y++)
-            for (int x = 33; x <= 70; x++)
+            for (int x = 33; x <= 170; x++)
                 ASSERT_EQ(px(x, y), pattern_byte(15, x, y)) << colour;
     }
 }
