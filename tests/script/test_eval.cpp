@@ -583,3 +583,64 @@ TEST(EvalShortcuts, BranchAndLoopHandlersFromTheStack) {
     EXPECT_EQ(eval.level, 1);   // what was there before the run stays
     eval.cut_to(0);
 }
+
+namespace {
+
+// Runs a program through qelrun; its output with report headers removed.
+bool run_through_runner(const std::string &text, std::string *out, int *status) {
+    std::string runner = std::string(VELM_BINARY_DIR) + "/tools/qelrun/qelrun";
+    if (access(runner.c_str(), X_OK) != 0)
+        return false;
+    TempDir dir;
+    std::ofstream(dir.file("p.qel")) << text;
+    std::string cmd = "'" + runner + "' '" + dir.file("p.qel") + "' > '" + dir.file("out.txt") + "' 2>&1";
+    int st = std::system(cmd.c_str());
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::string raw = dir.read("out.txt");
+    out->clear();
+    size_t pos = 0;
+    while (pos < raw.size()) {
+        size_t eol = raw.find('\n', pos);
+        std::string line = raw.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos + 1);
+        pos = eol == std::string::npos ? raw.size() : eol + 1;
+        if (line.rfind("func '", 0) == 0) {
+            size_t sep = line.find("' : ");
+            if (sep != std::string::npos)
+                line = line.substr(sep + 4);
+        }
+        *out += line;
+    }
+    return true;
+}
+
+}   // namespace
+
+TEST(EvalProgram, WholeProgramsAndTheirOutput) {
+    const struct {
+        const char *text;
+        int status;
+        const char *output;
+    } cases[] = {
+        {"p.x = 1\np.name = 'box'\n? p\na = array(3)\na[0] = 5\na[1] = 'two'\n? $ a\nb = unpack($ a)\n? b[1]\n"
+         "q = unpack('{k=[1][2]}')\n? q.k[1] + 1\n",
+         0, "x=1\nname=box\n\"[5][two][]\"\n\"two\"\n3\n"},
+        {"x = 1\n? x\ny = 'a' * 'b'\n? 2\n", 1, "1\ninvalid value type\n"},
+        {"proc count_down\nn = @ 0\ns = ''\nwhile n > 0 do\ns += $ n\nn -= 1\nif n == 2 then\ncontinue\nendif\n"
+         "s += ' '\ndone\nreturn s\nendproc\n? count_down(4)\n? 10 / 4 * 4 + 10 % 4\n? -2.5\n? 1 / 0\n? 'end'\n",
+         1, "\"4 32 1 \"\n10\n-2\nfile '<<string>>' line 0: division by zero\n"
+            "file '<<string>>' line 0: invalid VALUE type\n"},
+        {"x = 1;\n", 1, "file '"},   // the compile error names the file
+        {"", 0, ""},
+    };
+    for (auto &c : cases) {
+        std::string out;
+        int status = 0;
+        if (!run_through_runner(c.text, &out, &status))
+            GTEST_SKIP() << "qelrun not built";
+        EXPECT_EQ(status, c.status) << c.text;
+        if (std::string(c.output) == "file '")
+            EXPECT_NE(out.find("line 0: invalid char ';' found\n"), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, c.output) << c.text;
+    }
+}
