@@ -65,6 +65,11 @@ struct POINT_BUCKETS {
     }
 };
 
+// Below this many points, each is sent on its own rather than sorted.
+constexpr int kFewPoints = 8;
+
+inline unsigned buffer_byte(const XWIN_POINT &p) { return screen_base[long(p.y) * get_screen_xlen() + p.x]; }
+
 // Cuts a put to the window: returns false when nothing is left.
 bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int &w, int &h) {
     int xlen = get_screen_xlen(), ylen = get_screen_ylen();
@@ -96,6 +101,13 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
     }
 
     void draw_buffer_points(const XWIN_POINT *pts, int n) override {
+        if (n <= kFewPoints) {
+            for (int i = 0; i < n; i++) {
+                XSetForeground(display, graphics_context, buffer_byte(pts[i]));
+                XDrawPoint(display, window, graphics_context, pts[i].x, pts[i].y);
+            }
+            return;
+        }
         buckets.fill(pts, n);
         for (int v = 0; v < 256; v++) {
             int cnt = buckets.start[v + 1] - buckets.start[v];
@@ -265,6 +277,13 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     }
 
     void draw_buffer_points(const XWIN_POINT *pts, int n) override {
+        if (n <= kFewPoints) {
+            for (int i = 0; i < n; i++) {
+                XSetForeground(display, graphics_context, table[buffer_byte(pts[i])]);
+                XDrawPoint(display, window, graphics_context, pts[i].x, pts[i].y);
+            }
+            return;
+        }
         buckets.fill(pts, n);
         for (int v = 0; v < 256; v++) {
             int cnt = buckets.start[v + 1] - buckets.start[v];
