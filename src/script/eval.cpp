@@ -6,6 +6,7 @@
 // in the stack slots directly; everything else goes through pop_value and
 // the VALUE operations, which hold the complete rules.
 #include <cstring>
+#include <sys/resource.h>
 #include <utility>
 
 #include "script/qel.h"
@@ -22,8 +23,24 @@ int continue_flag = 0;
 namespace {
 
 // Deepest nesting of token-list runs (procedure bodies, branches, loop
-// bodies, exec strings): bounds the C stack a script can use.
+// bodies, exec strings).
 const int MAX_RUN_DEPTH = 6000;
+
+// The C stack a script run may use below its outermost run: the stack
+// limit less a reserve of 1 MB (half of a small limit), so that deeply
+// nested runs end with a report instead of running out of stack.
+char *run_stack_base = nullptr;
+long run_stack_budget = 0;
+
+long stack_budget() {
+    struct rlimit rl;
+    long limit = 8L << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        limit = static_cast<long>(rl.rlim_cur);
+    if (limit > (512L << 20))
+        limit = 512L << 20;
+    return limit >= (4L << 20) ? limit - (1L << 20) : limit / 2;
+}
 
 // A slot above the level holds no body and no statement link.
 QEL_ALWAYS_INLINE inline void clear_slot(TOKEN &t) {
@@ -331,9 +348,14 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     SCRIPT_GUARD guard;
     bool outer = run_depth == 0;
     int entry_level = level;
-    if (outer)
+    char *here = static_cast<char *>(__builtin_frame_address(0));
+    if (outer) {
         return_flag = break_flag = continue_flag = 0;
-    if (run_depth >= MAX_RUN_DEPTH) {
+        run_stack_base = here;
+        if (!run_stack_budget)
+            run_stack_budget = stack_budget();
+    }
+    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget) {
         QEL_REPORT("script nested too deeply\n");
         return 0;
     }
@@ -548,8 +570,9 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
 #undef QEL_INLINE_INT_PAIR_IF
 #undef QEL_INLINE_NUM_PAIR
 #undef QEL_INLINE_INT_UPDATE
+                HANDLER handler = op->func;
                 level = L;
-                int ok = (this->*(op->func))();
+                int ok = (this->*handler)();
                 L = level;
                 if (!ok) {
                     result = 0;

@@ -461,6 +461,14 @@ TEST(EvalCalls, DeepExecNestingIsBounded) {
     EXPECT_EQ(run_program("proc dn_loop\nreturn dn_loop()\nendproc\ndn_x = dn_loop()\ndn_y = 1\n"), 1);
     EXPECT_EQ(global_int("dn_y"), 1);
     EXPECT_EQ(eval.level, 0);
+    // A text that runs itself through exec nests without procedure frames;
+    // the machine stops it before the C stack runs out.
+    log.clear();
+    EXPECT_EQ(run_program("dn_s = 'exec(dn_s)'\nexec(dn_s)\n"), 0);
+    EXPECT_TRUE(log.has("script nested too deeply\n"));
+    EXPECT_EQ(run_program("dn_z = 2\n"), 1);
+    EXPECT_EQ(global_int("dn_z"), 2);
+    EXPECT_EQ(eval.level, 0);
 }
 
 TEST(EvalProgram, RunnerPrintsWhatTheScriptPrints) {
