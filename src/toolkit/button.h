@@ -57,7 +57,7 @@ inline TASK_MOUSE_FUNC task_dummy() { return &TASK::dummy_func; }
         CONTROL *c_ = (ctl);                                                                         \
         if (!c_ || c_->validate_control_object())                                                    \
             X_FATAL("invalid CONTROL\n");                                                            \
-        T *t_ = static_cast<T *>(c_->get_derived_object());                                          \
+        T *t_ = dynamic_cast<T *>(c_);                                                               \
         if (!t_ || t_->word_getter() != (WORD))                                                      \
             X_FATAL(message);                                                                        \
         return t_;                                                                                   \

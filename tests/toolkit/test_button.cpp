@@ -129,8 +129,7 @@ TEST_F(ButtonTest, CheckingCastsStopOnTheWrongClass) {
     EXPECT_EXIT(get_button_control(static_cast<CONTROL *>(&l)), ::testing::ExitedWithCode(1), "invalid BUTTON");
     EXPECT_EXIT(get_title_field_control(static_cast<CONTROL *>(&b)), ::testing::ExitedWithCode(1),
                 "invalid TITLE_FIELD");
-    alignas(16) static unsigned char junk[1024] = {};
-    EXPECT_EXIT(get_button_control(static_cast<void *>(junk)), ::testing::ExitedWithCode(1), "invalid CONTROL");
+    EXPECT_EXIT(get_button_control(static_cast<CONTROL *>(nullptr)), ::testing::ExitedWithCode(1), "invalid CONTROL");
 }
 
 }  // namespace

@@ -164,6 +164,8 @@ TEST_F(CheckboxTest, Misuse) {
     many.push_back(nullptr);
     EXPECT_EXIT(new CHECKBOX_FRAME("many", nullptr, nullptr, many.data()), ::testing::ExitedWithCode(1),
                 "too many checkboxes in checkbox frame");
+    for (CHECKBOX *b : many)
+        delete b;
     EXPECT_EXIT(get_checkbox_frame_control(static_cast<CONTROL *>(f->get_checkbox(0))), ::testing::ExitedWithCode(1),
                 "invalid CHECKBOX_FRAME");
 }

@@ -70,6 +70,8 @@ TEST_F(LedTest, TooManyLamps) {
         v.push_back(led(i, i));
     v.push_back(nullptr);
     EXPECT_EXIT(new LED_FRAME("f", v.data()), ::testing::ExitedWithCode(1), "too many leds in led frame");
+    for (LED *l : v)
+        delete l;
 }
 
 }  // namespace
