@@ -71,14 +71,10 @@ class Startup : public ::testing::TestWithParam<int> {
         ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
         ini_ = scope_values(read_file(inst_.launch + "/velm.ini"), "init_velm");
         ASSERT_EQ(ini_.size(), 8u) << "the init_velm block of velm.ini";
-        // Under the leak checker, one allocation of the X set-up that the
-        // raster layer does not give back yet is left out of the report.
-        write_file(inst_.root.file("lsan.supp"), "leak:set_video_mode\n");
         std::vector<std::string> argv{inst_.program()};
         for (const std::string &a : args())
             argv.push_back(a);
-        ASSERT_TRUE(prog_.start(argv, x_.display(),
-                                {"LSAN_OPTIONS=suppressions=" + inst_.root.file("lsan.supp")}, inst_.work));
+        ASSERT_TRUE(prog_.start(argv, x_.display(), {}, inst_.work));
         ASSERT_TRUE(in_.ok());
         ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
         // The line on standard error comes right before the main loop.
