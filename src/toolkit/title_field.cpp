@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/block.h"
+#include "raster/box.h"
 #include "raster/font.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
@@ -79,8 +80,11 @@ void TITLE_FIELD::init_control() { zone->set_obj_left_button_pressed(task_func(&
 void TITLE_FIELD::set_title(const char *t) {
     delete[] title;
     title = widget_strdup(t);
-    if (is_visible())
+    if (is_visible()) {
+        // The old title goes first: a shorter one would leave its ends.
+        draw_solid_box(get_x1() + 2, get_y1() + 2, get_x2() - 2, get_y2() - 2, colours[2]);
         draw();
+    }
 }
 
 void TITLE_FIELD::left_button_pressed(MOUSE *, MOUSE *) {
