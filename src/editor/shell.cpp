@@ -124,6 +124,10 @@ int velm_main(int argc, char **argv, char **envp) {
     SCREEN_PALETTE::colour_override();
     QEL::process_qel_ini();
 
+    // What the flags printed goes out first; a stream's buffering may only
+    // be changed while nothing is pending in it.
+    fflush(stdout);
+    fflush(stderr);
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);

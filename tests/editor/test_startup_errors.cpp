@@ -100,6 +100,14 @@ TEST(StartupErrors, EachFailureStopsWithItsText) {
          kNewlines,
          "",
          {"could not find symbol 'init_velm.ok_height' in velm.ini\n"}},
+        // What the flags printed comes before the newlines.
+        {"debug flag, then a missing key",
+         [](Install &i) { replace_line(i.launch + "/velm.ini", "ok_height", ""); },
+         {"-d"},
+         true,
+         "str = 'd'\n" + kNewlines,
+         "",
+         {"could not find symbol 'init_velm.ok_height' in velm.ini\n"}},
         {"missing screen size key",
          [](Install &i) { replace_line(i.launch + "/velm.ini", "screen_ylen", ""); },
          {},
@@ -138,7 +146,11 @@ TEST(StartupErrors, EachFailureStopsWithItsText) {
         // The run stopped at the failure: the start-up script ran only when
         // it came after the failing step.
         bool script_ran = log.find("\"data_section defined\"") != std::string::npos;
-        EXPECT_EQ(script_ran, c.out == kNewlines || std::string(c.name) == "missing qel.ini") << log;
+        bool newlines_written = c.out.size() >= kNewlines.size() &&
+                                c.out.compare(c.out.size() - kNewlines.size(), kNewlines.size(), kNewlines) == 0;
+        EXPECT_EQ(script_ran, newlines_written || std::string(c.name) == "missing qel.ini") << log;
         EXPECT_FALSE(exists(inst.launch + "/scrn0000.png"));
+        bool debug_flag = !c.args.empty() && c.args[0] == "-d";
+        EXPECT_EQ(exists(inst.work + "/debug"), debug_flag) << "the debug file is made in the working directory";
     }
 }
