@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "raster/block.h"
 #include "raster/clip.h"
@@ -141,8 +142,15 @@ STATUS_DISPLAY_FRAME::~STATUS_DISPLAY_FRAME() {
         delete f;
         f = next;
     }
-    if (main_status_display == this)
+    if (main_status_display == this) {
+        // The global fields went with the frame: reporters check for none.
         main_status_display = nullptr;
+        for (STATUS_DISPLAY **g : {&dwin_coord_status, &dwin_mode_status, &arc_angle_status, &arc_t0_status,
+                                   &arc_t1_status, &arc_t2_status, &v_xy_status, &font_id_status, &ndc_xy_status,
+                                   &world_xyrange_status, &val_status, &ddev_size_status, &ddev_xyoffset_status,
+                                   &hlog1_status, &hlog2_status, &vlog1_status, &new_xyoffset_status})
+            *g = nullptr;
+    }
 }
 
 void STATUS_DISPLAY_FRAME::link(STATUS_DISPLAY *field) {

@@ -210,4 +210,6 @@ TEST_F(StatusTest, MainStatusLineDrawsEnabledFieldsAtTheirPlaces) {
     EXPECT_EQ(differ, 0);
     delete main_status_display;
     EXPECT_EQ(main_status_display, nullptr);
+    EXPECT_EQ(dwin_coord_status, nullptr) << "no field pointer outlives the frame";
+    EXPECT_EQ(new_xyoffset_status, nullptr);
 }
