@@ -624,6 +624,21 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         continue;
                     }
                 }
+                // "x += n" or "x -= n" as a statement of its own, on integers:
+                // update x without going through the stack.
+                if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
+                    int oc = opcode_of(t[2]);
+                    int32_t b;
+                    if ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) && opcode_of(t[3]) == OPCODE_VOID &&
+                        int_operand(t[1], &b)) {
+                        VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
+                        if (x.type == INT_VALUE) {
+                            x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
+                            t += 3;
+                            continue;
+                        }
+                    }
+                }
                 if (L >= STACK_SLOTS - 1) {
                     QEL_REPORT("evaluation stack overflow\n");
                     result = 0;
