@@ -248,8 +248,12 @@ int main(int argc, char **argv) {
         delete carrier.layer;
         carrier.layer = nullptr;
     }
+    while (MENU::get_activation_cnt() > 0)
+        delete MENU::get_activation_menu(MENU::get_activation_cnt());
     while (CONTROL_FRAME::get_count() > 0)
         delete CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1);
+    delete bottom;
+    ZONE::purge_destroyed_zones();
     restore_video_mode();
     return 0;
 }
