@@ -521,6 +521,10 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_d = 0\nif 5 % sc_d == 0 then\nsc_z = 1\nelse\nsc_z = 2\nendif\nsc_z", INT_VALUE, "2"},
         {"sc_d = -1\nif (0 - 2147483647 - 1) / sc_d < 0 then\nsc_z = 3\nendif\nsc_z", INT_VALUE, "3"},
         {"sc_c = 0\nwhile 1 do\nsc_c += 1\nif sc_c >= 4 then\nbreak\nendif\ndone\nsc_c", INT_VALUE, "4"},
+        {"sc_q = 3\nsc_q += sc_q\nsc_q -= 1\nsc_q", INT_VALUE, "5"},
+        {"sc_q = 'a'\nsc_q += 1\nsc_q", INT_VALUE, "1"},
+        {"sc_q = 2.5\nsc_q -= 1\nsc_q", FLOAT_VALUE, "1.5"},
+        {"sc_q = 7\nsc_q += 'x'\nsc_q", INT_VALUE, "7"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {
