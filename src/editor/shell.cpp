@@ -104,6 +104,20 @@ void init_root_zone_layer() {
     root_zone_layer = layer;
 }
 
+int main_loop_turn(const MOUSE *m, MOUSE &previous) {
+    int idle = !m || !mouse_changed(*m, previous);
+    if (!idle) {
+        previous = *m;
+        if (display_raw_mouse_status_flg)
+            show_raw_mouse(previous);
+    } else if (background_draw_pending && background_draw_pending() && background_draw_dispatch) {
+        background_draw_dispatch();
+    }
+    if (main_status_display)
+        STATUS_DISPLAY_FRAME::refresh(main_status_display);
+    return idle;
+}
+
 int velm_main(int argc, char **argv, char **envp) {
     PARSER::SYMBOL_TABLE::set_arg(argc, argv);
     PARSER::SYMBOL_TABLE::set_envp(envp);
@@ -146,18 +160,8 @@ int velm_main(int argc, char **argv, char **envp) {
     MOUSE previous;
     memset(&previous, 0, sizeof previous);
     previous.key = -1;
-    while (signal_flag == 0 && exit_flg == 0) {
-        MOUSE *m = ZONE::read_mouse();
-        if (m && mouse_changed(*m, previous)) {
-            previous = *m;
-            if (display_raw_mouse_status_flg)
-                show_raw_mouse(previous);
-        } else if (background_draw_pending && background_draw_pending() && background_draw_dispatch) {
-            background_draw_dispatch();
-        }
-        if (main_status_display)
-            STATUS_DISPLAY_FRAME::refresh(main_status_display);
-    }
+    while (signal_flag == 0 && exit_flg == 0)
+        main_loop_turn(ZONE::read_mouse(), previous);
     restore_video_mode();
     default_property_delete_allowed = 1;
     return 0;

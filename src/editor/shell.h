@@ -6,6 +6,7 @@
 #include "toolkit/task.h"
 
 class COMMENT;
+struct MOUSE;
 
 extern int signal_flag;
 extern int exit_flg;
@@ -23,6 +24,14 @@ extern int (*background_draw_pending)();
 extern void (*background_draw_dispatch)();
 
 int velm_main(int argc, char **argv, char **envp);
+
+// The work of one main-loop turn after the event pump returned the turn's
+// record: a turn whose pointer position, button states or click counts
+// differ from the previous record's keeps the record (and shows it on the
+// bottom line with the raw-mouse flag); any other turn is idle and runs one
+// background step.  Then the status line is refreshed.  Returns 1 for an
+// idle turn.
+int main_loop_turn(const MOUSE *m, MOUSE &previous);
 
 void exit_proc(void *);
 void refresh_screen(void *);
