@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_line.h"
+#include "raster/screen.h"
 #include "support/run_program.h"
 #include "support/tempdir.h"
 
@@ -76,4 +78,44 @@ TEST(CommandLine, WordsAfterTheFirstPlainWordAreNotFlags) {
     opt.unset_env = {"DISPLAY"};
     ProgramResult r = run_program({velm, "-ij", "file", "-q"}, opt);
     EXPECT_EQ(r.err.find("invalid flag"), std::string::npos);
+}
+
+// The accepted forms, parsed in this process: letters combine in one word,
+// a value takes the rest of its word (one "=" after the letter skipped),
+// numbers are read with base detection, and the first word without a dash
+// ends the flags.
+TEST(CommandLine, AcceptedFlagsSetTheirValues) {
+    std::vector<std::string> words = {"velm", "-Ji", "-x=640", "-c0x1f", "-", "-lpN:7", "-ao", "-umouse,3",
+                                      "file", "-m", "-z"};
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    parse_command_line((int)words.size(), argv.data());
+    EXPECT_EQ(show_invalid_connections_flg, 1);
+    EXPECT_EQ(display_raw_mouse_status_flg, 1);
+    EXPECT_EQ(screen_line_buffer_width, 640);
+    EXPECT_EQ(data_encoding_type, 0x1f);
+    EXPECT_EQ(linear_screen_map, 1);
+    EXPECT_EQ(print_dest_flag, 0);
+    ASSERT_NE(x11_display_name, nullptr);
+    EXPECT_STREQ(x11_display_name, ":7");
+    EXPECT_EQ(name_of_exec_file, argv[0]);
+    // After "file" nothing is a flag.
+    EXPECT_EQ(show_line_page_map, 0);
+    EXPECT_EQ(allow_missing_init_control_frame, 0);
+    // No d- flag: the debug terminal is /dev/null.
+    ASSERT_NE(debug_tty, nullptr);
+    EXPECT_STREQ(debug_tty_name, "/dev/null");
+}
+
+TEST(CommandLine, OctalAndEqualsForms) {
+    std::vector<std::string> words = {"velm", "-x0100", "-c=7"};
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    parse_command_line((int)words.size(), argv.data());
+    EXPECT_EQ(screen_line_buffer_width, 64);
+    EXPECT_EQ(data_encoding_type, 7);
 }
