@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/box.h"
+#include "raster/clip.h"
 #include "raster/font.h"
 #include "settings/err_log.h"
 
@@ -45,8 +46,11 @@ int BUTTON::text_y1() {
 void BUTTON::draw_control() {
     draw_3d_box(get_x1(), get_y1(), get_x2(), get_y2(), pressed ? 21 : 5, 3, colours[1], colours[0], colours[2]);
     if (font) {
+        // A caption wider than the button is cut at its edges.
         int p = pressed ? 1 : 0;
-        font->write_chisel_str(text_x1() - p, text_y1() + p, caption);
+        if (push_clip_region(get_x1(), get_y1(), get_x2(), get_y2()))
+            font->write_chisel_str(text_x1() - p, text_y1() + p, caption);
+        pop_clip_region();
     }
 }
 

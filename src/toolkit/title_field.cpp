@@ -5,6 +5,7 @@
 
 #include "raster/block.h"
 #include "raster/box.h"
+#include "raster/clip.h"
 #include "raster/font.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
@@ -72,7 +73,10 @@ void TITLE_FIELD::draw_control() {
     int n = (int)strlen(title);
     int x = get_x1() + ((get_x2() - get_x1() + 1) - f->get_width() * n) / 2;
     int y = get_y1() + ((get_y2() - get_y1() + 1) - f->get_height()) / 2;
-    f->write_xlat_str_len(x, y, title, n);
+    // A title wider than its field is cut at the field's edges.
+    if (push_clip_region(get_x1(), get_y1(), get_x2(), get_y2()))
+        f->write_xlat_str_len(x, y, title, n);
+    pop_clip_region();
 }
 
 void TITLE_FIELD::init_control() { zone->set_obj_left_button_pressed(task_func(&TITLE_FIELD::left_button_pressed)); }

@@ -38,6 +38,18 @@ TEST_F(ButtonTest, CaptionIsCentredAndOverhangsBothSidesEqually) {
     }
 }
 
+TEST_F(ButtonTest, WideCaptionAndTitleAreCutAtTheirEdges) {
+    HOST *host = new HOST();
+    host->append_control(new BUTTON("b", 100, 40, 30, 30, "a caption far too wide", nullptr, nullptr));
+    host->append_control(new TITLE_FIELD("t", 100, 100, 40, 24, "a title far too wide"));
+    host->draw();
+    // The host's face around them is untouched.
+    for (int y = 40; y < 124; y++) {
+        EXPECT_EQ(px(99, y), 26) << y;
+        EXPECT_EQ(px(141, y), 26) << y;
+    }
+}
+
 TEST_F(ButtonTest, PressFiresAtOnceAndLeavingDrawsItReleased) {
     CLIENT client;
     HOST *host = new HOST();

@@ -132,6 +132,30 @@ TEST_F(SliderTest, LongRailKeepsTheButtonOnIt) {
     EXPECT_EQ(s->button_x2(), s->rail_x2());
 }
 
+TEST_F(SliderTest, ClientHearsThePositionRoundedFrom550) {
+    // Steps of 449 and 450 thousandths: one pixel of drag reports 0 and 1.
+    struct {
+        int travel;
+        int step;
+        int heard;
+    } cases[] = {{2227, 449, 0}, {2222, 450, 1}};
+    for (auto &c : cases) {
+        client.heard.clear();
+        SLIDER *s = make(1, 0, 100, c.travel + 14 + 34, false);
+        ASSERT_EQ(s->step(), c.step);
+        s->draw();
+        EVENTS ev;
+        int x = s->button_x1() + 3, y = s->button_y1() + 3;
+        ev.press(x, y);
+        ev.cur.left = 1;
+        ev.send(ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, x + 1, y);
+        ev.release(x + 1, y);
+        EXPECT_EQ(s->get_position(), c.step);
+        EXPECT_EQ(client.heard, std::vector<int>{c.heard}) << "step " << c.step;
+        delete s->get_parent_control();
+    }
+}
+
 TEST_F(SliderTest, UnknownStyleIsReportedAndReplaced) {
     SLIDER s("s", 9, 10, 10, 200, nullptr, nullptr);
     EXPECT_EQ(s.is_vertical(), 0) << "an odd row stays horizontal";
