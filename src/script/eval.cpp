@@ -1235,15 +1235,59 @@ inline bool int_compare(int op, int32_t a, int32_t b, int *truth) {
 
 }   // namespace
 
-int EVAL::run_part(STATEMENT *s, int *truth) {
-    // "a op b cmp c" on integers, as in i % 3 == 0.
-    if (s->cnt == 5) {
-        const TOKEN *k = s->tokens;
-        int32_t a, b, c, r;
-        if (int_operand(k[0], &a) && int_operand(k[1], &b) && int_operand(k[3], &c) &&
-            int_arith(opcode_of(k[2]), a, b, &r) && int_compare(opcode_of(k[4]), r, c, truth))
-            return 1;
+// Evaluates a short condition made only of integers (literals, variables,
+// procedure arguments), integer arithmetic and comparisons, on a local
+// stack.  These operations have no side effects, so giving up half-way
+// (false) leaves nothing to undo: the general run then does it all.
+bool EVAL::pure_int_condition(const TOKEN *k, int n, int *truth) {
+    int32_t st[16];
+    int sp = 0;
+    for (int i = 0; i < n; ++i) {
+        const TOKEN &t = k[i];
+        int32_t v;
+        if (int_operand(t, &v)) {
+            if (sp == 16)
+                return false;
+            st[sp++] = v;
+            continue;
+        }
+        int op = opcode_of(t);
+        if (op == OPCODE_ARG) {
+            const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+            if (!proc_stk_frame_stk_ptr || sp < 1)
+                return false;
+            int32_t a = st[sp - 1];
+            int slot = f.first + a;
+            if (a < 0 || a >= f.argc || slot < 1 || slot > level)
+                return false;
+            if (!int_operand(stack[slot], &st[sp - 1]))
+                return false;
+            continue;
+        }
+        if (sp < 2)
+            return false;
+        int32_t a = st[sp - 2], b = st[sp - 1], r;
+        int c;
+        if (int_arith(op, a, b, &r)) {
+            st[sp - 2] = r;
+        } else if (int_compare(op, a, b, &c)) {
+            st[sp - 2] = c;
+        } else {
+            return false;
+        }
+        --sp;
     }
+    if (sp != 1)
+        return false;
+    *truth = st[0] != 0;
+    return true;
+}
+
+int EVAL::run_part(STATEMENT *s, int *truth) {
+    // A condition on integers only, as in i % 3 == 0 or @ 0 < 2 (the
+    // plain comparison of two operands is dealt with below).
+    if (s->cnt > 3 && s->cnt <= 16 && pure_int_condition(s->tokens, s->cnt, truth))
+        return 1;
     // A comparison of two integers, the usual loop condition.
     if (s->cnt == 3) {
         int32_t a, b;

@@ -546,6 +546,15 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         eval.cut_to(before);
         delete s;
     }
+    // Conditions on arguments: shortcut and general path agree, and a bad
+    // argument index still reports.
+    log.clear();
+    ASSERT_EQ(run_program("proc sc_odd\nif @ 0 % 2 == 1 then\nreturn 1\nendif\nif @ 3 > 0 then\nreturn 5\nendif\n"
+                          "return 0\nendproc\nsc_o1 = sc_odd(7)\nsc_o2 = sc_odd(8)\n"),
+              1);
+    EXPECT_EQ(global_int("sc_o1"), 1);
+    EXPECT_EQ(symbol_table.get_value("sc_o2").type, INVALID_VALUE);
+    EXPECT_TRUE(log.has("invalid parameter 3 requested\n"));
     // An element out of range still reports through the general path.
     int three = 3;
     *get_variable("sc_a") = VALUE(ARRAY(1, &three));
