@@ -198,11 +198,12 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     press_ok();
     Dump main = dump();
     ASSERT_TRUE(main.ok());
+    std::map<std::string, int> st = scope_values(read_file(inst_.launch + "/velm.ini"), "status_display");
     Box status = ink_box(main, 0, 0, 0, main.width / 2 - 1, main.height - 1);
-    EXPECT_EQ(status.x1, 0);
-    EXPECT_EQ(status.y1, 0);
-    EXPECT_EQ(status.x2, 479);
-    EXPECT_EQ(status.y2, 59);
+    EXPECT_EQ(status.x1, st["x"]);
+    EXPECT_EQ(status.y1, st["y"]);
+    EXPECT_EQ(status.x2, st["x"] + st["xlen"] - 1);
+    EXPECT_EQ(status.y2, st["y"] + st["ylen"] - 1);
     Box menu = menu_box(main);
     ASSERT_FALSE(menu.empty());
     EXPECT_LE(menu.y1, 2);
