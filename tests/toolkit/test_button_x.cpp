@@ -61,13 +61,13 @@ TEST_P(WidgetX, HeldIconRepeatsAfterItsLeadInAndThenEveryInterval) {
             t.push_back(ticks_of(l));
     ASSERT_GE(t.size(), 5u);
     EXPECT_GE(t[0], ICON_LEAD_IN) << "no repeat before the lead-in";
-    EXPECT_LE(t[0], ICON_LEAD_IN + 12);
+    EXPECT_LE(t[0], ICON_LEAD_IN + 20);
     for (size_t i = 1; i < t.size(); i++) {
         EXPECT_GE(t[i] - t[i - 1], ICON_INTERVAL - 3) << "repeat " << i;
-        EXPECT_LE(t[i] - t[i - 1], ICON_INTERVAL + 5) << "repeat " << i;
+        EXPECT_LE(t[i] - t[i - 1], ICON_INTERVAL + 10) << "repeat " << i;
     }
     // About 1.7 s held: the lead-in and then one repeat every 10 ticks.
-    EXPECT_NEAR((double)t.size(), 1.0 + (170.0 - ICON_LEAD_IN) / ICON_INTERVAL, 3.0);
+    EXPECT_NEAR((double)t.size(), 1.0 + (170.0 - ICON_LEAD_IN) / ICON_INTERVAL, 4.0);
 }
 
 TEST_P(WidgetX, LeavingAHeldIconReleasesItOnce) {

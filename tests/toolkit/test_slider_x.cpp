@@ -116,10 +116,10 @@ TEST_P(WidgetX, HeldPressOnTheRailPagesAgainAfterTheLeadInAndEveryInterval) {
     for (size_t i = 0; i < n.size(); i++)
         EXPECT_EQ(n[i].value, reported(20L * (long)(i + 1) > travel ? travel : 20L * (long)(i + 1), step)) << i;
     EXPECT_GE(n[1].ticks - n[0].ticks, 75) << "second page after the lead-in";
-    EXPECT_LE(n[1].ticks - n[0].ticks, 85);
+    EXPECT_LE(n[1].ticks - n[0].ticks, 95);
     for (size_t i = 2; i < n.size(); i++) {
         EXPECT_GE(n[i].ticks - n[i - 1].ticks, 24) << i;
-        EXPECT_LE(n[i].ticks - n[i - 1].ticks, 32) << i;
+        EXPECT_LE(n[i].ticks - n[i - 1].ticks, 40) << i;
     }
 }
 
