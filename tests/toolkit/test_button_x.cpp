@@ -60,11 +60,12 @@ TEST_P(WidgetX, HeldIconRepeatsAfterItsLeadInAndThenEveryInterval) {
         if (l.rfind("icon held ", 0) == 0)
             t.push_back(ticks_of(l));
     ASSERT_GE(t.size(), 5u);
-    EXPECT_GE(t[0], ICON_LEAD_IN) << "no repeat before the lead-in";
-    EXPECT_LE(t[0], ICON_LEAD_IN + 20);
-    for (size_t i = 1; i < t.size(); i++) {
-        EXPECT_GE(t[i] - t[i - 1], ICON_INTERVAL - 3) << "repeat " << i;
-        EXPECT_LE(t[i] - t[i - 1], ICON_INTERVAL + 10) << "repeat " << i;
+    // Repeat k is due once the lead-in and k intervals have passed; a late
+    // idle turn delays a repeat but never moves the later ones.
+    for (size_t k = 0; k < t.size(); k++) {
+        long due = ICON_LEAD_IN + 1 + (long)k * ICON_INTERVAL;
+        EXPECT_GE(t[k], due - 1) << "repeat " << k << " came early";
+        EXPECT_LE(t[k], due + 25) << "repeat " << k;
     }
     // About 1.7 s held: the lead-in and then one repeat every 10 ticks.
     EXPECT_NEAR((double)t.size(), 1.0 + (170.0 - ICON_LEAD_IN) / ICON_INTERVAL, 4.0);
