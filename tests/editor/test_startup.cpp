@@ -86,14 +86,23 @@ class Startup : public ::testing::TestWithParam<int> {
     virtual std::vector<std::string> args() const { return {}; }
 
     // Ctrl-L: the next numbered dump of the whole screen.
+    // The dump is also the test's barrier: the program handles its events
+    // in order, so once the dump is written everything sent before the key
+    // has been handled (and a key ends a run of motion events, which the
+    // event pump would otherwise merge into one).
     Dump dump() {
         in_.key(XK_l, true);
         Dump d = wait_for_dump(inst_.dump_name(dumps_++));
         EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
+        if (click_pending_) {
+            last_click_ = std::chrono::steady_clock::now();
+            click_pending_ = false;
+        }
         return d;
     }
     // Presses closer together than the 30-tick multi-click time count as
-    // double clicks, so every click waits until that time has passed.
+    // double clicks, so every click waits 400 ms from the moment the last
+    // one was known to be handled (the dump after it).
     void click_at(int x, int y) {
         auto since = std::chrono::steady_clock::now() - last_click_;
         int wait_ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
@@ -102,6 +111,15 @@ class Startup : public ::testing::TestWithParam<int> {
         in_.move(x, y);
         in_.click(1);
         last_click_ = std::chrono::steady_clock::now();
+        click_pending_ = true;
+    }
+    // The pointer onto the root menu's row, then into its arrow: the fast
+    // submenu opens.  Returns the screen with the submenu open.
+    Dump open_submenu(const Box &menu) {
+        in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
+        dump();
+        in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
+        return dump();
     }
     void press_ok() {
         click_at(ini_["x1"] + ini_["ok_x1"] + ini_["ok_width"] / 2, ini_["y1"] + ini_["ok_y1"] + ini_["ok_height"] / 2);
@@ -133,6 +151,7 @@ class Startup : public ::testing::TestWithParam<int> {
     std::map<std::string, int> ini_;
     int dumps_ = 0;
     std::chrono::steady_clock::time_point last_click_{};
+    bool click_pending_ = false;
 };
 
 TEST_P(Startup, WindowsRootMenuAndExit) {
@@ -225,10 +244,7 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     }
 
     // 4. The pointer into the arrow of "menu": the submenu opens below it.
-    in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
-    in_.pause_ms(50);
-    in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
-    Dump open = dump();
+    Dump open = open_submenu(menu);
     ASSERT_TRUE(open.ok());
     Box sub = menu_box(open);
     EXPECT_GE(sub.x2, open.width - 3);
@@ -252,10 +268,9 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     // log, "reload setup" reads velm.ini again without a word; the program
     // goes on after each until "exit".
     auto choose = [&](int choice) {
-        in_.move(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
-        in_.pause_ms(50);
-        in_.move(menu.x2 - 8, (menu.y1 + menu.y2) / 2);
-        in_.pause_ms(100);
+        Dump d = open_submenu(menu);
+        ASSERT_TRUE(d.ok());
+        EXPECT_EQ(menu_box(d).y2, sub.y2) << "the submenu is open";
         click_at(sub.x1 + 20, row_y(choice));
     };
     for (int choice : {0, 3, 2})
