@@ -8,12 +8,13 @@
 
 // Stand-ins for the drawing window and the bitmap-font selector, which are
 // not part of this version: each option reports and leaves everything as
-// it is.
-void DWIN::launch_dwin(void *) {
+// it is.  They are weak, so that the real functions replace them as soon as
+// they are linked in.
+__attribute__((weak)) void DWIN::launch_dwin(void *) {
     X_REPORT("the drawing window is not available in this version\n");
 }
 
-void bit_mapped_font_selector_proc(void *) {
+__attribute__((weak)) void bit_mapped_font_selector_proc(void *) {
     X_REPORT("the bitmap-font selector is not available in this version\n");
 }
 
