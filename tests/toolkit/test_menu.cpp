@@ -152,6 +152,41 @@ TEST_F(MenuTest, SubmenuUnwindsAllButPinnedLevels) {
     EXPECT_EQ(MENU::get_activation_menu(1), top);
 }
 
+TEST_F(MenuTest, FastRowOpensItsSubmenuOnceOnEntry) {
+    ROOT_MENU root(nullptr, -1, -1, new FAST_NEXT_MENU("menu", new EXEC_FUNC("one", plain, (void *)"one")));
+    MENU *m = new MENU("root_menu", &root, 0, 0);
+    m->draw();
+    int rx1, ry1, rx2, ry2;
+    m->get_option_list()->get_row(0, rx1, ry1, rx2, ry2);
+    int ax = rx2 - 2, ay = (ry1 + ry2) / 2;
+    // Entering the arrow area opens the submenu; the pump activating the
+    // same row again (as after a hand-over) does not open a second one.
+    ev.send(ZE_ZONE_ACTIVATED, ax, ay);
+    EXPECT_EQ(MENU::get_activation_cnt(), 2);
+    ZONE *arrow = nullptr;
+    ZONE_ARR *layer = m->get_option_list()->get_zone_arr();
+    for (int i = 0; i < layer->get_cnt(); i++)
+        if (layer->get(i)->contains(ax, ay)) {
+            arrow = layer->get(i);
+            break;
+        }
+    ASSERT_NE(arrow, nullptr);
+    set_mouse_zone(&ev.cur, arrow);
+    ZONE::set_current_event(ZE_ZONE_ACTIVATED, &ev.cur);
+    ZONE::invoke_func(&ev.cur, &ev.prev);
+    EXPECT_EQ(MENU::get_activation_cnt(), 2);
+    // The submenu lies under the pointer and its leaf closes it; the root
+    // menu stays.
+    MENU *sub = MENU::get_activation_menu(2);
+    int x, y;
+    row_point(sub, 0, x, y);
+    ev.press(x, y);
+    EXPECT_EQ(calls, std::vector<std::string>{"plain one"});
+    EXPECT_EQ(MENU::get_activation_cnt(), 1);
+    delete m;
+    delete_menu_tree(root.get_menu_desc().get_opt(0));
+}
+
 TEST_F(MenuTest, PinSwitchesTheBackgroundZone) {
     NEXT_MENU d("T", new EXEC_FUNC("a", plain, (void *)"a"));
     MENU *m = new MENU("menu", &d, 100, 100);
