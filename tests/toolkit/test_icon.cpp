@@ -112,4 +112,43 @@ TEST_F(IconTest, LeavingReleasesOnceAndTheLaterReleaseDoesNothing) {
     EXPECT_EQ(client.released, 1);
 }
 
+TEST(WidgetPictures, SizesTheLayoutsDependOn) {
+    struct {
+        const char *name;
+        SCRN_BLK *blk;
+        int size;
+    } pics[] = {
+        {"very_small_slider_button", very_small_slider_button, 14},
+        {"small_slider_button", small_slider_button, 20},
+        {"slider_button", slider_button, 25},
+        {"very_small_slider_up_button_up", very_small_slider_up_button_up, 14},
+        {"very_small_slider_right_button_down", very_small_slider_right_button_down, 14},
+        {"small_slider_up_button_up", small_slider_up_button_up, 22},
+        {"small_slider_up_button_down", small_slider_up_button_down, 22},
+        {"small_slider_left_button_up", small_slider_left_button_up, 22},
+        {"slider_down_button_up", slider_down_button_up, 29},
+        {"slider_right_button_down", slider_right_button_down, 29},
+        {"multi_button", multi_button, 38},
+        {"multi_button_left", multi_button_left, 38},
+        {"fast_menu_right", fast_menu_right, 12},
+        {"popper_up", popper_up, 12},
+        {"popper_down", popper_down, 12},
+        {"small_button_up_red", small_button_up_red, 14},
+        {"small_button_down", small_button_down, 14},
+        {"small_red_led_on", small_red_led_on, 12},
+    };
+    for (auto &p : pics) {
+        ASSERT_NE(p.blk, nullptr) << p.name;
+        EXPECT_EQ(blk_xlen(p.blk), p.size) << p.name;
+        EXPECT_EQ(blk_ylen(p.blk), p.size) << p.name;
+    }
+    // A pressed arrow differs from the raised one only in its edges.
+    int differ = 0;
+    for (int i = 0; i < 22 * 22; i++)
+        differ += blk_pixels(small_slider_up_button_up)[i] != blk_pixels(small_slider_up_button_down)[i];
+    EXPECT_GT(differ, 0);
+    const char *bad[] = {"ab", "a", nullptr};
+    EXPECT_EXIT(make_art_block("bad", bad, 0), ::testing::ExitedWithCode(1), "invalid widget picture 'bad'");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "toolkit/icon.h"
 #include "toolkit/slider.h"
 #include "toolkit/wdemo/widget_test_util.h"
 
@@ -160,6 +161,44 @@ TEST_F(SliderTest, UnknownStyleIsReportedAndReplaced) {
     SLIDER s("s", 9, 10, 10, 200, nullptr, nullptr);
     EXPECT_EQ(s.is_vertical(), 0) << "an odd row stays horizontal";
     EXPECT_EQ(s.get_slider_width(), 20);
+}
+
+// A clock that the test advances by hand.
+long test_now = 0;
+long test_ticks(long &previous) {
+    if (previous < 0) {
+        previous = test_now;
+        return 0;
+    }
+    long d = test_now - previous;
+    previous = test_now;
+    return d;
+}
+
+TEST_F(SliderTest, HeldPressOnTheRailPagesOnTheRepeatTimes) {
+    long (*saved)(long &) = widget_tick_source;
+    widget_tick_source = test_ticks;
+    SLIDER *s = make(2, 50, 20, 240);  // vertical, rail 190, button 20
+    EVENTS ev;
+    int x = s->button_x1() + 5, y = s->rail_y2() - 1;
+    test_now = 0;
+    ev.press(x, y);
+    std::vector<long> pages{0};
+    for (int t = 1; t <= 400; t++) {
+        test_now = t;
+        size_t n = client.heard.size();
+        ev.cur.left = 1;
+        ev.send(ZE_LEFT_BUTTON_DOWN, x, y);
+        if (client.heard.size() != n)
+            pages.push_back(t);
+    }
+    // Once at once, after 75 ticks, then every 25, one button length each,
+    // until the button reaches the end of the rail (170 pixels: 9 pages).
+    EXPECT_EQ(pages, (std::vector<long>{0, 76, 102, 128, 154, 180, 206, 232, 258}));
+    EXPECT_EQ(client.heard.back(), 1000);
+    EXPECT_EQ(s->button_y2(), s->rail_y2());
+    ev.release(x, y);
+    widget_tick_source = saved;
 }
 
 TEST_F(SliderTest, FourWayTriangles) {
