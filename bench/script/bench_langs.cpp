@@ -4,7 +4,7 @@
 // per iteration, as a code object's section is.  Lua and Tcl run in their
 // own interpreters (lua5.4, tclsh8.6), which time the program themselves
 // over many runs, so their start-up is not counted; those figures are
-// reported as manual times.  Every language's result is checked against
+// reported as manual times.  Every language gets its best of three rounds.  Every language's result is checked against
 // the others' before anything is timed.  After the runs a table gives
 // QEL's time divided by Lua's and by Tcl's for each program.
 #include <benchmark/benchmark.h>
@@ -148,8 +148,10 @@ Outside parse_outside(const std::string &out) {
 Outside measure_lua(const Program &p) {
     std::string text = std::string(p.lua) +
                        "local n = 1\nlocal t = 0\nrepeat\n n = n * 2\n local t0 = os.clock()\n"
-                       " for k = 1, n do prog() end\n t = os.clock() - t0\nuntil t > 0.3\n"
-                       "io.write(tostring(prog()), ' ', string.format('%.12f', t / n), '\\n')\n";
+                       " for k = 1, n do prog() end\n t = os.clock() - t0\nuntil t > 0.2\n"
+                       "local best = t / n\nfor r = 1, 2 do\n local t0 = os.clock()\n for k = 1, n do prog() end\n"
+                       " best = math.min(best, (os.clock() - t0) / n)\nend\n"
+                       "io.write(tostring(prog()), ' ', string.format('%.12f', best), '\\n')\n";
     std::string path = temp_script(text, ".lua");
     std::string out = run_capture({"lua5.4", path});
     std::remove(path.c_str());
@@ -159,7 +161,9 @@ Outside measure_lua(const Program &p) {
 Outside measure_tcl(const Program &p) {
     std::string text = std::string(p.tcl) +
                        "set n 1\nwhile 1 {\n set n [expr {$n * 2}]\n set us [lindex [time prog $n] 0]\n"
-                       " if {$us * $n > 300000} break\n}\nputs \"[prog] [expr {$us * 1e-6}]\"\n";
+                       " if {$us * $n > 200000} break\n}\n"
+                       "for {set r 0} {$r < 2} {incr r} {\n set u [lindex [time prog $n] 0]\n"
+                       " if {$u < $us} { set us $u }\n}\nputs \"[prog] [expr {$us * 1e-6}]\"\n";
     std::string path = temp_script(text, ".tcl");
     std::string out = run_capture({"tclsh8.6", path});
     std::remove(path.c_str());
@@ -195,11 +199,17 @@ void bench_outside(benchmark::State &state, double seconds) {
 // Collects the time per iteration of every run, for the ratio table.
 class Collector : public benchmark::ConsoleReporter {
   public:
+    // Best time of each benchmark over its repetitions.
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration)
+                continue;
+            const std::string &n = r.run_name.function_name;
+            double t = r.GetAdjustedRealTime();
+            if (!ns.count(n) || t < ns[n])
+                ns[n] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -223,7 +233,7 @@ int main(int argc, char **argv) {
             ++mismatches;
         }
         names.push_back(p.name);
-        benchmark::RegisterBenchmark((std::string("qel/") + p.name).c_str(), bench_qel, &p);
+        benchmark::RegisterBenchmark((std::string("qel/") + p.name).c_str(), bench_qel, &p)->Repetitions(3);
         if (lua.seconds > 0)
             benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), bench_outside, lua.seconds)
                 ->UseManualTime()
@@ -237,8 +247,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-18s %12s %12s %12s %10s %10s\n", "program", "QEL us", "Lua us", "Tcl us", "QEL/Lua", "QEL/Tcl");
     for (const std::string &n : names) {
-        double q = reporter.ns["qel/" + n], l = reporter.ns["lua/" + n + "/iterations:1/manual_time"],
-               t = reporter.ns["tcl/" + n + "/iterations:1/manual_time"];
+        double q = reporter.ns["qel/" + n], l = reporter.ns["lua/" + n], t = reporter.ns["tcl/" + n];
         std::printf("%-18s %12.1f %12.1f %12.1f %10.2f %10.2f\n", n.c_str(), q / 1e3, l / 1e3, t / 1e3,
                     l > 0 ? q / l : 0.0, t > 0 ? q / t : 0.0);
     }
