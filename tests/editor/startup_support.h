@@ -93,6 +93,7 @@ inline std::map<std::string, int> scope_values(const std::string &ini, const std
 struct Dump {
     int width = 0, height = 0;
     std::vector<unsigned char> px;
+    std::vector<unsigned long> rgb;  // the palette as 0xRRGGBB
     bool ok() const { return width > 0; }
     int at(int x, int y) const { return px[size_t(y) * width + x]; }
 };
@@ -117,6 +118,11 @@ inline Dump read_dump(const std::string &path) {
         fclose(fp);
         return Dump();
     }
+    png_colorp plte = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &plte, &n))
+        for (int i = 0; i < n; i++)
+            d.rgb.push_back((unsigned long)plte[i].red << 16 | (unsigned long)plte[i].green << 8 | plte[i].blue);
     std::vector<unsigned char> px(size_t(w) * h);
     for (int y = 0; y < h; y++)
         png_read_row(png, px.data() + size_t(y) * w, nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -232,14 +233,23 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     expect_clear_outside(main, {status, menu});
     // The status fields are drawn: "x 0 ..." on the first text row.
     EXPECT_TRUE(band(main, 8, 470, 8, 13).ink);
-    if (GetParam() == 8) {
+    {
         // The window mirrors the frame buffer: at depth 8 its pixel values
-        // are the palette indices themselves.
+        // are the palette indices themselves, at depth 24 the colours of
+        // those indices (the colour map holds 6 bits per channel, so the low
+        // two bits may differ from the dump's palette).
         std::vector<unsigned long> win = in_.window_pixels();
         ASSERT_EQ(win.size(), main.px.size());
+        ASSERT_EQ(main.rgb.size(), 256u);
+        auto near = [](unsigned long a, unsigned long b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 3)
+                    return false;
+            return true;
+        };
         int off = 0;
         for (size_t i = 0; i < win.size(); i++)
-            off += win[i] != main.px[i];
+            off += GetParam() == 8 ? win[i] != main.px[i] : !near(win[i], main.rgb[main.px[i]]);
         EXPECT_EQ(off, 0);
     }
 
