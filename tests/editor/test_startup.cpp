@@ -233,14 +233,14 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     expect_clear_outside(main, {status, menu});
     // The status fields are drawn: "x 0 ..." on the first text row.
     EXPECT_TRUE(band(main, 8, 470, 8, 13).ink);
-    {
+    auto expect_window_mirrors = [&](const Dump &shown) {
         // The window mirrors the frame buffer: at depth 8 its pixel values
         // are the palette indices themselves, at depth 24 the colours of
         // those indices (the colour map holds 6 bits per channel, so the low
         // two bits may differ from the dump's palette).
         std::vector<unsigned long> win = in_.window_pixels();
-        ASSERT_EQ(win.size(), main.px.size());
-        ASSERT_EQ(main.rgb.size(), 256u);
+        ASSERT_EQ(win.size(), shown.px.size());
+        ASSERT_EQ(shown.rgb.size(), 256u);
         auto near = [](unsigned long a, unsigned long b) {
             for (int shift : {0, 8, 16})
                 if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 3)
@@ -249,9 +249,16 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
         };
         int off = 0;
         for (size_t i = 0; i < win.size(); i++)
-            off += GetParam() == 8 ? win[i] != main.px[i] : !near(win[i], main.rgb[main.px[i]]);
+            off += GetParam() == 8 ? win[i] != shown.px[i] : !near(win[i], shown.rgb[shown.px[i]]);
         EXPECT_EQ(off, 0);
-    }
+    };
+    expect_window_mirrors(main);
+    // A window laid over ours and taken away again: the exposed area is
+    // copied from the frame buffer again.
+    in_.cover_and_uncover(100, 30, 400, 300);
+    Dump uncovered = dump();
+    ASSERT_TRUE(uncovered.ok());
+    expect_window_mirrors(uncovered);
 
     // 4. The pointer into the arrow of "menu": the submenu opens below it.
     Dump open = open_submenu(menu);
