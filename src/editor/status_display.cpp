@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "raster/block.h"
 #include "raster/clip.h"
@@ -195,23 +197,27 @@ void STATUS_DISPLAY_FRAME::do_refresh_now() {
     set_xlat_colour_tbl(15, colours[COLOUR_PROPERTIES::TEXT]);
     int ox = picture_field->get_x1() + font->get_width() / 2;
     int oy = picture_field->get_y1() + font->get_height() / 2;
+    // The uncovered parts of the frame, cut to the picture field.
     JSECT_RECT *exposed = get_exposed();
     int n = exposed ? exposed->get_cnt() : 0;
+    std::vector<RECT> pieces;
     for (int r = 0; r < n; ++r) {
         RECT seg = exposed->get_seg(r);
-        int x1 = seg.x1, y1 = seg.y1, x2 = seg.x2, y2 = seg.y2;
-        // Clip to the picture field as well as to the exposed piece.
-        if (x1 < picture_field->get_x1()) x1 = picture_field->get_x1();
-        if (y1 < picture_field->get_y1()) y1 = picture_field->get_y1();
-        if (x2 > picture_field->get_x2()) x2 = picture_field->get_x2();
-        if (y2 > picture_field->get_y2()) y2 = picture_field->get_y2();
-        if (x1 > x2 || y1 > y2)
-            continue;
-        push_clip_region(x1, y1, x2, y2);
+        seg.x1 = std::max(seg.x1, picture_field->get_x1());
+        seg.y1 = std::max(seg.y1, picture_field->get_y1());
+        seg.x2 = std::min(seg.x2, picture_field->get_x2());
+        seg.y2 = std::min(seg.y2, picture_field->get_y2());
+        if (seg.x1 <= seg.x2 && seg.y1 <= seg.y2)
+            pieces.push_back(seg);
+    }
+    // Each changed field is drawn into every piece: it stays marked until
+    // the last one.
+    for (size_t r = 0; r < pieces.size(); ++r) {
+        push_clip_region(pieces[r].x1, pieces[r].y1, pieces[r].x2, pieces[r].y2);
         for (STATUS_DISPLAY *f = root; f; f = f->get_lnk()) {
             int was_changed = f->get_changed();
             f->refresh(ox, oy);
-            if (was_changed && r != n - 1)
+            if (was_changed && r + 1 != pieces.size())
                 f->set_changed();
         }
         pop_clip_region();

@@ -213,3 +213,47 @@ TEST_F(StatusTest, MainStatusLineDrawsEnabledFieldsAtTheirPlaces) {
     EXPECT_EQ(dwin_coord_status, nullptr) << "no field pointer outlives the frame";
     EXPECT_EQ(new_xyoffset_status, nullptr);
 }
+
+namespace {
+
+// A plain frame to lay over the status line.
+class CoverFrame : public CONTROL_FRAME {
+  public:
+    CoverFrame(int x1, int y1, int x2, int y2) : CONTROL_FRAME("cover", CT_CONTROL_FRAME) {
+        set_coord(x1, y1, x2, y2);
+        colours[COLOUR_PROPERTIES::FACE] = 41;
+        set_border((_3D_TYPE_ENUM)0, 0);
+    }
+    void init_control_frame() override {}
+};
+
+} // namespace
+
+// Under a frame that covers the middle of the status line, a redraw draws
+// the field into both uncovered parts and nothing into the cover.
+TEST_F(StatusTest, CoveredPartsAreLeftAlone) {
+    STATUS_DISPLAY_FRAME *frame = new STATUS_DISPLAY_FRAME("status", 0, 0, 400, 60);
+    STATUS_DISPLAY *f = new STATUS_DISPLAY(frame, ST_TEXT, 0, 0, "%s", 1);
+    frame->draw();
+    // The cover leaves a strip of the frame's border below it uncovered,
+    // a piece that misses the text area.
+    CoverFrame *cover = new CoverFrame(100, 0, 199, 55);
+    cover->draw();
+    f->report("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    frame->do_refresh_now();
+    EXPECT_EQ(f->get_changed(), 0) << "drawn into every piece, then unmarked";
+    EXPECT_EQ(frame->get_changed(), 0);
+    int ink = (*frame->get_colour_properties())[COLOUR_PROPERTIES::TEXT];
+    auto ink_in = [&](int x1, int x2) {
+        int n = 0;
+        for (int y = 0; y < 60; y++)
+            for (int x = x1; x <= x2; x++)
+                n += screen_base[y * W + x] == ink && screen_base[y * W + x] != 41;
+        return n;
+    };
+    EXPECT_GT(ink_in(20, 99), 0) << "left of the cover";
+    EXPECT_GT(ink_in(200, 380), 0) << "right of the cover";
+    for (int y = 0; y <= 55; y++)
+        for (int x = 100; x <= 199; x++)
+            ASSERT_EQ(screen_base[y * W + x], 41) << x << "," << y;
+}
