@@ -624,18 +624,50 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         continue;
                     }
                 }
-                // "x += n" or "x -= n" as a statement of its own, on integers:
-                // update x without going through the stack.
+                // "x = e", "x += e" or "x -= e" as a statement of its own,
+                // where e is a short integer expression: set x directly.
                 if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
-                    int oc = opcode_of(t[2]);
+                    int oc1 = opcode_of(t[2]);
                     int32_t b;
-                    if ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) && opcode_of(t[3]) == OPCODE_VOID &&
+                    if ((oc1 == OPCODE_ADD_ASSIGN || oc1 == OPCODE_SUB_ASSIGN) && opcode_of(t[3]) == OPCODE_VOID &&
                         int_operand(t[1], &b)) {
                         VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
                         if (x.type == INT_VALUE) {
-                            x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
+                            x.ival = oc1 == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
                             t += 3;
                             continue;
+                        }
+                    }
+                    int k = 1;
+                    while (k < 16 && t + k + 1 < e) {
+                        const TOKEN &u = t[k];
+                        int32_t dummy;
+                        int uo = opcode_of(u);
+                        if (int_operand(u, &dummy) || (uo >= OPCODE_ADD && uo <= OPCODE_NE) || uo == OPCODE_DIV ||
+                            uo == OPCODE_MOD || uo == OPCODE_ARG)
+                            ++k;
+                        else
+                            break;
+                    }
+                    int oc = k >= 2 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                    int32_t v;
+                    if ((oc == OPCODE_ASSIGN || oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
+                        opcode_of(t[k + 1]) == OPCODE_VOID) {
+                        VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
+                        if ((oc == OPCODE_ASSIGN || x.type == INT_VALUE)) {
+                            level = L;
+                            if (pure_int_value(t + 1, k - 1, &v)) {
+                                if (oc == OPCODE_ASSIGN) {
+                                    if (x.type > FLOAT_VALUE)
+                                        x.release();
+                                    x.type = INT_VALUE;
+                                    x.ival = v;
+                                } else {
+                                    x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, v) : wrap_sub(x.ival, v);
+                                }
+                                t += k + 1;
+                                continue;
+                            }
                         }
                     }
                 }
@@ -1235,11 +1267,11 @@ inline bool int_compare(int op, int32_t a, int32_t b, int *truth) {
 
 }   // namespace
 
-// Evaluates a short condition made only of integers (literals, variables,
+// Evaluates a short expression made only of integers (literals, variables,
 // procedure arguments), integer arithmetic and comparisons, on a local
 // stack.  These operations have no side effects, so giving up half-way
 // (false) leaves nothing to undo: the general run then does it all.
-bool EVAL::pure_int_condition(const TOKEN *k, int n, int *truth) {
+bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
     int32_t st[16];
     int sp = 0;
     for (int i = 0; i < n; ++i) {
@@ -1279,7 +1311,15 @@ bool EVAL::pure_int_condition(const TOKEN *k, int n, int *truth) {
     }
     if (sp != 1)
         return false;
-    *truth = st[0] != 0;
+    *value = st[0];
+    return true;
+}
+
+bool EVAL::pure_int_condition(const TOKEN *k, int n, int *truth) {
+    int32_t v;
+    if (!pure_int_value(k, n, &v))
+        return false;
+    *truth = v != 0;
     return true;
 }
 

@@ -872,6 +872,7 @@ class EVAL {
     int binary_slow(BINARY_OP op);
     int compound_assign(BINARY_OP op);
     int run_part(STATEMENT *s, int *truth);
+    bool pure_int_value(const TOKEN *k, int n, int32_t *value);
     bool pure_int_condition(const TOKEN *k, int n, int *truth);
     int if_parts(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part);
     int while_parts(STATEMENT *cond, STATEMENT *body);

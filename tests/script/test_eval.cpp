@@ -525,6 +525,13 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_q = 'a'\nsc_q += 1\nsc_q", INT_VALUE, "1"},
         {"sc_q = 2.5\nsc_q -= 1\nsc_q", FLOAT_VALUE, "1.5"},
         {"sc_q = 7\nsc_q += 'x'\nsc_q", INT_VALUE, "7"},
+        {"sc_e = 'text'\nsc_e = 2 * 3 + 1\nsc_e", INT_VALUE, "7"},
+        {"sc_e = 5\nsc_f2 = 'y'\nsc_e = sc_f2\nsc_e", STRING_VALUE, "y"},
+        {"sc_e = 1\nsc_e = 7 / 0\nsc_e", INVALID_VALUE, "<<invalid>>"},
+        {"sc_e = 10\nsc_e -= 2 * 3 - 1\nsc_e", INT_VALUE, "5"},
+        {"sc_e = 10\nsc_e += 1 < 2\nsc_e", INT_VALUE, "11"},
+        {"sc_e = 2.5\nsc_e += 2 * 2\nsc_e", FLOAT_VALUE, "6.5"},
+        {"proc sc_pa\nsc_e = 0\nsc_e += @ 0 * 2 + @ 1\nreturn sc_e\nendproc\nsc_pa(5, 1)", INT_VALUE, "11"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {
