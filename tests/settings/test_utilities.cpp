@@ -1,5 +1,6 @@
 // The text buffer and the tick counter.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <string>
 #include <sys/times.h>
 #include <unistd.h>
@@ -57,11 +58,15 @@ TEST(Ticks, FreshCounterStartsAtZeroAndCountsClockTicks) {
     EXPECT_GE(get_ticks_since_last_call(counter), 0);
     long per_second = sysconf(_SC_CLK_TCK);
     long other = -1;
+    // The upper bound is the time that really passed (a loaded machine may
+    // sleep much longer than asked), plus a tick for the rounding at each end.
+    auto start = std::chrono::steady_clock::now();
     get_ticks_since_last_call(other);
     usleep(250000);
     long elapsed = get_ticks_since_last_call(other);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsed, per_second / 5);
-    EXPECT_LE(elapsed, per_second * 5);
+    EXPECT_LE(elapsed, (long)(seconds * (double)per_second) + 2);
     // each caller's counter is its own
     EXPECT_GE(get_ticks_since_last_call(counter), elapsed);
 }

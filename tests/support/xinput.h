@@ -27,7 +27,10 @@ class XInput {
     Display *display() const { return dpy_; }
 
     // Waits for the program's mapped top-level window (the largest one).
-    bool find_window(int timeout_ms = 10000);
+    // The bounds of the waits are generous: a loaded machine (sanitizers,
+    // many tests at once) may take seconds where an idle one takes
+    // milliseconds, and a wait that succeeds ends at once.
+    bool find_window(int timeout_ms = 20000);
     Window window() const { return win_; }
     int width() const { return w_; }
     int height() const { return h_; }
@@ -65,7 +68,7 @@ class XProgram {
                const std::vector<std::string> &env, const std::string &dir);
     // Waits until a line beginning with `prefix` appears after the lines
     // already taken; returns it (empty on time-out).
-    std::string wait_for_line(const std::string &prefix, int timeout_ms = 10000);
+    std::string wait_for_line(const std::string &prefix, int timeout_ms = 20000);
     // All lines written so far.
     std::vector<std::string> lines();
     // The lines after those taken by wait_for_line, and marks them taken.

@@ -91,7 +91,7 @@ class ToolkitX : public ::testing::TestWithParam<int> {
         if (in && prog && prog->running()) {
             in->move(SCREEN_W - 10, SCREEN_H - 10);
             in->key(XK_q);
-            ProgramResult r = prog->stop(5000);
+            ProgramResult r = prog->stop(20000);
             EXPECT_EQ(r.status, 0) << prog->err_text();
         }
         in.reset();
@@ -112,8 +112,17 @@ class ToolkitX : public ::testing::TestWithParam<int> {
         in->key(XK_x);
         EXPECT_EQ(prog->wait_for_line("closed "), "closed " + name);
     }
-    // A press within 30 ticks of the last one would be a double click.
+    // Returns once the program has handled all input sent so far.
+    void sync() {
+        in->move(SCREEN_W - 10, SCREEN_H - 10);
+        in->key(XK_s);
+        EXPECT_EQ(prog->wait_for_line("sync"), "sync") << prog->err_text();
+    }
+    // A press within 30 ticks of the last one would be a double click, so
+    // the program catches up with the earlier presses first and the new one
+    // comes more than 30 ticks after it did.
     void drag(int x1, int y1, int x2, int y2) {
+        sync();
         in->move(x1, y1);
         in->pause_ms(400);
         in->press(1);
@@ -181,7 +190,7 @@ TEST_P(ToolkitX, ClicksDoubleClicksAndTripleClicksWithTheirTiming) {
         in->click(1);
     std::string at = " " + std::to_string(x) + " " + std::to_string(y);
     std::vector<std::string> got;
-    for (int waited = 0; waited < 5000 && got.size() < 7; waited += 20) {
+    for (int waited = 0; waited < 20000 && got.size() < 7; waited += 20) {
         for (auto &l : prog->take_new_lines())
             got.push_back(l);
         in->pause_ms(20);
@@ -190,7 +199,7 @@ TEST_P(ToolkitX, ClicksDoubleClicksAndTripleClicksWithTheirTiming) {
                                              "release boxC", "click boxC 3click" + at, "release boxC",
                                              "release boxC"}))
         << "the fourth press calls nothing, its release does";
-    in->pause_ms(700);  // more than 30 ticks
+    in->pause_ms(700);  // more than 30 ticks after the last press was handled
     in->move(x + 5, y + 3);
     in->click(1);
     EXPECT_EQ(prog->wait_for_line("click "),
@@ -202,36 +211,42 @@ TEST_P(ToolkitX, ClicksDoubleClicksAndTripleClicksWithTheirTiming) {
 TEST_P(ToolkitX, ExposedWindowIsRepairedFromTheFrameBuffer) {
     Pixels fb = dump();
     in->cover_and_uncover(100, 80, 300, 200);
-    in->pause_ms(300);
-    std::vector<unsigned long> shown = in->window_pixels();
-    ASSERT_EQ(shown.size(), fb.size());
-    // Every palette index must show as one and the same window pixel.
-    std::map<unsigned char, unsigned long> seen;
-    int bad = 0;
-    for (size_t i = 0; i < fb.size(); i++) {
-        auto it = seen.find(fb[i]);
-        if (it == seen.end())
-            seen[fb[i]] = shown[i];
-        else if (it->second != shown[i])
-            bad++;
+    // The repair comes with the exposure events, whenever the program gets
+    // to them: the window is read until it agrees (or the time is up).
+    int bad = -1, differ = -1;
+    for (int waited = 0; waited <= 20000; waited += 50) {
+        std::vector<unsigned long> shown = in->window_pixels();
+        ASSERT_EQ(shown.size(), fb.size());
+        // Every palette index must show as one and the same window pixel.
+        std::map<unsigned char, unsigned long> seen;
+        bad = 0;
+        differ = 0;
+        for (size_t i = 0; i < fb.size(); i++) {
+            auto it = seen.find(fb[i]);
+            if (it == seen.end())
+                seen[fb[i]] = shown[i];
+            else if (it->second != shown[i])
+                bad++;
+            if (GetParam() == 8)
+                differ += shown[i] != fb[i];
+        }
+        if (bad == 0 && differ == 0)
+            break;
+        in->pause_ms(50);
     }
     EXPECT_EQ(bad, 0);
-    if (GetParam() == 8) {
-        int differ = 0;
-        for (size_t i = 0; i < fb.size(); i++)
-            differ += shown[i] != fb[i];
-        EXPECT_EQ(differ, 0) << "at depth 8 the window pixel is the palette index";
-    }
+    EXPECT_EQ(differ, 0) << "at depth 8 the window pixel is the palette index";
 }
 
 TEST_P(ToolkitX, ControlLWritesAScreenDump) {
     in->move(SCREEN_W - 10, SCREEN_H - 10);
     in->key(XK_l, true);
     std::string png = dir->file("scrn0000.png");
-    for (int i = 0; i < 100 && !std::filesystem::exists(png); i++)
+    // The dump is written beside its name and renamed into place, so once
+    // the name is there the file is whole.
+    for (int i = 0; i < 400 && !std::filesystem::exists(png); i++)
         in->pause_ms(50);
     ASSERT_TRUE(std::filesystem::exists(png)) << prog->err_text();
-    in->pause_ms(200);
     std::ifstream f(png, std::ios::binary);
     char sig[8] = {};
     f.read(sig, 8);

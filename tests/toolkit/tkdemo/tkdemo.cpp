@@ -9,6 +9,7 @@
 //   frame <name> <x1> <y1> <x2> <y2>  each frame from the bottom up, then
 //   fb <n>                         the frame buffer was written ('p')
 //   closed <frame>                 the top frame was closed ('x')
+//   sync                           all input before the 's' key was handled
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,7 @@ void root_keys(MOUSE *m, MOUSE *) {
             say("closed " + name);
         }
         break;
+    case 's': say("sync"); break;
     case 'q': quit = true; break;
     default: break;
     }
