@@ -9,7 +9,6 @@
 //       colours) and default_user.pal (192), then every font named in
 //       <dir>/fonts/fonts.list, in that order (the last one is the default
 //       font until the settings choose one).
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fontmap/pcf_font.h"
 #include "objects/write_object_list.h"
 
 namespace {
@@ -30,42 +30,6 @@ int fail(const std::string &what) {
 }
 
 // ---------------------------------------------------------------- PCF fonts
-
-std::vector<unsigned char> read_gz(const char *path) {
-    std::vector<unsigned char> out;
-    gzFile f = gzopen(path, "rb");
-    if (!f) return out;
-    unsigned char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(f);
-    return out;
-}
-
-struct In {
-    const std::vector<unsigned char> &d;
-    size_t pos;
-    bool big = false;
-    bool ok = true;
-    uint32_t u32() {
-        if (pos + 4 > d.size()) return ok = false, 0;
-        const unsigned char *p = &d[pos];
-        pos += 4;
-        return big ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-                   : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-    }
-    int s16() {
-        if (pos + 2 > d.size()) return ok = false, 0;
-        const unsigned char *p = &d[pos];
-        pos += 2;
-        return int16_t(big ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
-    }
-    int u8() {
-        if (pos + 1 > d.size()) return ok = false, 0;
-        return d[pos++];
-    }
-    void format() { big = (u32() & 4) != 0; }
-};
 
 struct Glyph {
     int code;
@@ -80,70 +44,10 @@ struct Font {
 };
 
 int pcf2txt(const char *path, const std::string &name, int cw, int ch, const char *out, const std::string &note) {
-    std::vector<unsigned char> d = read_gz(path);
-    if (d.size() < 8 || memcmp(d.data(), "\1fcp", 4) != 0) return fail(std::string(path) + ": not a PCF font");
-    In hdr{d, 4};
-    uint32_t ntables = hdr.u32();
-    struct Table {
-        uint32_t type, format, size, offset;
-    };
-    std::vector<Table> tables;
-    for (uint32_t i = 0; i < ntables && hdr.ok; i++) tables.push_back({hdr.u32(), hdr.u32(), hdr.u32(), hdr.u32()});
-    auto find = [&](uint32_t type) -> const Table * {
-        for (auto &t : tables)
-            if (t.type == type) return &t;
-        return nullptr;
-    };
-    const Table *tm = find(1 << 2), *tb = find(1 << 3), *te = find(1 << 5), *ta = find(1 << 8);
-    if (!ta) ta = find(1 << 1);
-    if (!tm || !tb || !te || !ta) return fail("font lacks metrics, bitmaps, encodings or accelerators");
-
-    In ra{d, ta->offset};
-    ra.format();
-    ra.pos += 8;
-    int ascent = int(ra.u32()), descent = int(ra.u32());
-
-    struct Metric {
-        int lsb, rsb, width, ascent, descent;
-    };
-    std::vector<Metric> metrics;
-    In rm{d, tm->offset};
-    uint32_t mfmt = rm.u32();
-    rm.big = (mfmt & 4) != 0;
-    if (mfmt & 0x100) {
-        int n = rm.s16();
-        for (int i = 0; i < n && rm.ok; i++) {
-            Metric m;
-            m.lsb = rm.u8() - 0x80, m.rsb = rm.u8() - 0x80, m.width = rm.u8() - 0x80;
-            m.ascent = rm.u8() - 0x80, m.descent = rm.u8() - 0x80;
-            metrics.push_back(m);
-        }
-    } else {
-        uint32_t n = rm.u32();
-        for (uint32_t i = 0; i < n && rm.ok; i++) {
-            Metric m;
-            m.lsb = rm.s16(), m.rsb = rm.s16(), m.width = rm.s16(), m.ascent = rm.s16(), m.descent = rm.s16();
-            rm.s16();
-            metrics.push_back(m);
-        }
-    }
-    In rb{d, tb->offset};
-    uint32_t bfmt = rb.u32();
-    rb.big = (bfmt & 4) != 0;
-    bool msb = (bfmt & 8) != 0;
-    int pad = 1 << (bfmt & 3);
-    uint32_t nglyphs = rb.u32();
-    std::vector<uint32_t> offsets(nglyphs);
-    for (auto &o : offsets) o = rb.u32();
-    rb.pos += 16;
-    size_t base = rb.pos;
-    In re{d, te->offset};
-    re.format();
-    int min2 = re.s16(), max2 = re.s16(), min1 = re.s16(), max1 = re.s16();
-    re.s16();
-    std::vector<int> enc;
-    for (int i = 0; i < (max2 - min2 + 1) * (max1 - min1 + 1) && re.ok; i++) enc.push_back(uint16_t(re.s16()));
-    if (!hdr.ok || !ra.ok || !rm.ok || !rb.ok || !re.ok) return fail("truncated PCF font");
+    pcf::Font pf;
+    std::string err;
+    if (!pcf::read(path, pf, err)) return fail(err == pcf::NOT_PCF ? std::string(path) + ": " + err : err);
+    int ascent = pf.ascent, descent = pf.descent;
 
     int top = (ch - (ascent + descent)) / 2;  // rows above the font's own cell
     if (top < 0) top = 0;
@@ -154,30 +58,20 @@ int pcf2txt(const char *path, const std::string &name, int cw, int ch, const cha
     int dropped = 0;
     for (int c = 0; c < 256; c++) {
         if (c < 32 || (c >= 127 && c < 160)) continue;
-        if (min1 != 0 || c < min2 || c > max2) continue;
-        int g = enc[c - min2];
-        if (g == 0xFFFF || g >= int(metrics.size()) || g >= int(nglyphs)) continue;
-        const Metric &m = metrics[g];
-        int w = m.rsb - m.lsb, h = m.ascent + m.descent;
-        int stride = (w + 8 * pad - 1) / (8 * pad) * pad;
+        int g = pf.glyph(c);
+        if (g < 0) continue;
         Glyph gl{c, std::vector<std::string>(ch, std::string(cw, '.'))};
         bool ink = false;
-        for (int row = 0; row < h; row++) {
-            int y = top + ascent - m.ascent + row;
-            for (int col = 0; col < w; col++) {
-                size_t byte = base + offsets[g] + size_t(row) * stride + col / 8;
-                if (byte >= d.size()) return fail("glyph data outside the file");
-                int bit = msb ? 7 - (col & 7) : (col & 7);
-                if (!((d[byte] >> bit) & 1)) continue;
-                int x = m.lsb + col;
-                if (x < 0 || x >= cw || y < 0 || y >= ch) {
-                    dropped++;
-                    continue;
-                }
-                gl.rows[y][x] = '#';
-                ink = true;
+        bool inside = pf.for_each_ink(g, [&](int x, int yb) {
+            int y = top + ascent + yb;
+            if (x < 0 || x >= cw || y < 0 || y >= ch) {
+                dropped++;
+                return;
             }
-        }
+            gl.rows[y][x] = '#';
+            ink = true;
+        });
+        if (!inside) return fail("glyph data outside the file");
         if (ink) f.glyphs.push_back(gl);
     }
     FILE *o = fopen(out, "w");

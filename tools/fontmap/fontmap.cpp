@@ -10,67 +10,18 @@
 // that FONT adds itself.  Glyph pixels that fall outside the cell are
 // dropped (the count is printed).  The capital A is replaced by the shape
 // the editor has always shown.
-#include <zlib.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fontmap/pcf_font.h"
+
 namespace {
 
 const int kCellRows = 16;
 const int kBaselineRow = 13;  // first row below the baseline
-
-std::vector<unsigned char> read_all(const char *path) {
-    std::vector<unsigned char> out;
-    gzFile f = gzopen(path, "rb");
-    if (!f) return out;
-    unsigned char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(f);
-    return out;
-}
-
-struct Reader {
-    const std::vector<unsigned char> &d;
-    size_t pos;
-    bool big;
-    bool ok = true;
-    Reader(const std::vector<unsigned char> &data, size_t p, bool b) : d(data), pos(p), big(b) {}
-    uint32_t u32() {
-        if (pos + 4 > d.size()) { ok = false; return 0; }
-        const unsigned char *p = &d[pos];
-        pos += 4;
-        return big ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-                   : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-    }
-    int16_t s16() {
-        if (pos + 2 > d.size()) { ok = false; return 0; }
-        const unsigned char *p = &d[pos];
-        pos += 2;
-        return int16_t(big ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
-    }
-    int u8() {
-        if (pos + 1 > d.size()) { ok = false; return 0; }
-        return d[pos++];
-    }
-};
-
-struct Table {
-    uint32_t type, format, size, offset;
-};
-
-struct Metric {
-    int lsb, rsb, width, ascent, descent;
-};
-
-const uint32_t PCF_ACCELERATORS = 1 << 1, PCF_METRICS = 1 << 2, PCF_BITMAPS = 1 << 3, PCF_BDF_ENCODINGS = 1 << 5,
-               PCF_BDF_ACCELERATORS = 1 << 8;
-const uint32_t PCF_COMPRESSED_METRICS = 0x100;
 
 int fail(const char *what) {
     fprintf(stderr, "fontmap: %s\n", what);
@@ -81,117 +32,27 @@ int fail(const char *what) {
 
 int main(int argc, char **argv) {
     if (argc < 3) return fail("usage: fontmap <font.pcf[.gz]> <output.cpp> [source] [licence]");
-    std::vector<unsigned char> d = read_all(argv[1]);
-    if (d.size() < 8 || memcmp(d.data(), "\1fcp", 4) != 0) return fail("not a PCF font");
-    Reader hdr(d, 4, false);
-    uint32_t ntables = hdr.u32();
-    std::vector<Table> tables;
-    for (uint32_t i = 0; i < ntables && hdr.ok; i++) {
-        Table t;
-        t.type = hdr.u32();
-        t.format = hdr.u32();
-        t.size = hdr.u32();
-        t.offset = hdr.u32();
-        tables.push_back(t);
-    }
-    auto find = [&](uint32_t type) -> const Table * {
-        for (auto &t : tables)
-            if (t.type == type) return &t;
-        return nullptr;
-    };
-    const Table *tm = find(PCF_METRICS), *tb = find(PCF_BITMAPS), *te = find(PCF_BDF_ENCODINGS);
-    const Table *ta = find(PCF_BDF_ACCELERATORS);
-    if (!ta) ta = find(PCF_ACCELERATORS);
-    if (!tm || !tb || !te || !ta) return fail("font lacks metrics, bitmaps, encodings or accelerators");
-
-    // Font ascent from the accelerators.
-    Reader ra(d, ta->offset, false);
-    uint32_t afmt = ra.u32();
-    ra.big = (afmt & 4) != 0;
-    ra.pos += 8;
-    int font_ascent = int(ra.u32());
-
-    // Metrics.
-    Reader rm(d, tm->offset, false);
-    uint32_t mfmt = rm.u32();
-    rm.big = (mfmt & 4) != 0;
-    std::vector<Metric> metrics;
-    if (mfmt & PCF_COMPRESSED_METRICS) {
-        int n = rm.s16();
-        for (int i = 0; i < n && rm.ok; i++) {
-            Metric m;
-            m.lsb = rm.u8() - 0x80;
-            m.rsb = rm.u8() - 0x80;
-            m.width = rm.u8() - 0x80;
-            m.ascent = rm.u8() - 0x80;
-            m.descent = rm.u8() - 0x80;
-            metrics.push_back(m);
-        }
-    } else {
-        uint32_t n = rm.u32();
-        for (uint32_t i = 0; i < n && rm.ok; i++) {
-            Metric m;
-            m.lsb = rm.s16();
-            m.rsb = rm.s16();
-            m.width = rm.s16();
-            m.ascent = rm.s16();
-            m.descent = rm.s16();
-            rm.s16();
-            metrics.push_back(m);
-        }
-    }
-
-    // Bitmaps.
-    Reader rb(d, tb->offset, false);
-    uint32_t bfmt = rb.u32();
-    rb.big = (bfmt & 4) != 0;
-    bool msb_bits = (bfmt & 8) != 0;
-    int pad = 1 << (bfmt & 3);
-    uint32_t nglyphs = rb.u32();
-    std::vector<uint32_t> offsets(nglyphs);
-    for (auto &o : offsets) o = rb.u32();
-    uint32_t sizes[4];
-    for (auto &s : sizes) s = rb.u32();
-    size_t bitmap_base = rb.pos;
-    (void)sizes;
-
-    // Encodings.
-    Reader re(d, te->offset, false);
-    uint32_t efmt = re.u32();
-    re.big = (efmt & 4) != 0;
-    int min2 = re.s16(), max2 = re.s16(), min1 = re.s16(), max1 = re.s16();
-    re.s16();  // default char
-    int per_row = max2 - min2 + 1;
-    std::vector<int> enc;
-    for (int i = 0; i < per_row * (max1 - min1 + 1) && re.ok; i++) enc.push_back(uint16_t(re.s16()));
-    if (!hdr.ok || !ra.ok || !rm.ok || !rb.ok || !re.ok) return fail("truncated PCF font");
+    pcf::Font font;
+    std::string err;
+    if (!pcf::read(argv[1], font, err)) return fail(err.c_str());
+    int font_ascent = font.ascent;
 
     unsigned char map[256][kCellRows];
     memset(map, 0, sizeof map);
     int dropped = 0, present = 0;
     for (int c = 0; c < 256; c++) {
-        if (min1 != 0 || c < min2 || c > max2) continue;
-        int g = enc[c - min2];
-        if (g == 0xFFFF || g >= int(metrics.size()) || g >= int(nglyphs)) continue;
-        const Metric &m = metrics[g];
-        int w = m.rsb - m.lsb, h = m.ascent + m.descent;
-        int stride = (w + 8 * pad - 1) / (8 * pad) * pad;
+        int g = font.glyph(c);
+        if (g < 0) continue;
         present++;
-        for (int row = 0; row < h; row++) {
-            int cy = kBaselineRow - font_ascent + (font_ascent - m.ascent) + row;
-            for (int col = 0; col < w; col++) {
-                size_t byte = bitmap_base + offsets[g] + size_t(row) * stride + col / 8;
-                if (byte >= d.size()) return fail("glyph data outside the file");
-                int bit = msb_bits ? 7 - (col & 7) : (col & 7);
-                if (!((d[byte] >> bit) & 1)) continue;
-                int cx = m.lsb + col;
-                if (cx < 0 || cx > 7 || cy < 0 || cy >= kCellRows) {
-                    dropped++;
-                    continue;
-                }
-                map[c][cy] |= (unsigned char)(0x80 >> cx);
+        bool inside = font.for_each_ink(g, [&](int cx, int y) {
+            int cy = kBaselineRow + y;
+            if (cx < 0 || cx > 7 || cy < 0 || cy >= kCellRows) {
+                dropped++;
+                return;
             }
-        }
+            map[c][cy] |= (unsigned char)(0x80 >> cx);
+        });
+        if (!inside) return fail("glyph data outside the file");
     }
     // The capital A keeps its traditional shape.
     static const unsigned char capital_a[kCellRows] = {0, 0, 0, 0x7C, 0xC6, 0xC6, 0xC6, 0xC6,
