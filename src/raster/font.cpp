@@ -165,24 +165,29 @@ int draw_text(FONT *f, int x, int y, const char *text, long n, GLYPH_MODE mode) 
     return drawn;
 }
 
+// Formats into the text buffer (what does not fit is cut) and draws.
+VELM_PRINTF(5, 0) int draw_formatted(FONT *f, int x, int y, GLYPH_MODE mode, const char *format, va_list ap) {
+    char buff[FONT::text_buff_len];
+    vsnprintf(buff, sizeof buff, format, ap);
+    return draw_text(f, x, y, buff, -1, mode);
+}
+
 }  // namespace
 
 int FONT::write_str(int x, int y, const char *format, ...) {
-    char buff[text_buff_len];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(buff, sizeof buff, format, ap);
+    int drawn = draw_formatted(this, x, y, GLYPH_PLAIN, format, ap);
     va_end(ap);
-    return draw_text(this, x, y, buff, -1, GLYPH_PLAIN);
+    return drawn;
 }
 
 int FONT::write_xlat_str(int x, int y, const char *format, ...) {
-    char buff[text_buff_len];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(buff, sizeof buff, format, ap);
+    int drawn = draw_formatted(this, x, y, GLYPH_XLAT, format, ap);
     va_end(ap);
-    return draw_text(this, x, y, buff, -1, GLYPH_XLAT);
+    return drawn;
 }
 
 int FONT::write_xlat_str_len(int x, int y, const char *text, int n) {
@@ -263,12 +268,11 @@ FONT *builtin_font() {
 FONT *default_font = builtin_font();
 
 int write_debug_str(int x, int y, const char *format, ...) {
-    char buff[FONT::text_buff_len];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(buff, sizeof buff, format, ap);
+    int drawn = draw_formatted(default_font, x, y, GLYPH_PLAIN, format, ap);
     va_end(ap);
-    return default_font->write_str(x, y, "%s", buff);
+    return drawn;
 }
 
 int write_debug_char(int x, int y, int c) { return default_font->write_char(x, y, c); }

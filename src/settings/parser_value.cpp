@@ -67,6 +67,18 @@ void combination_warning() {
     PARSER_FATAL("invalid value type\n");
 }
 
+// Operands without a value: two are an error; one gives no value, with a
+// warning (true).
+bool lacks_value(int lt, int rt) {
+    if (lt == VALUE::VOID_VALUE && rt == VALUE::VOID_VALUE)
+        invalid_type();
+    if (lt == VALUE::VOID_VALUE || rt == VALUE::VOID_VALUE) {
+        combination_warning();
+        return true;
+    }
+    return false;
+}
+
 enum ARITH { ADD, SUB, MULT, DIV, MOD };
 
 VALUE int_arith(ARITH op, int a, int b) {
@@ -109,12 +121,8 @@ VALUE float_arith(ARITH op, double a, double b) {
 // The arithmetic family by the kinds of both operands.
 VALUE arith(ARITH op, const VALUE &l, const VALUE &r) {
     int lt = l.get_value_type(), rt = r.get_value_type();
-    if (lt == VALUE::VOID_VALUE && rt == VALUE::VOID_VALUE)
-        invalid_type();
-    if (lt == VALUE::VOID_VALUE || rt == VALUE::VOID_VALUE) {
-        combination_warning();
+    if (lacks_value(lt, rt))
         return VALUE();
-    }
     if (lt == VALUE::STR_VALUE && rt == VALUE::STR_VALUE) {
         if (op == ADD)
             return l.concat(r);
@@ -138,12 +146,8 @@ enum CMP { EQ, GT, LT };
 // "==", ">" and "<"; the others are their negations.
 VALUE compare(CMP op, const VALUE &l, const VALUE &r) {
     int lt = l.get_value_type(), rt = r.get_value_type();
-    if (lt == VALUE::VOID_VALUE && rt == VALUE::VOID_VALUE)
-        invalid_type();
-    if (lt == VALUE::VOID_VALUE || rt == VALUE::VOID_VALUE) {
-        combination_warning();
+    if (lacks_value(lt, rt))
         return VALUE();
-    }
     int c;   // <0, 0, >0
     if (lt == VALUE::STR_VALUE && rt == VALUE::STR_VALUE) {
         int d = strcmp(l.get_str(), r.get_str());

@@ -237,14 +237,7 @@ ZONE::ZONE(ZONE *from) {
         active_func = from->active_func;
         param = from->param;
         context = from->context;
-        for (int k = 0; k <= ZE_COUNT; k++) {
-            plain[k] = from->plain[k];
-            obj[k] = from->obj[k];
-        }
-        draw_ptr = from->draw_ptr;
-        erase_ptr = from->erase_ptr;
-        obj_draw_ptr = from->obj_draw_ptr;
-        obj_erase_ptr = from->obj_erase_ptr;
+        copy_all_mouse_events(from);  // slot 0 (no event) is never set
         mouse = from->mouse;
         char_received_param = from->char_received_param;
     }
