@@ -105,14 +105,20 @@ void BM_ArcDotted(benchmark::State &st) {
 }
 BENCHMARK(BM_ArcDotted)->Arg(100)->Arg(400);
 
-void BM_PolygonFill(benchmark::State &st) {
-    memory_screen();
-    int sides = int(st.range(0));
+// The corners of a regular polygon of radius 300 about (512, 512).
+std::vector<POINT> regular_polygon(int sides) {
     std::vector<POINT> v;
     for (int i = 0; i < sides; i++) {
         double a = 2 * M_PI * i / sides;
         v.push_back(POINT{int(lround(512 + 300 * cos(a))), int(lround(512 + 300 * sin(a)))});
     }
+    return v;
+}
+
+void BM_PolygonFill(benchmark::State &st) {
+    memory_screen();
+    int sides = int(st.range(0));
+    std::vector<POINT> v = regular_polygon(sides);
     for (auto _ : st) draw_fill_poly(sides, v.data(), 9);
 }
 BENCHMARK(BM_PolygonFill)->Arg(3)->Arg(16)->Arg(255);
@@ -120,11 +126,7 @@ BENCHMARK(BM_PolygonFill)->Arg(3)->Arg(16)->Arg(255);
 void BM_PolygonOutline(benchmark::State &st) {
     memory_screen();
     int sides = int(st.range(0));
-    std::vector<POINT> v;
-    for (int i = 0; i < sides; i++) {
-        double a = 2 * M_PI * i / sides;
-        v.push_back(POINT{int(lround(512 + 300 * cos(a))), int(lround(512 + 300 * sin(a)))});
-    }
+    std::vector<POINT> v = regular_polygon(sides);
     for (auto _ : st)
         for (int i = 0; i < sides; i++) {
             const POINT &a = v[size_t(i)], &b = v[size_t((i + 1) % sides)];

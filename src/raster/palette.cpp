@@ -237,16 +237,16 @@ void save_colours(WRITE_OBJECT_LIST *w, const char *keyword, const SCREEN_PALETT
     w->write_func_end(0);
 }
 
-// The colour count that begins a palette record; -1 after an error.
-long read_count(READ_OBJECT_LIST *r) {
+// A palette record: its colour count, then the colours; null after an error.
+SCREEN_PALETTE *read_palette_record(READ_OBJECT_LIST *r) {
     long n = r->read_long();
-    if (r->param_error()) return -1;
+    if (r->param_error()) return nullptr;
     if (n < 0) {
         X_REPORT("invalid palette length %ld in '%s'\n", n, r->get_path() ? r->get_path() : "");
         r->set_param_error();
-        return -1;
+        return nullptr;
     }
-    return n;
+    return SCREEN_PALETTE::read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));
 }
 
 }  // namespace
@@ -285,9 +285,7 @@ SCREEN_PALETTE *SCREEN_PALETTE::read_palette(READ_OBJECT_LIST *r, int n) {
 }
 
 void *SCREEN_PALETTE::load_system_palette(READ_OBJECT_LIST *r) {
-    long n = read_count(r);
-    if (n < 0) return nullptr;
-    SCREEN_PALETTE *p = read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));
+    SCREEN_PALETTE *p = read_palette_record(r);
     if (!p) return nullptr;
     system_palette = *p;
     delete p;
@@ -296,9 +294,7 @@ void *SCREEN_PALETTE::load_system_palette(READ_OBJECT_LIST *r) {
 }
 
 void *SCREEN_PALETTE::load_user_palette(READ_OBJECT_LIST *r) {
-    long n = read_count(r);
-    if (n < 0) return nullptr;
-    SCREEN_PALETTE *p = read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));
+    SCREEN_PALETTE *p = read_palette_record(r);
     if (!p) return nullptr;
     p->generate_greyscale();
     p->load_hardware_palette();
