@@ -154,6 +154,18 @@ QEL_ALWAYS_INLINE inline int opcode_of(const TOKEN &t) {
     return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
 }
 
+// Whether a token can take part in a short integer expression.
+QEL_ALWAYS_INLINE inline bool pure_int_token(const TOKEN &u) {
+    int32_t d;
+    if (int_operand(u, &d))
+        return true;
+    if (u.tok_type == SYMBOL_TOKEN && u.symb->kind == VARIABLE_SYMBOL)
+        return static_cast<VARIABLE *>(u.symb)->value.type == ARRAY_VALUE;
+    int uo = opcode_of(u);
+    return (uo >= OPCODE_ADD && uo <= OPCODE_NE) || uo == OPCODE_DIV || uo == OPCODE_MOD || uo == OPCODE_ARG ||
+           uo == OPCODE_ARRAY;
+}
+
 // A member of the structure a variable holds, found without creating it.
 inline VARIABLE *existing_member(VALUE &sv, const SYMBOL *name) {
     if (sv.type != STRUCT_VALUE || !sv.stval.body || !name->name)
@@ -639,16 +651,9 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         }
                     }
                     int k = 1;
-                    while (k < 16 && t + k + 1 < e) {
-                        const TOKEN &u = t[k];
-                        int32_t dummy;
-                        int uo = opcode_of(u);
-                        if (int_operand(u, &dummy) || (uo >= OPCODE_ADD && uo <= OPCODE_NE) || uo == OPCODE_DIV ||
-                            uo == OPCODE_MOD || uo == OPCODE_ARG)
+                    if (static_cast<VARIABLE *>(t->symb)->value.type != ARRAY_VALUE)   // a[i] = ... below
+                        while (k < 16 && t + k + 1 < e && pure_int_token(t[k]))
                             ++k;
-                        else
-                            break;
-                    }
                     int oc = k >= 2 && t + k + 1 < e ? opcode_of(t[k]) : 0;
                     int32_t v;
                     if ((oc == OPCODE_ASSIGN || oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
@@ -664,6 +669,69 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                                     x.ival = v;
                                 } else {
                                     x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, v) : wrap_sub(x.ival, v);
+                                }
+                                t += k + 1;
+                                continue;
+                            }
+                        }
+                    }
+                }
+                // Appending a text to a variable that alone holds its text,
+                // as a statement of its own: "x += s" or "x = x + s".
+                if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
+                    VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
+                    if (x.type == STRING_VALUE && x.sval.has_text() && x.sval.body->link_cnt == 1) {
+                        const TOKEN *src = nullptr;
+                        int skip = 0;
+                        if (opcode_of(t[2]) == OPCODE_ADD_ASSIGN && opcode_of(t[3]) == OPCODE_VOID) {
+                            src = &t[1];
+                            skip = 3;
+                        } else if (t + 5 < e && t[1].tok_type == SYMBOL_TOKEN && t[1].symb == t->symb &&
+                                   opcode_of(t[3]) == OPCODE_ADD && opcode_of(t[4]) == OPCODE_ASSIGN &&
+                                   opcode_of(t[5]) == OPCODE_VOID) {
+                            src = &t[2];
+                            skip = 5;
+                        }
+                        const VALUE *y = nullptr;
+                        if (src && src->tok_type == VALUE_TOKEN)
+                            y = &src->value;
+                        else if (src && src->tok_type == SYMBOL_TOKEN && src->symb->kind == VARIABLE_SYMBOL)
+                            y = &static_cast<VARIABLE *>(src->symb)->value;
+                        if (y && y->type == STRING_VALUE && y->sval.body != x.sval.body) {
+                            level = L;
+                            x.sval.append(y->sval.get_str(), y->sval.get_len());
+                            t += skip;
+                            continue;
+                        }
+                    }
+                }
+                // "a[i] = e", "a[i] += e", "a[i] -= e" on a one-dimensional
+                // array with integers: set the element directly.
+                if (t->tok_type == SYMBOL_TOKEN && t + 6 < e && t[2].tok_type == VALUE_TOKEN &&
+                    t[2].value.type == INT_VALUE && t[2].value.ival == 1 && t->symb->kind == VARIABLE_SYMBOL &&
+                    opcode_of(t[3]) == OPCODE_ARRAY) {
+                    VALUE &av = static_cast<VARIABLE *>(t->symb)->value;
+                    int32_t idx;
+                    if (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1 && int_operand(t[1], &idx) &&
+                        idx >= 0 && idx < av.aval.body->element_cnt) {
+                        int k = 4;
+                        while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
+                            ++k;
+                        int oc = k > 4 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                        VALUE &ev = av.aval.body->elements[idx].value;
+                        int32_t v;
+                        if ((oc == OPCODE_ASSIGN || ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
+                                                     ev.type == INT_VALUE)) &&
+                            opcode_of(t[k + 1]) == OPCODE_VOID) {
+                            level = L;
+                            if (pure_int_value(t + 4, k - 4, &v)) {
+                                if (oc == OPCODE_ASSIGN) {
+                                    if (ev.type > FLOAT_VALUE)
+                                        ev.release();
+                                    ev.type = INT_VALUE;
+                                    ev.ival = v;
+                                } else {
+                                    ev.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(ev.ival, v) : wrap_sub(ev.ival, v);
                                 }
                                 t += k + 1;
                                 continue;
@@ -812,18 +880,17 @@ int EVAL::do_assign() {
         if (tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {
             VARIABLE *target = static_cast<VARIABLE *>(tt.symb);
             if (vt.tok_type == VALUE_TOKEN) {
-                target->value = static_cast<VALUE &&>(vt.value);
-                target->value.ensure_unique();
+                VALUE v(static_cast<VALUE &&>(vt.value));
                 clear_slot(vt);
                 --level;
+                *target = static_cast<VALUE &&>(v);
                 return 1;
             }
             if (vt.tok_type == SYMBOL_TOKEN && vt.symb->kind == VARIABLE_SYMBOL) {
                 VALUE v(static_cast<VARIABLE *>(vt.symb)->value);
                 clear_slot(vt);
                 --level;
-                target->value = static_cast<VALUE &&>(v);
-                target->value.ensure_unique();
+                *target = static_cast<VALUE &&>(v);
                 return 1;
             }
         }
@@ -1273,6 +1340,7 @@ inline bool int_compare(int op, int32_t a, int32_t b, int *truth) {
 // (false) leaves nothing to undo: the general run then does it all.
 bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
     int32_t st[16];
+    XARRAY *arr[16];   // a one-dimensional array operand, none for an integer
     int sp = 0;
     for (int i = 0; i < n; ++i) {
         const TOKEN &t = k[i];
@@ -1280,10 +1348,35 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
         if (int_operand(t, &v)) {
             if (sp == 16)
                 return false;
+            arr[sp] = nullptr;
             st[sp++] = v;
             continue;
         }
+        if (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) {
+            const VALUE &av = static_cast<VARIABLE *>(t.symb)->value;
+            if (av.type != ARRAY_VALUE || !av.aval.body || av.aval.body->dim_cnt != 1 || sp == 16)
+                return false;
+            arr[sp] = av.aval.body;
+            st[sp++] = 0;
+            continue;
+        }
         int op = opcode_of(t);
+        if (op == OPCODE_ARRAY) {   // array index 1 <<array>>
+            if (sp < 3 || arr[sp - 1] || arr[sp - 2] || !arr[sp - 3] || st[sp - 1] != 1)
+                return false;
+            XARRAY *b = arr[sp - 3];
+            int32_t idx = st[sp - 2];
+            if (idx < 0 || idx >= b->element_cnt || b->elements[idx].value.type != INT_VALUE)
+                return false;
+            sp -= 2;
+            arr[sp - 1] = nullptr;
+            st[sp - 1] = b->elements[idx].value.ival;
+            continue;
+        }
+        if (sp >= 1 && arr[sp - 1])
+            return false;
+        if (sp >= 2 && arr[sp - 2])
+            return false;
         if (op == OPCODE_ARG) {
             const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
             if (!proc_stk_frame_stk_ptr || sp < 1)
@@ -1309,7 +1402,7 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
         }
         --sp;
     }
-    if (sp != 1)
+    if (sp != 1 || arr[0])
         return false;
     *value = st[0];
     return true;

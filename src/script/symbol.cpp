@@ -97,15 +97,19 @@ VARIABLE::VARIABLE(const VARIABLE &o)
     value.ensure_unique();
 }
 
+// The value is made unique before it is stored: storing first would let an
+// array element receive the array that holds it (a[0] = a) and copy a cycle.
 VARIABLE &VARIABLE::operator=(const VALUE &v) {
-    value = v;
-    value.ensure_unique();
+    VALUE tmp(v);
+    tmp.ensure_unique();
+    value = static_cast<VALUE &&>(tmp);
     return *this;
 }
 
 VARIABLE &VARIABLE::operator=(VALUE &&v) {
-    value = static_cast<VALUE &&>(v);
-    value.ensure_unique();
+    VALUE tmp(static_cast<VALUE &&>(v));
+    tmp.ensure_unique();
+    value = static_cast<VALUE &&>(tmp);
     return *this;
 }
 

@@ -532,6 +532,16 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_e = 10\nsc_e += 1 < 2\nsc_e", INT_VALUE, "11"},
         {"sc_e = 2.5\nsc_e += 2 * 2\nsc_e", FLOAT_VALUE, "6.5"},
         {"proc sc_pa\nsc_e = 0\nsc_e += @ 0 * 2 + @ 1\nreturn sc_e\nendproc\nsc_pa(5, 1)", INT_VALUE, "11"},
+        {"sc_x = 'ab'\nsc_x += sc_x\nsc_x += 'c'\nsc_x", STRING_VALUE, "ababc"},
+        {"sc_x = 'a'\nsc_y = 'b'\nsc_x = sc_x + sc_y\nsc_x += sc_y\nsc_y", STRING_VALUE, "b"},
+        {"sc_x", STRING_VALUE, "abb"},
+        {"sc_x = 1\nsc_x += 'q'\nsc_x", INT_VALUE, "1"},
+        {"sc_g = array(3)\nsc_g[0] = 'x'\nsc_g[0] = 3\nsc_g[1] = 4 * 2\nsc_g[1] += sc_g[1] - sc_g[0]\nsc_g[1]",
+         INT_VALUE, "13"},
+        {"sc_g[2] = 1.5\nsc_g[2] += 1\nsc_g[2]", FLOAT_VALUE, "2.5"},
+        {"sc_h = sc_g[0] * 10 + sc_g[1]\nsc_h", INT_VALUE, "43"},
+        {"sc_g[0] = sc_g\nsc_g[1]", INT_VALUE, "13"},
+        {"sc_m = array(2, 2)\nsc_m[1, 1] = 6\nsc_m[1, 1] += 1\nsc_m[1, 1]", INT_VALUE, "7"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {

@@ -214,6 +214,22 @@ TEST(ValueSharing, ScriptAssignmentCopiesAndAppendKeepsOthersIntact) {
     EXPECT_EQ(r.value.get_int(), 56);
 }
 
+TEST(ValueSharing, AnArrayStoredIntoItsOwnElementIsACopy) {
+    int two = 2;
+    *get_variable("cyc1") = VALUE(ARRAY(1, &two));
+    LOG_CAPTURE log;
+    RUN_RESULT r = run_lines("cyc1[1] = 9\ncyc1[0] = cyc1\ncyc1[0][1] * 10 + cyc1[1]");
+    EXPECT_EQ(r.ok, 1) << log.text();
+    EXPECT_EQ(r.value.get_int(), 99);
+    VALUE &a = get_variable("cyc1")->value;
+    VALUE &inner = a.aval.get_element(0)->value;
+    ASSERT_EQ(inner.type, ARRAY_VALUE);
+    EXPECT_NE(inner.aval.body, a.aval.body);
+    EXPECT_EQ(inner.aval.get_element(0)->value.type, INVALID_VALUE);   // the old element 0
+    r = run_lines("cyc2.m = 1\ncyc2.self = cyc2\ncyc2.self.m + cyc2.m");
+    EXPECT_EQ(r.value.get_int(), 2);
+}
+
 TEST(ValueSharing, ElementReferenceOutlivesReplacedArray) {
     int two = 2;
     *get_variable("keep1") = VALUE(ARRAY(1, &two));
