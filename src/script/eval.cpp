@@ -160,10 +160,10 @@ QEL_ALWAYS_INLINE inline bool pure_int_token(const TOKEN &u) {
     if (int_operand(u, &d))
         return true;
     if (u.tok_type == SYMBOL_TOKEN && u.symb->kind == VARIABLE_SYMBOL)
-        return static_cast<VARIABLE *>(u.symb)->value.type == ARRAY_VALUE;
+        return true;   // an array, a structure or a member name; checked when evaluated
     int uo = opcode_of(u);
     return (uo >= OPCODE_ADD && uo <= OPCODE_NE) || uo == OPCODE_DIV || uo == OPCODE_MOD || uo == OPCODE_ARG ||
-           uo == OPCODE_ARRAY;
+           uo == OPCODE_ARRAY || uo == OPCODE_DOT;
 }
 
 // A member of the structure a variable holds, found without creating it.
@@ -651,7 +651,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         }
                     }
                     int k = 1;
-                    if (static_cast<VARIABLE *>(t->symb)->value.type != ARRAY_VALUE)   // a[i] = ... below
+                    int xt = static_cast<VARIABLE *>(t->symb)->value.type;
+                    if (xt != ARRAY_VALUE && xt != STRUCT_VALUE)   // a[i] = ... and p.m = ... below
                         while (k < 16 && t + k + 1 < e && pure_int_token(t[k]))
                             ++k;
                     int oc = k >= 2 && t + k + 1 < e ? opcode_of(t[k]) : 0;
@@ -702,6 +703,38 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                             x.sval.append(y->sval.get_str(), y->sval.get_len());
                             t += skip;
                             continue;
+                        }
+                    }
+                }
+                // "p.m = e", "p.m += e", "p.m -= e" for an existing member of
+                // a structure with integers: set the member directly.
+                if (t->tok_type == SYMBOL_TOKEN && t + 4 < e && t[1].tok_type == SYMBOL_TOKEN &&
+                    t->symb->kind == VARIABLE_SYMBOL && opcode_of(t[2]) == OPCODE_DOT) {
+                    VALUE &sv = static_cast<VARIABLE *>(t->symb)->value;
+                    VARIABLE *m = existing_member(sv, t[1].symb);
+                    if (m) {
+                        int k = 3;
+                        while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
+                            ++k;
+                        int oc = k > 3 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                        VALUE &mv = m->value;
+                        int32_t v;
+                        if ((oc == OPCODE_ASSIGN ||
+                             ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) && mv.type == INT_VALUE)) &&
+                            opcode_of(t[k + 1]) == OPCODE_VOID) {
+                            level = L;
+                            if (pure_int_value(t + 3, k - 3, &v)) {
+                                if (oc == OPCODE_ASSIGN) {
+                                    if (mv.type > FLOAT_VALUE)
+                                        mv.release();
+                                    mv.type = INT_VALUE;
+                                    mv.ival = v;
+                                } else {
+                                    mv.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(mv.ival, v) : wrap_sub(mv.ival, v);
+                                }
+                                t += k + 1;
+                                continue;
+                            }
                         }
                     }
                 }
@@ -1340,42 +1373,57 @@ inline bool int_compare(int op, int32_t a, int32_t b, int *truth) {
 // (false) leaves nothing to undo: the general run then does it all.
 bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
     int32_t st[16];
-    XARRAY *arr[16];   // a one-dimensional array operand, none for an integer
+    VALUE *agg[16];   // an array or structure operand, none for an integer
     int sp = 0;
     for (int i = 0; i < n; ++i) {
         const TOKEN &t = k[i];
         int32_t v;
+        int op = opcode_of(t);
+        if (op == OPCODE_DOT) {   // structure name . (the name was not pushed)
+            if (sp < 1 || !agg[sp - 1] || agg[sp - 1]->type != STRUCT_VALUE || k[i - 1].tok_type != SYMBOL_TOKEN)
+                return false;
+            VARIABLE *m = existing_member(*agg[sp - 1], k[i - 1].symb);
+            if (!m || m->value.type != INT_VALUE)
+                return false;
+            agg[sp - 1] = nullptr;
+            st[sp - 1] = m->value.ival;
+            continue;
+        }
+        if (i + 1 < n && t.tok_type == SYMBOL_TOKEN && opcode_of(k[i + 1]) == OPCODE_DOT)
+            continue;   // a member name
         if (int_operand(t, &v)) {
             if (sp == 16)
                 return false;
-            arr[sp] = nullptr;
+            agg[sp] = nullptr;
             st[sp++] = v;
             continue;
         }
         if (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) {
-            const VALUE &av = static_cast<VARIABLE *>(t.symb)->value;
-            if (av.type != ARRAY_VALUE || !av.aval.body || av.aval.body->dim_cnt != 1 || sp == 16)
+            VALUE &av = static_cast<VARIABLE *>(t.symb)->value;
+            bool ok = (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1) ||
+                      (av.type == STRUCT_VALUE && av.stval.body);
+            if (!ok || sp == 16)
                 return false;
-            arr[sp] = av.aval.body;
+            agg[sp] = &av;
             st[sp++] = 0;
             continue;
         }
-        int op = opcode_of(t);
         if (op == OPCODE_ARRAY) {   // array index 1 <<array>>
-            if (sp < 3 || arr[sp - 1] || arr[sp - 2] || !arr[sp - 3] || st[sp - 1] != 1)
+            if (sp < 3 || agg[sp - 1] || agg[sp - 2] || !agg[sp - 3] || agg[sp - 3]->type != ARRAY_VALUE ||
+                st[sp - 1] != 1)
                 return false;
-            XARRAY *b = arr[sp - 3];
+            XARRAY *b = agg[sp - 3]->aval.body;
             int32_t idx = st[sp - 2];
             if (idx < 0 || idx >= b->element_cnt || b->elements[idx].value.type != INT_VALUE)
                 return false;
             sp -= 2;
-            arr[sp - 1] = nullptr;
+            agg[sp - 1] = nullptr;
             st[sp - 1] = b->elements[idx].value.ival;
             continue;
         }
-        if (sp >= 1 && arr[sp - 1])
+        if (sp >= 1 && agg[sp - 1])
             return false;
-        if (sp >= 2 && arr[sp - 2])
+        if (sp >= 2 && agg[sp - 2])
             return false;
         if (op == OPCODE_ARG) {
             const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
@@ -1402,7 +1450,7 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
         }
         --sp;
     }
-    if (sp != 1 || arr[0])
+    if (sp != 1 || agg[0])
         return false;
     *value = st[0];
     return true;

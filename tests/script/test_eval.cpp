@@ -542,6 +542,11 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_h = sc_g[0] * 10 + sc_g[1]\nsc_h", INT_VALUE, "43"},
         {"sc_g[0] = sc_g\nsc_g[1]", INT_VALUE, "13"},
         {"sc_m = array(2, 2)\nsc_m[1, 1] = 6\nsc_m[1, 1] += 1\nsc_m[1, 1]", INT_VALUE, "7"},
+        {"sc_st.a = 1\nsc_st.b = 'w'\nsc_st.a += 4\nsc_st.b = sc_st.a * 2\nsc_st.c = sc_st.b - sc_st.a\nsc_st.c",
+         INT_VALUE, "5"},
+        {"sc_st.d = 2.5\nsc_st.d += sc_st.a\nsc_st.d", FLOAT_VALUE, "7.5"},
+        {"sc_st.e.f = 3\nsc_st.e.f += sc_st.a\nsc_st.e.f", INT_VALUE, "8"},
+        {"sc_st.b -= sc_st.e\nsc_st.b", INVALID_VALUE, "<<invalid>>"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {
