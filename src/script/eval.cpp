@@ -1192,6 +1192,17 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     return_flag = 0;
     int ok = 1;
     STATEMENT *body = p->statement;
+    // A body that only returns a short integer expression of its
+    // arguments is worked out at once.
+    int32_t quick;
+    if (body && body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
+        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
+        pure_int_value(body->tokens, body->cnt - 2, &quick)) {
+        --proc_stk_frame_stk_ptr;
+        cut_to(base - argc);
+        *result = VALUE(static_cast<int>(quick));
+        return true;
+    }
     if (body)
         ok = exec_rev_pol(body->cnt, body->tokens);
     return_flag = 0;

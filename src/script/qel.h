@@ -134,7 +134,8 @@ enum OPCODE {
     OPCODE_IFELSE,
     OPCODE_WHILE,
     OPCODE_FOR,
-    OPCODE_ARG
+    OPCODE_ARG,
+    OPCODE_RETURN
 };
 
 // ---------------------------------------------------------------- errors

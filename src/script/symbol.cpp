@@ -817,7 +817,7 @@ void init() {
         {&tok_sub_assign, OPCODE_SUB_ASSIGN}, {&tok_div, OPCODE_DIV}, {&tok_mod, OPCODE_MOD},
         {&tok_dot, OPCODE_DOT}, {&tok_exec_array, OPCODE_ARRAY}, {&tok_exec_if, OPCODE_IF},
         {&tok_exec_ifelse, OPCODE_IFELSE}, {&tok_exec_while, OPCODE_WHILE}, {&tok_exec_for, OPCODE_FOR},
-        {&tok_arg, OPCODE_ARG},
+        {&tok_arg, OPCODE_ARG}, {&tok_return, OPCODE_RETURN},
     };
     for (const auto &o : inline_ops)
         static_cast<OPERATOR *>(o.first->symb)->opcode = o.second;

@@ -547,6 +547,10 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_st.d = 2.5\nsc_st.d += sc_st.a\nsc_st.d", FLOAT_VALUE, "7.5"},
         {"sc_st.e.f = 3\nsc_st.e.f += sc_st.a\nsc_st.e.f", INT_VALUE, "8"},
         {"sc_st.b -= sc_st.e\nsc_st.b", INVALID_VALUE, "<<invalid>>"},
+        {"proc sc_q3\nreturn @ 0 * 10 + @ 1\nendproc\nsc_q3(4, 2)", INT_VALUE, "42"},
+        {"sc_q3('a', 1)", INT_VALUE, "1"},
+        {"sc_q3(2.5, 1)", FLOAT_VALUE, "26"},
+        {"sc_q3(7)", INVALID_VALUE, "<<invalid>>"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {
