@@ -374,6 +374,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     ++run_depth;
     int result = 1;
     int L = level;   // kept in a register; written back around calls
+    const int start_level = level;
     try {
         for (TOKEN *t = tokens, *e = tokens + count; t < e; ++t) {
             if (t->tok_type == SYMBOL_TOKEN && t->symb->kind == OPERATOR_SYMBOL) {
@@ -636,138 +637,142 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                         continue;
                     }
                 }
-                // "x = e", "x += e" or "x -= e" as a statement of its own,
-                // where e is a short integer expression: set x directly.
-                if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
-                    int oc1 = opcode_of(t[2]);
-                    int32_t b;
-                    if ((oc1 == OPCODE_ADD_ASSIGN || oc1 == OPCODE_SUB_ASSIGN) && opcode_of(t[3]) == OPCODE_VOID &&
-                        int_operand(t[1], &b)) {
-                        VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
-                        if (x.type == INT_VALUE) {
-                            x.ival = oc1 == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
-                            t += 3;
-                            continue;
+                // Statements of common shapes, recognised where a statement
+                // begins (nothing pending on the stack).
+                if (L == start_level && t->tok_type == SYMBOL_TOKEN && t->symb->kind == VARIABLE_SYMBOL) {
+                    // "x = e", "x += e" or "x -= e" as a statement of its own,
+                    // where e is a short integer expression: set x directly.
+                    if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
+                        int oc1 = opcode_of(t[2]);
+                        int32_t b;
+                        if ((oc1 == OPCODE_ADD_ASSIGN || oc1 == OPCODE_SUB_ASSIGN) && opcode_of(t[3]) == OPCODE_VOID &&
+                            int_operand(t[1], &b)) {
+                            VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
+                            if (x.type == INT_VALUE) {
+                                x.ival = oc1 == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, b) : wrap_sub(x.ival, b);
+                                t += 3;
+                                continue;
+                            }
+                        }
+                        int k = 1;
+                        int xt = static_cast<VARIABLE *>(t->symb)->value.type;
+                        if (xt != ARRAY_VALUE && xt != STRUCT_VALUE)   // a[i] = ... and p.m = ... below
+                            while (k < 16 && t + k + 1 < e && pure_int_token(t[k]))
+                                ++k;
+                        int oc = k >= 2 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                        int32_t v;
+                        if ((oc == OPCODE_ASSIGN || oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
+                            opcode_of(t[k + 1]) == OPCODE_VOID) {
+                            VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
+                            if ((oc == OPCODE_ASSIGN || x.type == INT_VALUE)) {
+                                level = L;
+                                if (pure_int_value(t + 1, k - 1, &v)) {
+                                    if (oc == OPCODE_ASSIGN) {
+                                        if (x.type > FLOAT_VALUE)
+                                            x.release();
+                                        x.type = INT_VALUE;
+                                        x.ival = v;
+                                    } else {
+                                        x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, v) : wrap_sub(x.ival, v);
+                                    }
+                                    t += k + 1;
+                                    continue;
+                                }
+                            }
                         }
                     }
-                    int k = 1;
-                    int xt = static_cast<VARIABLE *>(t->symb)->value.type;
-                    if (xt != ARRAY_VALUE && xt != STRUCT_VALUE)   // a[i] = ... and p.m = ... below
-                        while (k < 16 && t + k + 1 < e && pure_int_token(t[k]))
-                            ++k;
-                    int oc = k >= 2 && t + k + 1 < e ? opcode_of(t[k]) : 0;
-                    int32_t v;
-                    if ((oc == OPCODE_ASSIGN || oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
-                        opcode_of(t[k + 1]) == OPCODE_VOID) {
+                    // Appending a text to a variable that alone holds its text,
+                    // as a statement of its own: "x += s" or "x = x + s".
+                    if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
                         VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
-                        if ((oc == OPCODE_ASSIGN || x.type == INT_VALUE)) {
-                            level = L;
-                            if (pure_int_value(t + 1, k - 1, &v)) {
-                                if (oc == OPCODE_ASSIGN) {
-                                    if (x.type > FLOAT_VALUE)
-                                        x.release();
-                                    x.type = INT_VALUE;
-                                    x.ival = v;
-                                } else {
-                                    x.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(x.ival, v) : wrap_sub(x.ival, v);
-                                }
-                                t += k + 1;
+                        if (x.type == STRING_VALUE && x.sval.has_text() && x.sval.body->link_cnt == 1) {
+                            const TOKEN *src = nullptr;
+                            int skip = 0;
+                            if (opcode_of(t[2]) == OPCODE_ADD_ASSIGN && opcode_of(t[3]) == OPCODE_VOID) {
+                                src = &t[1];
+                                skip = 3;
+                            } else if (t + 5 < e && t[1].tok_type == SYMBOL_TOKEN && t[1].symb == t->symb &&
+                                       opcode_of(t[3]) == OPCODE_ADD && opcode_of(t[4]) == OPCODE_ASSIGN &&
+                                       opcode_of(t[5]) == OPCODE_VOID) {
+                                src = &t[2];
+                                skip = 5;
+                            }
+                            const VALUE *y = nullptr;
+                            if (src && src->tok_type == VALUE_TOKEN)
+                                y = &src->value;
+                            else if (src && src->tok_type == SYMBOL_TOKEN && src->symb->kind == VARIABLE_SYMBOL)
+                                y = &static_cast<VARIABLE *>(src->symb)->value;
+                            if (y && y->type == STRING_VALUE && y->sval.body != x.sval.body) {
+                                level = L;
+                                x.sval.append(y->sval.get_str(), y->sval.get_len());
+                                t += skip;
                                 continue;
                             }
                         }
                     }
-                }
-                // Appending a text to a variable that alone holds its text,
-                // as a statement of its own: "x += s" or "x = x + s".
-                if (t->tok_type == SYMBOL_TOKEN && t + 3 < e && t->symb->kind == VARIABLE_SYMBOL) {
-                    VALUE &x = static_cast<VARIABLE *>(t->symb)->value;
-                    if (x.type == STRING_VALUE && x.sval.has_text() && x.sval.body->link_cnt == 1) {
-                        const TOKEN *src = nullptr;
-                        int skip = 0;
-                        if (opcode_of(t[2]) == OPCODE_ADD_ASSIGN && opcode_of(t[3]) == OPCODE_VOID) {
-                            src = &t[1];
-                            skip = 3;
-                        } else if (t + 5 < e && t[1].tok_type == SYMBOL_TOKEN && t[1].symb == t->symb &&
-                                   opcode_of(t[3]) == OPCODE_ADD && opcode_of(t[4]) == OPCODE_ASSIGN &&
-                                   opcode_of(t[5]) == OPCODE_VOID) {
-                            src = &t[2];
-                            skip = 5;
-                        }
-                        const VALUE *y = nullptr;
-                        if (src && src->tok_type == VALUE_TOKEN)
-                            y = &src->value;
-                        else if (src && src->tok_type == SYMBOL_TOKEN && src->symb->kind == VARIABLE_SYMBOL)
-                            y = &static_cast<VARIABLE *>(src->symb)->value;
-                        if (y && y->type == STRING_VALUE && y->sval.body != x.sval.body) {
-                            level = L;
-                            x.sval.append(y->sval.get_str(), y->sval.get_len());
-                            t += skip;
-                            continue;
-                        }
-                    }
-                }
-                // "p.m = e", "p.m += e", "p.m -= e" for an existing member of
-                // a structure with integers: set the member directly.
-                if (t->tok_type == SYMBOL_TOKEN && t + 4 < e && t[1].tok_type == SYMBOL_TOKEN &&
-                    t->symb->kind == VARIABLE_SYMBOL && opcode_of(t[2]) == OPCODE_DOT) {
-                    VALUE &sv = static_cast<VARIABLE *>(t->symb)->value;
-                    VARIABLE *m = existing_member(sv, t[1].symb);
-                    if (m) {
-                        int k = 3;
-                        while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
-                            ++k;
-                        int oc = k > 3 && t + k + 1 < e ? opcode_of(t[k]) : 0;
-                        VALUE &mv = m->value;
-                        int32_t v;
-                        if ((oc == OPCODE_ASSIGN ||
-                             ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) && mv.type == INT_VALUE)) &&
-                            opcode_of(t[k + 1]) == OPCODE_VOID) {
-                            level = L;
-                            if (pure_int_value(t + 3, k - 3, &v)) {
-                                if (oc == OPCODE_ASSIGN) {
-                                    if (mv.type > FLOAT_VALUE)
-                                        mv.release();
-                                    mv.type = INT_VALUE;
-                                    mv.ival = v;
-                                } else {
-                                    mv.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(mv.ival, v) : wrap_sub(mv.ival, v);
+                    // "p.m = e", "p.m += e", "p.m -= e" for an existing member of
+                    // a structure with integers: set the member directly.
+                    if (t->tok_type == SYMBOL_TOKEN && t + 4 < e && t[1].tok_type == SYMBOL_TOKEN &&
+                        t->symb->kind == VARIABLE_SYMBOL && opcode_of(t[2]) == OPCODE_DOT) {
+                        VALUE &sv = static_cast<VARIABLE *>(t->symb)->value;
+                        VARIABLE *m = existing_member(sv, t[1].symb);
+                        if (m) {
+                            int k = 3;
+                            while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
+                                ++k;
+                            int oc = k > 3 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                            VALUE &mv = m->value;
+                            int32_t v;
+                            if ((oc == OPCODE_ASSIGN ||
+                                 ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) && mv.type == INT_VALUE)) &&
+                                opcode_of(t[k + 1]) == OPCODE_VOID) {
+                                level = L;
+                                if (pure_int_value(t + 3, k - 3, &v)) {
+                                    if (oc == OPCODE_ASSIGN) {
+                                        if (mv.type > FLOAT_VALUE)
+                                            mv.release();
+                                        mv.type = INT_VALUE;
+                                        mv.ival = v;
+                                    } else {
+                                        mv.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(mv.ival, v) : wrap_sub(mv.ival, v);
+                                    }
+                                    t += k + 1;
+                                    continue;
                                 }
-                                t += k + 1;
-                                continue;
                             }
                         }
                     }
-                }
-                // "a[i] = e", "a[i] += e", "a[i] -= e" on a one-dimensional
-                // array with integers: set the element directly.
-                if (t->tok_type == SYMBOL_TOKEN && t + 6 < e && t[2].tok_type == VALUE_TOKEN &&
-                    t[2].value.type == INT_VALUE && t[2].value.ival == 1 && t->symb->kind == VARIABLE_SYMBOL &&
-                    opcode_of(t[3]) == OPCODE_ARRAY) {
-                    VALUE &av = static_cast<VARIABLE *>(t->symb)->value;
-                    int32_t idx;
-                    if (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1 && int_operand(t[1], &idx) &&
-                        idx >= 0 && idx < av.aval.body->element_cnt) {
-                        int k = 4;
-                        while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
-                            ++k;
-                        int oc = k > 4 && t + k + 1 < e ? opcode_of(t[k]) : 0;
-                        VALUE &ev = av.aval.body->elements[idx].value;
-                        int32_t v;
-                        if ((oc == OPCODE_ASSIGN || ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
-                                                     ev.type == INT_VALUE)) &&
-                            opcode_of(t[k + 1]) == OPCODE_VOID) {
-                            level = L;
-                            if (pure_int_value(t + 4, k - 4, &v)) {
-                                if (oc == OPCODE_ASSIGN) {
-                                    if (ev.type > FLOAT_VALUE)
-                                        ev.release();
-                                    ev.type = INT_VALUE;
-                                    ev.ival = v;
-                                } else {
-                                    ev.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(ev.ival, v) : wrap_sub(ev.ival, v);
+                    // "a[i] = e", "a[i] += e", "a[i] -= e" on a one-dimensional
+                    // array with integers: set the element directly.
+                    if (t->tok_type == SYMBOL_TOKEN && t + 6 < e && t[2].tok_type == VALUE_TOKEN &&
+                        t[2].value.type == INT_VALUE && t[2].value.ival == 1 && t->symb->kind == VARIABLE_SYMBOL &&
+                        opcode_of(t[3]) == OPCODE_ARRAY) {
+                        VALUE &av = static_cast<VARIABLE *>(t->symb)->value;
+                        int32_t idx;
+                        if (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1 && int_operand(t[1], &idx) &&
+                            idx >= 0 && idx < av.aval.body->element_cnt) {
+                            int k = 4;
+                            while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
+                                ++k;
+                            int oc = k > 4 && t + k + 1 < e ? opcode_of(t[k]) : 0;
+                            VALUE &ev = av.aval.body->elements[idx].value;
+                            int32_t v;
+                            if ((oc == OPCODE_ASSIGN || ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
+                                                         ev.type == INT_VALUE)) &&
+                                opcode_of(t[k + 1]) == OPCODE_VOID) {
+                                level = L;
+                                if (pure_int_value(t + 4, k - 4, &v)) {
+                                    if (oc == OPCODE_ASSIGN) {
+                                        if (ev.type > FLOAT_VALUE)
+                                            ev.release();
+                                        ev.type = INT_VALUE;
+                                        ev.ival = v;
+                                    } else {
+                                        ev.ival = oc == OPCODE_ADD_ASSIGN ? wrap_add(ev.ival, v) : wrap_sub(ev.ival, v);
+                                    }
+                                    t += k + 1;
+                                    continue;
                                 }
-                                t += k + 1;
-                                continue;
                             }
                         }
                     }
@@ -1388,9 +1393,38 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
     int sp = 0;
     for (int i = 0; i < n; ++i) {
         const TOKEN &t = k[i];
-        int32_t v;
-        int op = opcode_of(t);
-        if (op == OPCODE_DOT) {   // structure name . (the name was not pushed)
+        if (t.tok_type == VALUE_TOKEN) {
+            if (t.value.type != INT_VALUE || sp == 16)
+                return false;
+            agg[sp] = nullptr;
+            st[sp++] = t.value.ival;
+            continue;
+        }
+        if (t.tok_type != SYMBOL_TOKEN)
+            return false;
+        SYMBOL *sy = t.symb;
+        if (sy->kind == VARIABLE_SYMBOL) {
+            if (i + 1 < n && opcode_of(k[i + 1]) == OPCODE_DOT)
+                continue;   // a member name, taken by the "."
+            VALUE &xv = static_cast<VARIABLE *>(sy)->value;
+            if (sp == 16)
+                return false;
+            if (xv.type == INT_VALUE) {
+                agg[sp] = nullptr;
+                st[sp++] = xv.ival;
+            } else if ((xv.type == ARRAY_VALUE && xv.aval.body && xv.aval.body->dim_cnt == 1) ||
+                       (xv.type == STRUCT_VALUE && xv.stval.body)) {
+                agg[sp] = &xv;
+                st[sp++] = 0;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (sy->kind != OPERATOR_SYMBOL)
+            return false;
+        int op = static_cast<OPERATOR *>(sy)->opcode;
+        if (op == OPCODE_DOT) {   // structure name .
             if (sp < 1 || !agg[sp - 1] || agg[sp - 1]->type != STRUCT_VALUE || k[i - 1].tok_type != SYMBOL_TOKEN)
                 return false;
             VARIABLE *m = existing_member(*agg[sp - 1], k[i - 1].symb);
@@ -1398,25 +1432,6 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
                 return false;
             agg[sp - 1] = nullptr;
             st[sp - 1] = m->value.ival;
-            continue;
-        }
-        if (i + 1 < n && t.tok_type == SYMBOL_TOKEN && opcode_of(k[i + 1]) == OPCODE_DOT)
-            continue;   // a member name
-        if (int_operand(t, &v)) {
-            if (sp == 16)
-                return false;
-            agg[sp] = nullptr;
-            st[sp++] = v;
-            continue;
-        }
-        if (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) {
-            VALUE &av = static_cast<VARIABLE *>(t.symb)->value;
-            bool ok = (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1) ||
-                      (av.type == STRUCT_VALUE && av.stval.body);
-            if (!ok || sp == 16)
-                return false;
-            agg[sp] = &av;
-            st[sp++] = 0;
             continue;
         }
         if (op == OPCODE_ARRAY) {   // array index 1 <<array>>
@@ -1432,23 +1447,17 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
             st[sp - 1] = b->elements[idx].value.ival;
             continue;
         }
-        if (sp >= 1 && agg[sp - 1])
-            return false;
-        if (sp >= 2 && agg[sp - 2])
-            return false;
         if (op == OPCODE_ARG) {
-            const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
-            if (!proc_stk_frame_stk_ptr || sp < 1)
+            if (!proc_stk_frame_stk_ptr || sp < 1 || agg[sp - 1])
                 return false;
+            const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
             int32_t a = st[sp - 1];
             int slot = f.first + a;
-            if (a < 0 || a >= f.argc || slot < 1 || slot > level)
-                return false;
-            if (!int_operand(stack[slot], &st[sp - 1]))
+            if (a < 0 || a >= f.argc || slot < 1 || slot > level || !int_operand(stack[slot], &st[sp - 1]))
                 return false;
             continue;
         }
-        if (sp < 2)
+        if (sp < 2 || agg[sp - 1] || agg[sp - 2])
             return false;
         int32_t a = st[sp - 2], b = st[sp - 1], r;
         int c;
