@@ -450,65 +450,57 @@ void SLIDER::page_max() {
         adjust_slider_button(d);
 }
 
-void SLIDER::slider_minimum_pressed(MOUSE *, MOUSE *) {
+void SLIDER::start_paging(ZONE *end_zone, TASK_MOUSE_FUNC down) {
     paging_countdown = leadin_timeout;
     page_clock = -1;
     widget_tick_source(page_clock);
-    if (minimum_zone)
-        minimum_zone->set_obj_left_button_down(task_func(&SLIDER::slider_minimum_down));
+    if (end_zone)
+        end_zone->set_obj_left_button_down(down);
+}
+
+bool SLIDER::paging_step_due() {
+    long t = widget_tick_source(page_clock);
+    if (t <= 0)
+        return false;
+    paging_countdown -= (int)(t > 0x3fffffff ? 0x3fffffff : t);
+    if (paging_countdown >= 0)
+        return false;
+    paging_countdown = interval_timeout;
+    return true;
+}
+
+static void stop_paging(ZONE *end_zone) {
+    if (end_zone)
+        end_zone->set_obj_left_button_down(task_dummy());
+}
+
+void SLIDER::slider_minimum_pressed(MOUSE *, MOUSE *) {
+    start_paging(minimum_zone, task_func(&SLIDER::slider_minimum_down));
     page_min();
 }
 
 void SLIDER::slider_minimum_down(MOUSE *, MOUSE *) {
-    long t = widget_tick_source(page_clock);
-    if (t <= 0)
-        return;
-    paging_countdown -= (int)(t > 0x3fffffff ? 0x3fffffff : t);
-    if (paging_countdown < 0) {
-        paging_countdown = interval_timeout;
+    if (paging_step_due())
         page_min();
-    }
 }
 
-void SLIDER::slider_minimum_released(MOUSE *, MOUSE *) {
-    if (minimum_zone)
-        minimum_zone->set_obj_left_button_down(task_dummy());
-}
+void SLIDER::slider_minimum_released(MOUSE *, MOUSE *) { stop_paging(minimum_zone); }
 
-void SLIDER::slider_minimum_deactivated(MOUSE *, MOUSE *) {
-    if (minimum_zone)
-        minimum_zone->set_obj_left_button_down(task_dummy());
-}
+void SLIDER::slider_minimum_deactivated(MOUSE *, MOUSE *) { stop_paging(minimum_zone); }
 
 void SLIDER::slider_maximum_pressed(MOUSE *, MOUSE *) {
-    paging_countdown = leadin_timeout;
-    page_clock = -1;
-    widget_tick_source(page_clock);
-    if (maximum_zone)
-        maximum_zone->set_obj_left_button_down(task_func(&SLIDER::slider_maximum_down));
+    start_paging(maximum_zone, task_func(&SLIDER::slider_maximum_down));
     page_max();
 }
 
 void SLIDER::slider_maximum_down(MOUSE *, MOUSE *) {
-    long t = widget_tick_source(page_clock);
-    if (t <= 0)
-        return;
-    paging_countdown -= (int)(t > 0x3fffffff ? 0x3fffffff : t);
-    if (paging_countdown < 0) {
-        paging_countdown = interval_timeout;
+    if (paging_step_due())
         page_max();
-    }
 }
 
-void SLIDER::slider_maximum_released(MOUSE *, MOUSE *) {
-    if (maximum_zone)
-        maximum_zone->set_obj_left_button_down(task_dummy());
-}
+void SLIDER::slider_maximum_released(MOUSE *, MOUSE *) { stop_paging(maximum_zone); }
 
-void SLIDER::slider_maximum_deactivated(MOUSE *, MOUSE *) {
-    if (maximum_zone)
-        maximum_zone->set_obj_left_button_down(task_dummy());
-}
+void SLIDER::slider_maximum_deactivated(MOUSE *, MOUSE *) { stop_paging(maximum_zone); }
 
 void SLIDER::slider_rail_2click(MOUSE *current, MOUSE *) {
     if (!current)

@@ -131,6 +131,10 @@ class SLIDER : public CONTROL_FRAME {
     int lead_for_position();
     void page_min();
     void page_max();
+    // Paging while an end of the rail is held: the lead-in, then a page
+    // every interval.
+    void start_paging(ZONE *end_zone, TASK_MOUSE_FUNC down);
+    bool paging_step_due();
 
     int vertical;
     int paging_countdown;
