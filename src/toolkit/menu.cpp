@@ -306,10 +306,22 @@ MENU_CALL EXEC_FUNC::capture(MOUSE *) {
     return c;
 }
 
-EXEC_POSITIONAL_FUNC::EXEC_POSITIONAL_FUNC(const char *t, void (*f)(int, int, void *), void *a)
+MENU_XY_LEAF::MENU_XY_LEAF(const char *t, void (*f)(int, int, void *), void *a)
     : MENU_LEAF(t), receiver(nullptr), cb(nullptr), fn(f), arg(a) {}
-EXEC_POSITIONAL_FUNC::EXEC_POSITIONAL_FUNC(const char *t, TASK_FUNC<int, int> c, TASK *r)
+MENU_XY_LEAF::MENU_XY_LEAF(const char *t, TASK_FUNC<int, int> c, TASK *r)
     : MENU_LEAF(t), receiver(r), cb(c), fn(nullptr), arg(nullptr) {}
+
+MENU_CALL MENU_XY_LEAF::capture_at(int x, int y) const {
+    MENU_CALL c{};
+    c.args = 2;
+    c.receiver = receiver;
+    c.member2 = cb;
+    c.fn2 = fn;
+    c.arg = arg;
+    c.x = x;
+    c.y = y;
+    return c;
+}
 
 MENU_OPT *EXEC_POSITIONAL_FUNC::build_executable_option(MENU *m) {
     EXEC_POSITIONAL_FUNC *c = new EXEC_POSITIONAL_FUNC(*this);
@@ -318,21 +330,8 @@ MENU_OPT *EXEC_POSITIONAL_FUNC::build_executable_option(MENU *m) {
 }
 
 MENU_CALL EXEC_POSITIONAL_FUNC::capture(MOUSE *) {
-    MENU_CALL c{};
-    c.args = 2;
-    c.receiver = receiver;
-    c.member2 = cb;
-    c.fn2 = fn;
-    c.arg = arg;
-    c.x = menu ? menu->get_launch_x() : 0;
-    c.y = menu ? menu->get_launch_y() : 0;
-    return c;
+    return capture_at(menu ? menu->get_launch_x() : 0, menu ? menu->get_launch_y() : 0);
 }
-
-EXEC_FLOAT_FUNC::EXEC_FLOAT_FUNC(const char *t, void (*f)(int, int, void *), void *a)
-    : MENU_LEAF(t), receiver(nullptr), cb(nullptr), fn(f), arg(a) {}
-EXEC_FLOAT_FUNC::EXEC_FLOAT_FUNC(const char *t, TASK_FUNC<int, int> c, TASK *r)
-    : MENU_LEAF(t), receiver(r), cb(c), fn(nullptr), arg(nullptr) {}
 
 MENU_OPT *EXEC_FLOAT_FUNC::build_executable_option(MENU *m) {
     EXEC_FLOAT_FUNC *c = new EXEC_FLOAT_FUNC(*this);
@@ -341,15 +340,7 @@ MENU_OPT *EXEC_FLOAT_FUNC::build_executable_option(MENU *m) {
 }
 
 MENU_CALL EXEC_FLOAT_FUNC::capture(MOUSE *current) {
-    MENU_CALL c{};
-    c.args = 2;
-    c.receiver = receiver;
-    c.member2 = cb;
-    c.fn2 = fn;
-    c.arg = arg;
-    c.x = current ? current->x : 0;
-    c.y = current ? current->y : 0;
-    return c;
+    return capture_at(current ? current->x : 0, current ? current->y : 0);
 }
 
 // ---------------------------------------------------------------------------

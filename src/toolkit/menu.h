@@ -188,17 +188,16 @@ class EXEC_FUNC : public MENU_LEAF {
     void *arg;
 };
 
-// The callee also receives the position the holding menu was opened for.
-class EXEC_POSITIONAL_FUNC : public MENU_LEAF {
+// A leaf whose callee receives a position besides its argument; the two
+// kinds below differ only in which position.
+class MENU_XY_LEAF : public MENU_LEAF {
   public:
-    EXEC_POSITIONAL_FUNC(const char *text, void (*fn)(int, int, void *), void *arg);
-    EXEC_POSITIONAL_FUNC(const char *text, TASK_FUNC<int, int> cb, TASK *receiver);
-    EXEC_POSITIONAL_FUNC(const EXEC_POSITIONAL_FUNC &from) = default;
-    MENU_OPT *build_executable_option(MENU *m) override;
-    void *get_derived_object() override { return this; }
+    MENU_XY_LEAF(const char *text, void (*fn)(int, int, void *), void *arg);
+    MENU_XY_LEAF(const char *text, TASK_FUNC<int, int> cb, TASK *receiver);
+    MENU_XY_LEAF(const MENU_XY_LEAF &from) = default;
 
   protected:
-    MENU_CALL capture(MOUSE *current) override;
+    MENU_CALL capture_at(int x, int y) const;
 
   private:
     TASK *receiver;
@@ -207,23 +206,28 @@ class EXEC_POSITIONAL_FUNC : public MENU_LEAF {
     void *arg;
 };
 
-// The callee also receives the pointer position at the moment of choice.
-class EXEC_FLOAT_FUNC : public MENU_LEAF {
+// The callee also receives the position the holding menu was opened for.
+class EXEC_POSITIONAL_FUNC : public MENU_XY_LEAF {
   public:
-    EXEC_FLOAT_FUNC(const char *text, void (*fn)(int, int, void *), void *arg);
-    EXEC_FLOAT_FUNC(const char *text, TASK_FUNC<int, int> cb, TASK *receiver);
+    using MENU_XY_LEAF::MENU_XY_LEAF;
+    EXEC_POSITIONAL_FUNC(const EXEC_POSITIONAL_FUNC &from) = default;
+    MENU_OPT *build_executable_option(MENU *m) override;
+    void *get_derived_object() override { return this; }
+
+  protected:
+    MENU_CALL capture(MOUSE *current) override;
+};
+
+// The callee also receives the pointer position at the moment of choice.
+class EXEC_FLOAT_FUNC : public MENU_XY_LEAF {
+  public:
+    using MENU_XY_LEAF::MENU_XY_LEAF;
     EXEC_FLOAT_FUNC(const EXEC_FLOAT_FUNC &from) = default;
     MENU_OPT *build_executable_option(MENU *m) override;
     void *get_derived_object() override { return this; }
 
   protected:
     MENU_CALL capture(MOUSE *current) override;
-
-  private:
-    TASK *receiver;
-    TASK_FUNC<int, int> cb;
-    void (*fn)(int, int, void *);
-    void *arg;
 };
 
 // Frees a description tree built with new (the node and all its children).
