@@ -336,21 +336,18 @@ void draw_solid_small_mouse_ptr(MOUSE *m) {
 }
 void erase_solid_small_mouse_ptr(MOUSE *) { erase_mouse(); }
 
-void draw_hand_mouse_ptr(MOUSE *m) {
+// The hand, closed while pressed.
+static void draw_hand(MOUSE *m, bool pressed) {
     init_mouse_pointers();
-    if (m->left)
+    if (pressed)
         draw_mouse(m->x, m->y, press_pointer_2, press_pointer_1, 0, 0);
     else
         draw_mouse(m->x, m->y, hand_pointer_2, hand_pointer_1, 0, 0);
 }
 
-void draw_hand2_mouse_ptr(MOUSE *m) {
-    init_mouse_pointers();
-    if (m->left || m->right)
-        draw_mouse(m->x, m->y, press_pointer_2, press_pointer_1, 0, 0);
-    else
-        draw_mouse(m->x, m->y, hand_pointer_2, hand_pointer_1, 0, 0);
-}
+void draw_hand_mouse_ptr(MOUSE *m) { draw_hand(m, m->left != 0); }
+
+void draw_hand2_mouse_ptr(MOUSE *m) { draw_hand(m, m->left || m->right); }
 void erase_hand_mouse_ptr(MOUSE *) { erase_mouse(); }
 
 void draw_resize_mouse_ptr(MOUSE *m) {
