@@ -9,6 +9,7 @@
 #include "editor/init_velm.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "objects/import_filter.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
@@ -132,6 +133,7 @@ int velm_main(int argc, char **argv, char **envp) {
     init_screen();
     SCREEN_PALETTE::init_palette_entries();
     install_raster_record_loaders();
+    install_import_record_loaders();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 #include <new>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "settings/err_log.h"
 
 IMPORT_OPEN_HOOK import_open_hook = nullptr;
+IMPORT_CLOSE_HOOK import_close_hook = nullptr;
 DDEV *(*ddev_of_window)(DWIN *) = nullptr;
 INPUT_MACRO_HOOKS input_macro_hooks;
 FONT_RECORD_SINK font_record_sink = nullptr;
@@ -78,7 +80,7 @@ unsigned char *record_block_pixels(SCRN_BLK *b) { return reinterpret_cast<unsign
 READ_OBJECT_LIST::READ_OBJECT_LIST(const char *p, DWIN *window) {
     open_common(p, window);
     int handled = 0;
-    if (import_open_hook) fp = import_open_hook(path, &is_pipe, &handled);
+    if (import_open_hook) fp = import_open_hook(path, dwin, &is_pipe, &handled);
     if (!handled) {
         is_pipe = 0;
         fp = fopen(path, "rb");
@@ -108,9 +110,17 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
         for (int c = 'A'; c <= 'F'; c++) hex_lookup[c + 1] = c - 'A' + 10;
         hex_built = true;
     }
+    // Lent to the loaders of a read without a window; set again for every
+    // reader in case a loader changed it.
+    static DDEV windowless_frame;
     dwin = window;
     ddev = nullptr;
     if (window && ddev_of_window) ddev = ddev_of_window(window);
+    if (!ddev) {
+        windowless_frame = DDEV();
+        windowless_frame.scale = 1;
+        ddev = &windowless_frame;
+    }
     path = copy_str(p ? p : "");
     // A comment that nobody took belongs to no one any more.
     delete comment;
@@ -127,14 +137,17 @@ void READ_OBJECT_LIST::read_header() {
     mode = DATA_FILE_EXPORT;
     next_char();
     if (!read_word() || word_quoted || strcmp(word, "!VELM") != 0) {
-        if (word_len >= 4 && (unsigned char)word[0] == 0x89 && memcmp(word + 1, "PNG", 3) == 0 &&
-            input_macro_hooks.open_png && input_macro_hooks.next_char && !mem) {
-            // A PNG picture: read the record text its import makes.
-            if (fp) {
-                if (is_pipe) pclose(fp); else fclose(fp);
-                fp = nullptr;
-            }
-            INPUT_MACRO *m = input_macro_hooks.open_png(path);
+        // A PNG picture (read from its file, not from a command's output):
+        // read the record text its import makes.
+        bool png = word_len >= 4 && !word_quoted && !is_pipe &&
+                   png_sig_cmp(reinterpret_cast<png_const_bytep>(word), 0, (size_t)(word_len < 8 ? word_len : 8)) == 0;
+        if (png && input_macro_hooks.next_char && (mem ? input_macro_hooks.open_png_memory != nullptr
+                                                       : input_macro_hooks.open_png != nullptr)) {
+            if (fp && fclose(fp)) X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
+            fp = nullptr;
+            INPUT_MACRO *m = mem ? input_macro_hooks.open_png_memory(mem, mem_len, path, dwin)
+                                 : input_macro_hooks.open_png(path, dwin);
+            mem = nullptr;
             if (!m) {
                 error = 1;
                 return;
@@ -239,13 +252,7 @@ void READ_OBJECT_LIST::look_for_comment() {
 READ_OBJECT_LIST::~READ_OBJECT_LIST() {
     delete inflate;
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
-    if (fp) {
-        if (is_pipe) {
-            pclose(fp);
-        } else if (fclose(fp)) {
-            X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
-        }
-    }
+    close_input();
     for (int i = 0; i < stk_cap; i++) {
         discard_entry(stk[i]);
         free(stk[i].text);
@@ -255,6 +262,36 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
     free(collected);
     delete[] path;
     delete[] name_buf;
+}
+
+// Closes the file or the command's output; -1 when a command failed.
+int READ_OBJECT_LIST::close_input() {
+    if (!fp) return 0;
+    FILE *f = fp;
+    fp = nullptr;
+    if (is_pipe) {
+        if (import_close_hook) return import_close_hook(f);
+        int st = pclose(f);
+        return st == 0 ? 0 : -1;
+    }
+    if (fclose(f)) {
+        X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
+        return -1;
+    }
+    return 0;
+}
+
+void READ_OBJECT_LIST::push_macro_atom(const char *text) {
+    if (error) return;
+    push_atom(text, (int)strlen(text));
+}
+
+void READ_OBJECT_LIST::push_macro_value(int keyword, void *value) {
+    if (error || keyword < 0 || keyword >= KW_COUNT) {
+        discard_record_value(keyword, value);
+        return;
+    }
+    push(keyword, value);
 }
 
 void READ_OBJECT_LIST::set_input_macro(INPUT_MACRO *m) {
@@ -495,6 +532,9 @@ const char *READ_OBJECT_LIST::record_name() {
 
 OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
     while (!error && read_word()) read_object();
+    // A command that failed may have written a document of what it got
+    // before it failed: its status decides.
+    if (!error && is_pipe && close_input() != 0) error = 1;
     if (error) {
         cut_stack(0);
         return nullptr;

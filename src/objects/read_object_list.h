@@ -44,30 +44,42 @@ struct RES_LOAD_DESC {
 };
 
 // Opens the input of a path: the import filter table installs a hook that
-// runs an import command for the extensions it knows and sets *is_pipe;
+// runs an import command for the extensions it knows and sets *is_pipe
+// (handled 1; null when the command could not be started, reported);
 // null, or a hook returning null with *handled 0, opens the file directly.
-typedef FILE *(*IMPORT_OPEN_HOOK)(const char *path, int *is_pipe, int *handled);
+// The window is the one the picture is read for (null without one).
+typedef FILE *(*IMPORT_OPEN_HOOK)(const char *path, DWIN *window, int *is_pipe, int *handled);
 extern IMPORT_OPEN_HOOK import_open_hook;
+// Closes the output of an import command and waits for every stage of it;
+// 0 when all of them succeeded, else -1 (reported, naming the command).
+// Null: pclose.
+typedef int (*IMPORT_CLOSE_HOOK)(FILE *);
+extern IMPORT_CLOSE_HOOK import_close_hook;
 
 // Input macros (the record text of a PNG import) belong to the import
 // filters, which install these.  open_png turns a PNG file into a macro
-// (null on failure); next_char gives its next character, -1 at the end.
+// for the window (null on failure, reported); open_png_memory does the
+// same for a picture in memory; next_char gives the macro's next
+// character, -1 at the end.
 struct INPUT_MACRO_HOOKS {
-    INPUT_MACRO *(*open_png)(const char *path) = nullptr;
+    INPUT_MACRO *(*open_png)(const char *path, DWIN *window) = nullptr;
+    INPUT_MACRO *(*open_png_memory)(const unsigned char *data, size_t n, const char *name, DWIN *window) = nullptr;
     int (*next_char)(INPUT_MACRO *) = nullptr;
     void (*destroy)(INPUT_MACRO *) = nullptr;
 };
 extern INPUT_MACRO_HOOKS input_macro_hooks;
 
 // The frame of the objects read for a window (the drawing window installs
-// it; null leaves get_ddev() null).
+// it).  A read without a window, or a window without a frame, lends its
+// loaders a frame of scale 1 at origin 0, so that what objects compute
+// from their frame while they are built stays defined.
 extern DDEV *(*ddev_of_window)(DWIN *);
 
 class READ_OBJECT_LIST {
   public:
     READ_OBJECT_LIST(const char *path, DWIN *window);
-    // Reads a document from memory (no import filters, no PNG); used for
-    // tests and fuzzing.
+    // Reads a document from memory (no import filters; a PNG picture goes
+    // through input_macro_hooks.open_png_memory); used for tests and fuzzing.
     READ_OBJECT_LIST(const unsigned char *data, size_t n, const char *name, DWIN *window);
     ~READ_OBJECT_LIST();
     READ_OBJECT_LIST(const READ_OBJECT_LIST &) = delete;
@@ -125,6 +137,12 @@ class READ_OBJECT_LIST {
     // Hands the reader an input macro to read instead of the file (PNG
     // import); the reader deletes it.
     void set_input_macro(INPUT_MACRO *m);
+    // The "!!" pre-loader pushes the values of an input macro's parameters
+    // with these, as parameters of the enclosing record: an atom (its text
+    // is copied) or the value of a record of the keyword, which the stack
+    // owns from here on.
+    void push_macro_atom(const char *text);
+    void push_macro_value(int keyword, void *value);
 
     static int hex_lookup[257];  // indexed from -1
 
@@ -149,6 +167,7 @@ class READ_OBJECT_LIST {
     void push_atom(const char *text, int n);
     void cut_stack(int to);
     void discard_entry(RES_LOAD_DESC &e);
+    int close_input();
     RES_LOAD_DESC *param_entry(int i, const char *what);
     int require_number(const char *s, const char *kind);
     void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
