@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "objects/input_macro.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -55,6 +56,8 @@ bool init() {
     for (const char *k : {"cat", "glue_point_id", "dwin_param", "code_section"})
         install_record_loader(k, nullptr, take_all);
     font_record_sink = font_sink;
+    // "!!" belongs to input macros: in a document it must fail the read.
+    install_record_loader("!!", INPUT_MACRO::get_input_macro_param, nullptr);
     return true;
 }
 
