@@ -3,8 +3,12 @@
 // records of its input macro.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <functional>
@@ -369,6 +373,54 @@ TEST_F(Import, FailingOrRefusedImportsFailTheRead) {
     launch_dir = saved;
     EXPECT_FALSE(im.ok);
     EXPECT_NE(im.log.find("could not run"), std::string::npos) << im.log;
+}
+
+// The status of a converter decides even when it wrote a whole document.
+TEST_F(Import, ConverterStatusDecidesOverItsOutput) {
+    TempDir tools;
+    std::string fake = tools.file("ppmtovlm");
+    spill(fake,
+          "#!/bin/sh\n"
+          "cat > /dev/null\n"
+          "printf '!VELM 2.4 export\\n[import_image 0.0 0.0 1.0 1.0 [image_property 0 0 0] [!1 1 1\\n00\\n] "
+          "[user_palette 1 FFFFFF]]\\n'\n"
+          "exit ${FAKE_STATUS:-0}\n");
+    ASSERT_EQ(chmod(fake.c_str(), 0700), 0);
+    std::string ppm = file("p.ppm", ppm_of(pattern_picture()));
+    char *saved = launch_dir;
+    launch_dir = strdup(tools.path().c_str());
+    setenv("FAKE_STATUS", "0", 1);
+    Imported good = import_file(ppm);
+    setenv("FAKE_STATUS", "3", 1);
+    Imported bad = import_file(ppm);
+    unsetenv("FAKE_STATUS");
+    free(launch_dir);
+    launch_dir = saved;
+    EXPECT_TRUE(good.ok) << good.log;
+    EXPECT_EQ(good.pic.px, (std::vector<RGB>{{255, 255, 255}}));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.log.find("failed: 'ppmtovlm' exited with status 3"), std::string::npos) << bad.log;
+}
+
+// Every import leaves no descriptor open and no child unwaited.
+TEST_F(Import, CommandsLeaveNothingBehind) {
+    auto open_fds = [] {
+        int n = 0;
+        for (int fd = 0; fd < 1024; fd++)
+            if (fcntl(fd, F_GETFD) != -1) n++;
+        return n;
+    };
+    std::string ppm = file("p.ppm", ppm_of(pattern_picture()));
+    std::string bad = file("bad.gif", "no picture");
+    int before = open_fds();
+    for (int i = 0; i < 4; i++) {
+        EXPECT_TRUE(import_file(ppm).ok);
+        EXPECT_FALSE(import_file(bad).ok);
+    }
+    EXPECT_EQ(open_fds(), before);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(Import, PathsWithoutAFilterAreReadDirectly) {
