@@ -855,3 +855,25 @@ ART(small_button_up_green, art_small_button_up_green);
 ART(small_button_down, art_small_button_down);
 ART(small_red_led_off, art_small_red_led_off);
 ART(small_red_led_on, art_small_red_led_on);
+
+// The palette-edit frame's gang boxes: small_button_up is the raised,
+// unlit partner of small_button_down (14 x 14).
+namespace {
+const char *const art_small_button_up[] = {
+    "-+++++++++++++",
+    "--++++++++++++",
+    "--..........++",
+    "--..........++",
+    "--..######..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..######..++",
+    "--..........++",
+    "--..........++",
+    "-------------+",
+    "--------------",
+    nullptr};
+}  // namespace
+ART(small_button_up, art_small_button_up);
