@@ -52,4 +52,8 @@ extern SCRN_BLK *small_button_up;
 // lengths stop the program ("invalid widget picture '%s'\n").
 SCRN_BLK *make_art_block(const char *name, const char *const *rows, int pressed);
 
+// The spinner's arrow buttons, 22 x 14, raised (_up) and pressed (_down).
+extern SCRN_BLK *spinner_up_button_up, *spinner_up_button_down;
+extern SCRN_BLK *spinner_down_button_up, *spinner_down_button_down;
+
 #endif
