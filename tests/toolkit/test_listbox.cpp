@@ -354,6 +354,19 @@ TEST_F(ListboxTest, DraggingTheSliderOfAHundredThousand) {
     client.clicks.clear();
     ev.press(X + 30, row_y(2));
     EXPECT_EQ(client.clicks, (std::vector<CLICK>{{(int)want + 2, 0, 0}}));
+    // On to the end of the rail: the step is rounded down, so the position
+    // stops short of a million, and still the last option shows.
+    bx = (s->button_x1() + s->button_x2()) / 2;
+    by = (s->button_y1() + s->button_y2()) / 2;
+    ev.press(bx, by);
+    for (int d = 1; d <= 400; d++)
+        ev.send(ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, bx, by + d);
+    ev.release(bx, by + 400);
+    EXPECT_EQ(s->button_y2(), s->rail_y2());
+    EXPECT_LT(s->get_position(), 1000000);
+    EXPECT_EQ(l->get_top(), span);
+    s->slider_min_op();
+    EXPECT_EQ(l->get_top(), span - 1) << "and the arrow steps back one row";
 }
 
 class ListboxSettingTest : public ListboxTest {

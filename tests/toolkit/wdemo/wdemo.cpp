@@ -8,6 +8,7 @@
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
 // buffer to $WDEMO_FB, 'q' quits.
+// 'l' opens the list window (wdemo_lists.cpp).
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include "toolkit/title_field.h"
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
+#include "toolkit/wdemo/wdemo_lists.h"
 
 using namespace wdemo;
 
@@ -195,6 +197,7 @@ void root_keys(MOUSE *m, MOUSE *) {
         MENU::activate_root_menu();
         say("root open");
         break;
+    case 'l': open_lists_window(); break;
     case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
     case 'q': quit = true; break;
