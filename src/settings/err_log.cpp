@@ -21,8 +21,8 @@ namespace {
 // The row of equal reports being written: where it comes from, its
 // message, the stream it goes to, how often it was written and held back.
 struct REPORT_ROW {
-    const char *function = nullptr;
-    const char *file = nullptr;
+    std::string function;
+    std::string file;
     int line = 0;
     std::string message;
     FILE *fp = nullptr;
@@ -30,8 +30,6 @@ struct REPORT_ROW {
     long held_back = 0;
 };
 REPORT_ROW row;
-
-bool same_text(const char *a, const char *b) { return a == b || (a && b && strcmp(a, b) == 0); }
 
 std::string format_message(const char *format, va_list ap) {
     char small[512];
@@ -65,7 +63,8 @@ void flush_repeated_reports() {
     }
     row.written = 0;
     row.held_back = 0;
-    row.function = row.file = nullptr;
+    row.function.clear();
+    row.file.clear();
     row.message.clear();
     row.fp = nullptr;
 }
@@ -76,8 +75,12 @@ void x_report_error(const char *function, int line, const char *file, const char
     va_start(ap, format);
     std::string message = format_message(format, ap);
     va_end(ap);
-    if (row.fp == fp && row.written > 0 && row.line == line && same_text(row.function, function) &&
-        same_text(row.file, file) && row.message == message) {
+    if (!function)
+        function = "";
+    if (!file)
+        file = "";
+    if (row.fp == fp && row.written > 0 && row.line == line && row.function == function && row.file == file &&
+        row.message == message) {
         if (row.written >= REPORT_REPEATS_WRITTEN) {
             ++row.held_back;
             return;
