@@ -555,6 +555,8 @@ int EVAL::do_exec_str() {
         IFILE input(text.c_str());
         try {
             s.reset(process_file(&input));
+        } catch (const SCRIPT_ABORT &) {
+            throw;   // an include line ran out of a resource: the caller's text ends too
         } catch (const SCRIPT_ERROR &) {
             return 0;
         }

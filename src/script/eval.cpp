@@ -201,20 +201,25 @@ void EVAL::cut_to(int new_level) {
         level = l;
 }
 
+// The stack is full: the running script text ends (see SCRIPT_ABORT); a
+// push made outside any script run just fails.
+int EVAL::stack_full() {
+    if (script_guard_depth > 0)
+        QEL_ABORT_AT_LINE("evaluation stack overflow\n");
+    QEL_REPORT("evaluation stack overflow\n");
+    return 0;
+}
+
 int EVAL::push_value(const TOKEN &t) {
-    if (level >= STACK_SLOTS - 1) {
-        QEL_REPORT("evaluation stack overflow\n");
-        return 0;
-    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
     put(stack[++level], t);
     return 1;
 }
 
 int EVAL::push_value(TOKEN &&t) {
-    if (level >= STACK_SLOTS - 1) {
-        QEL_REPORT("evaluation stack overflow\n");
-        return 0;
-    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
     stack[++level] = static_cast<TOKEN &&>(t);
     return 1;
 }
@@ -360,6 +365,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     SCRIPT_GUARD guard;
     bool outer = run_depth == 0;
     int entry_level = level;
+    int entry_frame = proc_stk_frame_stk_ptr;
     char *here = static_cast<char *>(__builtin_frame_address(0));
     if (outer) {
         return_flag = break_flag = continue_flag = 0;
@@ -367,10 +373,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
         if (!run_stack_budget)
             run_stack_budget = stack_budget();
     }
-    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget) {
-        QEL_REPORT("script nested too deeply\n");
-        return 0;
-    }
+    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
+        QEL_ABORT_AT_LINE("script nested too deeply\n");
     ++run_depth;
     int result = 1;
     int L = level;   // kept in a register; written back around calls
@@ -778,23 +782,32 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                     }
                 }
                 if (L >= STACK_SLOTS - 1) {
-                    QEL_REPORT("evaluation stack overflow\n");
-                    result = 0;
+                    level = L;
+                    result = stack_full();   // raises SCRIPT_ABORT under the run's guard
                     break;
                 }
                 put(stack[++L], *t);
             }
         }
         level = L;
+    } catch (SCRIPT_ABORT &) {
+        if (!outer) {
+            --run_depth;
+            throw;
+        }
+        result = 0;
     } catch (SCRIPT_ERROR &) {
         result = 0;
     }
     --run_depth;
     if (outer) {
-        // A run that failed leaves nothing behind, and no flag outlives it.
+        // A run that failed leaves nothing behind, and no flag outlives it;
+        // the procedure frames an abort went through are closed here.
         if (!result)
             cut_to(entry_level);
+        proc_stk_frame_stk_ptr = entry_frame;
         return_flag = break_flag = continue_flag = 0;
+        flush_repeated_reports();
     }
     return result;
 }
@@ -1190,7 +1203,7 @@ int EVAL::do_exec_extern() {
 // frame's base is handed back (none after a failure).
 bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
-        QEL_FAIL_AT_LINE("proc stack overflow\n");
+        QEL_ABORT_AT_LINE("proc stack overflow\n");
     int base = level;
     int f = ++proc_stk_frame_stk_ptr;
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, base};
@@ -1255,10 +1268,8 @@ int EVAL::do_exec_proc() {
     }
     VALUE r;
     call_proc(p, n, &r);
-    if (level >= STACK_SLOTS - 1) {
-        QEL_REPORT("evaluation stack overflow\n");
-        return 0;
-    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
     put_value(stack[++level], static_cast<VALUE &&>(r));
     return 1;
 }
@@ -1300,10 +1311,8 @@ int EVAL::do_arg() {
         QEL_REPORT("invalid arg index %d > %d\n", slot, level);
         return 0;
     }
-    if (level >= STACK_SLOTS - 1) {
-        QEL_REPORT("evaluation stack overflow\n");
-        return 0;
-    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
     put(stack[level + 1], stack[slot]);
     ++level;
     return 1;
@@ -1699,6 +1708,7 @@ int EVAL::do_exec_for() {
 TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
     SCRIPT_GUARD guard;
     int before = level;
+    int frame = proc_stk_frame_stk_ptr;
     try {
         if (!function)
             return tok_error;
@@ -1729,6 +1739,12 @@ TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
             r = pop_value();
         cut_to(before);
         return r;
+    } catch (SCRIPT_ABORT &) {
+        if (run_depth > 0)
+            throw;   // the script that called here ends as well
+        cut_to(before);
+        proc_stk_frame_stk_ptr = frame;
+        return tok_error;
     } catch (SCRIPT_ERROR &) {
         cut_to(before);
         return tok_error;
@@ -1738,6 +1754,7 @@ TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
 TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
     SCRIPT_GUARD guard;
     int before = level;
+    int frame = proc_stk_frame_stk_ptr;
     try {
         if (!function)
             return tok_error;
@@ -1755,6 +1772,12 @@ TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
             r = TOKEN(static_cast<VALUE &&>(v));
         cut_to(before);
         return r;
+    } catch (SCRIPT_ABORT &) {
+        if (run_depth > 0)
+            throw;
+        cut_to(before);
+        proc_stk_frame_stk_ptr = frame;
+        return tok_error;
     } catch (SCRIPT_ERROR &) {
         cut_to(before);
         return tok_error;

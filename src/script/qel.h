@@ -26,6 +26,18 @@
 // hold a SCRIPT_GUARD and catch SCRIPT_ERROR themselves; IFILE_SCOPE puts
 // back QEL::ifile and drops the lexer's lookahead when the stack unwinds.
 //
+// Running out of a run-time resource (the evaluation stack, the procedure
+// frames, the run depth, the C stack) is different: a procedure call that
+// swallowed it would let its caller go on to the next call, which runs out
+// again, so a recursion with two calls would fail 2^depth times.  Such a
+// fault raises SCRIPT_ABORT (with QEL_ABORT_AT_LINE), which no procedure
+// call and no nested run (exec, obey) stops: it ends the whole running
+// script text with its one report, up to the entry point that started the
+// text (the outermost exec_rev_pol, execute_section, execute_code, the
+// start-up script, invoke_qel_func/proc called from outside a script).
+// Those put the stack and the procedure frames back as they found them.
+// SCRIPT_ABORT is a SCRIPT_ERROR, so any other catcher still stops it.
+//
 // Built-ins from other files
 // --------------------------
 // The global table is filled on first use by QEL::init() (every lexer and
@@ -141,6 +153,7 @@ enum OPCODE {
 // ---------------------------------------------------------------- errors
 
 struct SCRIPT_ERROR {};
+struct SCRIPT_ABORT : SCRIPT_ERROR {};
 
 extern int script_guard_depth;
 
@@ -155,6 +168,9 @@ class SCRIPT_GUARD {
 [[noreturn]] void script_fail_at(const char *function, int line, const char *file, const char *format, ...)
     VELM_PRINTF(4, 5);
 #define QEL_FAIL(...) QEL::script_fail_at(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__)
+// Reports and raises SCRIPT_ABORT (the end of the program without a guard).
+[[noreturn]] void script_abort_at(const char *function, int line, const char *file, const char *format, ...)
+    VELM_PRINTF(4, 5);
 
 // Name and line counter of QEL::ifile, for "file '%s' line %d: " messages.
 const char *ifile_name();
@@ -162,6 +178,9 @@ int ifile_line();
 // A warning that begins with the script position.
 #define QEL_REPORT(fmt, ...) X_REPORT("file '%s' line %d: " fmt, QEL::ifile_name(), QEL::ifile_line(), ##__VA_ARGS__)
 #define QEL_FAIL_AT_LINE(fmt, ...) QEL_FAIL("file '%s' line %d: " fmt, QEL::ifile_name(), QEL::ifile_line(), ##__VA_ARGS__)
+#define QEL_ABORT_AT_LINE(fmt, ...)                                                                                    \
+    QEL::script_abort_at(__PRETTY_FUNCTION__, __LINE__, __FILE__, "file '%s' line %d: " fmt, QEL::ifile_name(),       \
+                         QEL::ifile_line(), ##__VA_ARGS__)
 
 // Copies of texts on the heap (delete[]); none for none.
 char *strdup(const char *text);
@@ -870,6 +889,7 @@ class EVAL {
 
   private:
     typedef VALUE (VALUE::*BINARY_OP)(const VALUE &) const;
+    int stack_full();
     int binary_slow(BINARY_OP op);
     int compound_assign(BINARY_OP op);
     int run_part(STATEMENT *s, int *truth);

@@ -13,11 +13,15 @@ namespace QEL {
 namespace {
 
 // Runs a statement so that a failure leaves the machine as it found it:
-// the stack back at its level, the control-flow flags cleared (a stray
-// "break" at the top of a text must not end the next text's first line).
+// the stack back at its level, the procedure frames closed (a text ended
+// by running out of a resource ends inside its calls), the control-flow
+// flags cleared (a stray "break" at the top of a text must not end the next
+// text's first line).  A section run from inside another script ends here,
+// and the script that ran it goes on.
 int run_clean(STATEMENT *s) {
     SCRIPT_GUARD guard;
     int base = eval.stack_level();
+    int frame = eval.proc_stk_frame_stk_ptr;
     int ok;
     try {
         ok = s->execute();
@@ -26,7 +30,9 @@ int run_clean(STATEMENT *s) {
     }
     if (eval.stack_level() > base)
         eval.cut_to(base);
+    eval.proc_stk_frame_stk_ptr = frame;
     return_flag = break_flag = continue_flag = 0;
+    flush_repeated_reports();
     return ok;
 }
 

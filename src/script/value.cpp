@@ -29,6 +29,18 @@ void script_fail_at(const char *function, int line, const char *file, const char
     xabort(1);
 }
 
+void script_abort_at(const char *function, int line, const char *file, const char *format, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    x_report_error(function, line, file, "%s", buf);
+    if (script_guard_depth > 0)
+        throw SCRIPT_ABORT();
+    xabort(1);
+}
+
 void fatal_copy_type() { X_FATAL("invalid value type\n"); }
 
 // ---------------------------------------------------------------- text copies

@@ -3,6 +3,14 @@
 // Every report names the reporting function (as the compiler spells its
 // full signature), the source line and the source file.  Use X_REPORT for a
 // warning and X_FATAL for a report followed by xabort(1).
+//
+// A fault in a loop must not fill the disk: the same report from the same
+// place (function, line, file and message) is written REPORT_REPEATS_WRITTEN
+// times in a row and then held back; the next different report, the end of
+// the running script text (flush_repeated_reports), a plain report (a
+// script's print output, so the count stands where the row ended) or the
+// end of the program writes one line "... repeated N times" with the
+// number held back.
 #ifndef VELM_SETTINGS_ERR_LOG_H
 #define VELM_SETTINGS_ERR_LOG_H
 
@@ -19,6 +27,10 @@ void x_report_error(const char *function, int line, const char *file, const char
 void init_err_log(const char *name);
 void report(const char *format, ...) VELM_PRINTF(1, 2);
 void debug(const char *format, ...) VELM_PRINTF(1, 2);
+
+constexpr int REPORT_REPEATS_WRITTEN = 10;
+// Writes the count of a row of reports held back, if any, and ends the row.
+void flush_repeated_reports();
 
 #define X_REPORT(...) x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__)
 #define X_FATAL(...)                                                                                                   \

@@ -66,6 +66,33 @@ bool ksl_ready;
 unsigned char typed[32];
 int typed_cnt;
 
+// The keyboard's own cursor and editing keys give the codes of the Ctrl
+// sequences above: they have no text (Delete has 127, which a text field
+// would insert).  The keypad forms count only while the key gives no text:
+// with Num Lock on the same keys type digits and the decimal point.
+struct CURSOR_KEY {
+    KeySym key;
+    KeySym keypad;
+    int code;
+};
+const CURSOR_KEY cursor_keys[] = {
+    {XK_Left, XK_KP_Left, 331},   {XK_Right, XK_KP_Right, 333}, {XK_Up, XK_KP_Up, 328},
+    {XK_Down, XK_KP_Down, 336},   {XK_Home, XK_KP_Home, 327},   {XK_End, XK_KP_End, 335},
+    {XK_Prior, XK_KP_Prior, 329}, {XK_Next, XK_KP_Next, 337},   {XK_Delete, XK_KP_Delete, 339},
+};
+
+// The code of a cursor or editing key, -1 for any other key; *keypad tells
+// whether the key is one of the keypad forms.
+int cursor_key_code(KeySym ks, bool *keypad) {
+    for (const CURSOR_KEY &c : cursor_keys) {
+        if (ks == c.key || ks == c.keypad) {
+            *keypad = ks == c.keypad;
+            return c.code;
+        }
+    }
+    return -1;
+}
+
 // ---------------------------------------------------------------------------
 // The default event source: the raster layer's X window.
 
@@ -210,11 +237,17 @@ void OS_specific_read_mouse(MOUSE &m) {
             }
             if ((ks >= XK_Shift_L && ks <= XK_Hyper_R) || ks == XK_Mode_switch || ks == XK_Num_Lock)
                 break;
+            bool keypad = false;
+            int cursor = cursor_key_code(ks, &keypad);
+            if (cursor != -1 && !keypad) {
+                m.key = cursor;
+                break;
+            }
             char buf[16];
             int n = s.lookup_string(&ev.xkey, buf, (int)sizeof buf);
             if (n > (int)sizeof buf)
                 n = (int)sizeof buf;
-            m.key = translate_key_text(buf, n, rd_control);
+            m.key = cursor != -1 && n <= 0 ? cursor : translate_key_text(buf, n, rd_control);
             break;
         }
         case KeyRelease: {

@@ -201,8 +201,7 @@ void NEXT_MENU::selected(MOUSE *current, MOUSE *previous) {
     if (!current)
         return;
     // A row whose submenu is already open and closes by itself does not open
-    // it a second time (the pointer can come back onto the row's zone in
-    // the turn after a hand-over).
+    // it a second time, however often its zone is activated meanwhile.
     for (int i = MENU::get_activation_cnt(); i >= 1; i--) {
         MENU *open = MENU::get_activation_menu(i);
         if (open->get_opener() == this && open->is_self_deactivating())

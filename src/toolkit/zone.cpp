@@ -474,8 +474,16 @@ void ZONE::invoke_func(MOUSE *current, MOUSE *previous) {
     } else {
         z->plain[kind](current, previous);
     }
-    if (launch_zone_destroyed && current_mouse)
-        set_mouse_zone(current_mouse, &placeholder_zone);
+    // The rest of the turn calls nothing of a destroyed zone.  A handler that
+    // destroyed its zone may have handed the pointer over to the zone now
+    // under it (a menu leaf closing its menus): that zone was activated
+    // already and the pump goes on from it, so the next turn does not
+    // activate it a second time.
+    if (current_mouse) {
+        ZONE *now = get_mouse_zone(current_mouse);
+        if (now && now->is_destroyed())
+            set_mouse_zone(current_mouse, &placeholder_zone);
+    }
     launch_zone = nullptr;
 }
 

@@ -240,8 +240,9 @@ TEST(EvalProc, RecursionAndReturnInsideLoops) {
 
 TEST(EvalProc, FrameStackBound) {
     LOG_CAPTURE log;
-    // Calls without arguments use frames only: 999 nested calls fit, the
-    // 1000th is refused and the calls unwind; the program goes on.
+    // Calls without arguments use frames only: 999 nested calls fit; the
+    // 1000th is refused and ends the whole text with that one report, and
+    // the next text runs.
     const char *prog = "proc fs_down\n"
                        "fs_depth += 1\n"
                        "fs_n -= 1\n"
@@ -253,12 +254,16 @@ TEST(EvalProc, FrameStackBound) {
     ASSERT_EQ(run_program("fs_depth = 0\nfs_n = 999\nfs_down()\n"), 1);
     EXPECT_EQ(global_int("fs_depth"), 999);
     EXPECT_FALSE(log.has("proc stack overflow\n"));
-    ASSERT_EQ(run_program("fs_depth = 0\nfs_n = 1000\nfs_down()\nfs_after = 1\n"), 1);
+    ASSERT_EQ(run_program("fs_depth = 0\nfs_after = 0\nfs_n = 1000\nfs_down()\nfs_after = 1\n"), 0);
     EXPECT_EQ(global_int("fs_depth"), 999);
-    EXPECT_EQ(global_int("fs_after"), 1);
-    EXPECT_TRUE(log.has("proc stack overflow\n"));
+    EXPECT_EQ(global_int("fs_after"), 0);
+    std::string text = log.text();
+    EXPECT_NE(text.find("proc stack overflow\n"), std::string::npos);
+    EXPECT_EQ(text.find("func '", text.find("func '") + 1), std::string::npos) << text;
     EXPECT_EQ(eval.proc_stk_frame_stk_ptr, 0);
     EXPECT_EQ(eval.level, 0);
+    ASSERT_EQ(run_program("fs_after = 2\n"), 1);
+    EXPECT_EQ(global_int("fs_after"), 2);
 }
 
 TEST(EvalProc, ArgumentOutsideAProcedureFailsTheScript) {
@@ -456,11 +461,13 @@ TEST(EvalCalls, InvokeFromCpp) {
 
 TEST(EvalCalls, DeepExecNestingIsBounded) {
     LOG_CAPTURE log;
-    // A procedure that calls itself without end stops at the frame bound;
-    // the program goes on.
-    EXPECT_EQ(run_program("proc dn_loop\nreturn dn_loop()\nendproc\ndn_x = dn_loop()\ndn_y = 1\n"), 1);
-    EXPECT_EQ(global_int("dn_y"), 1);
+    // A procedure that calls itself without end stops at the frame bound,
+    // which ends the text; the program goes on.
+    EXPECT_EQ(run_program("proc dn_loop\nreturn dn_loop()\nendproc\ndn_y = 0\ndn_x = dn_loop()\ndn_y = 1\n"), 0);
+    EXPECT_EQ(global_int("dn_y"), 0);
+    EXPECT_TRUE(log.has("proc stack overflow\n"));
     EXPECT_EQ(eval.level, 0);
+    EXPECT_EQ(eval.proc_stk_frame_stk_ptr, 0);
     // A text that runs itself through exec nests without procedure frames;
     // the machine stops it before the C stack runs out.
     log.clear();

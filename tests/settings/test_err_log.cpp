@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,4 +142,139 @@ TEST(ErrLog, DebugWritesOnlyToAnOpenDebugFile) {
     debug_fp = nullptr;
     debug("gone\n");
     EXPECT_EQ(slurp(path), "page 1 of two\n");
+}
+
+namespace {
+
+// Two fixed places to report from, so that a sequence can repeat "the same
+// place" or move to another one.
+void report_at_a(const char *text) { X_REPORT("%s\n", text); }
+void report_at_b(const char *text) { X_REPORT("%s\n", text); }
+
+struct STEP {
+    char where;         // 'a', 'b': a report from there; 'p': a plain report; 'f': the script text ends
+    const char *text;
+    int times;
+};
+
+// The lines written, each report's header shortened to its place ("a: ").
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.rfind("func '", 0) == 0) {
+            size_t body = line.find(" : ");
+            char where = line.find("report_at_a") < body ? 'a' : line.find("report_at_b") < body ? 'b' : '?';
+            line = std::string(1, where) + ": " + line.substr(body + 3);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> run_steps(const std::vector<STEP> &steps) {
+    TempDir dir;
+    std::string path = dir.file("log");
+    FILE *saved = err_log;
+    err_log = fopen(path.c_str(), "w");
+    for (const STEP &s : steps)
+        for (int i = 0; i < s.times; ++i) {
+            if (s.where == 'a')
+                report_at_a(s.text);
+            else if (s.where == 'b')
+                report_at_b(s.text);
+            else if (s.where == 'p')
+                report("%s\n", s.text);
+            else
+                flush_repeated_reports();
+        }
+    flush_repeated_reports();
+    fclose(err_log);
+    err_log = saved;
+    return lines_of(slurp(path));
+}
+
+std::vector<std::string> repeat(int n, const std::string &line, std::vector<std::string> then = {}) {
+    std::vector<std::string> v(n, line);
+    v.insert(v.end(), then.begin(), then.end());
+    return v;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// The same report from the same place is written ten times in a row; the
+// count of the rest follows once, when the row ends.
+TEST(ErrLog, EqualReportsInARowAreWrittenTenTimes) {
+    struct CASE {
+        const char *what;
+        std::vector<STEP> steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"100,000 equal reports, then another",
+         {{'a', "same", 100000}, {'b', "other", 1}},
+         repeat(10, "a: same", {"... repeated 99990 times", "b: other"})},
+        {"ten equal reports hold nothing back", {{'a', "same", 10}, {'b', "other", 1}},
+         repeat(10, "a: same", {"b: other"})},
+        {"the same text from two places alternating is no row",
+         {{'a', "x", 1}, {'b', "x", 1}, {'a', "x", 1}, {'b', "x", 1}, {'a', "x", 1}, {'b', "x", 1},
+          {'a', "x", 1}, {'b', "x", 1}, {'a', "x", 1}, {'b', "x", 1}, {'a', "x", 1}, {'b', "x", 1}},
+         {"a: x", "b: x", "a: x", "b: x", "a: x", "b: x", "a: x", "b: x", "a: x", "b: x", "a: x", "b: x"}},
+        {"another text from the same place ends the row", {{'a', "x", 12}, {'a', "y", 1}, {'a', "x", 1}},
+         repeat(10, "a: x", {"... repeated 2 times", "a: y", "a: x"})},
+        {"the end of a script text writes the count; the next row starts afresh",
+         {{'a', "x", 15}, {'f', "", 1}, {'a', "x", 11}},
+         repeat(10, "a: x", {"... repeated 5 times"}) + repeat(10, "a: x", {"... repeated 1 times"})},
+        {"a plain report ends the row", {{'a', "x", 12}, {'p', "printed", 1}, {'a', "x", 1}},
+         repeat(10, "a: x", {"... repeated 2 times", "printed", "a: x"})},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_steps(c.steps), c.expected);
+    }
+}
+
+// A row whose log is replaced ends without a count in the new log; a
+// fatal stop writes the count before the program ends.
+TEST(ErrLog, RowsEndWithTheirLogAndAtAFatalStop) {
+    TempDir dir;
+    std::string first = dir.file("first"), second = dir.file("second");
+    FILE *saved = err_log;
+    err_log = fopen(first.c_str(), "w");
+    for (int i = 0; i < 12; ++i)
+        report_at_a("x");
+    FILE *old = err_log;
+    err_log = fopen(second.c_str(), "w");
+    report_at_b("y");
+    fclose(old);
+    fclose(err_log);
+    err_log = saved;
+    EXPECT_EQ(lines_of(slurp(first)), repeat(10, "a: x"));
+    EXPECT_EQ(lines_of(slurp(second)), std::vector<std::string>{"b: y"});
+
+    std::string log = dir.file("err_log");
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        init_err_log(log.c_str());
+        for (int i = 0; i < 13; ++i)
+            report_at_a("x");
+        xabort(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::vector<std::string> lines = lines_of(slurp(log));
+    ASSERT_EQ(lines.size(), 13u);   // the empty line and the date line first
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              repeat(10, "a: x", {"... repeated 3 times"}));
 }

@@ -33,9 +33,11 @@ TEST_P(WidgetX, ButtonFiresOnThePressAndNotAgainOnARelease) {
     EXPECT_TRUE(new_lines("click ").empty()) << "nothing on the release";
 
     // Press, leave the button, release elsewhere: one click, and the button
-    // is drawn released as soon as the pointer leaves.
+    // is drawn released as soon as the pointer leaves.  The press must start
+    // a new click series (more than 30 ticks after the first press): one
+    // within the series is a double click, which a button does not answer.
     in->move(x, y);
-    in->pause_ms(60);
+    in->pause_ms(400);
     in->press(1);
     EXPECT_EQ(prog->wait_for_line("click "), "click ok");
     in->move(x, BUTTON_Y + BUTTON_H + 40);

@@ -358,6 +358,43 @@ TEST_F(PumpTest, KeysReachCharReceivedWithControlMasking) {
     EXPECT_EQ(keys, (std::vector<int>{17, 'a', 10}));
 }
 
+// The keyboard's cursor and editing keys give the codes of the Ctrl
+// sequences, which keep working; keypad keys that type a digit (Num Lock
+// on) give the digit.
+TEST_F(PumpTest, CursorAndEditingKeysGiveTheirCodes) {
+    struct {
+        KeySym ks;
+        const char *text;   // what the key types
+        int code;
+    } cases[] = {
+        {XK_Left, "", 331},     {XK_Right, "", 333},    {XK_Up, "", 328},        {XK_Down, "", 336},
+        {XK_Home, "", 327},     {XK_End, "", 335},      {XK_Prior, "", 329},     {XK_Next, "", 337},
+        {XK_Delete, "\x7f", 339}, {XK_KP_Left, "", 331}, {XK_KP_Right, "", 333},  {XK_KP_Up, "", 328},
+        {XK_KP_Down, "", 336},  {XK_KP_Home, "", 327},  {XK_KP_End, "", 335},    {XK_KP_Prior, "", 329},
+        {XK_KP_Next, "", 337},  {XK_KP_Delete, "", 339}, {XK_KP_Left, "4", '4'}, {XK_KP_Delete, ".", '.'},
+        {XK_BackSpace, "\b", 8}, {XK_a, "a", 'a'},
+    };
+    layer->push(logging_zone("A", 0, 0, 99, 99));
+    enter(10, 10);
+    std::vector<int> expected;
+    for (auto &c : cases) {
+        key(c.ks, c.text);
+        expected.push_back(c.code);
+    }
+    // Held Control: the sequences still give their codes, and the keys
+    // theirs.
+    key(XK_Control_L, "");
+    key(XK_b, "\x02");
+    key(XK_Left, "");
+    key(XK_d, "\x04");
+    key(XK_Delete, "\x7f");
+    key(XK_Control_L, "", false);
+    for (int c : {331, 331, 339, 339})
+        expected.push_back(c);
+    run();
+    EXPECT_EQ(keys, expected);
+}
+
 TEST_F(PumpTest, DumpKeysNeverReachAZone) {
     layer->push(logging_zone("A", 0, 0, 99, 99));
     enter(10, 10);

@@ -255,6 +255,37 @@ TEST_P(ToolkitX, ControlLWritesAScreenDump) {
     EXPECT_EQ(dump().size(), (size_t)SCREEN_W * SCREEN_H);
 }
 
+// Real key presses: the cursor and editing keys of the keyboard and of the
+// keypad give the codes of their Ctrl sequences, which keep working; with
+// Num Lock on, the keypad types digits.
+TEST_P(ToolkitX, CursorAndEditingKeysGiveTheirCodes) {
+    struct {
+        KeySym ks;
+        bool control;
+        int code;
+    } cases[] = {
+        {XK_Left, false, 331},     {XK_Right, false, 333},    {XK_Up, false, 328},       {XK_Down, false, 336},
+        {XK_Home, false, 327},     {XK_End, false, 335},      {XK_Prior, false, 329},    {XK_Next, false, 337},
+        {XK_Delete, false, 339},   {XK_KP_Left, false, 331},  {XK_KP_Right, false, 333}, {XK_KP_Up, false, 328},
+        {XK_KP_Down, false, 336},  {XK_KP_Home, false, 327},  {XK_KP_End, false, 335},   {XK_KP_Prior, false, 329},
+        {XK_KP_Next, false, 337},  {XK_KP_Delete, false, 339}, {XK_b, true, 331},        {XK_f, true, 333},
+        {XK_d, true, 339},         {XK_a, true, 327},         {XK_Left, true, 331},      {XK_a, false, 'a'},
+        {XK_Return, false, 10},
+    };
+    in->move(SCREEN_W - 10, SCREEN_H - 10);
+    for (auto &c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.ks));
+        in->key(c.ks, c.control);
+        EXPECT_EQ(prog->wait_for_line("key "), "key " + std::to_string(c.code));
+    }
+    in->key(XK_Num_Lock);
+    in->key(XK_KP_Left);
+    EXPECT_EQ(prog->wait_for_line("key "), "key " + std::to_string('4')) << "Num Lock on: the keypad types";
+    in->key(XK_Num_Lock);
+    in->key(XK_KP_Left);
+    EXPECT_EQ(prog->wait_for_line("key "), "key 331");
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ToolkitX, ::testing::Values(8, 24),
                          [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
 

@@ -10,6 +10,8 @@
 //   fb <n>                         the frame buffer was written ('p')
 //   closed <frame>                 the top frame was closed ('x')
 //   sync                           all input before the 's' key was handled
+//   key <code>                     a key code reached the bare screen (every
+//                                  key, the program's own ones as well)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,6 +101,7 @@ void write_frame_buffer() {
 }
 
 void root_keys(MOUSE *m, MOUSE *) {
+    say("key " + std::to_string(m->key));
     switch (m->key) {
     case 'p': write_frame_buffer(); break;
     case 'x':
