@@ -93,9 +93,10 @@ CATAGORY_LIST::CATAGORY_ITEM::CATAGORY_ITEM() : name(null_tok), validity(CATAGOR
 
 CATAGORY_LIST::CATAGORY_ITEM::CATAGORY_ITEM(TOKEN t, PROPERTY *p, ACTIVE_PROPERTY_MASK m)
     : name(t), validity(CATAGORY_ITEM_VALID) {
-    // A name that has no property in the table (one read from a document
-    // without its "cat" record) is carried along without one.
-    if (p) property_list().set_property(t.get_indx(), p);
+    // Without a property the name is only carried along and the table is
+    // left alone: a name read from a document needs no "cat" record.
+    if (!p) return;
+    property_list().set_property(t.get_indx(), p);
     property_list().set_mask(t.get_indx(), m);
 }
 
@@ -237,8 +238,10 @@ int CATAGORY_LIST::create(const char *name, PROPERTY *p, ACTIVE_PROPERTY_MASK m)
 int CATAGORY_LIST::modify(const char *name, PROPERTY *p, ACTIVE_PROPERTY_MASK m) {
     int i = get_id(name);
     if (i < 0) return append(name, p, m);
-    if (p) items[i].set_property(p);
-    items[i].set_mask(m);
+    if (p) {
+        items[i].set_property(p);
+        items[i].set_mask(m);
+    }
     return i;
 }
 
@@ -366,6 +369,13 @@ void CATAGORY_LIST::save_full(WRITE_OBJECT_LIST *w, int i) {
 }
 
 void CATAGORY_LIST::load_full(READ_OBJECT_LIST *r) {
+    // Nothing may change unless the whole record fits.
+    if (r->get_param_cnt() != 3) {
+        X_REPORT("'%s' needs a name, a mask and a cat_property, %d parameters found\n", r->record_name(),
+                 r->get_param_cnt());
+        r->set_param_error();
+        return;
+    }
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("cat_property"));
     long mask = r->pop_param_long();
     char *name = r->pop_param_str();
