@@ -119,7 +119,7 @@ TEST_F(PropertyRecords, WithCategoriesOnlyTheListIsWrittenAndTheCategoriesGiveTh
     red.get_line_end_property()->set_line_end(2);
     CATAGORY_LIST::all_catagories().modify("red", &red, (1u << 0) | (1u << 4));
     CATAGORY_LIST one, two;
-    one.append("red", red.clone_object(), (1u << 0) | (1u << 4));
+    one.append("red", &red, (1u << 0) | (1u << 4));
     two.copy(&one);
     two.append("Blue", &red, 0);
 
@@ -297,6 +297,62 @@ TEST_F(Property, KindMaps) {
     }
     EXPECT_EXIT(PROPERTY::build_property_object(CAT_PROPERTY_TYPE, &src), ::testing::ExitedWithCode(1),
                 "invalid type 12");
+}
+
+struct Receiver : TASK {
+    PROPERTY *got = nullptr;
+    CATAGORY_LIST *list = nullptr;
+    void changed(PROPERTY *p) { got = p; }
+};
+
+PROPERTY *dialog_for = nullptr;
+int dialog_close_flag = -1;
+
+TEST_F(Property, DialogsStoreTheCallbackAndChangesReachIt) {
+    property_dialog_hooks.property_dialog = [](PROPERTY *p, int, int, int close) -> CONTROL_FRAME * {
+        dialog_for = p;
+        dialog_close_flag = close;
+        return nullptr;
+    };
+    Receiver r;
+    LINE_PROPERTY l;
+    CIRCLE_PROPERTY second;
+    l.invoke_property_dialog(10, 20, task_func(&Receiver::changed), &r, &second);
+    EXPECT_EQ(dialog_for, &l);
+    EXPECT_EQ(dialog_close_flag, 1);
+    l.notify_property_change();
+    EXPECT_EQ(r.got, &l);
+    second.notify_property_change();
+    EXPECT_EQ(r.got, &second) << "the second property got the same callback";
+    std::unique_ptr<PROPERTY> c(l.clone_object());
+    c->notify_property_change();
+    EXPECT_EQ(r.got, c.get()) << "a clone keeps the callback";
+    CAT_PROPERTY cat;
+    cat.invoke_property_dialog(0, 0, task_func(&Receiver::changed), &r, nullptr);
+    EXPECT_EQ(dialog_close_flag, 0) << "a category's dialog stays open";
+    property_dialog_hooks.property_dialog = nullptr;
+    LogCapture log;
+    EXPECT_EQ(l.invoke_property_dialog(0, 0, task_func(&Receiver::changed), &r, nullptr), nullptr);
+    EXPECT_NE(log.text().find("the property dialog is not available"), std::string::npos);
+}
+
+TEST_F(Property, DefaultCategoriesCombineIntoTheDefault) {
+    CAT_PROPERTY red;
+    red.set_colour(3);
+    red.set_line_thickness(-1);
+    CATAGORY_LIST::all_catagories().modify("red", &red, 1u << 5);
+    DEFAULT_PROPERTY *d = DEFAULT_PROPERTY::default_property;
+    CATAGORY_LIST l;
+    l.append("red", nullptr, 0);
+    d->xxx_notify_catagory_list_change(&l);
+    EXPECT_EQ(d->get_colour(), 3);
+    EXPECT_EQ(d->get_line_thickness(), 0) << "the combination starts from a fresh default";
+    EXPECT_EQ(names(d->get_catagory_list()), std::vector<std::string>{"red"});
+    CATAGORY_LIST none;
+    d->xxx_notify_catagory_list_change(&none);
+    d->set_colour(15);
+    d->set_line_thickness(1);
+    EXPECT_EQ(d->get_catagory_list()->get_len(), 0);
 }
 
 }  // namespace
