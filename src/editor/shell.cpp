@@ -11,6 +11,7 @@
 #include "editor/status_display.h"
 #include "objects/import_filter.h"
 #include "objects/object_list.h"
+#include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"
@@ -29,7 +30,6 @@
 int signal_flag = 0;
 int exit_flg = 0;
 COMMENT *velm_cfg_comment = nullptr;
-int default_property_delete_allowed = 0;
 TASK root_task;
 ZONE_ARR *root_zone_layer = nullptr;
 
@@ -134,6 +134,8 @@ int velm_main(int argc, char **argv, char **envp) {
     SCREEN_PALETTE::init_palette_entries();
     install_raster_record_loaders();
     install_import_record_loaders();
+    install_property_loaders();
+    DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();

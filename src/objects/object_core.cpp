@@ -334,8 +334,23 @@ void GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh(PROPERTY *p) {
     if (object_core_services.dwin_redraw_area) object_core_services.dwin_redraw_area(this);
 }
 
+// The object's own part of a category change: its property and its glue
+// points take the list.
+static void take_catagory_list(GRAPHIC_OBJECT_CORE *o, void *context) {
+    CATAGORY_LIST *list = static_cast<CATAGORY_LIST *>(context);
+    if (o->get_property() && object_core_services.change_property_catagory_list)
+        object_core_services.change_property_catagory_list(o->get_property(), list);
+    if (o->get_glue_point_list() && object_core_services.change_glue_catagory_list)
+        object_core_services.change_glue_catagory_list(o->get_glue_point_list(), list);
+}
+
 void GRAPHIC_OBJECT_CORE::notify_catagory_list_change(CATAGORY_LIST *list) {
-    if (object_core_services.dwin_catagory_list_change) object_core_services.dwin_catagory_list_change(this, list);
+    if (object_core_services.dwin_catagory_list_change) {
+        object_core_services.dwin_catagory_list_change(this, take_catagory_list, list);
+    } else {
+        take_catagory_list(this, list);
+        refresh_catagory_list();
+    }
 }
 
 void GRAPHIC_OBJECT_CORE::refresh_catagory_list() {

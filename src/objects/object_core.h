@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "toolkit/task.h"
+
 // Classes of other parts of the program that objects refer to.
 class DWIN;
 class GRAPHIC_OBJECT_CORE;
@@ -90,6 +92,7 @@ struct OBJECT_CORE_SERVICES {
     int (*property_filled)(PROPERTY *) = nullptr;               // null: not filled
     void (*copy_property)(PROPERTY *to, PROPERTY *from) = nullptr;  // null: nothing
     const char *(*first_catagory)(PROPERTY *) = nullptr;        // null: none
+    void (*change_property_catagory_list)(PROPERTY *, CATAGORY_LIST *) = nullptr;  // null: nothing
     // Glue point lists.  Without them an object has no glue point list.
     GLUE_POINT_LIST *(*new_glue_point_list)() = nullptr;
     GLUE_POINT_LIST *(*copy_glue_point_list)(GLUE_POINT_LIST *) = nullptr;
@@ -100,6 +103,7 @@ struct OBJECT_CORE_SERVICES {
     void (*append_glue_point)(GLUE_POINT_LIST *, GLUE_OBJECT *) = nullptr;
     void (*xlat_cloned_glue_point)(GLUE_POINT_LIST *) = nullptr;
     void (*refresh_glue_catagory_list)(GLUE_POINT_LIST *) = nullptr;
+    void (*change_glue_catagory_list)(GLUE_POINT_LIST *, CATAGORY_LIST *) = nullptr;
     // The effective property of an object from its categories (a new
     // property the caller deletes, or null).
     PROPERTY *(*effective_property)(GRAPHIC_OBJECT_CORE *) = nullptr;
@@ -111,7 +115,11 @@ struct OBJECT_CORE_SERVICES {
     void (*for_each_exposed)(GRAPHIC_OBJECT_CORE *, CORE_FN fn, void *context) = nullptr;  // null: fn once
     void (*dwin_draw_extern)(GRAPHIC_OBJECT_CORE *, int erase) = nullptr;
     void (*dwin_redraw_area)(GRAPHIC_OBJECT_CORE *) = nullptr;  // redraw the objects in the visible rectangle
-    void (*dwin_catagory_list_change)(GRAPHIC_OBJECT_CORE *, CATAGORY_LIST *) = nullptr;
+    // A category change of an object: the window erases its objects,
+    // lets apply(object, context) take the new list, refreshes every
+    // object's categories and draws.  Null: apply, then the object's own
+    // refresh.
+    void (*dwin_catagory_list_change)(GRAPHIC_OBJECT_CORE *, CORE_FN apply, void *context) = nullptr;
     // Menus and dialogs.
     MENU_OPT *(*make_object_menu_option)(GRAPHIC_OBJECT_CORE *, int which) = nullptr;  // null: no option
     MENU_OPT *(*make_object_menu)(GRAPHIC_OBJECT_CORE *) = nullptr;                    // null: no menu
@@ -126,7 +134,7 @@ extern OBJECT_CORE_SERVICES object_core_services;
 // The standard options of the object menus (make_object_menu_option).
 enum { OBJECT_OPTION_EDIT, OBJECT_OPTION_SELECT, OBJECT_OPTION_DELETE, OBJECT_OPTION_COLOUR, OBJECT_OPTION_LEVEL };
 
-class GRAPHIC_OBJECT_CORE {
+class GRAPHIC_OBJECT_CORE : public TASK {
   public:
     GRAPHIC_OBJECT_CORE(const char *guard, DDEV *frame, GRAPHIC_OBJECT_TYPE type, OBJ_ID id, PROPERTY *property,
                         int visible, int connected, GLUE_POINT_LIST *glue_points);

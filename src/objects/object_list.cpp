@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "objects/glue_point_id.h"
 #include "settings/err_log.h"
 
 OBJECT_LIST::OBJECT_LIST() {}
@@ -13,6 +14,9 @@ OBJECT_LIST::OBJECT_LIST(DDEV *frame, OBJECT_LIST *source) { copy_from(frame, so
 
 void OBJECT_LIST::copy_from(DDEV *frame, OBJECT_LIST *source) {
     if (!source || source->capacity == 0) return;
+    // The glued ends of the copies must find the copies' glue points, not
+    // those of an earlier copy: the outermost copy translates afresh.
+    GLUE_POINT_ID::begin_copy();
     extend(source->capacity);
     for (int i = 0; i < source->len; i++) {
         GRAPHIC_OBJECT_CORE *o = source->slots[i];
@@ -24,6 +28,7 @@ void OBJECT_LIST::copy_from(DDEV *frame, OBJECT_LIST *source) {
     // Only when every clone is made do their glue points get fresh ids.
     for (int i = 0; i < len; i++)
         if (slots[i]) slots[i]->xlat_cloned_glue_point();
+    GLUE_POINT_ID::end_copy();
 }
 
 OBJECT_LIST::~OBJECT_LIST() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/glue_point_id.h"
 #include "objects/object_list.h"
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
@@ -531,10 +532,13 @@ const char *READ_OBJECT_LIST::record_name() {
 // ---------------------------------------------------------------- records
 
 OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
+    // Copies made while the document is read share its id translation.
+    GLUE_POINT_ID::begin_read();
     while (!error && read_word()) read_object();
     // A command that failed may have written a document of what it got
     // before it failed: its status decides.
     if (!error && is_pipe && close_input() != 0) error = 1;
+    GLUE_POINT_ID::end_read();
     if (error) {
         cut_stack(0);
         return nullptr;

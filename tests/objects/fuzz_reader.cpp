@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "objects/catagory.h"
 #include "objects/input_macro.h"
 #include "objects/object_list.h"
+#include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
@@ -51,9 +53,11 @@ void font_sink(char *name, int, int, SCRN_BLK **glyphs) {
 bool init() {
     err_log = fopen("/dev/null", "w");
     TEST_OBJECT::install();
+    install_property_loaders();
+    DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_record_loader("system_palette", read_palette_record, nullptr);
     install_record_loader("default_user_palette", read_palette_record, nullptr);
-    for (const char *k : {"cat", "glue_point_id", "dwin_param", "code_section"})
+    for (const char *k : {"glue_point_id", "dwin_param", "code_section"})
         install_record_loader(k, nullptr, take_all);
     font_record_sink = font_sink;
     // "!!" belongs to input macros: in a document it must fail the read.
@@ -69,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(data, size, "fuzz", nullptr);
     delete l;
     delete READ_OBJECT_LIST::get_comment();
+    // What a document adds to the category tables stays for the program's
+    // life; between inputs it goes, so that memory stays bounded.
+    CATAGORY_LIST::reset_all_catagory_tables();
     return 0;
 }

@@ -1,0 +1,308 @@
+// The edit-object base, its lists and the debug dump.
+#include "objects/edit_object.h"
+
+#include <cinttypes>
+#include <new>
+
+#include "objects/property.h"
+#include "settings/err_log.h"
+
+EDIT_OBJECT_SERVICES edit_object_services;
+
+[[noreturn]] static void not_overloaded() { X_FATAL("object does not have overloaded virtual function\n"); }
+[[noreturn]] static void not_redefined() { X_FATAL("virtual function not re-defined by derived class\n"); }
+
+static GLUE_POINT_ID id_of(GLUE_OBJECT *g) {
+    if (!g) return GLUE_POINT_ID();
+    if (!glue_object_services.id_of) {
+        X_REPORT("glue objects are not available\n");
+        return GLUE_POINT_ID();
+    }
+    return glue_object_services.id_of(g);
+}
+
+// ---------------------------------------------------------------- edit objects
+
+static PROPERTY *clone_of(PROPERTY *p) { return p ? p->clone_object() : nullptr; }
+
+EDIT_OBJECT::EDIT_OBJECT(DDEV *f, PROPERTY *p)
+    : frame(f), id(-1), visible(1), connected(0), property(p), colour(p ? p->get_colour() : 0), own_list(this) {
+    validity = EDIT_OBJECT_VALID;
+}
+
+EDIT_OBJECT::EDIT_OBJECT(GRAPHIC_OBJECT_CORE *o)
+    : frame(o->get_ddev()), id(o->get_id()), visible(o->is_visible()), connected(o->is_connected()),
+      property(clone_of(o->get_property())), colour(property ? property->get_colour() : 0), own_list(this) {
+    validity = EDIT_OBJECT_VALID;
+}
+
+EDIT_OBJECT::~EDIT_OBJECT() {
+    if (validity != EDIT_OBJECT_VALID) X_FATAL("invalid EDIT_OBJECT\n");
+    delete property;
+    property = nullptr;
+    // A list deleting its members takes each out first; only an edit
+    // object deleted on its own still has to leave its list.
+    if (parent_list) parent_list->extract(this);
+    validity = EDIT_OBJECT_VALID + 1;
+}
+
+void EDIT_OBJECT::set_original_glue_object(GLUE_OBJECT *g) {
+    if (!id_of(g).valid()) X_FATAL("glue object has an invalid glue point id\n");
+    original_glue_object = g;
+}
+
+EDIT_OBJECT *EDIT_OBJECT::get_parent() { return parent_list ? parent_list->get_parent() : nullptr; }
+
+GLUE_OBJECT *EDIT_OBJECT::get_parent_glue_object() {
+    EDIT_OBJECT *p = get_parent();
+    return p ? p->fixed_glue_object : nullptr;
+}
+
+GLUE_OBJECT *EDIT_OBJECT::get_parent_original_glue_object() {
+    EDIT_OBJECT *p = get_parent();
+    return p ? p->original_glue_object : nullptr;
+}
+
+GLUE_POINT_ID EDIT_OBJECT::get_parent_glue_point_id() { return id_of(get_parent_glue_object()); }
+
+int EDIT_OBJECT::is_anticedent(EDIT_OBJECT *e) {
+    for (EDIT_OBJECT *p = get_parent(); p; p = p->get_parent())
+        if (p == e) return 1;
+    return 0;
+}
+
+void EDIT_OBJECT::fix_all_glue_points(GRAPHIC_OBJECT_CORE *new_object, int fx, int fy, DDEV *f) {
+    for (int i = 0; i < own_list.get_len(); i++) {
+        EDIT_OBJECT *e = own_list.get(i);
+        if (!e) continue;
+        GRAPHIC_OBJECT_CORE *o = e->fix_object(fx, fy, f);
+        if (!o) continue;
+        if (!edit_object_services.get_glue_object) X_FATAL("glue objects are not available\n");
+        GLUE_OBJECT *g = edit_object_services.get_glue_object(o);
+        e->fixed_glue_object = g;
+        if (new_object->get_glue_point_list() && object_core_services.append_glue_point)
+            object_core_services.append_glue_point(new_object->get_glue_point_list(), g);
+    }
+}
+
+void EDIT_OBJECT::connect_all_glue_points(GRAPHIC_OBJECT_CORE *object, EDIT_OBJECT_LIST *list) {
+    for (int i = 0; i < list->get_len(); i++) {
+        EDIT_OBJECT *e = list->get(i);
+        if (!e) continue;
+        GLUE_OBJECT *g = e->original_glue_object;
+        GRAPHIC_OBJECT_CORE *core = g && edit_object_services.glue_core ? edit_object_services.glue_core(g) : nullptr;
+        if (!core || core->get_type() != GRAPHIC_OBJECT_GLUE) {
+            X_REPORT("graphic object is not glue object\n");
+            list->get_top_list()->dump();
+            xabort(1);
+        }
+        if (!edit_object_services.build_glue_edge_list || !edit_object_services.glue_x1 ||
+            !edit_object_services.glue_y1) {
+            X_REPORT("glue objects are not available\n");
+            continue;
+        }
+        GPH_OBJ *objects =
+            edit_object_services.window_object_list ? edit_object_services.window_object_list(frame) : nullptr;
+        EDIT_OBJECT_CONTEXT ctx(objects, &e->own_list);
+        edit_object_services.build_glue_edge_list(g, object, &ctx, edit_object_services.glue_x1(g),
+                                                  edit_object_services.glue_y1(g));
+    }
+}
+
+int EDIT_OBJECT::is_p1_being_edited() { not_overloaded(); }
+int EDIT_OBJECT::is_p2_being_edited() { not_overloaded(); }
+POINT EDIT_OBJECT::map_glue_point(int, int) { not_redefined(); }
+void EDIT_OBJECT::adjust() { adjust(x, y); }
+
+void EDIT_OBJECT::adjust(int ax, int ay) {
+    x = ax;
+    y = ay;
+    own_list.adjust_all_objects(ax, ay);
+}
+
+const char *EDIT_OBJECT::get_dump_info() { return ""; }
+void EDIT_OBJECT::connect_all_group_glue_points() { not_redefined(); }
+void EDIT_OBJECT::clean_alpha_object() {}
+void EDIT_OBJECT::predraw_alpha_object(int, int) {}
+void EDIT_OBJECT::erase_alpha_object(int ex, int ey) { draw_alpha_object(ex, ey); }
+void EDIT_OBJECT::reset_object(int, int) { not_redefined(); }
+GRAPHIC_OBJECT_CORE *EDIT_OBJECT::get_fixed_object() { not_overloaded(); }
+EDIT_OBJECT_LIST *EDIT_OBJECT::get_edit_object_list() { return &own_list; }
+EDIT_OBJECT_LIST *EDIT_OBJECT::get_parent_edit_object_list() { return parent_list; }
+
+void EDIT_OBJECT::set_parent_edit_object_list(EDIT_OBJECT_LIST *l) {
+    if (l && parent_list) X_FATAL("edit object already belongs to another EDIT_OBJECT_LIST\n");
+    parent_list = l;
+}
+
+int EDIT_OBJECT::get_x1(int, int) { not_redefined(); }
+int EDIT_OBJECT::get_y1(int, int) { not_redefined(); }
+int EDIT_OBJECT::get_x2(int, int) { not_redefined(); }
+int EDIT_OBJECT::get_y2(int, int) { not_redefined(); }
+int EDIT_OBJECT::get_ax() { not_redefined(); }
+int EDIT_OBJECT::get_ay() { not_redefined(); }
+int EDIT_OBJECT::get_bx() { not_redefined(); }
+int EDIT_OBJECT::get_by() { not_redefined(); }
+void EDIT_OBJECT::set_ax(int) { not_redefined(); }
+void EDIT_OBJECT::set_ay(int) { not_redefined(); }
+void EDIT_OBJECT::set_bx(int) { not_redefined(); }
+void EDIT_OBJECT::set_by(int) { not_redefined(); }
+ED_ARC_PARAM EDIT_OBJECT::get_ed_arc_param(int, int) { not_redefined(); }
+ED_POLYGON_PARAM EDIT_OBJECT::get_ed_polygon_param(int, int) { not_redefined(); }
+
+const char *EDIT_OBJECT::get_debug_name(int type) {
+    // Built on first use from the constants' names, "_edit_object_type" cut.
+    static const char *const *table = [] {
+        static const char *names[256] = {};
+        static const struct {
+            const char *name;
+            int number;
+            int named;
+        } rows[] = {
+#define VELM_EDIT_OBJECT_TYPE_ROW(name, number, named) {#name, number, named},
+            VELM_EDIT_OBJECT_TYPES(VELM_EDIT_OBJECT_TYPE_ROW)
+#undef VELM_EDIT_OBJECT_TYPE_ROW
+        };
+        for (const auto &r : rows)
+            if (r.named) names[r.number] = r.name;
+        return names;
+    }();
+    return type >= 0 && type < 256 ? table[type] : nullptr;
+}
+
+// ---------------------------------------------------------------- lists
+
+EDIT_OBJECT_LIST::EDIT_OBJECT_LIST(EDIT_OBJECT *p) : parent(p) {}
+
+EDIT_OBJECT_LIST::~EDIT_OBJECT_LIST() {
+    while (len > 0) delete_last();
+    delete[] slots;
+}
+
+void EDIT_OBJECT_LIST::delete_last() {
+    EDIT_OBJECT *e = slots[--len];
+    slots[len] = nullptr;
+    if (!e) return;
+    e->parent_list = nullptr;
+    delete e;
+}
+
+void EDIT_OBJECT_LIST::extend(int n) {
+    long cap = (long)capacity + n;
+    EDIT_OBJECT **s = cap > 0 && cap < (1L << 28) ? new (std::nothrow) EDIT_OBJECT *[cap]() : nullptr;
+    if (!s) X_FATAL("could not allocate %d EDIT_OBJECT pointers\n", (int)cap);
+    for (int i = 0; i < len; i++) s[i] = slots[i];
+    delete[] slots;
+    slots = s;
+    capacity = (int)cap;
+}
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::get(int i) {
+    if (i < 0 || i >= len) X_FATAL("invalid index\n");
+    return slots[i];
+}
+
+void EDIT_OBJECT_LIST::append(EDIT_OBJECT *e) {
+    if (e->get_parent_edit_object_list() != this) e->set_parent_edit_object_list(this);
+    if (len >= capacity) extend(16);
+    slots[len++] = e;
+}
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
+    for (int i = len - 1; i >= 0; i--)
+        if (slots[i] == e) {
+            for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
+            slots[--len] = nullptr;
+            e->parent_list = nullptr;
+            return e;
+        }
+    X_FATAL("could not find item to extract\n");
+}
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
+    EDIT_OBJECT *e = get(i);
+    slots[i] = nullptr;
+    if (e) e->parent_list = nullptr;
+    return e;
+}
+
+void EDIT_OBJECT_LIST::delete_item(int i) {
+    EDIT_OBJECT *e = get(i);
+    for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
+    slots[--len] = nullptr;
+    if (!e) return;
+    e->parent_list = nullptr;
+    delete e;
+}
+
+void EDIT_OBJECT_LIST::reset_len() {
+    while (len > 0) delete_last();
+}
+
+EDIT_OBJECT_LIST *EDIT_OBJECT_LIST::get_top_list() {
+    EDIT_OBJECT_LIST *l = this;
+    while (l->parent && l->parent->parent_list) l = l->parent->parent_list;
+    return l;
+}
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) { return get_top_list()->xfind_item(id); }
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::xfind_item(OBJ_ID id) {
+    for (int i = 0; i < len; i++) {
+        EDIT_OBJECT *e = slots[i];
+        if (!e) continue;
+        if (e->get_id() == id) return e;
+        if (EDIT_OBJECT *f = e->own_list.xfind_item(id)) return f;
+    }
+    return nullptr;
+}
+
+void EDIT_OBJECT_LIST::adjust_all_objects(int x, int y) {
+    for (int i = 0; i < len; i++)
+        if (slots[i]) slots[i]->adjust(x, y);
+}
+
+void EDIT_OBJECT_LIST::draw_alpha_all_objects(int x, int y) {
+    for (int i = 0; i < len; i++)
+        if (slots[i]) slots[i]->draw_alpha_object(x, y);
+}
+
+void EDIT_OBJECT_LIST::erase_alpha_all_objects(int x, int y) {
+    for (int i = 0; i < len; i++)
+        if (slots[i]) slots[i]->erase_alpha_object(x, y);
+}
+
+void EDIT_OBJECT_LIST::reset_all_objects(int x, int y) {
+    for (int i = 0; i < len; i++)
+        if (slots[i]) slots[i]->reset_object(x, y);
+}
+
+GRAPHIC_OBJECT_CORE *EDIT_OBJECT_LIST::fix_object(int x, int y, DDEV *frame) {
+    for (int i = 0; i < len; i++)
+        if (slots[i])
+            if (GRAPHIC_OBJECT_CORE *o = slots[i]->fix_object(x, y, frame)) return o;
+    return nullptr;
+}
+
+void EDIT_OBJECT_LIST::dump() { dump(0); }
+
+void EDIT_OBJECT_LIST::dump(int level) {
+    if (level == 0) report("\nEDIT_OBJECT_LIST dump\n");
+    for (int i = 0; i < len; i++) {
+        EDIT_OBJECT *e = slots[i];
+        if (!e) continue;
+        for (int k = 0; k < level; k++) report(".. ");
+        int type = e->get_edit_object_type();
+        const char *name = EDIT_OBJECT::get_debug_name(type);
+        char unnamed[32];
+        if (!name) {
+            report("\nid %d not defined in map\n", type);
+            for (int k = 0; k < level; k++) report(".. ");
+            snprintf(unnamed, sizeof unnamed, "type %d", type);
+            name = unnamed;
+        }
+        const char *info = e->get_dump_info();
+        report("%s:0x%016" PRIXPTR "%s\n", name, (uintptr_t)e, info ? info : "");
+        e->own_list.dump(level + 1);
+    }
+}

@@ -1,0 +1,310 @@
+// The property base, line-end pairs and the record layouts.
+#include "objects/property.h"
+
+#include <cstring>
+
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "settings/err_log.h"
+
+PROPERTY_DIALOG_HOOKS property_dialog_hooks;
+
+// ---------------------------------------------------------------- line ends
+
+LINE_END_PROPERTY::LINE_END_PROPERTY() : start(new LINE_END_OBJECT()), end(new LINE_END_OBJECT()) {}
+
+LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_PROPERTY *source)
+    : start(source && source->start ? source->start->clone_object() : nullptr),
+      end(source && source->end ? source->end->clone_object() : nullptr) {}
+
+LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_OBJECT *s, LINE_END_OBJECT *e) : start(s), end(e) {}
+
+LINE_END_PROPERTY::~LINE_END_PROPERTY() {
+    delete start;
+    delete end;
+}
+
+void LINE_END_PROPERTY::copy(LINE_END_PROPERTY *source) {
+    LINE_END_OBJECT *s = source->start ? source->start->clone_object() : nullptr;
+    LINE_END_OBJECT *e = source->end ? source->end->clone_object() : nullptr;
+    delete start;
+    delete end;
+    start = s;
+    end = e;
+}
+
+static void replace_by_type(LINE_END_OBJECT *&slot, int type) {
+    if (LINE_END_OBJECT::get_line_end_type(slot) == type) return;
+    delete slot;
+    slot = LINE_END_OBJECT::create(type);
+}
+
+static void replace_by_clone(LINE_END_OBJECT *&slot, LINE_END_OBJECT *e) {
+    if (e == slot) return;
+    delete slot;
+    slot = e ? e->clone_object() : nullptr;
+}
+
+void LINE_END_PROPERTY::set_line_start(int type) { replace_by_type(start, type); }
+void LINE_END_PROPERTY::set_line_end(int type) { replace_by_type(end, type); }
+void LINE_END_PROPERTY::set_line_start(LINE_END_OBJECT *e) { replace_by_clone(start, e); }
+void LINE_END_PROPERTY::set_line_end(LINE_END_OBJECT *e) { replace_by_clone(end, e); }
+
+// ---------------------------------------------------------------- PROPERTY
+
+static void check_source(PROPERTY *source) {
+    if (!source || source->validate_property()) X_FATAL("trying to use invalid property\n");
+}
+
+PROPERTY::PROPERTY(PROPERTY_TYPE t, LINE_END_PROPERTY *ends) : type(t) {
+    if (ends) line_ends = new LINE_END_PROPERTY(ends);
+    validity = PROPERTY_VALID;
+}
+
+PROPERTY::PROPERTY(PROPERTY_TYPE t, PROPERTY *source, LINE_END_PROPERTY *ends) : type(t) {
+    check_source(source);
+    colour = source->colour;
+    line_thickness = source->line_thickness;
+    filled = source->filled;
+    callback = source->callback;
+    receiver = source->receiver;
+    catagory_list.copy(&source->catagory_list);
+    if (ends) line_ends = new LINE_END_PROPERTY(source->line_ends ? source->line_ends : ends);
+    validity = PROPERTY_VALID;
+}
+
+PROPERTY::~PROPERTY() {
+    if (in_use) X_FATAL("trying to delete PROPERTY that is in use\n");
+    if (validity != PROPERTY_VALID) X_FATAL("trying to delete invalid PROPERTY\n");
+    validity = PROPERTY_VALID + 1;
+    delete line_ends;
+    line_ends = nullptr;
+}
+
+void PROPERTY::copy(PROPERTY *source) {
+    check_source(source);
+    if (source == this) return;
+    colour = source->colour;
+    line_thickness = source->line_thickness;
+    filled = source->filled;
+    callback = source->callback;
+    receiver = source->receiver;
+    catagory_list.copy(&source->catagory_list);
+    if (line_ends) {
+        if (!source->line_ends) X_FATAL("destination object needs line ends which source object cannot supply\n");
+        line_ends->copy(source->line_ends);
+    }
+}
+
+void PROPERTY::change_catagory_list(CATAGORY_LIST *l) {
+    if (l != &catagory_list) catagory_list.copy(l);
+}
+
+void PROPERTY::set_line_end_property(LINE_END_PROPERTY *ends) {
+    if (ends == line_ends) return;
+    delete line_ends;
+    line_ends = ends;
+}
+
+CONTROL_FRAME *PROPERTY::invoke_property_dialog(int x, int y, PROPERTY_CALLBACK cb, TASK *rcv, PROPERTY *second) {
+    callback = cb;
+    receiver = rcv;
+    if (second) {
+        second->callback = cb;
+        second->receiver = rcv;
+    }
+    return invoke_property_dialog(x, y, second);
+}
+
+void PROPERTY::notify_property_change() { call_task<PROPERTY *>(receiver, callback, this); }
+
+void PROPERTY::invoke_catagory_dialog(CATAGORY_LIST_CALLBACK cb, TASK *rcv) {
+    if (!property_dialog_hooks.catagory_dialog) {
+        X_REPORT("the category editor is not available\n");
+        return;
+    }
+    property_dialog_hooks.catagory_dialog(&catagory_list, cb, rcv);
+}
+
+ACTIVE_PROPERTY_ID PROPERTY::map(PROPERTY_TYPE t) {
+    switch (t) {
+    case LINE_PROPERTY_TYPE: return 0;
+    case CURVE_PROPERTY_TYPE: return 1;
+    case ARC_PROPERTY_TYPE: return 2;
+    case TEXTBOX_PROPERTY_TYPE:
+    case CODE_PROPERTY_TYPE: return 3;
+    case CIRCLE_PROPERTY_TYPE: return 4;
+    case RECTANGLE_PROPERTY_TYPE: return 5;
+    case ELIPSE_PROPERTY_TYPE: return 6;
+    case POLYGON_PROPERTY_TYPE: return 7;
+    case GROUP_PROPERTY_TYPE: return 8;
+    case IMAGE_PROPERTY_TYPE: return 9;
+    case GLUE_PROPERTY_TYPE: return 10;
+    case TEXT_BACKGROUND_PROPERTY_TYPE:
+    case CODE_BACKGROUND_PROPERTY_TYPE: return 11;
+    case GROUP_BACKGROUND_PROPERTY_TYPE: return 12;
+    default: break;
+    }
+    X_FATAL("invalid type %d\n", (int)t);
+}
+
+PROPERTY_TYPE PROPERTY::map(GRAPHIC_OBJECT_TYPE kind) {
+    if (kind >= GRAPHIC_OBJECT_LINE && kind <= GRAPHIC_OBJECT_IMAGE) return (PROPERTY_TYPE)kind;
+    if (kind == GRAPHIC_OBJECT_GLUE) return GLUE_PROPERTY_TYPE;
+    if (kind == GRAPHIC_OBJECT_CODE) return CODE_PROPERTY_TYPE;
+    X_FATAL("cannot handle type %d\n", (int)kind);
+}
+
+PROPERTY *PROPERTY::build_property_object(PROPERTY_TYPE t, DEFAULT_PROPERTY *s) {
+    switch (t) {
+    case LINE_PROPERTY_TYPE: return new LINE_PROPERTY(s);
+    case CIRCLE_PROPERTY_TYPE: return new CIRCLE_PROPERTY(s);
+    case ELIPSE_PROPERTY_TYPE: return new ELIPSE_PROPERTY(s);
+    case CURVE_PROPERTY_TYPE: return new CURVE_PROPERTY(s);
+    case RECTANGLE_PROPERTY_TYPE: return new RECTANGLE_PROPERTY(s);
+    case GROUP_PROPERTY_TYPE: return new GROUP_PROPERTY(s);
+    case TEXTBOX_PROPERTY_TYPE:
+    case CODE_PROPERTY_TYPE: return new TEXTBOX_PROPERTY(s);
+    case POLYGON_PROPERTY_TYPE: return new POLYGON_PROPERTY(s);
+    case ARC_PROPERTY_TYPE: return new ARC_PROPERTY(s);
+    case IMAGE_PROPERTY_TYPE: return new IMAGE_PROPERTY(s);
+    case GLUE_PROPERTY_TYPE: return new GLUE_PROPERTY(s);
+    case TEXT_BACKGROUND_PROPERTY_TYPE:
+    case CODE_BACKGROUND_PROPERTY_TYPE: return new TEXT_BACKGROUND_PROPERTY(s);
+    case GROUP_BACKGROUND_PROPERTY_TYPE: return new GROUP_BACKGROUND_PROPERTY(s);
+    default: break;
+    }
+    X_FATAL("invalid type %d\n", (int)t);
+}
+
+// ---------------------------------------------------------------- records
+
+static void save_line_ends(WRITE_OBJECT_LIST *w, LINE_END_PROPERTY *ends) {
+    LINE_END_OBJECT *e[2] = {ends->get_line_start(), ends->get_line_end()};
+    for (LINE_END_OBJECT *o : e) {
+        if (o) {
+            o->save(w);
+        } else {
+            w->write_func_start("line_end");
+            w->write(-1);
+            w->write_func_end(1);
+        }
+    }
+}
+
+void PROPERTY::save_base(WRITE_OBJECT_LIST *w, const char *keyword) {
+    w->write_func_start(keyword);
+    if (catagory_list.get_len() > 0) {
+        catagory_list.save(w);
+        w->write_func_end(0);
+        return;
+    }
+    w->write(colour);
+    w->write(line_thickness);
+    w->write(filled);
+    if (line_ends) save_line_ends(w, line_ends);
+    w->write_func_end(!line_ends);
+}
+
+void PROPERTY::save_base_special(WRITE_OBJECT_LIST *w, const char *keyword) {
+    w->write_func_start(keyword);
+    w->write(colour);
+    w->write(line_thickness);
+    w->write(filled);
+    if (line_ends) save_line_ends(w, line_ends);
+    if (catagory_list.get_len() > 0) catagory_list.save(w);
+    w->write_func_end(!line_ends && catagory_list.get_len() == 0);
+}
+
+static int last_param_is(READ_OBJECT_LIST *r, const char *keyword) {
+    if (r->get_param_cnt() <= 0) return 0;
+    const char *t = r->get_param_type();
+    return t && strcmp(t, keyword) == 0;
+}
+
+// Pops the end and then the start line end; null (and a failed read)
+// unless both are there.
+static LINE_END_PROPERTY *pop_line_ends(READ_OBJECT_LIST *r) {
+    LINE_END_OBJECT *end = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
+    LINE_END_OBJECT *start = r->param_error() ? nullptr : static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
+    if (r->param_error()) {
+        delete end;
+        delete start;
+        return nullptr;
+    }
+    return new LINE_END_PROPERTY(start, end);
+}
+
+// Colour, thickness and filled, popped from the end; the line ends read
+// before them must fit the class.
+static int read_attributes(PROPERTY *p, READ_OBJECT_LIST *r, LINE_END_PROPERTY *ends) {
+    long filled = r->pop_param_long();
+    long thickness = r->pop_param_long();
+    long colour = r->pop_param_long();
+    if (r->param_error()) {
+        delete ends;
+        return 0;
+    }
+    if (ends && !p->get_line_end_property()) {
+        delete ends;
+        X_REPORT("LINE_END_PROPERTY not expected\n");
+        r->set_param_error();
+        return 0;
+    }
+    if (!ends && p->get_line_end_property()) {
+        X_REPORT("LINE_END_PROPERTY expected\n");
+        r->set_param_error();
+        return 0;
+    }
+    p->set_colour((int)colour);
+    p->set_line_thickness((int)thickness);
+    p->make_filled(filled != 0);
+    if (ends) p->set_line_end_property(ends);
+    return 1;
+}
+
+int PROPERTY::load_base(READ_OBJECT_LIST *r) {
+    if (r->get_param_cnt() == 0) {
+        X_REPORT("'%s' has no parameters\n", r->record_name());
+        r->set_param_error();
+        return 0;
+    }
+    if (last_param_is(r, "catagory_list")) {
+        CATAGORY_LIST *l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
+        if (!l) return 0;
+        EFFECTIVE_PROPERTY e;
+        // The default property serves every kind: its categories combine
+        // as for a change of the default's categories.
+        PROPERTY *p = type == DEFAULT_PROPERTY_TYPE ? e.combine_all_properties(l) : e.get_property(l, type);
+        if (p) {
+            copy(p);
+            delete p;
+        }
+        delete l;
+        return 1;
+    }
+    LINE_END_PROPERTY *ends = last_param_is(r, "line_end") ? pop_line_ends(r) : nullptr;
+    if (r->param_error()) return 0;
+    return read_attributes(this, r, ends);
+}
+
+int PROPERTY::load_base_special(READ_OBJECT_LIST *r) {
+    if (r->get_param_cnt() == 0) {
+        X_REPORT("'%s' has no parameters\n", r->record_name());
+        r->set_param_error();
+        return 0;
+    }
+    CATAGORY_LIST *l = nullptr;
+    if (last_param_is(r, "catagory_list")) {
+        l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
+        if (!l) return 0;
+    }
+    LINE_END_PROPERTY *ends = last_param_is(r, "line_end") ? pop_line_ends(r) : nullptr;
+    if (r->param_error() || !read_attributes(this, r, ends)) {
+        delete l;
+        return 0;
+    }
+    if (l) catagory_list.copy(l);
+    delete l;
+    return 1;
+}

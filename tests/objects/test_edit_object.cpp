@@ -1,0 +1,294 @@
+// Edit objects: trees of dependents, their deletion order, look-up, the
+// order in which a drag's objects are fixed, the glue point id registry
+// and the debug dump.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_util.h"
+#include "objects/edit_object.h"
+#include "objects/object_list.h"
+#include "objects/property.h"
+#include "test_kinds.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+class TEST_EDIT : public EDIT_OBJECT {
+  public:
+    explicit TEST_EDIT(std::string n, GRAPHIC_OBJECT_CORE *result = nullptr)
+        : EDIT_OBJECT(nullptr, new LINE_PROPERTY()), name(std::move(n)), to_fix(result) {}
+    // An edit object of an existing object.
+    TEST_EDIT(std::string n, GRAPHIC_OBJECT_CORE *edited, GRAPHIC_OBJECT_CORE *result)
+        : EDIT_OBJECT(edited), name(std::move(n)), to_fix(result) {}
+    ~TEST_EDIT() override { events.push_back("delete " + name); }
+    void *get_derived_object() override { return this; }
+    int get_edit_object_type() override { return type; }
+    void draw_alpha_object(int x, int y) override {
+        events.push_back("draw " + name + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    GRAPHIC_OBJECT_CORE *fix_object(int, int, DDEV *) override {
+        GRAPHIC_OBJECT_CORE *o = to_fix;
+        to_fix = nullptr;
+        events.push_back("fix " + name);
+        return o;
+    }
+    void adjust(int x, int y) override {
+        events.push_back("adjust " + name);
+        EDIT_OBJECT::adjust(x, y);
+    }
+    const char *get_dump_info() override { return info.c_str(); }
+    std::string name;
+    GRAPHIC_OBJECT_CORE *to_fix;
+    int type = line_edit_object_sasb_edit_object_type;
+    std::string info;
+};
+
+struct EditObjects : ::testing::Test {
+    void SetUp() override {
+        install_property_loaders();
+        if (!DEFAULT_PROPERTY::default_property)
+            DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        events.clear();
+    }
+};
+
+TEST_F(EditObjects, DeletingATreeGoesFromTheLastMemberDownToItsDependents) {
+    EDIT_OBJECT_LIST *top = new EDIT_OBJECT_LIST(nullptr);
+    TEST_EDIT *a = new TEST_EDIT("a"), *b = new TEST_EDIT("b");
+    top->append(a);
+    top->append(b);
+    a->get_edit_object_list()->append(new TEST_EDIT("a1"));
+    a->get_edit_object_list()->append(new TEST_EDIT("a2"));
+    b->get_edit_object_list()->append(new TEST_EDIT("b1"));
+    EXPECT_EQ(a->get_edit_object_list()->get(1)->get_parent(), a);
+    EXPECT_TRUE(a->get_edit_object_list()->get(1)->is_anticedent(a));
+    EXPECT_FALSE(a->get_edit_object_list()->get(1)->is_anticedent(b));
+    delete top;
+    // A derived destructor runs before the base one deletes the dependents.
+    EXPECT_EQ(events, (std::vector<std::string>{"delete b", "delete b1", "delete a", "delete a2", "delete a1"}));
+}
+
+TEST_F(EditObjects, EveryRemovalTakesTheMemberOutExactlyOnce) {
+    EDIT_OBJECT_LIST l(nullptr);
+    std::vector<TEST_EDIT *> e;
+    for (const char *n : {"p", "q", "r", "s", "t"}) {
+        e.push_back(new TEST_EDIT(n));
+        l.append(e.back());
+    }
+    delete e[1];  // leaves the list on its own
+    ASSERT_EQ(l.get_len(), 4);
+    EXPECT_EQ(l.get(1), e[2]);
+    l.delete_item(0);
+    ASSERT_EQ(l.get_len(), 3);
+    EXPECT_EQ(l.get(0), e[2]);
+    EXPECT_EQ(l.extract(e[3]), e[3]);
+    EXPECT_EQ(e[3]->get_parent_edit_object_list(), nullptr);
+    ASSERT_EQ(l.get_len(), 2);
+    EDIT_OBJECT_LIST other(nullptr);
+    other.append(e[3]);  // an extracted one may join another list
+    EXPECT_EQ(l.extract(1), e[4]);
+    EXPECT_EQ(l.get(1), nullptr) << "extract(i) leaves the slot empty";
+    delete e[4];
+    l.adjust_all_objects(1, 2);  // the empty slot is skipped
+    events.clear();
+    l.reset_len();
+    EXPECT_EQ(l.get_len(), 0);
+    EXPECT_EQ(events, std::vector<std::string>{"delete r"});
+    EXPECT_EXIT(l.extract(e[3]), ::testing::ExitedWithCode(1), "could not find item to extract");
+    EXPECT_EXIT(l.get(0), ::testing::ExitedWithCode(1), "invalid index");
+    EXPECT_EXIT(l.append(e[3]), ::testing::ExitedWithCode(1),
+                "edit object already belongs to another EDIT_OBJECT_LIST");
+}
+
+TEST_F(EditObjects, FindItemSearchesTheWholeWindowTreeDepthFirst) {
+    DDEV d;
+    LINE_PROPERTY lp;
+    lp.set_colour(6);
+    TEST_OBJECT o1(&d, &lp), o2(&d, &lp), o3(&d, &lp);
+    o1.set_id(11);
+    o2.set_id(12);
+    o3.set_id(13);
+    o2.make_connected(1);
+    EDIT_OBJECT_LIST top(nullptr);
+    TEST_EDIT *a = new TEST_EDIT("a", &o1, nullptr);
+    TEST_EDIT *a1 = new TEST_EDIT("a1", &o2, nullptr);
+    TEST_EDIT *a1x = new TEST_EDIT("a1x", &o3, nullptr);
+    TEST_EDIT *b = new TEST_EDIT("b", &o3, nullptr);
+    top.append(a);
+    top.append(b);
+    a->get_edit_object_list()->append(a1);
+    a1->get_edit_object_list()->append(a1x);
+    EXPECT_EQ(a->get_id(), 11);
+    EXPECT_EQ(a->get_ddev(), &d);
+    EXPECT_EQ(a->get_colour(), 6);
+    EXPECT_NE(a->get_property(), o1.get_property()) << "an edit object owns a clone";
+    EXPECT_TRUE(a1->is_connected());
+    // From the deepest list: id 13 is first met below a, before b.
+    EXPECT_EQ(a1x->get_parent_edit_object_list()->find_item(13), a1x);
+    EXPECT_EQ(b->get_edit_object_list()->find_item(11), a);
+    EXPECT_EQ(top.find_item(12), a1);
+    EXPECT_EQ(top.find_item(99), nullptr);
+    EXPECT_EQ(a1x->get_parent_edit_object_list()->get_top_list(), &top);
+    TEST_EDIT fresh("fresh");
+    EXPECT_EQ(fresh.get_id(), -1);
+    EXPECT_TRUE(fresh.is_visible());
+    EXPECT_FALSE(fresh.is_connected());
+}
+
+TEST_F(EditObjects, FixGivesTheFirstObjectInMemberOrder) {
+    DDEV d;
+    std::unique_ptr<TEST_OBJECT> r2(new TEST_OBJECT(&d)), r3(new TEST_OBJECT(&d));
+    EDIT_OBJECT_LIST l(nullptr);
+    l.append(new TEST_EDIT("one"));
+    l.append(new TEST_EDIT("two", r2.get()));
+    l.append(new TEST_EDIT("three", r3.get()));
+    EXPECT_EQ(l.fix_object(0, 0, &d), r2.get());
+    EXPECT_EQ(events, (std::vector<std::string>{"fix one", "fix two"}));
+    EXPECT_EQ(l.fix_object(0, 0, &d), r3.get());
+    EXPECT_EQ(l.fix_object(0, 0, &d), nullptr);
+    // The dependents of an edit object follow it and are fixed with it.
+    TEST_EDIT *p = new TEST_EDIT("parent");
+    p->get_edit_object_list()->append(new TEST_EDIT("dep", r2.get()));
+    l.append(p);
+    events.clear();
+    l.adjust_all_objects(5, 6);
+    EXPECT_EQ(events, (std::vector<std::string>{"adjust one", "adjust two", "adjust three", "adjust parent",
+                                                "adjust dep"}));
+    EXPECT_EQ(p->get_x(), 5);
+    EXPECT_EQ(p->get_edit_object_list()->get(0)->get_y(), 6);
+    EXPECT_EQ(p->fix_glued_object(0, 0, &d), r2.get());
+}
+
+TEST_F(EditObjects, EraseDrawsTheBandAgain) {
+    TEST_EDIT e("band");
+    e.erase_alpha_object(3, 4);
+    EXPECT_EQ(events, std::vector<std::string>{"draw band 3,4"});
+    EXPECT_EXIT(e.reset_object(0, 0), ::testing::ExitedWithCode(1), "virtual function not re-defined by derived class");
+    EXPECT_EXIT(e.is_p1_being_edited(), ::testing::ExitedWithCode(1), "object does not have overloaded virtual function");
+    EXPECT_EQ(e.get_parent_glue_point_id().as_int(), 0);
+}
+
+TEST_F(EditObjects, DumpShowsTypesFullAddressesAndNesting) {
+    EDIT_OBJECT_LIST top(nullptr);
+    TEST_EDIT *a = new TEST_EDIT("a"), *b = new TEST_EDIT("b"), *c = new TEST_EDIT("c");
+    a->type = rectangle_edit_object_maxsb_edit_object_type;
+    a->info = " [info]";
+    b->type = glue_edit_object_mcsrconf_edit_object_type;
+    c->type = gluepoint_edit_object_edit_object_type;
+    top.append(a);
+    a->get_edit_object_list()->append(b);
+    b->get_edit_object_list()->append(c);
+    LogCapture cap;
+    top.dump();
+    char want[512];
+    snprintf(want, sizeof want,
+             "\nEDIT_OBJECT_LIST dump\nrectangle_edit_object_maxsb:0x%016" PRIXPTR " [info]\n"
+             ".. glue_edit_object_mcsrconf:0x%016" PRIXPTR "\n.. .. \nid 70 not defined in map\n.. .. type 70:0x%016" PRIXPTR
+             "\n",
+             (uintptr_t)a, (uintptr_t)b, (uintptr_t)c);
+    EXPECT_EQ(cap.text(), want);
+    EXPECT_EQ(line_edit_object_sasb_edit_object_type, 23);
+    EXPECT_EQ(glue_edit_object_new_obj_edit_object_type, 55);
+    EXPECT_EQ(code_edit_object_new_obj_edit_object_type, 73);
+    EXPECT_STREQ(EDIT_OBJECT::get_debug_name(54), "glue_edit_object_sccr");
+    EXPECT_STREQ(EDIT_OBJECT::get_debug_name(0), "arc_edit_object_mcmems");
+    EXPECT_STREQ(EDIT_OBJECT::get_debug_name(49), "curve_edit_object_edx");
+    for (int t : {50, 69, 70, 71, 74, 255, -1}) EXPECT_EQ(EDIT_OBJECT::get_debug_name(t), nullptr) << t;
+}
+
+TEST(GluePointId, AllocationWrapsAndReleases) {
+    GLUE_POINT_ID::reset_registry();
+    GLUE_OBJECT *g = reinterpret_cast<GLUE_OBJECT *>(0x10);  // never dereferenced without glue services
+    GLUE_POINT_ID a(g), b(g);
+    EXPECT_EQ(a.as_int(), 1);
+    EXPECT_EQ(b.as_int(), 2);
+    EXPECT_TRUE(a.valid());
+    EXPECT_TRUE(a.match(g));
+    EXPECT_FALSE(a.match(reinterpret_cast<GLUE_OBJECT *>(0x20)));
+    a.set_glue_point(nullptr);
+    EXPECT_EQ(a.as_int(), 0);
+    EXPECT_FALSE(GLUE_POINT_ID(1).valid());
+    for (int v : {0, 16384, -1, 99999}) {
+        EXPECT_FALSE(GLUE_POINT_ID(v).valid()) << v;
+        EXPECT_EQ(GLUE_POINT_ID(v).get_glue_point(), nullptr) << v;
+    }
+    // Ids go on from 3; after 16383 the free ones from 1 upward.
+    std::vector<GLUE_POINT_ID> ids;
+    for (int i = 3; i <= 16383; i++) ids.emplace_back(g);
+    EXPECT_EQ(ids.front().as_int(), 3);
+    EXPECT_EQ(ids.back().as_int(), 16383);
+    EXPECT_EQ(GLUE_POINT_ID::ids_left(), 1);
+    GLUE_POINT_ID c(g);
+    EXPECT_EQ(c.as_int(), 1);
+    EXPECT_EQ(GLUE_POINT_ID::ids_left(), 0);
+    EXPECT_EXIT(GLUE_POINT_ID d(g), ::testing::ExitedWithCode(1), "could not allocate GLUE_POINT_ID");
+    ids[100].set_glue_point(nullptr);
+    GLUE_POINT_ID e(g);
+    EXPECT_EQ(e.as_int(), 103);
+    GLUE_POINT_ID::reset_registry();
+    EXPECT_EXIT(GLUE_POINT_ID(7).set_glue_point(nullptr), ::testing::ExitedWithCode(1), "invalid glue_point_id");
+    EXPECT_EXIT(GLUE_POINT_ID(0).set_glue_point(nullptr), ::testing::ExitedWithCode(1), "invalid glue_point_id");
+}
+
+TEST(GluePointId, TranslationRecordsOnlyRealIds) {
+    GLUE_POINT_ID::reset_registry();
+    GLUE_POINT_ID(5).set_xlat(GLUE_POINT_ID(40));
+    for (int bad : {0, -1, 16384, 99999}) GLUE_POINT_ID(bad).set_xlat(GLUE_POINT_ID(41));
+    const struct {
+        int from, to;
+    } cases[] = {{5, 40}, {6, 0}, {0, 0}, {-1, 0}, {16384, 0}, {99999, 0}, {16383, 0}};
+    for (auto &c : cases) {
+        GLUE_POINT_ID id(c.from);
+        id.xlat_id();
+        EXPECT_EQ(id.as_int(), c.to) << c.from;
+    }
+    // An outermost copy starts afresh, a nested one shares, a copy during a
+    // read keeps the read's translation.
+    GLUE_POINT_ID::begin_copy();
+    GLUE_POINT_ID id5(5);
+    id5.xlat_id();
+    EXPECT_EQ(id5.as_int(), 0);
+    GLUE_POINT_ID(5).set_xlat(GLUE_POINT_ID(42));
+    GLUE_POINT_ID::begin_copy();
+    GLUE_POINT_ID n5(5);
+    n5.xlat_id();
+    EXPECT_EQ(n5.as_int(), 42);
+    GLUE_POINT_ID::end_copy();
+    GLUE_POINT_ID::end_copy();
+    GLUE_POINT_ID::begin_read();
+    GLUE_POINT_ID::begin_copy();
+    GLUE_POINT_ID r5(5);
+    r5.xlat_id();
+    EXPECT_EQ(r5.as_int(), 42);
+    GLUE_POINT_ID::end_copy();
+    GLUE_POINT_ID::end_read();
+}
+
+TEST(GluePointId, CopiesOfObjectListsStartFromAnEmptyTranslation) {
+    GLUE_POINT_ID::reset_registry();
+    GLUE_POINT_ID(9).set_xlat(GLUE_POINT_ID(77));
+    DDEV d;
+    OBJECT_LIST src;
+    src.append(new TEST_OBJECT(&d));
+    OBJECT_LIST copy(&src);
+    GLUE_POINT_ID id(9);
+    id.xlat_id();
+    EXPECT_EQ(id.as_int(), 0) << "the earlier entry is gone";
+}
+
+TEST(GlueToList, GrowsAndFinds) {
+    GLUED_TO_LIST l;
+    for (int i = 1; i <= 40; i++) l.append(GLUE_POINT_ID(i * 2));
+    EXPECT_EQ(l.get_len(), 40);
+    EXPECT_EQ(l.get(39).as_int(), 80);
+    EXPECT_EQ(l.find(GLUE_POINT_ID(30)), 14);
+    EXPECT_EQ(l.find(GLUE_POINT_ID(31)), -1);
+    EXPECT_EXIT(l.get(40), ::testing::ExitedWithCode(1), "invalid index");
+}
+
+}  // namespace
