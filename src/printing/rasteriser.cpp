@@ -363,6 +363,8 @@ RASTER_C8::~RASTER_C8() {
 void RASTER_C8::init_printer_colours() {}
 
 void RASTER_C8::add_image_palette_to_colour_map(SCRN_BLK *image, SCREEN_PALETTE *palette) {
+    // An image without a palette of its own is in system colours already.
+    if (!palette) return;
     COLOUR_SPACE *img = new COLOUR_SPACE(image, palette);
     COLOUR_SPACE *cur = printer_colour_space ? printer_colour_space : new COLOUR_SPACE();
     COLOUR_SPACE *both = new COLOUR_SPACE(img, cur);

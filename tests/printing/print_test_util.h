@@ -5,6 +5,7 @@
 #define VELM_TESTS_PRINTING_PRINT_TEST_UTIL_H
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -139,6 +140,32 @@ inline OBJECT_LIST *make_drawing(const std::vector<PRINT_OP> &ops) {
     OBJECT_LIST *l = new OBJECT_LIST();
     for (const auto &o : ops) l->append(new PRINT_TEST_OBJECT(o));
     return l;
+}
+
+// Lines, outlines of every kind and an image, spread over a view of
+// about 1.25 x 1 document units; colours 15 (paper black), 1 (red), 2
+// (blue), 3 (green).
+inline std::vector<PRINT_OP> sample_drawing(SCRN_BLK *image, SCREEN_PALETTE *palette) {
+    return {
+        op_line(0.1f, 0.1f, 1.1f, 0.9f, 15, 1),
+        op_line(0.05f, 0.5f, 1.2f, 0.5f, 1, 3),
+        op_rectangle(0.2f, 0.15f, 0.6f, 0.45f, 2, 2),
+        op_circle(0.9f, 0.3f, 0.2f, 15, 1),
+        op_elipse(0.4f, 0.75f, 0.7f, 0.85f, 3, 1),
+        op_arc(0.9f, 0.7f, 0.9f, 0.55f, 1.05f, 0.7f, 15, 2),
+        op_curve(0.1f, 0.9f, 0.4f, 0.55f, 0.7f, 0.95f, 1.1f, 0.6f, 1, 1),
+        op_image(0.65f, 0.1f, 0.85f, 0.3f, image, palette),
+    };
+}
+
+// A 4 x 3 picture in four system colours.
+inline SCRN_BLK *sample_image() {
+    SCRN_BLK *b = (SCRN_BLK *)malloc(SCRN_BLK_HEADER + 12);
+    b->xlen = 4;
+    b->ylen = 3;
+    const unsigned char px[12] = {15, 1, 1, 2, 15, 0, 3, 2, 3, 3, 15, 1};
+    memcpy(blk_pixels(b), px, 12);
+    return b;
 }
 
 // The system colours of the tests: 0 black, 15 white, 1 to 14 and 16 to
