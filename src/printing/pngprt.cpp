@@ -96,7 +96,19 @@ void PNGPRT_DRIVER::print_page(OBJECT_LIST *list) {
             space->sort();
             SCREEN_PALETTE *extracted = space->extract_palette();
             if (extracted) {
-                extracted->add_palette_to_system_palette();
+                // Only the entries the images need are displaced; the
+                // others keep their colours, which objects may print in.
+                SCREEN_PALETTE merged;
+                for (int i = 0; i < 192; i++) {
+                    const PALETTE_ENTRY &e = saved_system[255 - i];
+                    merged.set_colour(i, e.red, e.green, e.blue);
+                }
+                // Colours no pixel uses need no entry.
+                int count = 0;
+                while (count < space->get_cnt() && count < 192 && space->get_entry(count).cnt > 0) count++;
+                for (int i = 0; i < count; i++)
+                    merged.set_colour(i, extracted->get_red(i), extracted->get_green(i), extracted->get_blue(i));
+                merged.add_palette_to_system_palette();
                 delete extracted;
             }
         }

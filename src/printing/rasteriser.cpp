@@ -367,7 +367,9 @@ void RASTER_C8::add_image_palette_to_colour_map(SCRN_BLK *image, SCREEN_PALETTE 
     if (!palette) return;
     COLOUR_SPACE *img = new COLOUR_SPACE(image, palette);
     COLOUR_SPACE *cur = printer_colour_space ? printer_colour_space : new COLOUR_SPACE();
-    COLOUR_SPACE *both = new COLOUR_SPACE(img, cur);
+    // Current first: the union then takes only the colours the image's
+    // pixels use.
+    COLOUR_SPACE *both = new COLOUR_SPACE(cur, img);
     delete img;
     delete cur;
     printer_colour_space = both;
