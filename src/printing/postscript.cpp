@@ -10,7 +10,8 @@
 
 // VELM_curve samples the curve exactly as the raster path does (the same
 // blending and rounding, repeated points skipped); VELM_elipse appends the
-// axis-parallel ellipse of the raster path for a centre and a corner.
+// axis-parallel ellipse of the raster path for a centre and a corner, with
+// the raster's squeeze factor in 1024ths.
 const char *const POSTSCRIPT_DRIVER::prolog[] = {
     "%%BeginProlog",
     "% num x1 y1 x2 y2 x3 y3 x4 y4 VELM_curve -",
@@ -52,8 +53,8 @@ const char *const POSTSCRIPT_DRIVER::prolog[] = {
     "  /odx kx ex sub abs def /ody ky ey sub abs def",
     "  odx 0 ne ody 0 ne and {",
     "    /g odx odx mul ody ody mul add sqrt floor def",
-    "    odx ody ge { /rx g def /ry g ody mul odx div def }",
-    "              { /ry g def /rx g odx mul ody div def } ifelse",
+    "    odx ody ge { /rx g def /ry g ody 1024 mul odx div floor mul 1024 div def }",
+    "              { /ry g def /rx g odx 1024 mul ody div floor mul 1024 div def } ifelse",
     "    /saved matrix currentmatrix def",
     "    ex ey translate rx ry scale",
     "    1 0 moveto 0 0 1 0 360 arc closepath",

@@ -4,6 +4,7 @@
 #ifndef VELM_TESTS_PRINTING_PRINT_TEST_UTIL_H
 #define VELM_TESTS_PRINTING_PRINT_TEST_UTIL_H
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <png.h>
 #include <unistd.h>
 
 #include "objects/object_core.h"
@@ -259,6 +261,76 @@ inline bool file_exists(const std::string &path) {
     FILE *f = fopen(path.c_str(), "rb");
     if (f) fclose(f);
     return f != nullptr;
+}
+
+// A palette PNG file read back with libpng.
+struct PNG_READ {
+    int width = 0, height = 0, colour_type = -1, bit_depth = 0;
+    std::vector<png_color> palette;
+    std::vector<unsigned char> pixels;
+    bool ok = false;
+};
+
+inline PNG_READ read_png(const std::string &path) {
+    PNG_READ r;
+    FILE *volatile f = fopen(path.c_str(), "rb");
+    if (!f) return r;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(f);
+        return PNG_READ();
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    r.width = int(png_get_image_width(png, info));
+    r.height = int(png_get_image_height(png, info));
+    r.colour_type = png_get_color_type(png, info);
+    r.bit_depth = png_get_bit_depth(png, info);
+    png_colorp pal = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &pal, &n)) r.palette.assign(pal, pal + n);
+    r.pixels.resize(size_t(r.width) * r.height);
+    for (int y = 0; y < r.height; y++) png_read_row(png, r.pixels.data() + size_t(y) * r.width, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    r.ok = true;
+    return r;
+}
+
+// A raw PPM file: its header and its red, green, blue bytes.
+struct PPM_READ {
+    int width = 0, height = 0, maxval = 0;
+    std::vector<unsigned char> rgb;
+};
+
+inline PPM_READ read_ppm(const std::string &path) {
+    PPM_READ r;
+    std::string s = read_file(path);
+    size_t at = 0;
+    // The header's words, comments skipped.
+    auto word = [&]() {
+        std::string w;
+        for (;;) {
+            while (at < s.size() && isspace((unsigned char)s[at])) at++;
+            if (at < s.size() && s[at] == '#') {
+                while (at < s.size() && s[at] != '\n') at++;
+                continue;
+            }
+            break;
+        }
+        while (at < s.size() && !isspace((unsigned char)s[at])) w += s[at++];
+        return w;
+    };
+    if (word() != "P6") return r;
+    r.width = atoi(word().c_str());
+    r.height = atoi(word().c_str());
+    r.maxval = atoi(word().c_str());
+    at++;
+    if (at <= s.size()) r.rgb.assign(s.begin() + long(at), s.end());
+    return r;
 }
 
 #endif

@@ -14,58 +14,6 @@
 
 namespace {
 
-struct PNG_READ {
-    int width = 0, height = 0, colour_type = -1, bit_depth = 0;
-    std::vector<png_color> palette;
-    std::vector<unsigned char> pixels;
-    bool ok = false;
-};
-
-PNG_READ read_png(const std::string &path) {
-    PNG_READ r;
-    FILE *volatile f = fopen(path.c_str(), "rb");
-    if (!f) return r;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return PNG_READ();
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    r.width = int(png_get_image_width(png, info));
-    r.height = int(png_get_image_height(png, info));
-    r.colour_type = png_get_color_type(png, info);
-    r.bit_depth = png_get_bit_depth(png, info);
-    png_colorp pal = nullptr;
-    int n = 0;
-    if (png_get_PLTE(png, info, &pal, &n)) r.palette.assign(pal, pal + n);
-    r.pixels.resize(size_t(r.width) * r.height);
-    for (int y = 0; y < r.height; y++) png_read_row(png, r.pixels.data() + size_t(y) * r.width, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    r.ok = true;
-    return r;
-}
-
-struct PPM_READ {
-    int width = 0, height = 0, maxval = 0;
-    std::vector<unsigned char> rgb;
-};
-
-PPM_READ read_ppm(const std::string &path) {
-    PPM_READ r;
-    std::string s = read_file(path);
-    char magic[3] = {};
-    int consumed = 0;
-    if (sscanf(s.c_str(), "%2s %d %d %d%n", magic, &r.width, &r.height, &r.maxval, &consumed) != 4) return r;
-    if (std::string(magic) != "P6") return PPM_READ();
-    r.rgb.assign(s.begin() + consumed + 1, s.end());
-    return r;
-}
-
 TEST(PngDriver, AnA4SheetIsOneValidPaletteImageOfItsBands) {
     set_test_system_palette();
     SCRN_BLK *img = sample_image();
