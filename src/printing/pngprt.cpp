@@ -61,6 +61,9 @@ PNGPRT_DRIVER::PNGPRT_DRIVER(RASTERISER *r, int N, int page, float dev_scale, fl
     }
     if (image_width < 1 || image_height < 1) png_error(png, "empty sheet");
     png_init_io(png, file);
+    // A sheet is written once and is mostly paper: the fastest setting
+    // takes half the time for about a third more bytes.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, png_uint_32(image_width), png_uint_32(image_height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 }

@@ -58,15 +58,44 @@ PIXEL_C24 system_rgb(int colour) {
     return {(unsigned char)s.get_red(c), (unsigned char)s.get_green(c), (unsigned char)s.get_blue(c), 0};
 }
 
-// The full scaled position of prepared pixel (i, j) at dot (x, y) with a
-// stride, turned or not: calls put(px, py, pixel).
+long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The indices k from 0 to n - 1 for which base + k * step (step > 0) or
+// base - k * step (step < 0) has a cell of the stride reaching [lo, hi).
+void index_range(long base, long step, long stride, long lo, long hi, long n, long &k0, long &k1) {
+    if (step > 0) {
+        k0 = floor_div(lo - base - stride + 1 + step - 1, step);
+        k1 = floor_div(hi - 1 - base, step) + 1;
+    } else {
+        long s = -step;
+        k0 = floor_div(base - (hi - 1) + s - 1, s);
+        k1 = floor_div(base - lo + stride - 1, s) + 1;
+    }
+    if (k0 < 0) k0 = 0;
+    if (k1 > n) k1 = n;
+}
+
+// Calls put(px, py, pixel) for every prepared pixel whose cell (stride
+// dots a side, its corner at px, py) can touch the band, turned or not:
+// upright, full column c and row r are at (x + c s, y + r s); turned at
+// (x + r s, y - c s).  Only the rows and columns that reach the band are
+// visited.
 template <class PUT>
 void for_each_prepared(const PREPARED_IMAGE *p, int x, int y, int stride, int rotation, long bx0, long by0,
                        long bx1, long by1, PUT put) {
     int bpp = p->bytes_per_pixel;
-    for (int j = 0; j < p->ylen; j++) {
+    long j0, j1, i0, i1;
+    if (rotation) {
+        index_range(long(x) + long(p->row0) * stride, stride, stride, bx0, bx1, p->ylen, j0, j1);
+        index_range(long(y) - long(p->col0) * stride, -long(stride), stride, by0, by1, p->xlen, i0, i1);
+    } else {
+        index_range(long(y) + long(p->row0) * stride, stride, stride, by0, by1, p->ylen, j0, j1);
+        index_range(long(x) + long(p->col0) * stride, stride, stride, bx0, bx1, p->xlen, i0, i1);
+    }
+    for (long j = j0; j < j1; j++) {
         long r = long(p->row0) + j;
-        for (int i = 0; i < p->xlen; i++) {
+        const unsigned char *row = p->pixels + j * p->xlen * bpp;
+        for (long i = i0; i < i1; i++) {
             long c = long(p->col0) + i;
             long px, py;
             if (rotation) {
@@ -77,7 +106,7 @@ void for_each_prepared(const PREPARED_IMAGE *p, int x, int y, int stride, int ro
                 py = y + r * stride;
             }
             if (px + stride <= bx0 || px >= bx1 || py + stride <= by0 || py >= by1) continue;
-            put(px, py, p->pixels + (long(j) * p->xlen + i) * bpp);
+            put(px, py, row + i * bpp);
         }
     }
 }
