@@ -127,6 +127,7 @@ TEST(Channel, FailuresAreReportedAndThePrintFailsWhileTheProcessGoesOn) {
     } cases[] = {
         {dir.file("missing/out.pcl"), "error 2 detected while trying to open file '" + dir.file("missing/out.pcl")},
         {dir.file("plain/out.pcl"), "error 20 detected while trying to open file '" + dir.file("plain/out.pcl")},
+        {"/proc/velm-out.pcl", "detected while trying to open file '/proc/velm-out.pcl' for writing"},
         {"!cat >/dev/null; exit 3", "command 'cat >/dev/null; exit 3' exited with status 3"},
         {"!kill -TERM $$", "was ended by signal 15"},
         {"/" + std::string(127, 'a'), "specifed filename to long\n"},
