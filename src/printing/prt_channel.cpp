@@ -79,9 +79,23 @@ PRINT_FILE::~PRINT_FILE() { discard(nullptr); }
 
 int PRINT_FILE::open(const char *path) {
     target = path;
-    if (!regular_or_missing(path)) {
+    // A link is written through: the file it names is replaced, the link
+    // stays.  A link to nothing is opened in place and so creates its file.
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char *real = realpath(path, nullptr);
+        if (real) {
+            target = real;
+            free(real);
+        } else {
+            in_place = true;
+            fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            return fd;
+        }
+    }
+    if (!regular_or_missing(target.c_str())) {
         in_place = true;
-        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         return fd;
     }
     in_place = false;

@@ -181,6 +181,14 @@ TEST(Channel, FilesAreReplacedWholeOrNotAtAll) {
     EXPECT_EQ(print_pcl(f.c_str(), good.get()), 0);
     EXPECT_EQ(read_file(f).substr(0, pcl_opening.size()), pcl_opening);
     EXPECT_EQ(run_program_listing(dir.path()), "sheet.pcl\n");
+    // A link is written through and stays a link.
+    TempDir other;
+    ASSERT_EQ(symlink(f.c_str(), other.file("link.pcl").c_str()), 0);
+    EXPECT_EQ(print_pcl(other.file("link.pcl").c_str(), good.get()), 0);
+    struct stat lst;
+    ASSERT_EQ(lstat(other.file("link.pcl").c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode));
+    EXPECT_EQ(run_program_listing(dir.path()), "sheet.pcl\n");
     // A device is written in place, not replaced.
     EXPECT_EQ(print_pcl("/dev/null", good.get()), 0);
     struct stat st;

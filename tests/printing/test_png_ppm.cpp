@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "print_test_util.h"
+#include "raster/block.h"
 #include "printing/pngprt.h"
 #include "printing/ppmprt.h"
 #include "support/run_program.h"
@@ -218,6 +219,44 @@ TEST(PpmDriver, PaperWiderThanLongAndFailuresToOpen) {
                           r2, list.get()),
               -1);
     EXPECT_TRUE(log.has("error 2 detected while trying to open PPM file '" + missing + "' for writing"));
+}
+
+TEST(FileDrivers, WriteErrorsOfTheLibrariesFailTheSheet) {
+    set_test_system_palette();
+    std::unique_ptr<OBJECT_LIST> list(make_drawing({op_line(0, 0, 1, 1, 7, 1)}));
+    {
+        LogCapture log;
+        RASTER_C8 *r = new RASTER_C8();
+        EXPECT_EQ(print_sheet(new PNGPRT_DRIVER(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 100, 0, 3.0f, 3.0f, 0, "/dev/full"),
+                              r, list.get()),
+                  -1);
+        EXPECT_TRUE(log.has("error 28 returned while trying to close PNG file\n")) << log.text();
+    }
+    {
+        // Noise does not pack: the library's own writes fail.
+        SCRN_BLK *noise = mak_scrn_blk(200, 200);
+        unsigned v = 1;
+        for (int i = 0; i < 40000; i++) {
+            v = v * 1103515245u + 12345u;
+            blk_pixels(noise)[i] = (unsigned char)((v >> 16) % 61);
+        }
+        std::unique_ptr<OBJECT_LIST> noisy(make_drawing({op_image(-1, -1, 2, 2, noise, nullptr)}));
+        LogCapture log;
+        RASTER_C8 *r = new RASTER_C8();
+        EXPECT_EQ(print_sheet(new PNGPRT_DRIVER(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 100, 0, 3.0f, 3.0f, 0, "/dev/full"),
+                              r, noisy.get()),
+                  -1);
+        EXPECT_TRUE(log.has("error returned by png library\n")) << log.text();
+        free(noise);
+    }
+    {
+        LogCapture log;
+        RASTER_C24 *r = new RASTER_C24();
+        EXPECT_EQ(print_sheet(new PPMPRT_DRIVER(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 100, 0, 3.0f, 3.0f, 0, "/dev/full"),
+                              r, list.get()),
+                  -1);
+        EXPECT_TRUE(log.has("error returned by ppm library")) << log.text();
+    }
 }
 
 }  // namespace
