@@ -145,8 +145,8 @@ struct PCL_DECODER {
 };
 
 TEST(PclEncoders, RunLengthAndDeltaRowsFromTheCommandDefinitions) {
-    RASTER_GREY *r = new RASTER_GREY(2, 1.0f, 1.0f);
-    HP500C_DRIVER d(r, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 0, 0, 8.0f, 10.0f, 1, no_print_destination);
+    RASTER_GREY r(2, 1.0f, 1.0f);
+    HP500C_DRIVER d(&r, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 0, 0, 8.0f, 10.0f, 1, no_print_destination);
     std::vector<unsigned char> same(300, 0x5a);
     ASSERT_EQ(d.encode_rll_row(300, same.data()), 4);
     EXPECT_EQ(std::vector<unsigned char>(d.get_rll_buff(), d.get_rll_buff() + 4),
@@ -232,8 +232,9 @@ void round_trip(bool colour, int encoding, int N, int page, int orientation) {
     std::unique_ptr<OBJECT_LIST> list(make_drawing(sample_drawing(img, nullptr)));
     int res = 150;
     float width = 2.0f, length = 2.6f;
-    RASTERISER *ref_r = colour ? (RASTERISER *)new RASTER_CMY(5, 1.0f, 1.0f) : new RASTER_GREY(5, 1.0f, 1.0f);
-    PAGE_CAPTURE ref(ref_r, colour ? 4 : 1, N, page, 0.8f, 1.25f, 0.5f, 0.5f, res, width, length, orientation);
+    std::unique_ptr<RASTERISER> ref_r(colour ? (RASTERISER *)new RASTER_CMY(5, 1.0f, 1.0f)
+                                             : new RASTER_GREY(5, 1.0f, 1.0f));
+    PAGE_CAPTURE ref(ref_r.get(), colour ? 4 : 1, N, page, 0.8f, 1.25f, 0.5f, 0.5f, res, width, length, orientation);
     ref.print_page(list.get());
 
     TempDir dir;

@@ -147,8 +147,10 @@ TEST(PaletteColours, XorAndFillPatternsUseTheColourWord) {
     r.draw_fill_pixel_list(pts, 4, 10, 200, 258);
     for (auto &p : pts) EXPECT_EQ(r.get_line8(200 - 192 + p.y)[10 + p.x], pattern_byte(2, 10 + p.x, 200 + p.y));
     EXPECT_FALSE(r.has_failed());
+    LogCapture log;
     r.draw_line(0, 193, 5, 193, 258, 1);
     EXPECT_TRUE(r.has_failed());
+    EXPECT_TRUE(log.has("this section of code is currently under review\n"));
 }
 
 TEST(TrueColours, SystemColoursAndTheirPatterns) {
@@ -225,8 +227,10 @@ TEST(GreyRaster, TheDarkestShadeInksTheWholeNibAndShadeZeroClearsIt) {
     r.draw_line(4, 4, 5, 4, 0, 1);
     EXPECT_TRUE(inked8(r).empty());
     EXPECT_FALSE(r.has_failed());
+    LogCapture log;
     r.draw_line(0, 0, 3, 0, 0x800f, 1);
     EXPECT_TRUE(r.has_failed());
+    EXPECT_TRUE(log.has("this section of code is currently under review\n"));
 }
 
 TEST(CmyRaster, ColoursBecomeShadesOfTheThreeInks) {
@@ -271,8 +275,10 @@ TEST(CmyRaster, ColoursBecomeShadesOfTheThreeInks) {
     red.draw_line(0, 0, 1, 0, 0x8001, 1);
     EXPECT_EQ(e[1], 0);
     EXPECT_EQ(e[5], 1);
+    LogCapture log;
     red.draw_line(0, 1, 1, 1, 300, 1);
     EXPECT_TRUE(red.has_failed());
+    EXPECT_TRUE(log.has("this section of code is currently under review\n"));
 }
 
 TEST(CmyRaster, MediansAndMeans) {
