@@ -290,6 +290,31 @@ TEST(CmyRaster, MediansAndMeans) {
     RASTER_CMY::sort_colour_component(5, s);
     EXPECT_EQ(std::vector<int>(s, s + 5), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_DEATH(RASTER_CMY::find_median_component(0, v), "cannot find median");
+
+    // Inking cells through the offsets of the halftone table, then the
+    // mean and median of a block of band pixels.
+    RASTER_CMY r(5, 1.0f, 1.0f);
+    r.init_band(0, 0, 8, 4);
+    r.set_red_pixel_fast(2, 1, 2);   // table (0,0) (1,1)
+    r.set_blue_pixel_fast(4, 0, 4);  // the whole 2 x 2 cell
+    auto plane = [&](int x, int y, int p) { return int(r.get_line24(y)[x * 4 + p]); };
+    EXPECT_EQ(plane(2, 1, 0), 1);
+    EXPECT_EQ(plane(3, 2, 0), 1);
+    EXPECT_EQ(plane(3, 1, 0), 0);
+    EXPECT_EQ(plane(2, 2, 0), 0);
+    for (int y = 0; y < 2; y++)
+        for (int x = 4; x < 6; x++) EXPECT_EQ(plane(x, y, 2), 1);
+    EXPECT_EQ(plane(4, 0, 1), 0);
+    // Block (2, 1) 2 x 2: cyan 1, 0, 0, 1 -> mean (2 * 2 / 4 + 1) / 2 = 1.
+    PIXEL_C24 mean = r.find_medium(2, 1, 2, 2);
+    EXPECT_EQ(mean.red, 1);
+    EXPECT_EQ(mean.blue, 0);
+    PIXEL_C24 median = r.find_median(4, 0, 2, 2);
+    EXPECT_EQ(median.blue, 1);
+    EXPECT_EQ(median.red, 0);
+    EXPECT_DEATH(r.find_median(0, 0, 6, 3), "too many colours 18");
+    EXPECT_EQ(r.map_pixel(5), 3);  // (2 * 5 / 2 + 1) / 2
+    EXPECT_EQ(r.scale(6), 3);
 }
 
 SCRN_BLK *numbered_block(int w, int h) {
