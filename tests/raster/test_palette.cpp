@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
