@@ -272,6 +272,22 @@ TEST_F(PaletteTest, OverlongRecordIsTruncatedAndReadToTheEnd) {
     EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 1);
 }
 
+// Colours beyond the record's count are no part of the palette; the reader
+// names the record and reads on.
+TEST_F(PaletteTest, ColoursBeyondTheCountAreReported) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_doc("!VELM 2.4 export\n[system_palette 1\n0A0B0C\n0D0E0F\n102030\n]\n"
+                         "[default_user_palette 1\n010203\n]\n"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("words left over in 'system_palette' opened at line 2, the first at line 4: '0D0E0F'"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("words left over", err.find("words left over") + 1), std::string::npos) << err;
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 1);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(0), 12);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_blue(0), 3);
+}
+
 TEST_F(PaletteTest, BadRecordsFailTheReadAndChangeNothing) {
     SCREEN_PALETTE::system_palette.set_colour(0, 9, 9, 9);
     const char *docs[] = {
