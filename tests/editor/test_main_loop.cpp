@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/command_line.h"
 #include "editor/shell.h"
 #include "raster/clip.h"
+#include "raster/font.h"
 #include "raster/screen.h"
 #include "toolkit/mouse.h"
 
@@ -141,4 +143,34 @@ TEST_F(MainLoopTest, RawMouseLineOnChangeTurnsOnly) {
     now.key = 'a';
     main_loop_turn(&now, previous);
     EXPECT_EQ(bottom_ink(), 0);
+}
+
+// The line's text, field by field in its order: pointer x and y, the left
+// press position, the three button states, the three click counts and the
+// zone handle, compared with that text drawn by the font itself.
+TEST_F(MainLoopTest, RawMouseLineText) {
+    ASSERT_NE(default_font, nullptr);
+    display_raw_mouse_status_flg = 1;
+    MOUSE previous = base(), now = base();
+    now.x = 322;
+    now.y = 50;
+    now.left_x = 17;
+    now.left_y = 9;
+    now.left = 1;
+    now.middle = 1;
+    now.left_cnt = 2;
+    now.middle_cnt = 11;
+    now.zone = 0xabc;
+    // The line draws only the characters that differ from what it shows:
+    // make it show characters the raw mouse text never holds.
+    update_status_line(std::string(60, '\x01').c_str());
+    memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+    main_loop_turn(&now, previous);
+    std::vector<unsigned char> shown(screen_base + (H - 16) * W, screen_base + H * W);
+    memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+    const char *want = "\r 322  50    17   9   1 0 1  2 0 b     abc";
+    EXPECT_EQ(default_font->write_str(0, H - 16, "%s", want), int(strlen(want)));
+    std::vector<unsigned char> expected(screen_base + (H - 16) * W, screen_base + H * W);
+    EXPECT_NE(expected, std::vector<unsigned char>(expected.size(), 0));
+    EXPECT_TRUE(shown == expected) << "the bottom line does not read \"" << want + 1 << "\"";
 }
