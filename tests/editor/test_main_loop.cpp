@@ -48,6 +48,24 @@ class MainLoopTest : public ::testing::Test {
         m.y = 50;
         return m;
     }
+    // Whether the bottom line shows exactly the text as the default font
+    // draws it (the screen below it is cleared for the comparison).
+    static ::testing::AssertionResult bottom_line_reads(const char *text) {
+        std::vector<unsigned char> shown(screen_base + (H - 16) * W, screen_base + H * W);
+        memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+        default_font->write_str(0, H - 16, "%s", text);
+        std::vector<unsigned char> expected(screen_base + (H - 16) * W, screen_base + H * W);
+        memcpy(screen_base + (H - 16) * W, shown.data(), shown.size());
+        if (shown == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the bottom line does not read \"" << text + (*text == '\r') << "\"";
+    }
+    // Makes the line show characters no raw mouse text holds, so that the
+    // next one is drawn whole (the line draws only what differs).
+    static void blot_bottom_line() {
+        update_status_line(std::string(60, '\x01').c_str());
+        memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+    }
     static int bottom_ink() {
         int n = 0;
         for (int y = H - 16; y < H; y++)
@@ -129,10 +147,12 @@ TEST_F(MainLoopTest, RawMouseLineOnChangeTurnsOnly) {
     main_loop_turn(&now, previous);
     EXPECT_EQ(bottom_ink(), 0) << "nothing without the flag";
     display_raw_mouse_status_flg = 1;
+    blot_bottom_line();
     now.x = 322;
     main_loop_turn(&now, previous);
     int ink = bottom_ink();
     EXPECT_GT(ink, 0);
+    EXPECT_TRUE(bottom_line_reads("\r 322  50     0   0   0 0 0  0 0 0       0"));
     // Nothing is drawn above the bottom line.
     for (int y = 0; y < H - 16; y++)
         for (int x = 0; x < W; x++)
@@ -161,16 +181,7 @@ TEST_F(MainLoopTest, RawMouseLineText) {
     now.left_cnt = 2;
     now.middle_cnt = 11;
     now.zone = 0xabc;
-    // The line draws only the characters that differ from what it shows:
-    // make it show characters the raw mouse text never holds.
-    update_status_line(std::string(60, '\x01').c_str());
-    memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+    blot_bottom_line();
     main_loop_turn(&now, previous);
-    std::vector<unsigned char> shown(screen_base + (H - 16) * W, screen_base + H * W);
-    memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
-    const char *want = "\r 322  50    17   9   1 0 1  2 0 b     abc";
-    EXPECT_EQ(default_font->write_str(0, H - 16, "%s", want), int(strlen(want)));
-    std::vector<unsigned char> expected(screen_base + (H - 16) * W, screen_base + H * W);
-    EXPECT_NE(expected, std::vector<unsigned char>(expected.size(), 0));
-    EXPECT_TRUE(shown == expected) << "the bottom line does not read \"" << want + 1 << "\"";
+    EXPECT_TRUE(bottom_line_reads("\r 322  50    17   9   1 0 1  2 0 b     abc"));
 }
