@@ -99,11 +99,17 @@ TEST_F(InitVelmTest, FirstWindowTitleLines) {
     EXPECT_STREQ(w.get_line(0)->get_text(), "TOVAN");
     EXPECT_STREQ(w.get_line(1)->get_text(), "V0.2.1");
     EXPECT_STREQ(w.get_line(2)->get_text(), "Linux 2.0.x X11 ELF Executable");
+    ASSERT_EQ(system->get_height(), 13);
+    ASSERT_EQ(system->get_width(), 8);
     EXPECT_EQ(w.get_line(0)->get_y1(), y1 + 20);
-    // Spacing 1.2 of a 13-pixel font: 15 pixels, the fraction dropped.
-    EXPECT_EQ(w.get_line(1)->get_y1(), y1 + 20 + int(1.2f * system->get_height()));
-    EXPECT_EQ(w.get_line(2)->get_y1(), w.get_line(1)->get_y1() + int(1.2f * system->get_height()));
-    EXPECT_EQ(w.get_line(0)->get_x1(), w.get_x1() + ((w.get_x2() - w.get_x1()) - system->get_width() * 5) / 2);
+    // Spacing 1.2 of a 13-pixel font: 15.6, the fraction dropped, each line
+    // from the one before.
+    EXPECT_EQ(w.get_line(1)->get_y1(), y1 + 20 + 15);
+    EXPECT_EQ(w.get_line(2)->get_y1(), y1 + 20 + 30);
+    // Centred: the window spans 599 pixels from x1 to x2, "TOVAN" 40, so
+    // (599 - 40) / 2 = 279 in from x1.
+    ASSERT_EQ(w.get_x2() - w.get_x1(), 599);
+    EXPECT_EQ(w.get_line(0)->get_x1(), w.get_x1() + 279);
     // Every line lies inside the window and above the OK button.
     for (int i = 0; w.get_line(i); i++) {
         SCOPED_TRACE(i);
