@@ -315,6 +315,8 @@ TEST_F(FontRecordTest, BlankFontIsWrittenWithoutGlyphs) {
     std::string text = dir.read("font.vlm");
     EXPECT_NE(text.find("'blank'"), std::string::npos);
     EXPECT_NE(text.find(" 0 4 0"), std::string::npos);
+    // The whole record: name, the counts line, and no glyph lines at all.
+    EXPECT_EQ(text, "!VELM 2.4 export\n\n[font 'blank'\n\t 0 4 0\n\t\n]");
     delete f;
 }
 
