@@ -63,6 +63,8 @@ TEST_F(InitVelmTest, TermsWindowLayout) {
     EXPECT_EQ(ok->get_x2() - ok->get_x1() + 1, key("init_velm.ok_width"));
     EXPECT_EQ(ok->get_y2() - ok->get_y1() + 1, key("init_velm.ok_height"));
 
+    ASSERT_EQ(w.get_x2() - x1, 599);
+    ASSERT_EQ(system->get_width(), 8);
     // The OK button first, then the 21 lines in slot order.
     ASSERT_EQ(w.get_child_count(), 22);
     EXPECT_EQ(w.get_child(0), ok);
@@ -79,8 +81,8 @@ TEST_F(InitVelmTest, TermsWindowLayout) {
             y += f->get_height();
         EXPECT_EQ(l->get_y1(), y);
         EXPECT_EQ(l->get_font(), f);
-        if (i < 2)
-            EXPECT_EQ(l->get_x1(), x1 + ((w.get_x2() - x1) - 8 * 20) / 2) << "centred";
+        if (i < 2)  // 20 characters of 8 pixels centred in 599: (599 - 160) / 2
+            EXPECT_EQ(l->get_x1(), x1 + 219) << "centred";
         else
             EXPECT_EQ(l->get_x1(), x1 + 20);
     }
