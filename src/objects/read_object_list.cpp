@@ -581,6 +581,9 @@ void READ_OBJECT_LIST::read_object() {
         fail("func_id_stk overflow\n");
         return;
     }
+    // The word just read ended at the look-ahead, which may have counted
+    // the line break after it already.
+    int start_line = line - (ch == '\n');
     depth++;
     func_id_stk[depth] = -1;
     int saved_frame = stk_frame;
@@ -616,6 +619,17 @@ void READ_OBJECT_LIST::read_object() {
         } else if (row_needs_pre_loader(kw)) {
             fail("no loader installed for record '%s'\n", record_name());
         }
+        // Words after the counted contents of a raw-data, palette or font
+        // record, and words of a "!0" that no enclosing record takes, are
+        // no part of anything read: say so once per record.
+        bool words_unused = kw != KW_PARAMS;
+        if (!words_unused) {
+            words_unused = true;
+            for (int d = 1; d < depth; d++)
+                if (func_id_stk[d] != KW_PARAMS) words_unused = false;
+        }
+        words_unused = words_unused && !row_has_post_loader(kw);
+        bool unused_reported = false;
         int closed = 0;
         while (!error && read_word()) {
             if (!word_quoted && strcmp(word, "[") == 0) {
@@ -624,6 +638,11 @@ void READ_OBJECT_LIST::read_object() {
                 closed = 1;
                 break;
             } else {
+                if (words_unused && !unused_reported) {
+                    X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
+                             record_name(), start_line, line - (ch == '\n'), word);
+                    unused_reported = true;
+                }
                 push_atom(word, word_len);
             }
         }
