@@ -21,6 +21,7 @@
 #include "settings/err_log.h"
 #include "settings/parser.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit_hooks.h"
 #include "toolkit/zone.h"
@@ -132,6 +133,7 @@ int velm_main(int argc, char **argv, char **envp) {
     init_screen();
     SCREEN_PALETTE::init_palette_entries();
     install_raster_record_loaders();
+    install_custom_menu_record_loader();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();
