@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "objects/keywords.h"
+#include "settings/settings_test_util.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -15,28 +16,6 @@
 namespace {
 
 using namespace wtest;
-
-class CapturedLog {
-  public:
-    CapturedLog() : saved_(err_log), fp_(tmpfile()) { err_log = fp_; }
-    ~CapturedLog() {
-        err_log = saved_;
-        fclose(fp_);
-    }
-    std::string text() const {
-        fflush(fp_);
-        long end = ftell(fp_);
-        std::string s(end, '\0');
-        rewind(fp_);
-        s.resize(fread(s.data(), 1, end, fp_));
-        fseek(fp_, 0, SEEK_END);
-        return s;
-    }
-
-  private:
-    FILE *saved_;
-    FILE *fp_;
-};
 
 std::vector<std::string> options(const CUSTOM_MENU &m) {
     std::vector<std::string> v;

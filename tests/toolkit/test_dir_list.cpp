@@ -7,40 +7,18 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "settings/err_log.h"
+#include "settings/settings_test_util.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 #include "toolkit/dir_list.h"
 
 namespace {
-
-class CapturedLog {
-  public:
-    CapturedLog() : saved_(err_log), fp_(tmpfile()) { err_log = fp_; }
-    ~CapturedLog() {
-        err_log = saved_;
-        fclose(fp_);
-    }
-    std::string text() const {
-        fflush(fp_);
-        long end = ftell(fp_);
-        std::string s(end, '\0');
-        rewind(fp_);
-        s.resize(fread(s.data(), 1, end, fp_));
-        fseek(fp_, 0, SEEK_END);
-        return s;
-    }
-
-  private:
-    FILE *saved_;
-    FILE *fp_;
-};
 
 std::vector<std::string> names(const dir_item_struct *l) {
     std::vector<std::string> v;
@@ -265,41 +243,11 @@ TEST_F(DirListTest, BreakDownTakesTheLongestLeadingDirectory) {
     }
 }
 
-// Runs fn in a child process without privileges (permissions refuse
-// nothing to root) and returns what it returned.
-std::string as_nobody(const std::function<std::string(void)> &fn) {
-    int p[2];
-    if (pipe(p) != 0)
-        return "pipe failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        std::string r;
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            r = "could not drop privileges";
-        else
-            r = fn();
-        ssize_t w = write(p[1], r.data(), r.size());
-        (void)w;
-        _exit(0);
-    }
-    close(p[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(p[0], buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return out;
-}
 
 TEST_F(DirListTest, UnreadableDirectoryListsOnlyTheWayUp) {
     touch(d + "/sub/hidden.png");
     chmod((d + "/sub").c_str(), 0311);
-    std::string got = as_nobody([&] {
+    std::string got = run_unprivileged([&] {
         CapturedLog log;
         Listing l = list(d + "/sub/*");
         std::string r = std::to_string(l.valid) + ":";
@@ -316,7 +264,7 @@ TEST_F(DirListTest, UnreadableDirectoryListsOnlyTheWayUp) {
 TEST_F(DirListTest, BreakDownKeepsThePathWhenTheDirectoryCannotBeEntered) {
     mkdir((d + "/locked").c_str(), 0644);
     touch(d + "/a.vlm");
-    std::string got = as_nobody([&] {
+    std::string got = run_unprivileged([&] {
         return in_dir(d, [&] {
             char path[] = "locked/a.vlm";
             int err = break_down_filename(path);

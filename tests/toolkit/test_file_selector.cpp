@@ -8,16 +8,15 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "settings/db.h"
 #include "settings/settings_test_util.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 #include "toolkit/combobox.h"
 #include "toolkit/file_selector.h"
 #include "toolkit/listbox.h"
@@ -301,41 +300,11 @@ TEST_F(FileSelectorTest, VanishedWorkingDirectoryIsReportedAndTheListsStay) {
     EXPECT_EQ(cwd(), root + "/sub");
 }
 
-// Runs fn in a child without privileges (root is refused nothing) and
-// returns its text.
-std::string as_nobody(const std::function<std::string(void)> &fn) {
-    int p[2];
-    if (pipe(p) != 0)
-        return "pipe failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        std::string r;
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            r = "could not drop privileges";
-        else
-            r = fn();
-        ssize_t w = write(p[1], r.data(), r.size());
-        (void)w;
-        _exit(0);
-    }
-    close(p[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(p[0], buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return out;
-}
 
 TEST_F(FileSelectorTest, DirectoryThatCannotBeEnteredKeepsEverything) {
     mkdir((root + "/locked").c_str(), 0644);
     touch(root + "/a.vlm");
-    std::string got = as_nobody([&] {
+    std::string got = run_unprivileged([&] {
         open_dialog();
         std::string r;
         // From the list.

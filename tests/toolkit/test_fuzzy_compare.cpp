@@ -10,31 +10,10 @@
 #include <unistd.h>
 
 #include "settings/err_log.h"
+#include "settings/settings_test_util.h"
 #include "toolkit/fuzzy_compare.h"
 
 namespace {
-
-class CapturedLog {
-  public:
-    CapturedLog() : saved_(err_log), fp_(tmpfile()) { err_log = fp_; }
-    ~CapturedLog() {
-        err_log = saved_;
-        fclose(fp_);
-    }
-    std::string text() const {
-        fflush(fp_);
-        long end = ftell(fp_);
-        std::string s(end, '\0');
-        rewind(fp_);
-        s.resize(fread(s.data(), 1, end, fp_));
-        fseek(fp_, 0, SEEK_END);
-        return s;
-    }
-
-  private:
-    FILE *saved_;
-    FILE *fp_;
-};
 
 // Standard output goes to a file for the life of the object (the matcher
 // lists its token table there on some syntax errors).
