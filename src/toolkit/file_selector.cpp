@@ -177,6 +177,10 @@ FILE_SELECTOR::FILE_SELECTOR(const char *name, int x, int y, const char *title_t
     // A new dialog shows the pattern of the selected type, whatever the
     // initial name was.
     set_name(get_file_type_pattern(combobox->get_selected()));
+    // Lists read while the children were built went by the initial name.
+    delete file_data;
+    delete dir_data;
+    file_data = dir_data = nullptr;
     set_min_width(min_width);
     set_min_height(min_height);
     file_selector_valid_word = FILE_SELECTOR_VALID_WORD;
