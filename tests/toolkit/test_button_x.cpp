@@ -33,9 +33,10 @@ TEST_P(WidgetX, ButtonFiresOnThePressAndNotAgainOnARelease) {
     EXPECT_TRUE(new_lines("click ").empty()) << "nothing on the release";
 
     // Press, leave the button, release elsewhere: one click, and the button
-    // is drawn released as soon as the pointer leaves.
+    // is drawn released as soon as the pointer leaves.  (A fresh press: the
+    // last one was more than the 30-tick double-click time ago.)
     in->move(x, y);
-    in->pause_ms(60);
+    in->pause_ms(350);
     in->press(1);
     EXPECT_EQ(prog->wait_for_line("click "), "click ok");
     in->move(x, BUTTON_Y + BUTTON_H + 40);
