@@ -4,7 +4,9 @@
 // against the least any editor of this buffer must do for it, in the same
 // run: walking the lines with memchr up to the last visible one, plus
 // moving the text after the cursor by one place for each edit.  The
-// counter vs_ref is the ratio of the two.
+// counter vs_ref is the ratio of the two; vs_memchr compares with one
+// memchr call over the same bytes instead of the line walk (a lower bound
+// no line walk reaches).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,6 +64,8 @@ struct REFERENCE {
         }
         return p - text;
     }
+    // One memchr over the first n bytes, for a byte the text lacks.
+    const void *scan(long n) const { return memchr(text, 1, (size_t)n); }
     void move_after(long pos, int dir) {
         long n = len - pos + 1;
         if (dir > 0)
@@ -100,7 +104,8 @@ struct SETUP {
 
 void type_and_take_back(benchmark::State &state, SETUP &s) {
     REFERENCE ref(s.text);
-    double edit = 0, least = 0;
+    double edit = 0, least = 0, bound = 0;
+    long bytes = ref.walk(s.last_visible() + 1);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.win->write_char_to_text_win('x');
@@ -114,8 +119,16 @@ void type_and_take_back(benchmark::State &state, SETUP &s) {
         }
         benchmark::ClobberMemory();
         least += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        for (int dir : {1, -1}) {
+            benchmark::DoNotOptimize(ref.scan(bytes));
+            ref.move_after(pos, dir);
+        }
+        benchmark::ClobberMemory();
+        bound += seconds_since(t0);
     }
     state.counters["vs_ref"] = least > 0 ? edit / least : 0;
+    state.counters["vs_memchr"] = bound > 0 ? edit / bound : 0;
     state.counters["edit_us"] = benchmark::Counter(edit * 1e6 / (double)state.iterations());
     state.counters["ref_us"] = benchmark::Counter(least * 1e6 / (double)state.iterations());
 }
@@ -137,14 +150,17 @@ void BM_TextWinPageDownNearTheEnd(benchmark::State &state) {
     // the cursor on the last row, so that the window scrolls by them.
     SETUP s(200, true);
     REFERENCE ref(s.text);
-    double edit = 0, least = 0;
+    double edit = 0, least = 0, bound = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.win->write_char_to_text_win(KEY_PAGE_DOWN);
         edit += seconds_since(t0);
         t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ref.walk(s.last_visible()));
+        long bytes = ref.walk(s.last_visible() + 1);
         least += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ref.scan(bytes));
+        bound += seconds_since(t0);
         // Back to where it was, out of sight, and shown again in full.
         s.win->make_visible(0);
         for (int i = 0; i < ROWS - 1 + ROWS - 2; i++)
@@ -155,6 +171,7 @@ void BM_TextWinPageDownNearTheEnd(benchmark::State &state) {
         s.win->draw();
     }
     state.counters["vs_ref"] = least > 0 ? edit / least : 0;
+    state.counters["vs_memchr"] = bound > 0 ? edit / bound : 0;
     state.counters["edit_us"] = benchmark::Counter(edit * 1e6 / (double)state.iterations());
     state.counters["ref_us"] = benchmark::Counter(least * 1e6 / (double)state.iterations());
 }

@@ -227,6 +227,13 @@ void LISTBOX::reset() {
 // ---------------------------------------------------------------------------
 // Scrolling
 
+// The slider's step is rounded down, so a button dragged or paged onto the
+// end of the rail stands a little short of the last millionth: it still
+// means the end of the list.
+bool LISTBOX::button_at_end() {
+    return slider && slider->step() > 0 && slider->button_y2() >= slider->rail_y2();
+}
+
 void LISTBOX::listbox_vlog_func(int v) {
     int n = option_count();
     int r = listbox_len();
@@ -252,6 +259,8 @@ void LISTBOX::listbox_vlog_func(int v) {
             nt = (long)top + 1;
         else if (seen_position - p == s)
             nt = (long)top - 1;
+        else if (button_at_end())
+            nt = span;
         else
             nt = (long)p * span / kSliderMillionths;
         if (nt < 0)

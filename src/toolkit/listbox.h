@@ -105,6 +105,7 @@ class LISTBOX : public CONTROL_FRAME {
     // Lists longer than the slider has units for scroll by millionths and
     // step one row per arrow press.
     void fit_arrow_step(int n, int r);
+    bool button_at_end();
 
     int top;
     int row_height;

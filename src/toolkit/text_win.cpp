@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "raster/block.h"
 #include "raster/box.h"
 #include "raster/clip.h"
@@ -32,6 +36,45 @@ bool is_word(unsigned char c) {
 }
 
 }  // namespace
+
+const char *skip_lines_plain(const char *p, const char *end, long &n) {
+    for (; n > 0 && p < end; n--) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
+        if (!nl)
+            return end;
+        p = nl + 1;
+    }
+    return p;
+}
+
+const char *skip_lines(const char *p, const char *end, long &n) {
+#ifdef __SSE2__
+    // Whole blocks with fewer newlines than are left to skip are counted,
+    // 64 bytes a step in four lanes, instead of being walked line by line;
+    // the byte counters of a lane take at most 255 matches before they are
+    // summed.
+    const long block = 255 * 64;
+    const __m128i nl = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (n > 0 && end - p >= block) {
+        __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+        for (long i = 0; i < block; i += 64) {
+            const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
+            a0 = _mm_sub_epi8(a0, _mm_cmpeq_epi8(_mm_loadu_si128(q), nl));
+            a1 = _mm_sub_epi8(a1, _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), nl));
+            a2 = _mm_sub_epi8(a2, _mm_cmpeq_epi8(_mm_loadu_si128(q + 2), nl));
+            a3 = _mm_sub_epi8(a3, _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), nl));
+        }
+        __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a0, zero), _mm_sad_epu8(a1, zero)),
+                                     _mm_add_epi64(_mm_sad_epu8(a2, zero), _mm_sad_epu8(a3, zero)));
+        long count = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        if (count >= n)
+            break;
+        n -= count;
+        p += block;
+    }
+#endif
+    return skip_lines_plain(p, end, n);
+}
 
 const std::string &TEXT_WIN::get_delete_buff() { return delete_buff(); }
 
@@ -409,13 +452,9 @@ void TEXT_WIN::refresh_text_win_no_cursor() {
     const char *p = buff, *end = buff + length;
     int line = 0;
     // Lines above the window are only counted.
-    while (line < clip_top) {
-        const char *nl = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
-        if (!nl)
-            break;
-        p = nl + 1;
-        line++;
-    }
+    long left = clip_top;
+    p = skip_lines(p, end, left);
+    line = clip_top - (int)left;
     if (line < clip_top) {
         // The text ends above the window.
         for (int l = clip_top; l <= clip_bottom; l++)

@@ -118,6 +118,12 @@ class TEXT_WIN : public CONTROL {
     static int esc_prefix;
 };
 
+// The text after the first n newlines from p on (end when it has fewer);
+// n is left holding how many were missing.  skip_lines counts whole blocks
+// at a time and must agree with the plain walk.
+const char *skip_lines(const char *p, const char *end, long &n);
+const char *skip_lines_plain(const char *p, const char *end, long &n);
+
 // Checking casts: "invalid CONTROL", then "invalid TEXT_WIN", fatal.
 TEXT_WIN *get_text_win_control(CONTROL *c);
 TEXT_WIN *get_text_win_control(void *p);

@@ -47,7 +47,7 @@ const std::string ODD = "%s%n 'q' \"d\" \xff\x80.vlm";  // sorts first: '%' is 0
 
 class FileSelectorX : public WidgetX {
   protected:
-    std::string extra_ini() const override { return shipped_block("file_sel") + shipped_block("listbox"); }
+    std::string extra_ini() const override { return shipped_block("file_sel"); }
     void prepare(TempDir &d) override {
         files = d.file("files");
         mkdir(files.c_str(), 0755);

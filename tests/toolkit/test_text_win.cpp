@@ -4,6 +4,7 @@
 // refresh, the keyboard routing, and input that must not break it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -369,6 +370,47 @@ TEST_F(TextWinTest, APressRoutesTheFramesKeysAndDeletionTakesThemBack) {
     ev.cur.key = 'b';
     ev.send(ZE_CHAR_RECEIVED, 320, 310);
     EXPECT_EQ(b->get_zone()->get_char_received_param(), nullptr);
+}
+
+TEST(TextWinLines, TheBlockCountAgreesWithThePlainWalk) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; round++) {
+        // Lines from empty to longer than a block, newlines at the block
+        // edges too.
+        std::string text;
+        int target = 20000 + (int)(rng() % 30000);
+        while ((int)text.size() < target) {
+            int kind = (int)(rng() % 10);
+            int len = kind < 5 ? (int)(rng() % 80) : kind < 8 ? 0 : (int)(rng() % 9000);
+            text += std::string((size_t)len, (char)('a' + rng() % 26)) + "\n";
+        }
+        if (round % 2)
+            text.pop_back();
+        const char *b = text.data(), *e = b + text.size();
+        long lines = std::count(text.begin(), text.end(), '\n');
+        for (long n : {0L, 1L, 5L, lines / 3, lines / 2, lines - 1, lines, lines + 1, lines + 100}) {
+            long fast_left = n, plain_left = n;
+            const char *fast = skip_lines(b, e, fast_left);
+            const char *plain = skip_lines_plain(b, e, plain_left);
+            ASSERT_EQ(fast - b, plain - b) << "round " << round << " n " << n;
+            ASSERT_EQ(fast_left, plain_left) << "round " << round << " n " << n;
+            ASSERT_EQ(plain_left, n > lines ? n - lines : 0);
+        }
+    }
+}
+
+TEST_F(TextWinTest, AWindowFarDownALongTextShowsItsLines) {
+    std::string text;
+    for (int l = 0; l < 3000; l++)
+        text += std::to_string(l) + (l % 7 ? std::string((size_t)(l % 50), '.') : std::string()) + "\n";
+    TEXT_WIN *t = make((int)text.size() + 10, text.c_str());
+    keys(t, rep(KEY_DOWN, 2500));
+    EXPECT_EQ(t->get_vscroll(), 2496);
+    // The first row shows line 2496.
+    for (int c = 0; c < 4; c++)
+        EXPECT_TRUE(cell_shows(t, c, 0, "2496"[c])) << c;
+    EXPECT_TRUE(cell_shows(t, 0, 3, '2'));
+    EXPECT_TRUE(cell_shows(t, 3, 3, '9'));
 }
 
 TEST(TextWinCast, WrongObjectsStopTheProgram) {

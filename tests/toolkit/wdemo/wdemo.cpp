@@ -7,10 +7,11 @@
 // Keys (over the bare screen): 'm' opens an object menu at the pointer,
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
-// buffer to $WDEMO_FB, 'q' quits.  'f' opens a file selector (in the
-// directory "files" beside the program, when there is one), 'g' writes what
-// it shows ("fsel ..."); its callbacks write "file completed CWD|NAME" and
-// "file aborted" and close it.
+// buffer to $WDEMO_FB, 'q' quits.  't' opens the window of text inputs
+// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).  'f' opens a
+// file selector (in the directory "files" beside the program, when there is
+// one), 'g' writes what it shows ("fsel ..."); its callbacks write "file
+// completed CWD|NAME" and "file aborted" and close it.
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -41,6 +42,8 @@
 #include "toolkit/title_field.h"
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
+#include "toolkit/wdemo/wdemo_lists.h"
+#include "toolkit/wdemo/wdemo_text_inputs.h"
 
 using namespace wdemo;
 
@@ -252,11 +255,13 @@ void root_keys(MOUSE *m, MOUSE *) {
         MENU::activate_root_menu();
         say("root open");
         break;
+    case 'l': open_lists_window(); break;
     case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
     case 'f': file_client.open(); break;
     case 'g': file_client.show(); break;
     case 'q': quit = true; break;
+    case 't': open_text_inputs(); break;
     default: break;
     }
 }
