@@ -16,50 +16,54 @@
 #include "settings/db.h"
 #include "settings/err_log.h"
 
+// While a batch is open on the screen, text goes into the frame buffer only
+// and the rectangle it touched goes to the window once, when the batch
+// closes.  Batches opened inside it hand their rectangles to it, so a
+// caller that draws many strings can make them one window request.
+TEXT_UPDATE_BATCH *TEXT_UPDATE_BATCH::open_batch = nullptr;
+
+TEXT_UPDATE_BATCH::TEXT_UPDATE_BATCH() : saved(get_screen_map()), screen(false), outer(open_batch) {
+    if (outer || !saved.is_screen)
+        return;
+    screen = true;
+    open_batch = this;
+    SCREEN_MAP quiet = saved;
+    quiet.is_screen = 0;
+    set_screen_map(quiet);
+}
+
+TEXT_UPDATE_BATCH::~TEXT_UPDATE_BATCH() {
+    if (!screen)
+        return;
+    open_batch = nullptr;
+    set_screen_map(saved);
+    if (!touched)
+        return;
+    int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+    if (clip_xy(cx1, cy1, cx2, cy2) && cx1 <= cx2 && cy1 <= cy2)
+        x11_refresh_screen(cx1, cy1, cx2, cy2);
+}
+
+void TEXT_UPDATE_BATCH::touch(int x, int y, int w, int h) {
+    if (outer) {
+        outer->touch(x, y, w, h);
+        return;
+    }
+    if (!screen || w <= 0 || h <= 0)
+        return;
+    long xe = long(x) + w - 1, ye = long(y) + h - 1;
+    if (!touched) {
+        x1 = x, y1 = y, x2 = int(xe), y2 = int(ye);
+        touched = 1;
+        return;
+    }
+    if (x < x1) x1 = x;
+    if (y < y1) y1 = y;
+    if (xe > x2) x2 = int(xe);
+    if (ye > y2) y2 = int(ye);
+}
+
 namespace {
-
-// Draws a string into the frame buffer only and then sends the touched
-// rectangle to the window once, so text costs one window request per
-// string instead of one per pixel.
-class TEXT_BATCH {
-  public:
-    TEXT_BATCH() : saved(get_screen_map()), screen(saved.is_screen != 0) {
-        if (screen) {
-            SCREEN_MAP quiet = saved;
-            quiet.is_screen = 0;
-            set_screen_map(quiet);
-        }
-    }
-    ~TEXT_BATCH() {
-        if (!screen) return;
-        set_screen_map(saved);
-        if (!touched) return;
-        int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
-        if (clip_xy(cx1, cy1, cx2, cy2) && cx1 <= cx2 && cy1 <= cy2) x11_refresh_screen(cx1, cy1, cx2, cy2);
-    }
-    TEXT_BATCH(const TEXT_BATCH &) = delete;
-    TEXT_BATCH &operator=(const TEXT_BATCH &) = delete;
-
-    void touch(int x, int y, int w, int h) {
-        if (w <= 0 || h <= 0) return;
-        long xe = long(x) + w - 1, ye = long(y) + h - 1;
-        if (!touched) {
-            x1 = x, y1 = y, x2 = int(xe), y2 = int(ye);
-            touched = 1;
-            return;
-        }
-        if (x < x1) x1 = x;
-        if (y < y1) y1 = y;
-        if (xe > x2) x2 = int(xe);
-        if (ye > y2) y2 = int(ye);
-    }
-
-  private:
-    SCREEN_MAP saved;
-    bool screen;
-    int touched = 0;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
 
 enum GLYPH_MODE { GLYPH_PLAIN, GLYPH_XLAT, GLYPH_OUTLINE, GLYPH_CHISEL };
 
@@ -122,28 +126,28 @@ FONT::~FONT() {
 }
 
 int FONT::write_char(int x, int y, int c) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     SCRN_BLK *g = get_glyph(c);
     if (g) batch.touch(x, y, blk_xlen(g), blk_ylen(g));
     return put_glyph(g, x, y, GLYPH_PLAIN, 0);
 }
 
 int FONT::write_xlat_char(int x, int y, int c) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     SCRN_BLK *g = get_glyph(c);
     if (g) batch.touch(x, y, blk_xlen(g), blk_ylen(g));
     return put_glyph(g, x, y, GLYPH_XLAT, 0);
 }
 
 int FONT::write_char_outline(int x, int y, int c, int colour) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     SCRN_BLK *g = get_glyph(c);
     if (g) batch.touch(x, y, blk_xlen(g), blk_ylen(g));
     return put_glyph(g, x, y, GLYPH_OUTLINE, colour);
 }
 
 int FONT::write_chisel_char(int x, int y, int c) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     SCRN_BLK *g = get_glyph(c);
     if (g) batch.touch(x, y, blk_xlen(g), blk_ylen(g));
     return put_glyph(g, x, y, GLYPH_CHISEL, 0);
@@ -152,7 +156,7 @@ int FONT::write_chisel_char(int x, int y, int c) {
 namespace {
 
 int draw_text(FONT *f, int x, int y, const char *text, long n, GLYPH_MODE mode) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     int drawn = 0;
     for (long i = 0; (n < 0 || i < n) && text[i]; i++) {
         SCRN_BLK *g = f->get_glyph((unsigned char)text[i]);
@@ -196,7 +200,7 @@ int FONT::write_xlat_str_len(int x, int y, const char *text, int n) {
 }
 
 int FONT::write_xlat_str_reset(int x, int y, int field_width, const char *text) {
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     batch.touch(x, y, field_width, height);
     int max = width > 0 ? field_width / width : 0;
     int drawn = write_xlat_str_len(x, y, text ? text : "", max);
@@ -214,7 +218,7 @@ int FONT::write_chisel_str(int x, int y, const char *text) {
 
 int FONT::write_stat_str(int x, int y, const char *text, char *shown) {
     if (!text || !shown) return 0;
-    TEXT_BATCH batch;
+    TEXT_UPDATE_BATCH batch;
     int drawn = 0;
     for (long i = 0; text[i]; i++) {
         if (text[i] == shown[i]) continue;

@@ -10,8 +10,36 @@
 #include "raster/types.h"
 #include "settings/err_log.h"
 
+#include "raster/screen.h"
+
 class WRITE_OBJECT_LIST;
 class READ_OBJECT_LIST;
+
+// Groups text drawn on the screen into one window update: while a batch is
+// open, every FONT operation draws into the frame buffer only, and closing
+// the outermost batch sends the bounding rectangle of everything they drew
+// to the window.  Only text may be drawn while one is open (other drawing
+// would reach the frame buffer but not the window).  Nested batches hand
+// their rectangles to the outermost one.
+class TEXT_UPDATE_BATCH {
+  public:
+    TEXT_UPDATE_BATCH();
+    ~TEXT_UPDATE_BATCH();
+    TEXT_UPDATE_BATCH(const TEXT_UPDATE_BATCH &) = delete;
+    TEXT_UPDATE_BATCH &operator=(const TEXT_UPDATE_BATCH &) = delete;
+
+    // Adds a rectangle drawn while the batch is open to what it sends.
+    void touch(int x, int y, int w, int h);
+
+  private:
+    SCREEN_MAP saved;
+    bool screen;
+    TEXT_UPDATE_BATCH *outer;
+    int touched = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    static TEXT_UPDATE_BATCH *open_batch;
+};
 
 class FONT {
   public:

@@ -855,3 +855,71 @@ ART(small_button_up_green, art_small_button_up_green);
 ART(small_button_down, art_small_button_down);
 ART(small_red_led_off, art_small_red_led_off);
 ART(small_red_led_on, art_small_red_led_on);
+
+// ---- spinner arrows (22 x 14): the upper and lower half of the spinner's
+// button column, pressed forms with light and shadow exchanged.
+
+namespace {
+
+const char *const art_spinner_up[] = {
+    "-+++++++++++++++++++++",
+    "-....................+",
+    "-....................+",
+    "-..........xx........+",
+    "-.........xxxx.......+",
+    "-........xxxxxx......+",
+    "-.......xxxxxxxx.....+",
+    "-......xxxxxxxxxx....+",
+    "-.....xxxxxxxxxxxx...+",
+    "-....................+",
+    "-....................+",
+    "-....................+",
+    "-....................+",
+    "----------------------",
+    nullptr};
+
+const char *const art_spinner_down[] = {
+    "-+++++++++++++++++++++",
+    "-....................+",
+    "-....................+",
+    "-....................+",
+    "-....................+",
+    "-.....xxxxxxxxxxxx...+",
+    "-......xxxxxxxxxx....+",
+    "-.......xxxxxxxx.....+",
+    "-........xxxxxx......+",
+    "-.........xxxx.......+",
+    "-..........xx........+",
+    "-....................+",
+    "-....................+",
+    "----------------------",
+    nullptr};
+
+}  // namespace
+
+ART(spinner_up_button_up, art_spinner_up);
+PRESSED_ART(spinner_up_button_down, art_spinner_up);
+ART(spinner_down_button_up, art_spinner_down);
+PRESSED_ART(spinner_down_button_down, art_spinner_down);
+
+// The palette-edit frame's gang boxes: small_button_up is the raised,
+// unlit partner of small_button_down (14 x 14).
+namespace {
+const char *const art_small_button_up[] = {
+    "-+++++++++++++",
+    "--++++++++++++",
+    "--..........++",
+    "--..........++",
+    "--..######..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..######..++",
+    "--..........++",
+    "--..........++",
+    "-------------+",
+    "--------------",
+    nullptr};
+}  // namespace
+ART(small_button_up, art_small_button_up);

@@ -42,6 +42,8 @@ extern SCRN_BLK *popper_up, *popper_down;
 extern SCRN_BLK *small_button_up_red, *small_button_down_red;
 extern SCRN_BLK *small_button_up_green, *small_button_down;
 extern SCRN_BLK *small_red_led_off, *small_red_led_on;
+// The unlit partner of small_button_down (14 x 14).
+extern SCRN_BLK *small_button_up;
 
 // Builds a block from character art: rows of equal length ended by a null
 // row, each character a colour of the legend in widget_images.cpp.  With
@@ -49,5 +51,9 @@ extern SCRN_BLK *small_red_led_off, *small_red_led_on;
 // owns the block (free()).  An unknown character or rows of different
 // lengths stop the program ("invalid widget picture '%s'\n").
 SCRN_BLK *make_art_block(const char *name, const char *const *rows, int pressed);
+
+// The spinner's arrow buttons, 22 x 14, raised (_up) and pressed (_down).
+extern SCRN_BLK *spinner_up_button_up, *spinner_up_button_down;
+extern SCRN_BLK *spinner_down_button_up, *spinner_down_button_down;
 
 #endif

@@ -7,7 +7,8 @@
 // Keys (over the bare screen): 'm' opens an object menu at the pointer,
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
-// buffer to $WDEMO_FB, 'q' quits.
+// buffer to $WDEMO_FB, 'q' quits.  't' opens the window of text inputs
+// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -34,6 +35,8 @@
 #include "toolkit/title_field.h"
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
+#include "toolkit/wdemo/wdemo_lists.h"
+#include "toolkit/wdemo/wdemo_text_inputs.h"
 
 using namespace wdemo;
 
@@ -195,9 +198,11 @@ void root_keys(MOUSE *m, MOUSE *) {
         MENU::activate_root_menu();
         say("root open");
         break;
+    case 'l': open_lists_window(); break;
     case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
     case 'q': quit = true; break;
+    case 't': open_text_inputs(); break;
     default: break;
     }
 }
