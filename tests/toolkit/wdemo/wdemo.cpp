@@ -8,7 +8,9 @@
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
 // buffer to $WDEMO_FB, 'q' quits.  't' opens the window of text inputs
-// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).
+// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).  'w' opens the
+// palette editor window, 'c' a local colour selector at the pointer and 'x'
+// writes the palette state (wdemo_palettes.h).
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
 #include "toolkit/wdemo/wdemo_lists.h"
+#include "toolkit/wdemo/wdemo_palettes.h"
 #include "toolkit/wdemo/wdemo_text_inputs.h"
 
 using namespace wdemo;
@@ -203,6 +206,9 @@ void root_keys(MOUSE *m, MOUSE *) {
     case 'p': write_frame_buffer(); break;
     case 'q': quit = true; break;
     case 't': open_text_inputs(); break;
+    case 'w': open_palette_window(); break;
+    case 'c': open_local_selector(m->x, m->y); break;
+    case 'x': write_palette_state(); break;
     default: break;
     }
 }
