@@ -156,6 +156,21 @@ TEST_F(ColourSelectorTest, ALocalSelectorStaysOverItselfAndClosesOnTheRestOfTheS
     ZONE::purge_destroyed_zones();
 }
 
+TEST_F(ColourSelectorTest, ALocalSelectorAtTheScreensEdgesDrawsAndClosesCleanly) {
+    std::vector<unsigned char> before = snapshot();
+    const int corners[][2] = {{-8, -8}, {SW - 20, SH - 10}, {-100, SH / 2}};
+    for (auto &c : corners) {
+        LOCAL_COLOUR_SELECTOR *s = LOCAL_COLOUR_SELECTOR::open("local_colour_selector", c[0], c[1], 5,
+                                                              task_func(&RECORDER::left), task_func(&RECORDER::right),
+                                                              &rec);
+        ASSERT_NE(s, nullptr);
+        ev.send(ZE_ZONE_ACTIVATED, SW / 2, SH / 2 + 100);
+        EXPECT_EQ(LOCAL_COLOUR_SELECTOR::local_colour_selector, nullptr) << c[0] << "," << c[1];
+        ZONE::purge_destroyed_zones();
+        EXPECT_EQ(snapshot(), before) << c[0] << "," << c[1];
+    }
+}
+
 TEST_F(ColourSelectorTest, SettingsWithoutRoomForSixteenCellsBuildNoSelector) {
     struct {
         const char *key;
