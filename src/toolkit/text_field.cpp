@@ -62,7 +62,7 @@ TEXT_FIELD::TEXT_FIELD(const char *name, int x, int y, int width, int height, in
     set_border((_3D_TYPE_ENUM)6, 3);
     buff = new (std::nothrow) char[(size_t)length + 2];
     if (!buff)
-        X_FATAL("could not allocate %d bytes for buff\n", length + 2);
+        X_FATAL("could not allocate %ld bytes for buff\n", (long)length + 2);
     memset(buff, 0, (size_t)length + 2);
     copy_text(initial);
     cursor_end();

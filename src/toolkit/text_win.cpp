@@ -89,7 +89,7 @@ TEXT_WIN::TEXT_WIN(const char *name, int x, int y, int width, int height, int si
     set_border((_3D_TYPE_ENUM)6, 3);
     buff = new (std::nothrow) char[(size_t)size + 2];
     if (!buff)
-        X_FATAL("could not allocate %d bytes for buff\n", size + 2);
+        X_FATAL("could not allocate %ld bytes for buff\n", (long)size + 2);
     memset(buff, 0, (size_t)size + 2);
     const char *t = initial ? initial : "";
     size_t n = strlen(t), max = size > 0 ? (size_t)size - 1 : 0;

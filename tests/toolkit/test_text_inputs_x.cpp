@@ -204,7 +204,19 @@ TEST_P(TextInputsX, AScreenDumpShowsTheCursorCell) {
                    (ink ? cp[COLOUR_PROPERTIES::TEXT] : cp[COLOUR_PROPERTIES::TEXT_BG]);
         }
     EXPECT_EQ(bad, 0) << "the last character";
-    // The window shows what the frame buffer holds.
+    // The window shows the inverted cell too: one colour all over it, not
+    // that of the empty cell after it.
+    std::vector<unsigned long> win = in->window_pixels();
+    ASSERT_EQ(win.size(), (size_t)SCREEN_W * SCREEN_H);
+    auto win_px = [&](int x, int y) { return win[(size_t)y * SCREEN_W + x]; };
+    unsigned long cursor = win_px(text_x1 + 3 * 9, top), empty = win_px(text_x1 + 4 * 9 + 4, top + 8);
+    EXPECT_NE(cursor, empty);
+    bad = 0;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 9; x++)
+            bad += win_px(text_x1 + 3 * 9 + x, top + y) != cursor;
+    EXPECT_EQ(bad, 0);
+    // The frame buffer agrees with the dump.
     std::vector<unsigned char> fb = dump();
     ASSERT_EQ(fb.size(), img.pixels.size());
     EXPECT_EQ(at(fb, text_x1 + 3 * 9 + 4, top + 8), at_px(text_x1 + 3 * 9 + 4, top + 8));
