@@ -4,7 +4,8 @@
 // one jump, and the reset; choices in colour-select mode and on the quick
 // palette; the pick-up through the lens; a local selector that survives
 // its own border and gaps and vanishes on leaving; the window reopened
-// while another frame covers it; the Ctrl-L dump.
+// while another frame covers it; the edit toggle and the close; the Ctrl-L
+// dump.
 #include <png.h>
 
 #include <cstdio>
@@ -32,7 +33,10 @@ int cy(int c) { return cell_y1(c) + CH / 2; }
 int quick_x(int i) { return WX1 + 34 + i * 16 + 8; }
 const int QUICK_Y = WY1 + 380 + 10;
 const int BX = WX1 + 356 + 40;
-const int MODE_Y = WY1 + 52 + 13, RESET_Y = WY1 + 84 + 13, PICK_Y = WY1 + 116 + 13;
+const int MODE_Y = WY1 + 52 + 13, RESET_Y = WY1 + 84 + 13, PICK_Y = WY1 + 116 + 13, EDIT_Y = WY1 + 148 + 13,
+          CLOSE_Y = WY1 + 376 + 13;
+// With the palette-edit frame the window grows 170 pixels to the left.
+const int EDITOR_XLEN = 170;
 // The paint colour's status field (builtin font, 9 x 16).
 const int PAINT_X1 = WX1 + 356, PAINT_Y1 = WY1 + 254, PAINT_X2 = PAINT_X1 + 4 * 9 + 12, PAINT_Y2 = PAINT_Y1 + 16 + 8;
 
@@ -261,6 +265,39 @@ TEST_P(PalettesX, TheWindowReopenedWhileAnotherFrameCoversIt) {
         EXPECT_EQ(at(fb, cx(c), cy(c)), c) << "cell " << c << " on top";
         EXPECT_EQ(window_px(win, cx(c), cy(c)), as_shown(c)) << "cell " << c << " in the window";
     }
+}
+
+TEST_P(PalettesX, EditShowsAndHidesTheEditorAndCloseGivesTheScreenBack) {
+    std::vector<unsigned char> before = dump();
+    open_window();
+    std::vector<unsigned char> opened = dump();
+    click_at(BX, EDIT_Y);
+    in->pause_ms(100);
+    std::vector<unsigned char> fb = dump();
+    // The window and its cells moved left with its corner.
+    EXPECT_EQ(at(fb, cx(0x37) - EDITOR_XLEN, cy(0x37)), 0x37);
+    // The left edge: the outline, then the focused window's edge colour
+    // (entry 7 of the default colours, 61).
+    for (const std::vector<unsigned char> *s : {&opened, &fb}) {
+        int x = s == &opened ? WX1 : WX1 - EDITOR_XLEN;
+        EXPECT_EQ(at(*s, x, WY1 + 300), 0);
+        EXPECT_EQ(at(*s, x + 1, WY1 + 300), 61);
+    }
+    EXPECT_EQ(palette_state(), "palette xlat paint 14 primary 15 secondry 0 window 1 lens 0");
+    click_at(BX - EDITOR_XLEN, EDIT_Y);
+    in->pause_ms(100);
+    fb = dump();
+    EXPECT_EQ(at(fb, cx(0x37), cy(0x37)), 0x37);
+    for (int x = 0; x < WX1; x++)
+        ASSERT_EQ(at(fb, x, WY1 + 300), at(opened, x, WY1 + 300)) << "nothing left of the window at " << x;
+    click_at(BX, CLOSE_Y);
+    EXPECT_EQ(palette_state(), "palette xlat paint 14 primary 15 secondry 0 window 0 lens 0");
+    EXPECT_TRUE(dump() == before) << "the screen beneath is back";
+    // The demonstration program keeps no error log: reports go to its
+    // standard error.
+    EXPECT_NE(prog->err_text().find("contents of quick_palette not stored - function not yet implmented\n"),
+              std::string::npos)
+        << prog->err_text();
 }
 
 WIDGET_X_DEPTHS(PalettesX);
