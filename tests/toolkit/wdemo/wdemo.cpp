@@ -11,7 +11,9 @@
 // (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).  'f' opens a
 // file selector (in the directory "files" beside the program, when there is
 // one), 'g' writes what it shows ("fsel ..."); its callbacks write "file
-// completed CWD|NAME" and "file aborted" and close it.
+// completed CWD|NAME" and "file aborted" and close it.  'w' opens the
+// palette editor window, 'c' a local colour selector at the pointer and 'x'
+// writes the palette state (wdemo_palettes.h).
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
 #include "toolkit/wdemo/wdemo_lists.h"
+#include "toolkit/wdemo/wdemo_palettes.h"
 #include "toolkit/wdemo/wdemo_text_inputs.h"
 
 using namespace wdemo;
@@ -262,6 +265,9 @@ void root_keys(MOUSE *m, MOUSE *) {
     case 'g': file_client.show(); break;
     case 'q': quit = true; break;
     case 't': open_text_inputs(); break;
+    case 'w': open_palette_window(); break;
+    case 'c': open_local_selector(m->x, m->y); break;
+    case 'x': write_palette_state(); break;
     default: break;
     }
 }
