@@ -9,6 +9,7 @@
 #include "editor/init_velm.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -133,6 +134,7 @@ int velm_main(int argc, char **argv, char **envp) {
     SCREEN_PALETTE::init_palette_entries();
     install_raster_record_loaders();
     install_property_loaders();
+    install_glue_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
