@@ -94,8 +94,13 @@ GLUE_OBJECT *get_glue_object(GRAPHIC_OBJECT_CORE *o) {
 __attribute__((no_sanitize("vptr"))) GLUE_OBJECT *get_glue_object(void *p) {
     GLUE_OBJECT *g = static_cast<GLUE_OBJECT *>(static_cast<GRAPHIC_OBJECT_CORE *>(p));
     if (!g || GRAPHIC_OBJECT_CORE::validate_core_pointer(g)) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
-    if (g->validate_glue_object()) X_FATAL("invalid GLUE_OBJECT\n");
+    if (GLUE_OBJECT::validate_glue_pointer(g)) X_FATAL("invalid GLUE_OBJECT\n");
     return g;
+}
+
+__attribute__((no_sanitize("vptr"))) int GLUE_OBJECT::validate_glue_pointer(const void *p) {
+    const GLUE_OBJECT *g = static_cast<const GLUE_OBJECT *>(static_cast<const GRAPHIC_OBJECT_CORE *>(p));
+    return g->glue_validity != GLUE_OBJECT_VALID;
 }
 
 float GLUE_OBJECT::get_param1() const {

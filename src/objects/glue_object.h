@@ -21,6 +21,9 @@ class GLUE_OBJECT : public GRAPHIC_OBJECT_CORE {
     ~GLUE_OBJECT() override;
 
     int validate_glue_object() const { return glue_validity != GLUE_OBJECT_VALID; }
+    // The same test on a graphic object that may be of another kind (the
+    // checking casts): reads the word without the type checks.
+    static int validate_glue_pointer(const void *p);
     GLUE_POINT_ID get_glue_point_id() const { return glue_id; }
     int get_x1() const { return x1; }
     int get_y1() const { return y1; }

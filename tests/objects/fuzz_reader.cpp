@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "objects/catagory.h"
+#include "objects/glue_point_id.h"
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
