@@ -7,6 +7,7 @@
 
 #include "objects/catagory.h"
 #include "objects/edit_object.h"
+#include "objects/glue_edit_object.h"
 #include "objects/glue_object.h"
 #include "objects/keywords.h"
 #include "objects/object_list.h"
@@ -258,6 +259,9 @@ void install_glue_loaders() {
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,
                           [](void *p) { delete static_cast<GLUE_POINT_ID *>(p); });
     GLUE_POINT_LIST::install_services();
+    glue_connection_hooks.make_move_edit_object = [](GLUE_OBJECT *g, int x, int y) -> EDIT_OBJECT * {
+        return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y);
+    };
 }
 
 // ---------------------------------------------------------------- the core's forwarding
