@@ -9,6 +9,7 @@
 #include "objects/edit_object.h"
 #include "objects/glue_edit_object.h"
 #include "objects/glue_object.h"
+#include "objects/gluepoint_object.h"
 #include "objects/keywords.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
@@ -256,6 +257,7 @@ void install_glue_loaders() {
     install_record_loader("glue", nullptr, GLUE_OBJECT::load);
     install_record_loader("glue_point_list", nullptr, GLUE_POINT_LIST::load,
                           [](void *p) { delete static_cast<GLUE_POINT_LIST *>(p); });
+    install_record_loader("glue_point", nullptr, GLUEPOINT_OBJECT::load);
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,
                           [](void *p) { delete static_cast<GLUE_POINT_ID *>(p); });
     GLUE_POINT_LIST::install_services();

@@ -66,7 +66,7 @@ class GLUE_POINT_LIST {
     OBJECT_LIST *list = nullptr;
 };
 
-// Registers the loaders of the "glue", "glue_point_list" and
+// Registers the loaders of the "glue", "glue_point_list", "glue_point" and
 // "glue_point_id" records (with the functions that free their values) and
 // installs the glue services.  Called at start-up before velm.cfg.
 void install_glue_loaders();
