@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,25 @@ TEST_F(Glue, OldDocumentsBadIdsAndBadRecords) {
         GLUE_POINT_ID t(atoi(id));
         t.xlat_id();
         EXPECT_EQ(t.as_int(), 0) << id;
+    }
+    // Two glue objects of one document with the same id: ends glued to it
+    // read unglued.
+    {
+        GLUE_POINT_ID::reset_xlat();
+        std::unique_ptr<OBJECT_LIST> l(READ_OBJECT_LIST::read_object_list(
+            reinterpret_cast<const unsigned char *>(
+                "!VELM 2.4 export\n[glue 0.5 [glue_point_id 7 ] [glue_property 5 1 0 ]]"
+                "[glue 0.6 [glue_point_id 7 ] [glue_property 5 1 0 ]][glue 0.7 [glue_point_id 8 ] [glue_property 5 1 0 ]]"
+                "[circle 7 ][circle 8 ]"),
+            strlen("!VELM 2.4 export\n[glue 0.5 [glue_point_id 7 ] [glue_property 5 1 0 ]]"
+                   "[glue 0.6 [glue_point_id 7 ] [glue_property 5 1 0 ]][glue 0.7 [glue_point_id 8 ] [glue_property 5 1 0 ]]"
+                   "[circle 7 ][circle 8 ]"),
+            "dup", nullptr));
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->get_len(), 5);
+        for (int i = 0; i < l->get_len(); i++) l->get(i)->fix_loaded_glue_point_id();
+        EXPECT_EQ(static_cast<GLUED_END *>(l->get(3))->glued.as_int(), 0) << "ambiguous";
+        EXPECT_TRUE(static_cast<GLUED_END *>(l->get(4))->glued.match(get_glue_object(l->get(2))));
     }
     const char *bad[] = {
         "[glue [glue_point_id 1 ] [glue_property 5 1 0 ]]",
