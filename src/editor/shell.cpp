@@ -12,6 +12,7 @@
 #include "editor/status_display.h"
 #include "objects/import_filter.h"
 #include "objects/object_core.h"
+#include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -140,6 +141,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_raster_record_loaders();
     install_import_record_loaders();
     install_property_loaders();
+    install_glue_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();

@@ -103,6 +103,9 @@ READ_OBJECT_LIST::READ_OBJECT_LIST(const unsigned char *data, size_t n, const ch
 }
 
 void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
+    // The glue ids of the document translate afresh, and copies made while
+    // it is read (the first records are read with the header) share them.
+    GLUE_POINT_ID::begin_read();
     static bool hex_built = false;
     if (!hex_built) {
         for (int i = 0; i < 257; i++) hex_lookup[i] = -1;
@@ -251,6 +254,7 @@ void READ_OBJECT_LIST::look_for_comment() {
 }
 
 READ_OBJECT_LIST::~READ_OBJECT_LIST() {
+    GLUE_POINT_ID::end_read();
     delete inflate;
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
@@ -532,13 +536,10 @@ const char *READ_OBJECT_LIST::record_name() {
 // ---------------------------------------------------------------- records
 
 OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
-    // Copies made while the document is read share its id translation.
-    GLUE_POINT_ID::begin_read();
     while (!error && read_word()) read_object();
     // A command that failed may have written a document of what it got
     // before it failed: its status decides.
     if (!error && is_pipe && close_input() != 0) error = 1;
-    GLUE_POINT_ID::end_read();
     if (error) {
         cut_stack(0);
         return nullptr;
