@@ -7,9 +7,12 @@
 
 #include "editor/command_line.h"
 #include "editor/init_velm.h"
+#include "editor/object_colour.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
 #include "objects/import_filter.h"
+#include "objects/object_core.h"
+#include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -24,7 +27,9 @@
 #include "settings/db.h"
 #include "settings/err_log.h"
 #include "settings/parser.h"
+#include "toolkit/change_level_dialog.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit_hooks.h"
 #include "toolkit/zone.h"
@@ -130,6 +135,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    object_core_services.change_object_colour = open_object_colour_selector;
 
     init_err_log("err_log");
     init_screen();
@@ -137,10 +143,12 @@ int velm_main(int argc, char **argv, char **envp) {
     install_raster_record_loaders();
     install_import_record_loaders();
     install_property_loaders();
+    install_glue_loaders();
     install_shape_loaders();
     install_polygon_nside_dialog();
-    shape_hooks.show_invalid_connections = &show_invalid_connections_flg;
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    install_custom_menu_record_loader();
+    install_change_level_dialog();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();
