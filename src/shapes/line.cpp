@@ -124,8 +124,9 @@ LINE_OBJECT *get_line_object(void *p) {
 void LINE_OBJECT::derive() {
     dx = clamp_pixel((int64_t)x2 - x1);
     dy = clamp_pixel((int64_t)y2 - y1);
-    int64_t ex = (int64_t)x2 - x1, ey = (int64_t)y2 - y1;
-    length2 = ex * ex + ey * ey;
+    // Ends 2^31 apart on both axes square past 2^63: held at the largest.
+    wide_t ex = (wide_t)x2 - x1, ey = (wide_t)y2 - y1, l2 = ex * ex + ey * ey;
+    length2 = l2 > (wide_t)INT64_MAX ? INT64_MAX : (int64_t)l2;
     set_bounding_rectangle(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
 }
 

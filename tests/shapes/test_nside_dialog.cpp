@@ -140,7 +140,6 @@ TEST_F(NsideDialog, CheckingCasts) {
     HOST *h = new HOST(0, 0, 10, 10);
     EXPECT_EXIT(get_change_polygon_nside_dialog_control(static_cast<CONTROL *>(h)), ::testing::ExitedWithCode(1),
                 "invalid CHANGE_POLYGON_NSIDE_DIALOG");
-    int junk[64] = {};
-    EXPECT_EXIT(get_change_polygon_nside_dialog_control(static_cast<void *>(junk)), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(get_change_polygon_nside_dialog_control(static_cast<CONTROL *>(nullptr)), ::testing::ExitedWithCode(1),
                 "invalid CONTROL");
 }
