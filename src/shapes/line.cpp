@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/glue_point_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -604,6 +605,10 @@ void LINE_OBJECT::change_catagory_list(int, int) { change_shape_catagory_list(th
 void LINE_OBJECT::add_to_group(int x, int y) { shape_add_to_group(this, x, y); }
 void LINE_OBJECT::gather_to_group(int x, int y) { shape_gather_to_group(this, x, y); }
 void LINE_OBJECT::distribute_glue_points(int, int) {
-    note_missing_hook("distributing glue points");
+    GLUE_POINT_LIST *l = get_glue_point_list();
+    if (!l) return;
+    dwin_erase();
+    l->distribute_glue_points(this);
+    dwin_draw();
 }
 void LINE_OBJECT::send_connect_signal() { shape_send_connect_signal(this); }

@@ -145,3 +145,13 @@ TEST_F(GluePoints, AGluedEndFollowsTheRectangleItIsGluedTo) {
     EXPECT_EQ(nl->get_p2_glued_to().as_int(), glue_get(nr, 0)->get_glue_point_id().as_int())
         << "glued to the new glue point";
 }
+
+TEST_F(GluePoints, DistributingSpreadsTheGluePointsEvenlyAlongTheLine) {
+    LINE_OBJECT *l = line(0, 10, 120, 10);
+    glue_at(l, 5, 10);
+    glue_at(l, 7, 10);
+    glue_at(l, 9, 10);
+    l->distribute_glue_points(0, 0);
+    ASSERT_EQ(glue_count(l), 3);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(glue_get(l, i)->get_x1(), 30 * (i + 1)) << "i / (n + 1) along the line";
+}
