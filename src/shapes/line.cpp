@@ -434,10 +434,10 @@ void LINE_OBJECT::build_line_edge_list(LINE_OBJECT *line, EDIT_OBJECT_CONTEXT *c
     ask_neighbours(line, ctx, x, y);
 }
 
-void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
+void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     if (p1_used) return;
     if (is_connected() || p2_used) {
-        build_line_item(ctx, x1, y1);
+        build_line_item(ctx, x, y);
         return;
     }
     p1_used = 1;
@@ -446,10 +446,10 @@ void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
     e->connect_all_glue_points(this);
 }
 
-void LINE_OBJECT::build_p2_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
+void LINE_OBJECT::build_p2_edge_item(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     if (p2_used) return;
     if (is_connected() || p1_used) {
-        build_line_item(ctx, x2, y2);
+        build_line_item(ctx, x, y);
         return;
     }
     p2_used = 1;
