@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include "editor/command_line.h"
+#include "editor/dwin.h"
 #include "editor/init_velm.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "editor/unsaved_question.h"
 #include "objects/import_filter.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
@@ -60,8 +62,12 @@ int background_work_pending() {
 
 } // namespace
 
+// Unsaved changes of a drawing are not dropped without asking.
 void exit_proc(void *) {
-    exit_flg = 1;
+    if (DWIN::any_unsaved_window())
+        UNSAVED_QUESTION::ask_before_exit();
+    else
+        exit_flg = 1;
 }
 
 void refresh_screen(void *) {
@@ -128,6 +134,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    install_dwin_hooks();
 
     init_err_log("err_log");
     init_screen();
