@@ -16,9 +16,9 @@ struct SELECTION_ENTRY {
 
 class GPH_OBJ {
   public:
-    static const int SELECTION_MAX = 1000;
+    static constexpr int SELECTION_MAX = 1000;
     // Objects count as near when their distance is below this (pixels).
-    static const int PICK_MARGIN = 8;
+    static constexpr int PICK_MARGIN = 8;
 
     GPH_OBJ(const char *guard, DWIN *owner);
     GPH_OBJ(const GPH_OBJ &) = delete;
