@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <sys/times.h>
+#include <unistd.h>
 
 #include "editor/dwin.h"
 #include "editor/locator.h"
@@ -13,7 +16,6 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
-#include "settings/ticks.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/pointer.h"
 
@@ -117,6 +119,20 @@ struct POINTER_HIDDEN {
     }
 };
 
+// The clock tick the drawing loop watches: ticks of the process-times
+// clock's length (1 / _SC_CLK_TCK s) read from the coarse monotonic clock,
+// which costs no system call; the times() of the tick counter would cost
+// more than drawing a small object does.
+long current_tick() {
+    static const long per_second = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) {
+        struct tms t;
+        return (long)times(&t);
+    }
+    return (long)ts.tv_sec * per_second + (long)(ts.tv_nsec / (1000000000L / per_second));
+}
+
 } // namespace
 
 void DWIN::redirect_screen(BACKGROUND_DRAW *t) {
@@ -198,14 +214,13 @@ void DWIN::draw_to_block(BACKGROUND_DRAW *t) {
 void DWIN::draw_picture_field_to_memory(BACKGROUND_DRAW *t) {
     int n = gph_obj.get_len();
     if (t->object < n) {
-        long ref = -1;
-        get_ticks_since_last_call(ref);
+        long start = current_tick();
         push_clip_region();
         do {
             if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(t->object))
                 o->dwin_draw();
             t->object++;
-        } while (t->object < n && get_ticks_since_last_call(ref) == 0);
+        } while (t->object < n && current_tick() == start);
         pop_clip_region();
     }
     if (t->object >= n)
