@@ -1,8 +1,9 @@
 // The real program's "open draw window" under a private X server at depth
 // 8 and 24, driven with real input: the window's frame where the settings
 // put it, its cleared picture area, the mode and the pointer's document
-// position on the status line, the zoom and scroll sliders moving the view,
-// and Ctrl-T writing the picture area.  Ctrl-L dumps are the barriers.
+// position on the status line, a press on the zoom slider's rail zooming
+// and a drag of the scroll slider's button moving the view, and Ctrl-T
+// writing the picture area.  Ctrl-L dumps are the barriers.
 //
 // The status line's texts are checked against the same texts drawn here
 // with the bitmap font of the shipped velm.cfg.
@@ -227,9 +228,15 @@ TEST_P(DwinX, OpenDrawWindowShowsZoomsAndScrolls) {
     ASSERT_TRUE(found) << "a zoomed view centred in its world";
     EXPECT_GT(zx, 0);
 
-    // A press on the horizontal slider's rail right of its button scrolls
-    // the view right; nothing moves vertically.
-    click_at(dw_["xslider_x1"] + dw_["xslider_len"] - 40, dw_["xslider_y1"] + 14);
+    // Zoomed, the horizontal slider's button sits in the middle of its rail
+    // (the view is centred in the stretch it spans); dragging it right
+    // scrolls the view right, and nothing moves vertically.
+    int bx = dw_["xslider_x1"] + dw_["xslider_len"] / 2, by = dw_["xslider_y1"] + 14;
+    in_.pause_ms(400);
+    in_.move(bx, by);
+    in_.press(1);
+    in_.drag_to(bx + 120, by, 12);
+    in_.release(1);
     Dump scrolled = point_at_top_left();
     std::pair<int, int> moved = shown_coord(scrolled, coord, zx + xl, zy);
     EXPECT_GT(moved.first, zx);
