@@ -8,11 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/tempdir.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -38,9 +40,14 @@ class DwinDemo : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(prog_.start({DWDEMO_PATH}, x_.display(), {}, "/tmp"));
+        ASSERT_TRUE(prog_.start({DWDEMO_PATH}, x_.display(), {}, work_.path()));
         ASSERT_FALSE(prog_.wait_for_line("ready").empty()) << prog_.err_text();
         ASSERT_TRUE(in_.find_window());
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const std::string &l : prog_.lines())
+                std::cerr << "dwdemo: " << l << "\n";
     }
     // Keys are typed over the bare screen, where only the bottom zone is.
     void key(KeySym k) {
@@ -98,6 +105,7 @@ class DwinDemo : public ::testing::TestWithParam<int> {
     }
 
     XvfbServer x_{GetParam()};
+    TempDir work_;  // the program's working directory, with its output
     XProgram prog_;
     XInput in_{x_.display()};
 };

@@ -9,7 +9,7 @@
 //   m  mark the drawing of that window changed
 //   e  the root menu's "exit"
 //   s  print the state (below) and "sync"
-// State lines:
+// Every key handled prints "key <c> focused <i>".  State lines:
 //   state focused <i> windows <n> locator <i> held <i> question <0|1>
 //   window <i> <x1> <y1> <x2> <y2> ndc <x> <y>
 //   locator <x1> <y1> <x2> <y2>          (its picture area)
@@ -99,6 +99,7 @@ void print_state() {
 
 void root_keys(MOUSE *m, MOUSE *) {
     DEMO_DWIN *w = target();
+    say(std::string("key ") + (char)m->key + " focused " + std::to_string(number_of(focused_dwin)));
     switch (m->key) {
     case 'o': {
         DEMO_DWIN *d = new DEMO_DWIN(opened);
