@@ -15,6 +15,7 @@
 #include "editor/dwin_kinds.h"
 #include "editor/locator.h"
 #include "editor/shell.h"
+#include "editor/status_display.h"
 #include "editor/unsaved_question.h"
 #include "objects/edit_object.h"
 #include "objects/import_filter.h"
@@ -740,23 +741,34 @@ TEST_F(DwinTest, EditRedrawRepairsUnderTheEditedObject) {
     EXPECT_EQ(covered, 56) << "rows 50 to 99 of the overlap, in turns of 8 from row 48";
 }
 
-// A narrower picture (1000 - 200 = 800 wide would need a wider frame; the
-// frame shrinks instead): (476 + 4095) / 476 = 9 rows a turn.
+// The rows a turn follow the picture's width: (w + 4095) / w whole rows,
+// one row a turn from 4096 pixels on (a picture that wide reaches past the
+// screen, whose part the pass leaves alone).
 TEST_F(DwinTest, EditRedrawRowsPerTurnFollowTheWidth) {
-    DWIN *d = open();
-    d->resize_control_parent_relative(0, 0, -100, 0);
-    run_tasks();
-    d->refresh_non_edit_display();
-    std::vector<int> rows;
-    while (BACKGROUND_DRAW *t = BACKGROUND_DRAW::find(d)) {
-        bool xor_pass = t->step == 11;
-        BACKGROUND_DRAW::dispatch_root();
-        if (xor_pass && BACKGROUND_DRAW::find(d))
-            rows.push_back(BACKGROUND_DRAW::find(d)->row);
+    struct Case {
+        int grow;  // added to the frame's width
+        int width, rows;
+    };
+    const Case cases[] = {{-100, 476, 9}, {0, 576, 8}, {3520, 4096, 1}, {3700, 4276, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
+        DWIN *d = open();
+        d->resize_control_parent_relative(0, 0, c.grow, 0);
+        ASSERT_EQ(d->get_scrn_xlen(), c.width);
+        run_tasks();
+        d->refresh_non_edit_display();
+        std::vector<int> rows;
+        while (BACKGROUND_DRAW *t = BACKGROUND_DRAW::find(d)) {
+            bool xor_pass = t->step == 11;
+            BACKGROUND_DRAW::dispatch_root();
+            if (xor_pass && BACKGROUND_DRAW::find(d))
+                rows.push_back(BACKGROUND_DRAW::find(d)->row);
+        }
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[0], c.rows);
+        EXPECT_EQ(rows[1], 2 * c.rows);
+        delete d;
     }
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[0], 9);
-    EXPECT_EQ(rows[1], 18);
 }
 
 // ---------------------------------------------------------------- focus and locator
@@ -1011,6 +1023,36 @@ TEST_F(DwinTest, HooksOfTheWindow) {
     m.x = d->get_scrn_x1();
     d->track_mouse(&m, &m);
     d->display_current_font_id(-1);
+}
+
+} // namespace
+
+namespace {
+
+// With the status line: the first window reports edit mode, the pointer's
+// document position and the font field.
+TEST_F(DwinTest, ReportsReachTheStatusLine) {
+    init_main_status_display();
+    DWIN *d = open();
+    EXPECT_STREQ(dwin_mode_status->get_text(), "edit");
+    d->display_current_font_id(-1);
+    EXPECT_EQ(std::string(font_id_status->get_text()), std::string(32, ' '));
+    d->slider_slog(500);
+    dwin_coord_status->set_changed();
+    MOUSE m{};
+    m.x = d->get_scrn_x1() + 10;
+    m.y = d->get_scrn_y1() + 20;
+    d->track_mouse(&m, &m);
+    EXPECT_EQ(dwin_coord_status->get_changed(), 1);
+    // The fields die with the frame; nothing may report into them after.
+    delete d;
+    delete main_status_display;
+    main_status_display = nullptr;
+    for (STATUS_DISPLAY **f : {&dwin_coord_status, &dwin_mode_status, &arc_angle_status, &arc_t0_status,
+                               &arc_t1_status, &arc_t2_status, &v_xy_status, &font_id_status, &ndc_xy_status,
+                               &world_xyrange_status, &val_status, &ddev_size_status, &ddev_xyoffset_status,
+                               &hlog1_status, &hlog2_status, &vlog1_status, &new_xyoffset_status})
+        *f = nullptr;
 }
 
 } // namespace
