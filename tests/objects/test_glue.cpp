@@ -13,7 +13,7 @@
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
-#include "raster/figures_support.h"
+#include "raster/test_screen_util.h"
 #include "raster/glue_mark.h"
 #include "record_util.h"
 #include "test_kinds.h"

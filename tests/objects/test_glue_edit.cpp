@@ -8,7 +8,7 @@
 #include "objects/glue_edit_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
-#include "raster/figures_support.h"
+#include "raster/test_screen_util.h"
 #include "test_kinds.h"
 
 namespace {
