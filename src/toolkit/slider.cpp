@@ -44,7 +44,7 @@ SLIDER::SLIDER(const char *name, int type, int x, int y, int length, TASK_FUNC<i
       rail_right(0), rail_bottom(0), bx1(0), by1(0), bx2(0), by2(0), leading(&bx1), trailing(&bx2), button_len(0),
       rail_len_op(&SLIDER::horizontal_rail_len), min_icon(nullptr), max_icon(nullptr), rail_zone(nullptr),
       button_zone(nullptr), minimum_zone(nullptr), maximum_zone(nullptr), client(client_cb), receiver(recv),
-      notifying(0), slider_valid_word(SLIDER_VALID_WORD) {
+      notifying(0), arrow_step(1000), slider_valid_word(SLIDER_VALID_WORD) {
     int row = type & 0xff;
     if (row >= SLIDER_STYLE_CNT) {
         // Scripts can pass any type; an unknown style gets the smallest one
@@ -345,19 +345,23 @@ void SLIDER::scroll(long n) {
     micro_adjust_slider_button();
 }
 
+void SLIDER::set_arrow_step(int millionths) {
+    arrow_step = millionths < 1 ? 1 : (millionths > kMaxPosition ? (int)kMaxPosition : millionths);
+}
+
 void SLIDER::slider_min_op() {
     if (position <= 0)
         return;
-    position -= 1000;
+    position -= arrow_step;
     if (position < 0)
         position = 0;
     micro_adjust_slider_button();
 }
 
 void SLIDER::slider_max_op() {
-    if (position > 999999)
+    if (position >= kMaxPosition)
         return;
-    position += 1000;
+    position += arrow_step;
     if (position > kMaxPosition)
         position = kMaxPosition;
     micro_adjust_slider_button();

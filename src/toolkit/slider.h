@@ -45,6 +45,10 @@ class SLIDER : public CONTROL_FRAME {
     void scroll(long n);
     void slider_min_op();
     void slider_max_op();
+    // How far (in millionths) the arrow buttons move the position; one
+    // client unit (1000) unless a client whose unit is finer sets it.
+    void set_arrow_step(int millionths);
+    int get_arrow_step() const { return arrow_step; }
     int get_position() const { return position; }
     int is_vertical() const { return vertical; }
 
@@ -155,6 +159,7 @@ class SLIDER : public CONTROL_FRAME {
     TASK_FUNC<int> client;
     TASK *receiver;
     int notifying;
+    int arrow_step;
     uint32_t slider_valid_word;
 
     static long page_clock;

@@ -901,3 +901,25 @@ ART(spinner_up_button_up, art_spinner_up);
 PRESSED_ART(spinner_up_button_down, art_spinner_up);
 ART(spinner_down_button_up, art_spinner_down);
 PRESSED_ART(spinner_down_button_down, art_spinner_down);
+
+// The palette-edit frame's gang boxes: small_button_up is the raised,
+// unlit partner of small_button_down (14 x 14).
+namespace {
+const char *const art_small_button_up[] = {
+    "-+++++++++++++",
+    "--++++++++++++",
+    "--..........++",
+    "--..........++",
+    "--..######..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..#....#..++",
+    "--..######..++",
+    "--..........++",
+    "--..........++",
+    "-------------+",
+    "--------------",
+    nullptr};
+}  // namespace
+ART(small_button_up, art_small_button_up);

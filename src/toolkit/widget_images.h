@@ -42,6 +42,8 @@ extern SCRN_BLK *popper_up, *popper_down;
 extern SCRN_BLK *small_button_up_red, *small_button_down_red;
 extern SCRN_BLK *small_button_up_green, *small_button_down;
 extern SCRN_BLK *small_red_led_off, *small_red_led_on;
+// The unlit partner of small_button_down (14 x 14).
+extern SCRN_BLK *small_button_up;
 
 // Builds a block from character art: rows of equal length ended by a null
 // row, each character a colour of the legend in widget_images.cpp.  With

@@ -91,6 +91,34 @@ TEST_F(SliderTest, ValuesAtTheEndsOfTheRail) {
     EXPECT_EQ(client.heard.size(), n);
 }
 
+TEST_F(SliderTest, ArrowStepInMillionths) {
+    SLIDER *s = make(2, 20, 20, 300);
+    EXPECT_EQ(s->get_arrow_step(), 1000) << "one client unit unless set";
+    struct {
+        int set, kept;
+    } cases[] = {{10, 10}, {1, 1}, {0, 1}, {-7, 1}, {2000000, 1000000}};
+    for (auto c : cases) {
+        s->set_arrow_step(c.set);
+        EXPECT_EQ(s->get_arrow_step(), c.kept) << c.set;
+    }
+    s->set_arrow_step(10);
+    s->set_slider(0);
+    s->slider_max_op();
+    s->slider_max_op();
+    EXPECT_EQ(s->get_position(), 20);
+    s->slider_min_op();
+    EXPECT_EQ(s->get_position(), 10);
+    s->slider_min_op();
+    s->slider_min_op();
+    EXPECT_EQ(s->get_position(), 0);
+    s->set_slider(1000);
+    s->slider_min_op();
+    EXPECT_EQ(s->get_position(), 999990);
+    s->slider_max_op();
+    s->slider_max_op();
+    EXPECT_EQ(s->get_position(), 1000000) << "held at the end";
+}
+
 TEST_F(SliderTest, ScrollingIsClampedAndOnlyChangesAreTold) {
     SLIDER *s = make(1, 20, 20, 300);
     s->scroll(100);

@@ -8,7 +8,7 @@
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
 // buffer to $WDEMO_FB, 'q' quits.  't' opens the window of text inputs
-// (wdemo_text_inputs.h).
+// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -35,6 +35,7 @@
 #include "toolkit/title_field.h"
 #include "toolkit/widget_images.h"
 #include "toolkit/wdemo/wdemo_layout.h"
+#include "toolkit/wdemo/wdemo_lists.h"
 #include "toolkit/wdemo/wdemo_text_inputs.h"
 
 using namespace wdemo;
@@ -197,6 +198,7 @@ void root_keys(MOUSE *m, MOUSE *) {
         MENU::activate_root_menu();
         say("root open");
         break;
+    case 'l': open_lists_window(); break;
     case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
     case 'q': quit = true; break;

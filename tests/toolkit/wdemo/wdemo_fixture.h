@@ -36,7 +36,8 @@ class WidgetX : public ::testing::TestWithParam<int> {
         dir->write("velm.ini", "screen_xlen = " + std::to_string(SCREEN_W) + "\nscreen_ylen = " +
                                    std::to_string(SCREEN_H) + "\n{ vga\nscreen_mem_xlen = " + std::to_string(SCREEN_W) +
                                    "\nscreen_mem_ylen = " + std::to_string(SCREEN_H) +
-                                   "\nsvga_bios_code = 0\n}\n{ misc\nsnapshot_interval = 500\n}\n");
+                                   "\nsvga_bios_code = 0\n}\n{ misc\nsnapshot_interval = 500\n}\n"
+                                   "{ listbox\nslider_type = 1\n}\n{ palette_edit\nxlen = 160\nylen = 330\n}\n");
         prog.reset(new XProgram());
         ASSERT_TRUE(prog->start({dir->file("wdemo")}, server->display(), {"WDEMO_FB=" + dir->file("fb.raw")},
                                 dir->path()));
