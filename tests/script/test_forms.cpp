@@ -552,3 +552,163 @@ TEST_F(Forms, ErrorTokenOperandDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Each procedure appends what it received to ev_log; ev_h is the handle of
+// the control under test.
+const char *kRecorders =
+    "ev_log = ''\n"
+    "proc ev_one\nev_log = ev_log + 'one ' + $ (@0 == ev_h) + ' ' + $ argcnt() + ';'\nendproc\n"
+    "proc ev_two\nev_log = ev_log + 'two ' + $ (@0 == ev_h) + ' ' + $ @1 + ';'\nendproc\n"
+    "proc ev_three\nev_log = ev_log + 'three ' + $ (@0 == ev_h) + ' ' + $ @1 + ' ' + $ @2 + ';'\nendproc\n"
+    "proc ev_half\nev_log = ev_log + 'half ' + $ (@1 / 2) + ';'\nendproc\n"
+    "proc ev_text\nev_log = ev_log + 'text ' + @1 + ';'\nendproc\n"
+    "proc ev_count_str\nreturn 'three'\nendproc\n"
+    "proc ev_count\nreturn 3\nendproc\n"
+    "proc ev_opt\nreturn 'o' + $ @1\nendproc\n"
+    "proc ev_sel\nreturn @1 == 1\nendproc\n";
+
+std::string ev_log() { return QEL::get_value("ev_log").get_str(); }
+
+// Builds the control of the members as the only child of a form on the
+// screen, sets ev_h to it, and clears the log.
+CONTROL *shown_control(const std::string &list) {
+    std::string s = std::string(kRecorders) + members("ev_c", list) +
+                    "ev_f = struct()\nev_f.type = 'frame'\nev_f.x = 0\nev_f.y = 0\nev_f.width = 400\n"
+                    "ev_f.height = 300\nev_f.control_list = array(1)\nev_f.control_list[0] = ev_c\n"
+                    "ev_fh = form(ev_f)\nev_h = locate_control(ev_fh, 'c')\n";
+    RunResult r = run_qel(s);
+    EXPECT_EQ(r.ok, 1) << r.all;
+    QEL::VALUE v = QEL::get_value("ev_h");
+    return static_cast<CONTROL *>(QEL::find_handle_object(uint32_t(v.get_int()), QEL::HANDLE_CONTROL));
+}
+
+// Whether drawing the control touched a marker colour painted over it.
+bool redrawn_since_marked(CONTROL *c) {
+    for (int y = c->get_y1(); y <= c->get_y2(); y++)
+        for (int x = c->get_x1(); x <= c->get_x2(); x++)
+            if (screen_base[y * W + x] != 250)
+                return true;
+    return false;
+}
+
+void mark(CONTROL *c) {
+    for (int y = c->get_y1(); y <= c->get_y2(); y++)
+        memset(screen_base + y * W + c->get_x1(), 250, size_t(c->get_x2() - c->get_x1() + 1));
+}
+
+} // namespace
+
+TEST_F(Forms, ListBoxWithItsOwnOptions) {
+    CONTROL *c = shown_control("type='listbox'; control_name='c'; x=10; y=10; width=150; height=100; "
+                               "click_func_name='ev_three'; dbl_click_func_name='ev_two'; option_list=array(4); "
+                               "option_list[0]='a'; option_list[1]='b'; option_list[3]='c'");
+    QEL_LISTBOX_HANDLER *lb = dynamic_cast<QEL_LISTBOX_HANDLER *>(c);
+    ASSERT_NE(lb, nullptr);
+    EXPECT_EQ(lb->opt_cnt(), 3) << "the element without value is skipped";
+    EXPECT_STREQ(lb->opt_text(0), "a");
+    EXPECT_STREQ(lb->opt_text(1), "b");
+    EXPECT_STREQ(lb->opt_text(2), "c");
+    EXPECT_EQ(lb->opt_text(3), nullptr);
+    EXPECT_EQ(lb->opt_selected(1), 0);
+    // A new selection redraws once; clicking it again only calls.
+    mark(lb);
+    lb->clicked(1, 7);
+    EXPECT_TRUE(redrawn_since_marked(lb));
+    EXPECT_EQ(lb->opt_selected(1), 1);
+    mark(lb);
+    lb->clicked(1, 7);
+    EXPECT_FALSE(redrawn_since_marked(lb));
+    lb->clicked(3, 0);   // outside the options: ignored
+    lb->dbl_clicked(2, 0);
+    EXPECT_EQ(ev_log(), "three 1 1 7;three 1 1 7;two 1 2;");
+}
+
+TEST_F(Forms, ListBoxWithScriptOptions) {
+    CONTROL *c = shown_control("type='listbox'; control_name='c'; x=10; y=10; width=150; height=100; "
+                               "click_func_name='ev_three'; dbl_click_func_name=''; get_opt_cnt_func_name='ev_count'; "
+                               "get_opt_func_name='ev_opt'; is_opt_selected_func_name='ev_sel'");
+    QEL_LISTBOX_HANDLER *lb = dynamic_cast<QEL_LISTBOX_HANDLER *>(c);
+    ASSERT_NE(lb, nullptr);
+    EXPECT_EQ(lb->opt_cnt(), 3);
+    EXPECT_STREQ(lb->opt_text(2), "o2");
+    EXPECT_EQ(lb->opt_text(3), nullptr);
+    EXPECT_EQ(lb->opt_selected(1), 1);
+    // The script keeps the selection: a click on an unselected option
+    // redraws first, one on the selected option does not.
+    mark(lb);
+    lb->clicked(0, 0);
+    EXPECT_TRUE(redrawn_since_marked(lb));
+    mark(lb);
+    lb->clicked(1, 0);
+    EXPECT_FALSE(redrawn_since_marked(lb));
+    EXPECT_EQ(ev_log(), "three 1 0 0;three 1 1 0;");
+
+    // An option count that is a string gives no options.
+    TearDown();
+    c = shown_control("type='listbox'; control_name='c'; x=10; y=10; width=150; height=100; click_func_name='ev_three'; "
+                      "dbl_click_func_name=''; get_opt_cnt_func_name='ev_count_str'; get_opt_func_name='ev_opt'; "
+                      "is_opt_selected_func_name='ev_sel'");
+    lb = dynamic_cast<QEL_LISTBOX_HANDLER *>(c);
+    ASSERT_NE(lb, nullptr);
+    EXPECT_EQ(lb->opt_cnt(), 0);
+    EXPECT_EQ(lb->opt_text(0), nullptr);
+    lb->clicked(0, 0);
+    EXPECT_EQ(ev_log(), "");
+}
+
+TEST_F(Forms, OtherHandlersPassTheirEvents) {
+    struct Case {
+        const char *what;
+        const char *members;
+        void (*fire)(CONTROL *);
+        const char *log;
+    };
+    const Case cases[] = {
+        {"button", "type='button'; control_name='c'; x=5; y=5; width=40; height=20; pressed_func_name='ev_one'",
+         [](CONTROL *c) { static_cast<QEL_BUTTON_HANDLER *>(c)->pressed(nullptr, nullptr); }, "one 1 1;"},
+        {"combo box", "type='combobox'; control_name='c'; x=5; y=5; width=100; height=80; initial_value=0; "
+                      "log_func_name='ev_two'; option_list=array(2); option_list[0]='x'; option_list[1]='y'",
+         [](CONTROL *c) {
+             auto *cb = static_cast<QEL_COMBOBOX_HANDLER *>(c);
+             cb->choice(5);   // outside: ignored
+             cb->choice(1);
+             EXPECT_EQ(cb->get_stored_selection(), 1);
+             cb->choice(1);
+         },
+         "two 1 1;two 1 1;"},
+        {"check frame", "type='check_frame'; control_name='c'; log_func_name='ev_two'; checkbox_list=array(0)",
+         [](CONTROL *c) { static_cast<QEL_CHECK_FRAME_HANDLER *>(c)->log(6); }, "two 1 6;"},
+        {"icon", "type='icon'; control_name='c'; x=5; y=5; width=1; height=1; pressed_func_name='ev_one'; "
+                 "released_func_name='ev_one'; held_down_func_name='ev_no_such'",
+         [](CONTROL *c) {
+             auto *i = static_cast<QEL_ICON_HANDLER *>(c);
+             i->pressed(nullptr, nullptr);
+             i->held_down(nullptr, nullptr);
+             i->released(nullptr, nullptr);
+         },
+         "one 1 1;one 1 1;"},
+        {"slider", "type='slider'; control_name='c'; x=5; y=5; length=100; slider_type=0; log_func_name='ev_two'",
+         [](CONTROL *c) { static_cast<QEL_SLIDER_HANDLER *>(c)->log(250); }, "two 1 250;"},
+        {"spinner", "type='spinner'; control_name='c'; x=5; y=5; width=80; height=24; value=1; log_func_name='ev_half'",
+         [](CONTROL *c) { static_cast<QEL_SPINNER_HANDLER *>(c)->log(5.0f); }, "half 2.5;"},
+        {"text box", "type='textbox'; control_name='c'; x=5; y=5; width=80; height=20; text='t'; "
+                     "complete_func_name='ev_text'; abort_func_name='ev_one'",
+         [](CONTROL *c) {
+             char text[] = "typed";
+             static_cast<QEL_TEXTBOX_HANDLER *>(c)->completed(text);
+             static_cast<QEL_TEXTBOX_HANDLER *>(c)->aborted();
+         },
+         "text typed;one 1 1;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CONTROL *ctl = shown_control(c.members);
+        ASSERT_NE(ctl, nullptr);
+        run_qel("ev_log = ''\n");
+        c.fire(ctl);
+        EXPECT_EQ(ev_log(), c.log);
+        TearDown();
+    }
+}
