@@ -11,6 +11,7 @@
 
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
 #include "raster/box.h"
 #include "raster/circle.h"
 #include "raster/clip.h"
