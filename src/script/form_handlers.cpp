@@ -420,24 +420,25 @@ QEL_PICTURE_FIELD_HANDLER::QEL_PICTURE_FIELD_HANDLER(const char *name, int x1, i
 void QEL_PICTURE_FIELD_HANDLER::init_control() {
     if (!zone)
         return;
-    static const struct {
-        int which;
-        void (ZONE::*set)(TASK_MOUSE_FUNC);
-        void (QEL_PICTURE_FIELD_HANDLER::*handler)(MOUSE *, MOUSE *);
-    } events[] = {
-        {LEFT_PRESSED, &ZONE::set_obj_left_button_pressed, &QEL_PICTURE_FIELD_HANDLER::left_pressed},
-        {LEFT_RELEASED, &ZONE::set_obj_left_button_released, &QEL_PICTURE_FIELD_HANDLER::left_released},
-        {RIGHT_PRESSED, &ZONE::set_obj_right_button_pressed, &QEL_PICTURE_FIELD_HANDLER::right_pressed},
-        {RIGHT_RELEASED, &ZONE::set_obj_right_button_released, &QEL_PICTURE_FIELD_HANDLER::right_released},
-        {MIDDLE_PRESSED, &ZONE::set_obj_middle_button_pressed, &QEL_PICTURE_FIELD_HANDLER::middle_pressed},
-        {MIDDLE_RELEASED, &ZONE::set_obj_middle_button_released, &QEL_PICTURE_FIELD_HANDLER::middle_released},
-        {MOVED, &ZONE::set_obj_mouse_moved_while_left_button_down, &QEL_PICTURE_FIELD_HANDLER::moved},
-        {MOVED, &ZONE::set_obj_mouse_moved_while_right_button_down, &QEL_PICTURE_FIELD_HANDLER::moved},
-        {MOVED, &ZONE::set_obj_mouse_moved_while_middle_button_down, &QEL_PICTURE_FIELD_HANDLER::moved},
-    };
-    for (const auto &e : events)
-        if (mouse_proc[e.which])
-            (zone->*e.set)(task_func(e.handler));
+    ZONE *z = zone;
+    if (mouse_proc[LEFT_PRESSED])
+        z->set_obj_left_button_pressed(task_func(&QEL_PICTURE_FIELD_HANDLER::left_pressed));
+    if (mouse_proc[LEFT_RELEASED])
+        z->set_obj_left_button_released(task_func(&QEL_PICTURE_FIELD_HANDLER::left_released));
+    if (mouse_proc[RIGHT_PRESSED])
+        z->set_obj_right_button_pressed(task_func(&QEL_PICTURE_FIELD_HANDLER::right_pressed));
+    if (mouse_proc[RIGHT_RELEASED])
+        z->set_obj_right_button_released(task_func(&QEL_PICTURE_FIELD_HANDLER::right_released));
+    if (mouse_proc[MIDDLE_PRESSED])
+        z->set_obj_middle_button_pressed(task_func(&QEL_PICTURE_FIELD_HANDLER::middle_pressed));
+    if (mouse_proc[MIDDLE_RELEASED])
+        z->set_obj_middle_button_released(task_func(&QEL_PICTURE_FIELD_HANDLER::middle_released));
+    if (mouse_proc[MOVED]) {
+        // Moving with any button held.
+        z->set_obj_mouse_moved_while_left_button_down(task_func(&QEL_PICTURE_FIELD_HANDLER::moved));
+        z->set_obj_mouse_moved_while_right_button_down(task_func(&QEL_PICTURE_FIELD_HANDLER::moved));
+        z->set_obj_mouse_moved_while_middle_button_down(task_func(&QEL_PICTURE_FIELD_HANDLER::moved));
+    }
 }
 
 void QEL_PICTURE_FIELD_HANDLER::paint() { QEL_FRAME::dispatch(this, draw_proc); }
