@@ -68,6 +68,11 @@ bool may_show(CONTROL *c) {
 // Drawing a control needs its form on the screen, or the control to be a
 // form itself.
 bool may_draw(CONTROL *c, const char *what) {
+    // A draw procedure that drew its own form again would never end.
+    if (form_drawing_depth > 0) {
+        X_REPORT("control '%s' cannot be %s while a form is being drawn\n", c->get_name(), what);
+        return false;
+    }
     if (c->get_control_type() == CT_CONTROL_FRAME && !c->get_parent_control())
         return may_show(c);
     CONTROL_FRAME *f = c->get_ultimate_parent_control();
@@ -85,6 +90,16 @@ bool may_take_out(CONTROL *c) {
     if (!p || dynamic_cast<QEL_FRAME *>(p))
         return true;
     X_REPORT("control '%s' is part of '%s' and cannot be taken out of it\n", c->get_name(), p->get_name());
+    return false;
+}
+
+// Deleting controls while the toolkit is inside one of them (drawing a
+// form, asking a list box for its options) would pull the form from under
+// it.
+bool may_delete(const char *what) {
+    if (form_drawing_depth == 0)
+        return true;
+    X_REPORT("%s: controls cannot be deleted while a form is being drawn\n", what);
     return false;
 }
 
@@ -171,7 +186,7 @@ TOKEN do_remove_control(int, TOKEN *args) {
     }
     // It may sit in a nested frame: the control leaves its own parent as it
     // is deleted.
-    if (!may_take_out(found))
+    if (!may_take_out(found) || !may_delete("remove_control"))
         return tok_error;
     delete found;
     return tok_void;
@@ -254,6 +269,8 @@ TOKEN do_dismiss_control(int, TOKEN *args) {
         X_REPORT("control '%s' is not attached to a frame, so the form cannot be dismissed\n", c->get_name());
         return tok_void;
     }
+    if (!may_delete("dismiss_control"))
+        return tok_error;
     delete f;
     return tok_void;
 }
@@ -281,7 +298,7 @@ TOKEN do_delete_control(int, TOKEN *args) {
     if (k == HANDLE_BAD)
         return tok_error;
     if (c) {
-        if (!may_take_out(c))
+        if (!may_take_out(c) || !may_delete("delete_control"))
             return tok_error;
         delete c;
     }

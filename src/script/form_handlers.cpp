@@ -88,6 +88,7 @@ int result_int(const TOKEN &t) {
 int QEL_LISTBOX_HANDLER::opt_cnt() {
     if (own_options())
         return option_count;
+    DRAWING_DISPATCH inside;
     return result_int(QEL_FRAME::dispatch(this, count_proc));
 }
 
@@ -98,6 +99,7 @@ char *QEL_LISTBOX_HANDLER::opt_text(int i) {
         return nullptr;
     // One text for every such list box: it lives until the next call.
     static VALUE shared_text;
+    DRAWING_DISPATCH inside;
     TOKEN t = QEL_FRAME::dispatch(this, option_proc, i);
     if (t.tok_type != VALUE_TOKEN || t.value.type == INVALID_VALUE)
         return nullptr;
@@ -108,6 +110,7 @@ char *QEL_LISTBOX_HANDLER::opt_text(int i) {
 int QEL_LISTBOX_HANDLER::opt_selected(int i) {
     if (own_options())
         return i == selected;
+    DRAWING_DISPATCH inside;
     return result_int(QEL_FRAME::dispatch(this, selected_proc, i));
 }
 
@@ -441,7 +444,10 @@ void QEL_PICTURE_FIELD_HANDLER::init_control() {
     }
 }
 
-void QEL_PICTURE_FIELD_HANDLER::paint() { QEL_FRAME::dispatch(this, draw_proc); }
+void QEL_PICTURE_FIELD_HANDLER::paint() {
+    DRAWING_DISPATCH inside;
+    QEL_FRAME::dispatch(this, draw_proc);
+}
 
 void QEL_PICTURE_FIELD_HANDLER::mouse_event(int which, MOUSE *current) {
     if (!current)

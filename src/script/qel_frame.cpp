@@ -392,6 +392,8 @@ TOKEN QEL_FRAME::dispatch(CONTROL *c, SYMBOL *p, const char *text) {
 
 namespace QEL {
 
+int form_drawing_depth = 0;
+
 uint32_t control_handle(CONTROL *c) { return register_handle(c, HANDLE_CONTROL); }
 
 namespace {

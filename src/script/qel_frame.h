@@ -105,6 +105,18 @@ uint32_t control_handle(CONTROL *c);
 void install_control_handle_hook();
 // A procedure symbol by name, none when the name names nothing callable.
 SYMBOL *find_event_proc(const char *name);
+// Nonzero while a procedure runs from inside the toolkit's drawing or its
+// questions to a list box (paint, option count, text, selected): the
+// toolkit goes on with the control afterwards, so such a procedure must not
+// delete controls.
+extern int form_drawing_depth;
+class DRAWING_DISPATCH {
+  public:
+    DRAWING_DISPATCH() { ++form_drawing_depth; }
+    ~DRAWING_DISPATCH() { --form_drawing_depth; }
+    DRAWING_DISPATCH(const DRAWING_DISPATCH &) = delete;
+    DRAWING_DISPATCH &operator=(const DRAWING_DISPATCH &) = delete;
+};
 // Registrars of the form and drawing built-ins.
 void register_form_builtins();
 void register_drawing_builtins();

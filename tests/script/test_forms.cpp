@@ -528,6 +528,27 @@ TEST_F(Forms, DrawingBuiltinsMatchThePrimitives) {
     }
 }
 
+// A draw procedure that deletes or redraws its form is refused: the
+// toolkit is still drawing that form.
+TEST_F(Forms, DrawProceduresLeaveTheirFormAlone) {
+    const char *calls[] = {"dismiss_control(@0)", "delete_control(@0)", "remove_control(@0, 'pf')",
+                           "refresh_control(get_parent_form(@0))", "draw_control_prototype(@0)"};
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        RunResult r = run_qel(std::string("proc dl_paint\n") + call + "\nendproc\n" +
+                              "dl_s = struct()\ndl_s.type = 'frame'\ndl_s.x = 0\ndl_s.y = 0\ndl_s.width = 200\n"
+                              "dl_s.height = 200\ndl_s.control_list = array(1)\ndl_p = struct()\n"
+                              "dl_p.type = 'picture'\ndl_p.control_name = 'pf'\ndl_p.x = 10\ndl_p.y = 10\n"
+                              "dl_p.width = 50\ndl_p.height = 50\ndl_p.draw_func_name = 'dl_paint'\n"
+                              "dl_s.control_list[0] = dl_p\ndl_f = form(dl_s)\n? locate_control(dl_f, 'pf') != 0\n");
+        EXPECT_EQ(r.ok, 1) << r.all;
+        EXPECT_EQ(r.out, "1\n") << "the form and its picture field are still there";
+        EXPECT_TRUE(contains(r.all, "while a form is being drawn")) << r.all;
+        EXPECT_EQ(CONTROL_FRAME::get_count(), 1);
+        TearDown();
+    }
+}
+
 TEST_F(Forms, ErrorTokenOperandDrawsNothing) {
     QEL::SYMBOL *line = QEL::find_symbol("draw_line");
     QEL::SYMBOL *circle = QEL::find_symbol("draw_circle");
