@@ -240,6 +240,42 @@ TEST_F(ListboxTest, WhichClicksCountAndTheirColumns) {
     EXPECT_EQ(client.clicks, (std::vector<CLICK>{{30, 0, 0}}));
 }
 
+TEST_F(ListboxTest, GrowingKeepsTheSliderOnTheRightEdge) {
+    client.n = 40;
+    LISTBOX *l = make(300, 180);
+    l->place_control(0, 0, 50, 40);
+    EXPECT_EQ(l->get_x2(), X + 349);
+    EXPECT_EQ(l->get_y2(), Y + 219);
+    SLIDER *s = l->get_slider();
+    EXPECT_EQ(s->get_x2(), X + 349) << "the slider follows the right edge";
+    EXPECT_EQ(s->get_slider_width(), 28) << "and keeps its width";
+    EXPECT_EQ(s->get_y2(), Y + 219);
+    EXPECT_EQ(l->get_picture()->CONTROL::get_x2(), X + 349 - 28 - 5) << "the rows stretch";
+    EXPECT_EQ(l->listbox_len(), (219 - 7) / 16);
+    l->get_parent_control()->draw();
+    // The row zone grew with the rows.
+    ev.press(l->get_picture()->get_x2() - 1, row_y(12));
+    EXPECT_EQ(client.clicks, (std::vector<CLICK>{{12, 0, 0}}));
+}
+
+TEST_F(ListboxTest, TinyListsAndRowsOfNoHeight) {
+    client.n = 10;
+    // Too low for one row: nothing drawn inside, no click counts.
+    LISTBOX *low = make(300, 12);
+    EXPECT_EQ(low->listbox_len(), 0);
+    EXPECT_TRUE(client.asked.empty());
+    ev.press(X + 30, Y + 5);
+    EXPECT_TRUE(client.clicks.empty());
+    // A row height of 0 would divide by zero: it is reported and taken as 1.
+    CapturedLog log;
+    LISTBOX *flat = new LISTBOX("flat", X, 300, 300, 100, 0, task_rfunc(&CLIENT::count), task_func(&CLIENT::draw),
+                                task_func(&CLIENT::clicked), nullptr, &client, nullptr);
+    EXPECT_TRUE(log.has("row height"));
+    EXPECT_EQ(flat->get_row_height(), 1);
+    EXPECT_EQ(flat->listbox_len(), 92);
+    delete flat;
+}
+
 TEST(ListboxColumns, FindByBounds) {
     LISTBOX::FIELD_DESC two(2, 54, 81);
     LISTBOX::FIELD_DESC none(0);
