@@ -3,6 +3,7 @@
 #include "script/qel_frame.h"
 
 #include <cstring>
+#include <string>
 
 #include "raster/font.h"
 #include "script/handles.h"
@@ -82,7 +83,8 @@ const VARIABLE *required_member(const STRUCTURE &s, const char *name) {
 }
 
 // A control's name: the member "control_name", or the default when that
-// is missing or empty.
+// is missing or empty.  (Callers copy it: the text of a number member lives
+// in a buffer the next such read overwrites.)
 const char *control_name(const STRUCTURE &s, const char *fallback) {
     const char *n = QEL_FRAME::get_member_str(s, "control_name");
     return n && *n ? n : fallback;
@@ -157,13 +159,13 @@ bool QEL_FRAME::may_append(CONTROL_FRAME *frame, CONTROL *c) {
 // Builders
 
 QEL_FRAME *QEL_FRAME::build_frame(const STRUCTURE &s) {
-    const char *name = control_name(s, "qel_frame");
+    std::string name = control_name(s, "qel_frame");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
     int w = get_member_int(s, "width");
     int h = get_member_int(s, "height");
     VALUE ctx = get_member_value(s, "context");
-    QEL_FRAME *f = new QEL_FRAME(name, x, y, w, h, ctx);
+    QEL_FRAME *f = new QEL_FRAME(name.c_str(), x, y, w, h, ctx);
     control_handle(f);
     const VARIABLE *list = present_member(s, "control_list");
     if (list && list->value.type == ARRAY_VALUE) {
@@ -227,45 +229,45 @@ CONTROL *QEL_FRAME::build_control(const STRUCTURE &s) {
 }
 
 CONTROL *QEL_FRAME::build_label_field(const STRUCTURE &s) {
-    const char *name = control_name(s, "qel_label_field");
+    std::string name = control_name(s, "qel_label_field");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
     const char *caption = get_member_str(s, "caption");
     CONTROL *c;
     if (member_exists(s, "width") && member_exists(s, "height"))
-        c = new LABEL_FIELD(name, x, y, get_member_int(s, "width"), get_member_int(s, "height"),
+        c = new LABEL_FIELD(name.c_str(), x, y, get_member_int(s, "width"), get_member_int(s, "height"),
                             caption ? caption : "", nullptr);
     else
-        c = new LABEL_FIELD(name, x, y, caption ? caption : "", nullptr);
+        c = new LABEL_FIELD(name.c_str(), x, y, caption ? caption : "", nullptr);
     set_common_control_properties(c, s);
     return c;
 }
 
 CONTROL *QEL_FRAME::build_title_field(const STRUCTURE &s) {
-    const char *name = control_name(s, "qel_title_field");
+    std::string name = control_name(s, "qel_title_field");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
     int w = get_member_int(s, "width");
     int h = get_member_int(s, "height");
     const char *caption = get_member_str(s, "caption");
-    CONTROL *c = new TITLE_FIELD(name, x, y, w, h, caption ? caption : "");
+    CONTROL *c = new TITLE_FIELD(name.c_str(), x, y, w, h, caption ? caption : "");
     set_common_control_properties(c, s);
     return c;
 }
 
 CONTROL *QEL_FRAME::build_message_field(const STRUCTURE &s) {
-    const char *name = control_name(s, "qel_message_field");
+    std::string name = control_name(s, "qel_message_field");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
     int w = get_member_int(s, "width");
     int h = get_member_int(s, "height");
-    CONTROL *c = new MESSAGE_FIELD(name, x, y, w, h);
+    CONTROL *c = new MESSAGE_FIELD(name.c_str(), x, y, w, h);
     set_common_control_properties(c, s);
     return c;
 }
 
 CONTROL *QEL_FRAME::build_bar_gage(const STRUCTURE &s) {
-    const char *name = control_name(s, "qel_message_field");
+    std::string name = control_name(s, "qel_message_field");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
     int w = get_member_int(s, "width");
@@ -273,7 +275,7 @@ CONTROL *QEL_FRAME::build_bar_gage(const STRUCTURE &s) {
     int type = get_member_int(s, "gage_type");
     int above = get_member_int(s, "above_tide_colour");
     int below = get_member_int(s, "below_tide_colour");
-    CONTROL *c = new BAR_GAGE(name, x, y, w, h, type, above, below);
+    CONTROL *c = new BAR_GAGE(name.c_str(), x, y, w, h, type, above, below);
     set_common_control_properties(c, s);
     return c;
 }
