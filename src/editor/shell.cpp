@@ -106,7 +106,11 @@ void init_root_zone_layer() {
     z->set_obj_erase_mouse_ptr(&TASK::erase_solid_mouse_ptr);
     ZONE_ARR *layer = new ZONE_ARR();
     layer->push(z);
-    ZONE_ARR::push_zone_layer(layer);
+    // Forms the start-up script opened stay above the screen's own zone.
+    if (ZONE_ARR::get_zone_layer_cnt() > 0)
+        ZONE_ARR::insert_zone_layer(1, layer);
+    else
+        ZONE_ARR::push_zone_layer(layer);
     root_zone_layer = layer;
 }
 
@@ -164,6 +168,9 @@ int velm_main(int argc, char **argv, char **envp) {
     }
     reset_clip_region();
     reset_solid_box(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
+    // The clearing wiped the forms the start-up script opened.
+    if (CONTROL_FRAME::get_count() > 0)
+        CONTROL_FRAME::refresh_screen();
     init_root_zone_layer();
     build_root_menu();
     INIT_VELM::launch_init_velm();
