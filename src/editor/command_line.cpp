@@ -12,10 +12,8 @@
 char *name_of_exec_file = nullptr;
 int launch_dir_len = 0;
 int display_raw_mouse_status_flg = 0;
-int show_invalid_connections_flg = 0;
+
 int dump_edit_object_list_flag = 0;
-int print_dest_flag = 1;
-int data_encoding_type = 0;
 FILE *debug_tty = nullptr;
 char *debug_tty_name = nullptr;
 int allow_missing_init_control_frame = 0;

@@ -4,13 +4,15 @@
 
 #include <cstdio>
 
+// print_dest_flag and data_encoding_type, which the flags "p" and "c" set.
+#include "printing/prt_channel.h"
+#include "printing/prt_param.h"
+
 extern char *name_of_exec_file;
 extern int launch_dir_len;
 extern int display_raw_mouse_status_flg;
 extern int show_invalid_connections_flg;
 extern int dump_edit_object_list_flag;
-extern int print_dest_flag;
-extern int data_encoding_type;
 extern FILE *debug_tty;
 extern char *debug_tty_name;
 extern int allow_missing_init_control_frame;

@@ -9,6 +9,7 @@
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
+#include "toolkit/dwin_object_hooks.h"
 #include "toolkit/toolkit_hooks.h"
 
 namespace {
@@ -135,4 +136,32 @@ void install_dwin_hooks() {
     object_core_services.dwin_catagory_list_change = dwin_catagory_list_change;
     object_core_services.push_clip = [](int x1, int y1, int x2, int y2) { push_clip_region(x1, y1, x2, y2); };
     object_core_services.pop_clip = [] { pop_clip_region(); };
+
+    // The dialogs that change a drawing change it as the window's own list
+    // does; every change counts as one to save.
+    dwin_object_hooks.frame = [](DWIN *w) -> CONTROL_FRAME * { return w; };
+    dwin_object_hooks.get_len = [](DWIN *w) { return w->get_gph_obj()->get_len(); };
+    dwin_object_hooks.swap = [](DWIN *w, int i, int j) {
+        w->get_gph_obj()->swap(i, j);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.extract = [](DWIN *w, int i) {
+        w->set_drawing_changed(1);
+        return w->get_gph_obj()->extract(i);
+    };
+    dwin_object_hooks.delete_item = [](DWIN *w, int i) {
+        w->get_gph_obj()->delete_item(i);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.append = [](DWIN *w, GRAPHIC_OBJECT_CORE *o) {
+        w->get_gph_obj()->append(o);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.insert_item = [](DWIN *w, GRAPHIC_OBJECT_CORE *o, int i) {
+        w->get_gph_obj()->insert_item(o, i);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.push_clip_region = [](DWIN *w) { w->push_clip_region(); };
+    dwin_object_hooks.draw_all_objects = [](DWIN *w) { w->draw_all_dwin_objects(); };
+    dwin_object_hooks.set_window_dirty = [](DWIN *w) { return w->set_window_dirty(); };
 }

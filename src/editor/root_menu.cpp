@@ -4,14 +4,8 @@
 #include "editor/shell.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
+#include "toolkit/bit_mapped_font_selector.h"
 #include "toolkit/menu.h"
-
-// Stand-in for the bitmap-font selector, which is not part of this
-// version: the option reports and leaves everything as it is.  It is weak,
-// so that the real function replaces it as soon as it is linked in.
-__attribute__((weak)) void bit_mapped_font_selector_proc(void *) {
-    X_REPORT("the bitmap-font selector is not available in this version\n");
-}
 
 ROOT_MENU root_menu(nullptr, 710, 0,
                     new FAST_NEXT_MENU("menu", new EXEC_FUNC("open draw window", DWIN::launch_dwin, nullptr),

@@ -186,6 +186,13 @@ class EDIT_OBJECT {
     virtual ED_ARC_PARAM get_ed_arc_param(int x, int y);      // 33
     virtual ED_POLYGON_PARAM get_ed_polygon_param(int x, int y);  // 34
 
+  protected:
+    // What adjust(x, y) records, for kinds whose dependents follow another point.
+    void set_adjust_position(int ax, int ay) {
+        x = ax;
+        y = ay;
+    }
+
   private:
     friend class EDIT_OBJECT_LIST;
     DDEV *frame;

@@ -69,11 +69,23 @@ void *GLUE_POINT_ID::load(READ_OBJECT_LIST *r) {
 
 void GLUE_POINT_ID::reset_xlat() { memset(xlat, 0, sizeof xlat); }
 
+// A document naming one id for two glue objects cannot say which of them
+// its glued ends mean: such an id translates to 0 from then on.
+static const int32_t ambiguous = -1;
+
 void GLUE_POINT_ID::set_xlat(GLUE_POINT_ID new_id) {
-    if (in_range(id)) xlat[id] = new_id.id;
+    if (!in_range(id)) return;
+    if (read_depth > 0 && copy_depth == 0 && xlat[id] != 0) {
+        xlat[id] = ambiguous;
+        return;
+    }
+    xlat[id] = new_id.id;
 }
 
-void GLUE_POINT_ID::xlat_id() { id = in_range(id) ? xlat[id] : 0; }
+void GLUE_POINT_ID::xlat_id() {
+    int32_t t = in_range(id) ? xlat[id] : 0;
+    id = t == ambiguous ? 0 : t;
+}
 
 void GLUE_POINT_ID::begin_copy() {
     if (copy_depth++ == 0 && read_depth == 0) reset_xlat();
@@ -83,7 +95,12 @@ void GLUE_POINT_ID::end_copy() {
     if (copy_depth > 0) copy_depth--;
 }
 
-void GLUE_POINT_ID::begin_read() { read_depth++; }
+void GLUE_POINT_ID::begin_read() {
+    // Every document starts from an empty translation, whoever reads it:
+    // an entry left by an earlier read or copy would glue its ends to
+    // strangers.
+    if (read_depth++ == 0 && copy_depth == 0) reset_xlat();
+}
 
 void GLUE_POINT_ID::end_read() {
     if (read_depth > 0) read_depth--;

@@ -34,15 +34,16 @@ class GLUE_POINT_ID {
     static void *load(READ_OBJECT_LIST *r);
 
     // Translation: translation[old] = new for every glue object read or
-    // cloned; an id outside 1 to 16383 records nothing and translates to 0.
+    // cloned; an id outside 1 to 16383 records nothing and translates to 0,
+    // and so does an id that two glue objects of one document carry.
     static void reset_xlat();
     void set_xlat(GLUE_POINT_ID new_id);
     void xlat_id();
 
     // A copy of objects brackets itself with these: the outermost copy
-    // starts from an empty translation, nested ones share it, and a copy
-    // during a document read (which brackets itself with begin_read and
-    // end_read) keeps the read's translation.
+    // starts from an empty translation, nested ones share it.  A document
+    // read brackets itself with begin_read and end_read: it starts from an
+    // empty translation too, and copies made during it keep its entries.
     static void begin_copy();
     static void end_copy();
     static void begin_read();

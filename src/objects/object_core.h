@@ -330,6 +330,8 @@ class GRAPHIC_OBJECT_CORE : public TASK {
   protected:
     // The base operation of the same name: appends to the current list.
     void attach_glue_point_to_list(GLUE_OBJECT *g);
+    // Where a kind's set_ddev stores the new frame.
+    void set_frame(DDEV *d) { frame = d; }
 
   private:
     int32_t bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;  // bounding rectangle, pixels of the frame

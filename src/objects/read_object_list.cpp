@@ -103,6 +103,9 @@ READ_OBJECT_LIST::READ_OBJECT_LIST(const unsigned char *data, size_t n, const ch
 }
 
 void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
+    // The glue ids of the document translate afresh, and copies made while
+    // it is read (the first records are read with the header) share them.
+    GLUE_POINT_ID::begin_read();
     static bool hex_built = false;
     if (!hex_built) {
         for (int i = 0; i < 257; i++) hex_lookup[i] = -1;
@@ -251,6 +254,7 @@ void READ_OBJECT_LIST::look_for_comment() {
 }
 
 READ_OBJECT_LIST::~READ_OBJECT_LIST() {
+    GLUE_POINT_ID::end_read();
     delete inflate;
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
@@ -532,13 +536,10 @@ const char *READ_OBJECT_LIST::record_name() {
 // ---------------------------------------------------------------- records
 
 OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
-    // Copies made while the document is read share its id translation.
-    GLUE_POINT_ID::begin_read();
     while (!error && read_word()) read_object();
     // A command that failed may have written a document of what it got
     // before it failed: its status decides.
     if (!error && is_pipe && close_input() != 0) error = 1;
-    GLUE_POINT_ID::end_read();
     if (error) {
         cut_stack(0);
         return nullptr;
@@ -581,6 +582,9 @@ void READ_OBJECT_LIST::read_object() {
         fail("func_id_stk overflow\n");
         return;
     }
+    // The word just read ended at the look-ahead, which may have counted
+    // the line break after it already.
+    int start_line = line - (ch == '\n');
     depth++;
     func_id_stk[depth] = -1;
     int saved_frame = stk_frame;
@@ -616,6 +620,17 @@ void READ_OBJECT_LIST::read_object() {
         } else if (row_needs_pre_loader(kw)) {
             fail("no loader installed for record '%s'\n", record_name());
         }
+        // Words after the counted contents of a raw-data, palette or font
+        // record, and words of a "!0" that no enclosing record takes, are
+        // no part of anything read: say so once per record.
+        bool words_unused = kw != KW_PARAMS;
+        if (!words_unused) {
+            words_unused = true;
+            for (int d = 1; d < depth; d++)
+                if (func_id_stk[d] != KW_PARAMS) words_unused = false;
+        }
+        words_unused = words_unused && !row_has_post_loader(kw);
+        bool unused_reported = false;
         int closed = 0;
         while (!error && read_word()) {
             if (!word_quoted && strcmp(word, "[") == 0) {
@@ -624,6 +639,11 @@ void READ_OBJECT_LIST::read_object() {
                 closed = 1;
                 break;
             } else {
+                if (words_unused && !unused_reported) {
+                    X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
+                             record_name(), start_line, line - (ch == '\n'), word);
+                    unused_reported = true;
+                }
                 push_atom(word, word_len);
             }
         }

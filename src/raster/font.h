@@ -56,7 +56,9 @@ class FONT {
     int get_width() const { return width; }
     int get_height() const { return height; }
     int get_gutter() const { return gutter; }
-    SCRN_BLK *get_glyph(int c) const { return glyphs ? glyphs[c & 0xff] : nullptr; }
+    // Codes outside 0-255 have no glyph; callers holding a char pass it as
+    // its unsigned byte.
+    SCRN_BLK *get_glyph(int c) const { return glyphs && c >= 0 && c <= 255 ? glyphs[c] : nullptr; }
 
     // Each returns 1 when the glyph exists (and was drawn), else 0.
     int write_char(int x, int y, int c);

@@ -360,16 +360,14 @@ int EVAL::do_extend_array() {
     TOKEN s = pop_value();
     if (s.is_error())
         return 0;
-    if (a.value.type != ARRAY_VALUE) {
-        X_REPORT("array expected\n");
-        return 0;
-    }
+    // The old array is taken through the value layer, whose failure names
+    // the value's type.
+    const ARRAY &old = a.value.get_array();
     int n = s.value.get_int();
     if (n < 0) {
         X_REPORT("invalid array size %d\n", n);
         return 0;
     }
-    const ARRAY &old = a.value.aval;
     int keep = old.get_dim_cnt() == 1 ? old.get_dim(0) : 0;
     if (old.get_dim_cnt() != 1)
         old.get_element(0);   // reports the one-index message and fails

@@ -372,23 +372,27 @@ void ARRAY::print_array() const {
     report("[");
     int nd = body->dim_cnt;
     int last = nd > 0 ? body->dims[nd - 1] : 1;
-    int rows = last > 0 ? body->element_cnt / last : 0;
+    // One row for every combination of the other dimensions' indices, so a
+    // last dimension of size 0 still lists its empty rows.
+    long rows = 1;
+    for (int d = 0; d < nd - 1; ++d)
+        rows = body->dims[d] > 0 && rows > LONG_MAX / body->dims[d] ? LONG_MAX : rows * body->dims[d];
     if (nd == 0)
         rows = body->element_cnt;   // a scalar array: one row of one element
     int idx[8] = {0};
-    for (int r = 0; r < rows; ++r) {
+    for (long r = 0; r < rows; ++r) {
         // The indices of every dimension but the last, from the row number.
-        int rem = r;
+        long rem = r;
         for (int d = nd - 2; d >= 0; --d) {
-            idx[d] = body->dims[d] ? rem % body->dims[d] : 0;
-            rem = body->dims[d] ? rem / body->dims[d] : 0;
+            idx[d] = static_cast<int>(rem % body->dims[d]);
+            rem /= body->dims[d];
         }
         report("[");
         for (int d = 0; d < nd - 1; ++d)
             report("%d, ", idx[d]);
         report("]\n");
         for (int c = 0; c < last; ++c) {
-            const VALUE &v = body->elements[static_cast<long>(r) * last + c].value;
+            const VALUE &v = body->elements[r * last + c].value;
             if (v.type == STRUCT_VALUE) {
                 if (c != 0)
                     report("\n");

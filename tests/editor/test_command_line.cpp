@@ -78,6 +78,12 @@ TEST(CommandLine, WordsAfterTheFirstPlainWordAreNotFlags) {
     opt.unset_env = {"DISPLAY"};
     ProgramResult r = run_program({velm, "-ij", "file", "-q"}, opt);
     EXPECT_EQ(r.err.find("invalid flag"), std::string::npos);
+    // Past the command line the run opens its error log (the date line
+    // comes first) and then fails on the missing display with status 1.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "XOpenDisplay failed\n");
+    std::string log = dir.read("err_log");
+    EXPECT_EQ(log.rfind("\n*** ", 0), 0u) << log;
 }
 
 // The accepted forms, parsed in this process: letters combine in one word,

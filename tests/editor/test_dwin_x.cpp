@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/startup_support.h"
+#include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/block.h"

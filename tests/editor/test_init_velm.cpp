@@ -63,6 +63,8 @@ TEST_F(InitVelmTest, TermsWindowLayout) {
     EXPECT_EQ(ok->get_x2() - ok->get_x1() + 1, key("init_velm.ok_width"));
     EXPECT_EQ(ok->get_y2() - ok->get_y1() + 1, key("init_velm.ok_height"));
 
+    ASSERT_EQ(w.get_x2() - x1, 599);
+    ASSERT_EQ(system->get_width(), 8);
     // The OK button first, then the 21 lines in slot order.
     ASSERT_EQ(w.get_child_count(), 22);
     EXPECT_EQ(w.get_child(0), ok);
@@ -79,8 +81,8 @@ TEST_F(InitVelmTest, TermsWindowLayout) {
             y += f->get_height();
         EXPECT_EQ(l->get_y1(), y);
         EXPECT_EQ(l->get_font(), f);
-        if (i < 2)
-            EXPECT_EQ(l->get_x1(), x1 + ((w.get_x2() - x1) - 8 * 20) / 2) << "centred";
+        if (i < 2)  // 20 characters of 8 pixels centred in 599: (599 - 160) / 2
+            EXPECT_EQ(l->get_x1(), x1 + 219) << "centred";
         else
             EXPECT_EQ(l->get_x1(), x1 + 20);
     }
@@ -99,11 +101,17 @@ TEST_F(InitVelmTest, FirstWindowTitleLines) {
     EXPECT_STREQ(w.get_line(0)->get_text(), "TOVAN");
     EXPECT_STREQ(w.get_line(1)->get_text(), "V0.2.1");
     EXPECT_STREQ(w.get_line(2)->get_text(), "Linux 2.0.x X11 ELF Executable");
+    ASSERT_EQ(system->get_height(), 13);
+    ASSERT_EQ(system->get_width(), 8);
     EXPECT_EQ(w.get_line(0)->get_y1(), y1 + 20);
-    // Spacing 1.2 of a 13-pixel font: 15 pixels, the fraction dropped.
-    EXPECT_EQ(w.get_line(1)->get_y1(), y1 + 20 + int(1.2f * system->get_height()));
-    EXPECT_EQ(w.get_line(2)->get_y1(), w.get_line(1)->get_y1() + int(1.2f * system->get_height()));
-    EXPECT_EQ(w.get_line(0)->get_x1(), w.get_x1() + ((w.get_x2() - w.get_x1()) - system->get_width() * 5) / 2);
+    // Spacing 1.2 of a 13-pixel font: 15.6, the fraction dropped, each line
+    // from the one before.
+    EXPECT_EQ(w.get_line(1)->get_y1(), y1 + 20 + 15);
+    EXPECT_EQ(w.get_line(2)->get_y1(), y1 + 20 + 30);
+    // Centred: the window spans 599 pixels from x1 to x2, "TOVAN" 40, so
+    // (599 - 40) / 2 = 279 in from x1.
+    ASSERT_EQ(w.get_x2() - w.get_x1(), 599);
+    EXPECT_EQ(w.get_line(0)->get_x1(), w.get_x1() + 279);
     // Every line lies inside the window and above the OK button.
     for (int i = 0; w.get_line(i); i++) {
         SCOPED_TRACE(i);

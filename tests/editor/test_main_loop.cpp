@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/command_line.h"
 #include "editor/shell.h"
 #include "raster/clip.h"
+#include "raster/font.h"
 #include "raster/screen.h"
 #include "toolkit/mouse.h"
 
@@ -45,6 +47,24 @@ class MainLoopTest : public ::testing::Test {
         m.x = 100;
         m.y = 50;
         return m;
+    }
+    // Whether the bottom line shows exactly the text as the default font
+    // draws it (the screen below it is cleared for the comparison).
+    static ::testing::AssertionResult bottom_line_reads(const char *text) {
+        std::vector<unsigned char> shown(screen_base + (H - 16) * W, screen_base + H * W);
+        memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
+        default_font->write_str(0, H - 16, "%s", text);
+        std::vector<unsigned char> expected(screen_base + (H - 16) * W, screen_base + H * W);
+        memcpy(screen_base + (H - 16) * W, shown.data(), shown.size());
+        if (shown == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the bottom line does not read \"" << text + (*text == '\r') << "\"";
+    }
+    // Makes the line show characters no raw mouse text holds, so that the
+    // next one is drawn whole (the line draws only what differs).
+    static void blot_bottom_line() {
+        update_status_line(std::string(60, '\x01').c_str());
+        memset(screen_base + (H - 16) * W, 0, size_t(16) * W);
     }
     static int bottom_ink() {
         int n = 0;
@@ -127,10 +147,12 @@ TEST_F(MainLoopTest, RawMouseLineOnChangeTurnsOnly) {
     main_loop_turn(&now, previous);
     EXPECT_EQ(bottom_ink(), 0) << "nothing without the flag";
     display_raw_mouse_status_flg = 1;
+    blot_bottom_line();
     now.x = 322;
     main_loop_turn(&now, previous);
     int ink = bottom_ink();
     EXPECT_GT(ink, 0);
+    EXPECT_TRUE(bottom_line_reads("\r 322  50     0   0   0 0 0  0 0 0       0"));
     // Nothing is drawn above the bottom line.
     for (int y = 0; y < H - 16; y++)
         for (int x = 0; x < W; x++)
@@ -141,4 +163,25 @@ TEST_F(MainLoopTest, RawMouseLineOnChangeTurnsOnly) {
     now.key = 'a';
     main_loop_turn(&now, previous);
     EXPECT_EQ(bottom_ink(), 0);
+}
+
+// The line's text, field by field in its order: pointer x and y, the left
+// press position, the three button states, the three click counts and the
+// zone handle, compared with that text drawn by the font itself.
+TEST_F(MainLoopTest, RawMouseLineText) {
+    ASSERT_NE(default_font, nullptr);
+    display_raw_mouse_status_flg = 1;
+    MOUSE previous = base(), now = base();
+    now.x = 322;
+    now.y = 50;
+    now.left_x = 17;
+    now.left_y = 9;
+    now.left = 1;
+    now.middle = 1;
+    now.left_cnt = 2;
+    now.middle_cnt = 11;
+    now.zone = 0xabc;
+    blot_bottom_line();
+    main_loop_turn(&now, previous);
+    EXPECT_TRUE(bottom_line_reads("\r 322  50    17   9   1 0 1  2 0 b     abc"));
 }

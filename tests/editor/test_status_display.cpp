@@ -255,6 +255,30 @@ TEST_F(StatusTest, CoveredPartsAreLeftAlone) {
     };
     EXPECT_GT(ink_in(20, 99), 0) << "left of the cover";
     EXPECT_GT(ink_in(200, 380), 0) << "right of the cover";
+    // Pixel by pixel, the uncovered parts of the text row hold the glyphs of
+    // "W" in the ink on the text background, at the picture field's text
+    // origin, one cell after another.
+    FONT *font = frame->get_font();
+    PICTURE_FIELD *pic = get_picture_field_control(frame->get_control("picture_field"));
+    int c = font->get_width(), d = font->get_height();
+    int ox = pic->get_x1() + c / 2, oy = pic->get_y1() + d / 2;
+    int bg = (*frame->get_colour_properties())[COLOUR_PROPERTIES::TEXT_BG];
+    ASSERT_NE(ink, bg);
+    SCRN_BLK *w = font->get_glyph('W');
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(blk_xlen(w), c);
+    int compared = 0, inked = 0;
+    for (int y = oy; y < oy + d; y++)
+        for (int x = ox; x <= 380; x++) {
+            if (x >= 100 && x <= 199)
+                continue;
+            int want = blk_pixels(w)[(y - oy) * c + (x - ox) % c] ? ink : bg;
+            inked += want == ink;
+            compared++;
+            ASSERT_EQ(screen_base[y * W + x], want) << x << "," << y;
+        }
+    EXPECT_GT(inked, 0);
+    EXPECT_GT(compared, 2 * c * d);
     for (int y = 0; y <= 55; y++)
         for (int x = 100; x <= 199; x++)
             ASSERT_EQ(screen_base[y * W + x], 41) << x << "," << y;

@@ -6,6 +6,8 @@
 
 #include "objects/catagory.h"
 #include "objects/input_macro.h"
+#include "objects/glue_point_id.h"
+#include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -54,10 +56,11 @@ bool init() {
     err_log = fopen("/dev/null", "w");
     TEST_OBJECT::install();
     install_property_loaders();
+    install_glue_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_record_loader("system_palette", read_palette_record, nullptr);
     install_record_loader("default_user_palette", read_palette_record, nullptr);
-    for (const char *k : {"glue_point_id", "dwin_param", "code_section"})
+    for (const char *k : {"dwin_param", "code_section"})
         install_record_loader(k, nullptr, take_all);
     font_record_sink = font_sink;
     // "!!" belongs to input macros: in a document it must fail the read.
@@ -76,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // What a document adds to the category tables stays for the program's
     // life; between inputs it goes, so that memory stays bounded.
     CATAGORY_LIST::reset_all_catagory_tables();
+    GLUE_POINT_ID::reset_xlat();
     return 0;
 }

@@ -427,6 +427,63 @@ TEST_F(Document, OnlyObjectsLandInTheList) {
               std::vector<std::string>{"obj"});
 }
 
+// Words after what a record's own reading takes, and words of a "!0" that
+// no record takes, are no part of the document: the reader says so once per
+// record, naming it and its line, and reads on as before.
+TEST_F(Document, LeftOverWordsAreReportedOncePerRecord) {
+    const std::string h = "!VELM 2.4 export\n";
+    struct {
+        std::string body;
+        std::vector<std::string> labels;
+        std::vector<std::string> reports;   // none: nothing reported
+    } cases[] = {
+        {"[line 1 2 3 4 'a'][!0 stray words]\n[line 1 2 3 4 'b']", {"a", "b"},
+         {"words left over in '!0' opened at line 2, the first at line 2: 'stray'"}},
+        {"[line 1 2 3 4 'a']\n[!0 [!0\nlost]]", {"a"},
+         {"words left over in '!0.!0' opened at line 3, the first at line 4: 'lost'"}},
+        // A glyph count one short: the second glyph's words are left over.
+        {"[font 'f' 1 2 0\n65 1\n15\n0\n\n66 1\n15\n0\n]\n[line 1 2 3 4 'after']", {"after"},
+         {"words left over in 'font' opened at line 2, the first at line 7: '66'"}},
+        {"\n[!2 3\nabc extra more\nand more]", {},
+         {"words left over in '!2' opened at line 3, the first at line 4: 'extra'"}},
+        {"[!1 1 1\nFF 00]", {}, {"words left over in '!1' opened at line 2, the first at line 3: '00'"}},
+        {"[!0 one]\n[!0 two]", {},
+         {"words left over in '!0' opened at line 2, the first at line 2: 'one'",
+          "words left over in '!0' opened at line 3, the first at line 3: 'two'"}},
+        // What records take is no left-over.
+        {"[line 1 2 3 4[!0 'in !0']]", {"in !0"}, {}},
+        {"[line 1 2 3 4 [!2 2\nab]]", {"ab"}, {}},
+        {"[font 'f' 1 2 0\n65 1\n15\n0\n]", {}, {}},
+    };
+    for (auto &c : cases) {
+        LogCapture log;
+        EXPECT_EQ(read_labels(h + c.body), c.labels) << c.body;
+        std::string text = log.text();
+        size_t reported = 0;
+        for (size_t at = text.find("words left over"); at != std::string::npos;
+             at = text.find("words left over", at + 1))
+            reported++;
+        EXPECT_EQ(reported, c.reports.size()) << c.body << "\n" << text;
+        for (auto &r : c.reports) EXPECT_NE(text.find("file t: " + r), std::string::npos) << c.body << "\n" << text;
+    }
+    // The same in a compressed body (the writer opens a record on a new
+    // line, the document's third).
+    std::string p = dir.file("left.vlm");
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_NATIVE, nullptr);
+        w.write_func_start("!0");
+        w.write("x");
+        w.write_func_end(1);
+        ASSERT_EQ(w.finish(), 0);
+    }
+    LogCapture log;
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    ASSERT_NE(l, nullptr);
+    delete l;
+    EXPECT_NE(log.text().find("words left over in '!0' opened at line 3, the first at line 3: 'x'"), std::string::npos)
+        << log.text();
+}
+
 TEST_F(Document, DamagedRecordsFailTheRead) {
     const std::string h = "!VELM 2.4 export\n";
     struct {

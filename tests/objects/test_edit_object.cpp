@@ -261,10 +261,14 @@ TEST(GluePointId, TranslationRecordsOnlyRealIds) {
     GLUE_POINT_ID::end_copy();
     GLUE_POINT_ID::end_copy();
     GLUE_POINT_ID::begin_read();
+    GLUE_POINT_ID before(5);
+    before.xlat_id();
+    EXPECT_EQ(before.as_int(), 0) << "a read starts afresh";
+    GLUE_POINT_ID(5).set_xlat(GLUE_POINT_ID(43));
     GLUE_POINT_ID::begin_copy();
     GLUE_POINT_ID r5(5);
     r5.xlat_id();
-    EXPECT_EQ(r5.as_int(), 42);
+    EXPECT_EQ(r5.as_int(), 43);
     GLUE_POINT_ID::end_copy();
     GLUE_POINT_ID::end_read();
 }

@@ -9,7 +9,7 @@
 #include "objects/line_end.h"
 #include "objects/property.h"
 #include "raster/circle.h"
-#include "raster/figures_support.h"
+#include "raster/test_screen_util.h"
 #include "raster/polygon.h"
 #include "record_util.h"
 

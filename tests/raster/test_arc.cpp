@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/arc.h"
 #include "raster/circle.h"
 
@@ -177,10 +177,10 @@ TEST(DottedArc, DegenerateChordOrSweepDrawsNothing) {
     draw_dither_arc(10, 10, 30, 10, 0, 9);     // no sweep
     draw_dither_arc(10, 10, 30, 10, 2 * M_PI, 9);
     draw_dither_arc(10, 10, 30, 10, NAN, 9);
-    for (auto &p : pixels_not(0)) {
-        EXPECT_GE(p.first, 0);  // whatever was drawn lies on the screen
-    }
-    SUCCEED();
+    EXPECT_TRUE(pixels_not(0).empty());
+    // The same arc with a usable sweep does draw.
+    draw_dither_arc(10, 10, 30, 10, M_PI, 9);
+    EXPECT_FALSE(pixels_not(0).empty());
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(Block, GetAndPut) {
     for (int i = 0; i < 11 * 11; i++)
         ASSERT_EQ(blk_pixels(none.get())[i], 0);
 
-    fill(0);
+    fill_screen(0);
     auto before = snapshot();
     BLK zero(mak_scrn_blk(0, 0));
     put_block(5, 5, zero.get());
@@ -157,24 +157,24 @@ TEST_F(Block, GetAndPut) {
     EXPECT_EQ(snapshot(), before);
     BLK b(blk_of({"123", "456"}));
     put_block(-1, 148, b.get());  // clipped on two sides
-    EXPECT_EQ(px(0, 148), 2);
-    EXPECT_EQ(px(1, 149), 6);
+    EXPECT_EQ(pix(0, 148), 2);
+    EXPECT_EQ(pix(1, 149), 6);
     put_block(100, 100, b.get(), 6, 4);
-    EXPECT_EQ(px(100, 100), 1);
-    EXPECT_EQ(px(101, 101), 1);
-    EXPECT_EQ(px(105, 103), 6);
+    EXPECT_EQ(pix(100, 100), 1);
+    EXPECT_EQ(pix(101, 101), 1);
+    EXPECT_EQ(pix(105, 103), 6);
     push_clip_region(103, 0, W - 1, H - 1);
-    fill(0);
+    fill_screen(0);
     put_block(100, 100, b.get(), 6, 4);  // the clipped part keeps the full block's mapping
     pop_clip_region();
-    EXPECT_EQ(px(102, 100), 0);
-    EXPECT_EQ(px(103, 100), 2);
-    EXPECT_EQ(px(104, 102), 6);
+    EXPECT_EQ(pix(102, 100), 0);
+    EXPECT_EQ(pix(103, 100), 2);
+    EXPECT_EQ(pix(104, 102), 6);
 }
 
 TEST_F(Block, TranslatedGreyOutlineAndCombined) {
     BLK b(blk_of({"0F0", "F0F"}));
-    fill(7);
+    fill_screen(7);
     reset_xlat_colour_tbl();
     for (int i = 0; i < 256; i++)
         set_xlat_colour_tbl(i, 255);
@@ -186,8 +186,8 @@ TEST_F(Block, TranslatedGreyOutlineAndCombined) {
     set_xlat_colour_tbl(15, 3);
     EXPECT_EQ(get_xlat_colour(15), 3);
     put_xlat_block(0, 0, b.get());
-    EXPECT_EQ(px(0, 0), 7);
-    EXPECT_EQ(px(1, 0), 3);
+    EXPECT_EQ(pix(0, 0), 7);
+    EXPECT_EQ(pix(1, 0), 3);
     EXPECT_EXIT(set_xlat_colour_tbl(256, 1), ::testing::ExitedWithCode(1), "out of range 0..255");
     reset_xlat_colour_tbl();
 
@@ -195,29 +195,29 @@ TEST_F(Block, TranslatedGreyOutlineAndCombined) {
     for (int i = 0; i < 256; i++)
         grey[i] = (unsigned char)(i / 2);
     put_grey_block(10, 0, b.get(), grey);
-    EXPECT_EQ(px(10, 0), 0);
-    EXPECT_EQ(px(11, 0), 7);
+    EXPECT_EQ(pix(10, 0), 0);
+    EXPECT_EQ(pix(11, 0), 7);
 
-    fill(0x11);
+    fill_screen(0x11);
     put_outline_block(20, 0, b.get(), 0x8003);
-    EXPECT_EQ(px(20, 0), 0x11);
-    EXPECT_EQ(px(21, 0), 0x12);
+    EXPECT_EQ(pix(20, 0), 0x11);
+    EXPECT_EQ(pix(21, 0), 0x12);
     put_outline_block(20, 0, b.get(), 0x8003);
-    EXPECT_EQ(px(21, 0), 0x11);
+    EXPECT_EQ(pix(21, 0), 0x11);
     put_outline_block(20, 0, b.get(), 9);
-    EXPECT_EQ(px(21, 0), 9);
+    EXPECT_EQ(pix(21, 0), 9);
 
-    fill(0xF0);
+    fill_screen(0xF0);
     BLK mask(mak_scrn_blk(2, 1));
     blk_pixels(mask.get())[0] = 0x03;
     blk_pixels(mask.get())[1] = 0xCC;
     and_block(0, 0, mask.get());
-    EXPECT_EQ(px(0, 0), 0x00);
-    EXPECT_EQ(px(1, 0), 0xC0);
+    EXPECT_EQ(pix(0, 0), 0x00);
+    EXPECT_EQ(pix(1, 0), 0xC0);
     or_block(0, 0, mask.get());
-    EXPECT_EQ(px(0, 0), 0x03);
-    EXPECT_EQ(px(1, 0), 0xCC);
-    EXPECT_EQ(px(2, 0), 0xF0);
+    EXPECT_EQ(pix(0, 0), 0x03);
+    EXPECT_EQ(pix(1, 0), 0xCC);
+    EXPECT_EQ(pix(2, 0), 0xF0);
 }
 
 // Embossing looks one row down and one column left; on the last row and
@@ -225,20 +225,20 @@ TEST_F(Block, TranslatedGreyOutlineAndCombined) {
 // sanitizer build checks nothing outside the block is read).
 TEST_F(Block, ChiselBlock) {
     BLK b(blk_of({"F00", "0F0", "00F"}));
-    fill(1);
+    fill_screen(1);
     put_chisel_block(0, 0, b.get());
     EXPECT_EQ(rows_of(BLK(get_block(0, 0, 2, 2)).get()), (std::vector<std::string>{"D10", "1D1", "11D"}));
-    EXPECT_EQ(px(2, 0), 16);  // 0 over 15
+    EXPECT_EQ(pix(2, 0), 16);  // 0 over 15
     BLK c(blk_of({"0F", "F0"}));
-    fill(1);
+    fill_screen(1);
     put_chisel_block(5, 5, c.get());
     // (1,0) is 15 over 15: not drawn; (0,0) is 0 over nothing; (0,1) is 15 on
     // the last row: 29.
-    EXPECT_EQ(px(5, 5), 1);
-    EXPECT_EQ(px(6, 5), 1);
-    EXPECT_EQ(px(5, 6), 29);
-    EXPECT_EQ(px(6, 6), 1);
+    EXPECT_EQ(pix(5, 5), 1);
+    EXPECT_EQ(pix(6, 5), 1);
+    EXPECT_EQ(pix(5, 6), 29);
+    EXPECT_EQ(pix(6, 6), 1);
     BLK e(blk_of({"00", "F0"}));
     put_chisel_block(10, 10, e.get());
-    EXPECT_EQ(px(11, 10), 16);  // 0 over 15
+    EXPECT_EQ(pix(11, 10), 16);  // 0 over 15
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/box.h"
 #include "raster/circle.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/curve.h"
 #include "raster/geometry.h"
 

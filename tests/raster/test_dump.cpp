@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/dump.h"
 #include "raster/palette.h"
 #include "settings/db.h"

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -156,6 +157,68 @@ TEST(FontText, OutlineAndChiselCharacters) {
     EXPECT_EQ(f->write_chisel_str(0, 0, "AA"), 2);
     for (auto &p : pixels_not(0)) EXPECT_TRUE(pix(p.first, p.second) == 29 || pix(p.first, p.second) == 16);
     EXPECT_FALSE(pixels_not(0).empty());
+    // Pixel by pixel, from the glyph table: ink whose neighbour one row down
+    // and one column left is blank shows light (29), blank with ink there
+    // shows dark (16), the rest is left as it was; outside the glyph the
+    // neighbour is blank.
+    memory_screen(32, 32, 7);
+    EXPECT_EQ(f->write_chisel_str(2, 3, "AA"), 2);
+    auto ink = [](int c, int x, int y) {
+        return x >= 0 && x < 8 && y >= 0 && y < 16 && (char_map[16 * c + y] & (0x80 >> x)) != 0;
+    };
+    int light = 0, dark = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            int want = 7;
+            if (x >= 2 && x < 20 && y >= 3 && y < 19) {
+                int gx = (x - 2) % 9, gy = y - 3;
+                bool p = ink('A', gx, gy), q = ink('A', gx - 1, gy + 1);
+                want = p && !q ? 29 : !p && q ? 16 : 7;
+            }
+            light += want == 29;
+            dark += want == 16;
+            EXPECT_EQ(pix(x, y), want) << x << "," << y;
+        }
+    EXPECT_GT(light, 0);
+    EXPECT_GT(dark, 0);
+}
+
+// A code outside 0-255 names no glyph: nothing is drawn and the character
+// does not count.  A char of a text is taken as its unsigned byte.
+TEST(FontText, CodesOutsideTheByteHaveNoGlyph) {
+    FONT *f = builtin_font();
+    for (int c : {256, 256 + 'A', -1, -191, 1 << 20, INT_MIN, INT_MAX}) {
+        memory_screen(32, 32, 0);
+        EXPECT_EQ(f->get_glyph(c), nullptr) << c;
+        EXPECT_EQ(f->write_char(0, 0, c), 0) << c;
+        EXPECT_EQ(f->write_xlat_char(0, 0, c), 0) << c;
+        EXPECT_EQ(f->write_char_outline(0, 0, c, 0x8005), 0) << c;
+        EXPECT_EQ(f->write_chisel_char(0, 0, c), 0) << c;
+        EXPECT_EQ(write_debug_char(0, 0, c), 0) << c;
+        EXPECT_TRUE(pixels_not(0).empty()) << c;
+    }
+    // The edges of the range have their glyphs.
+    EXPECT_NE(f->get_glyph(0), nullptr);
+    EXPECT_NE(f->get_glyph(255), nullptr);
+    memory_screen(32, 32, 0);
+    EXPECT_EQ(f->write_char(0, 0, 'A'), 1);
+    EXPECT_EQ(screen_rows(0, 0, 9, 16, 15), glyph_rows(f, 'A'));
+    // A byte above 127 in a text draws its own glyph, not one of the codes
+    // below 0 a signed char would give.
+    int c = 0;
+    for (int i = 255; i > 127 && !c; i--)
+        for (int row = 0; row < 16; row++)
+            if (char_map[16 * i + row]) c = i;
+    ASSERT_NE(c, 0);
+    const char text[] = {char(c), 0};
+    memory_screen(32, 32, 0);
+    EXPECT_EQ(f->write_str(0, 0, "%s", text), 1);
+    EXPECT_EQ(screen_rows(0, 0, 9, 16, 15), glyph_rows(f, c));
+    EXPECT_FALSE(pixels_not(0).empty());
+    char shown[] = " ";
+    memory_screen(32, 32, 0);
+    EXPECT_EQ(f->write_stat_str(0, 0, text, shown), 1);
+    EXPECT_EQ(screen_rows(0, 0, 9, 16, 15), glyph_rows(f, c));
 }
 
 TEST(FontText, TextIsClipped) {
@@ -252,6 +315,8 @@ TEST_F(FontRecordTest, BlankFontIsWrittenWithoutGlyphs) {
     std::string text = dir.read("font.vlm");
     EXPECT_NE(text.find("'blank'"), std::string::npos);
     EXPECT_NE(text.find(" 0 4 0"), std::string::npos);
+    // The whole record: name, the counts line, and no glyph lines at all.
+    EXPECT_EQ(text, "!VELM 2.4 export\n\n[font 'blank'\n\t 0 4 0\n\t\n]");
     delete f;
 }
 

@@ -1,7 +1,7 @@
 // Glue-point marks.
 #include <gtest/gtest.h>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/glue_mark.h"
 
 namespace {

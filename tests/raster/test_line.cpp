@@ -27,15 +27,51 @@ TEST_F(Line, DrawsExactlyTheClippedLinePixels) {
         if (i % 6 == 0)
             x2 = x1;
         draw_line(x1, y1, x2, y2, 9);
-        EXPECT_EQ(lit(), as_set(unclipped_inside(x1, y1, x2, y2, clip_region))) << x1 << "," << y1 << "-" << x2 << ","
+        EXPECT_EQ(pixels_not(0), as_set(unclipped_inside(x1, y1, x2, y2, clip_region))) << x1 << "," << y1 << "-" << x2 << ","
                                                                                   << y2;
+    }
+}
+
+// Lines worked out by hand from the stepping rule: the shorter axis moves by
+// its difference times 65536 over the longer one (truncated toward zero) and
+// each pixel is rounded by adding 0x8000 and shifting down 16 bits (a floor).
+TEST_F(Line, HandWorkedLines) {
+    struct CASE {
+        int x1, y1, x2, y2;
+        std::set<std::pair<int, int>> want;
+    } cases[] = {
+        // ystep 26214: y = 0, 0.4, 0.8, 1.2, 1.6, 2.0 before rounding.
+        {10, 10, 15, 12, {{10, 10}, {11, 10}, {12, 11}, {13, 11}, {14, 12}, {15, 12}}},
+        // A step of exactly half a pixel rounds up, from either given end.
+        {10, 20, 12, 21, {{10, 20}, {11, 21}, {12, 21}}},
+        {12, 21, 10, 20, {{10, 20}, {11, 21}, {12, 21}}},
+        // Drawn from the smaller x, so the half step rounds the other way.
+        {10, 31, 12, 30, {{10, 31}, {11, 31}, {12, 30}}},
+        // ystep -65536 / 6 truncated toward zero is -10922: pixel 3 sits at
+        // 40 - 32766 / 65536 and stays on row 40 (a step of -10923 would
+        // reach 39.49998 and drop to 39).
+        {20, 40, 26, 39, {{20, 40}, {21, 40}, {22, 40}, {23, 40}, {24, 39}, {25, 39}, {26, 39}}},
+        // y is the longer axis: xstep 21845, x = 30, 30.33, 30.67, 31.
+        {30, 50, 31, 53, {{30, 50}, {30, 51}, {31, 52}, {31, 53}}},
+        {31, 63, 30, 60, {{30, 60}, {30, 61}, {31, 62}, {31, 63}}},
+        // ystep 7 * 65536 / 22 = 20852, a little short of 20852.36: pixel 11
+        // sits at 73.4999 and rounds to 73, where the exact line's 73.5 would
+        // give 74.
+        {30, 70, 52, 77, {{30, 70}, {31, 70}, {32, 71}, {33, 71}, {34, 71}, {35, 72}, {36, 72}, {37, 72},
+                          {38, 73}, {39, 73}, {40, 73}, {41, 73}, {42, 74}, {43, 74}, {44, 74}, {45, 75},
+                          {46, 75}, {47, 75}, {48, 76}, {49, 76}, {50, 76}, {51, 77}, {52, 77}}},
+    };
+    for (auto &c : cases) {
+        SetUp();
+        draw_line(c.x1, c.y1, c.x2, c.y2, 9);
+        EXPECT_EQ(pixels_not(0), c.want) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     }
 }
 
 TEST_F(Line, PointLineAndPiecesThroughRegions) {
     draw_line(7, 8, 7, 8, 3);
-    EXPECT_EQ(lit().size(), 1u);
-    EXPECT_EQ(px(7, 8), 3);
+    EXPECT_EQ(pixels_not(0).size(), 1u);
+    EXPECT_EQ(pix(7, 8), 3);
     // A line drawn in pieces through several clip regions equals the line
     // drawn at once.
     SetUp();
@@ -56,9 +92,9 @@ TEST_F(Line, NothingOutsideTheRegion) {
     draw_line(0, 0, 40, 45, 4);
     draw_line(70, 0, 70, 100, 4);
     draw_line(0, 49, 199, 49, 4);
-    EXPECT_TRUE(lit().empty());
+    EXPECT_TRUE(pixels_not(0).empty());
     draw_line(0, 55, 199, 55, 4);
-    EXPECT_EQ(lit().size(), 11u);
+    EXPECT_EQ(pixels_not(0).size(), 11u);
     pop_clip_region();
     push_clip_region(100, 100, 120, 120);
     push_clip_region(0, 0, 10, 10);  // empty region
@@ -67,7 +103,7 @@ TEST_F(Line, NothingOutsideTheRegion) {
     draw_line(0, 1, 1, 1, 4);
     pop_clip_region();
     pop_clip_region();
-    EXPECT_EQ(lit().size(), 11u);
+    EXPECT_EQ(pixels_not(0).size(), 11u);
 }
 
 TEST_F(Line, XorTwiceRestores) {
@@ -92,23 +128,23 @@ TEST_F(Line, XorTwiceRestores) {
 TEST_F(Line, RunsAndWrappers) {
     draw_vline(4, 9, 0, 2, 6);  // either order, x2 unused
     for (int y = 2; y <= 9; y++)
-        EXPECT_EQ(px(4, y), 6);
+        EXPECT_EQ(pix(4, y), 6);
     draw_hline(9, 20, 1, 0, 7);
     for (int x = 1; x <= 9; x++)
-        EXPECT_EQ(px(x, 20), 7);
+        EXPECT_EQ(pix(x, 20), 7);
     draw_pvline(30, 5, 20, 7, 8);
-    EXPECT_EQ(px(20, 6), 8);
-    EXPECT_EQ(px(30, 6), 8);
-    EXPECT_EQ(px(25, 6), 0);
+    EXPECT_EQ(pix(20, 6), 8);
+    EXPECT_EQ(pix(30, 6), 8);
+    EXPECT_EQ(pix(25, 6), 0);
     set_line(0, 40, 3, 40);
-    EXPECT_EQ(px(2, 40), 15);
+    EXPECT_EQ(pix(2, 40), 15);
     reset_line(0, 40, 1, 40);
-    EXPECT_EQ(px(1, 40), 0);
-    EXPECT_EQ(px(2, 40), 15);
+    EXPECT_EQ(pix(1, 40), 0);
+    EXPECT_EQ(pix(2, 40), 15);
     xor_line(2, 40, 2, 40);
-    EXPECT_EQ(px(2, 40), 0);
+    EXPECT_EQ(pix(2, 40), 0);
     draw_line(0, 50, 5, 50, 0x1234);  // only the low byte is drawn
-    EXPECT_EQ(px(3, 50), 0x34);
+    EXPECT_EQ(pix(3, 50), 0x34);
 }
 
 TEST_F(Line, DitherPatterns) {
@@ -127,7 +163,7 @@ TEST_F(Line, DitherPatterns) {
         draw_dither_line(0, 0, 23, 0, 1, c.pattern, c.length);
         std::string got;
         for (int x = 0; x < 24; x++)
-            got += px(x, 0) ? 'X' : '.';
+            got += pix(x, 0) ? 'X' : '.';
         EXPECT_EQ(got, c.want) << c.pattern << "/" << c.length;
     }
     // The same pixels drawn from either end.
@@ -143,15 +179,15 @@ TEST_F(Line, DitherPatterns) {
     set_dither_line(0, 0, 30, 0);
     pop_clip_region();
     for (int x = 10; x < 15; x++)
-        EXPECT_EQ(px(x, 0), 15);
-    EXPECT_EQ(px(15, 0), 0);
-    EXPECT_EQ(px(16, 0), 0);
-    EXPECT_EQ(px(17, 0), 15);
+        EXPECT_EQ(pix(x, 0), 15);
+    EXPECT_EQ(pix(15, 0), 0);
+    EXPECT_EQ(pix(16, 0), 0);
+    EXPECT_EQ(pix(17, 0), 15);
     // Exclusive-or dashes cancel.
     SetUp();
     xor_guide_line(0, 0, 199, 149);
     xor_guide_line(0, 0, 199, 149);
-    EXPECT_TRUE(lit().empty());
+    EXPECT_TRUE(pixels_not(0).empty());
 }
 
 TEST(DescribeLine, PointsInGivenDirection) {
@@ -221,5 +257,5 @@ TEST_F(Line, MemoryTargetSendsNothingAndDrawsIntoTheBlock) {
     free(m.alloc);
     EXPECT_EQ(pix[0], 12);
     EXPECT_EQ(pix[9 * 20 + 19], 12);
-    EXPECT_TRUE(lit().empty());  // the screen is untouched
+    EXPECT_TRUE(pixels_not(0).empty());  // the screen is untouched
 }

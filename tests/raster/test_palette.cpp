@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "objects/object_list.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -220,6 +220,38 @@ TEST_F(PaletteTest, RecordsRoundTripThroughADocument) {
     }
 }
 
+// The export form, byte for byte: the count and a line break, then every
+// colour as six hexadecimal digits followed by its line break, each line
+// break indented one tab inside the record, and the closing bracket on a
+// line of its own.
+TEST_F(PaletteTest, ExportedRecordsByteForByte) {
+    TempDir dir;
+    for (int s = 0; s < 64; s++) SCREEN_PALETTE::system_palette.set_colour(s, s * 4, 255 - s, s ^ 0x55);
+    SCREEN_PALETTE user;
+    for (int i = 0; i < 256; i++) user.set_colour(i, i, 0x40, 255 - i);
+    std::string path = dir.file("pal.vlm");
+    {
+        WRITE_OBJECT_LIST w(path.c_str(), DATA_FILE_EXPORT, nullptr);
+        ASSERT_FALSE(w.file_error());
+        SCREEN_PALETTE::save_system_palette(&w);
+        user.save_user_palette(&w);
+        ASSERT_EQ(w.finish(), 0);
+    }
+    auto hex = [](int v) {
+        const char *d = "0123456789ABCDEF";
+        return std::string{d[(v >> 4) & 15], d[v & 15]};
+    };
+    std::string want = "!VELM 2.4 export\n\n[system_palette 64\n\t";
+    for (int s = 0; s < 64; s++) want += hex(s * 4) + hex(255 - s) + hex(s ^ 0x55) + "\n\t";
+    want += "\n]\n[user_palette 192\n\t";
+    for (int i = 0; i < 192; i++) want += hex(i) + "40" + hex(255 - i) + "\n\t";
+    want += "\n]";
+    std::string got = dir.read("pal.vlm");
+    EXPECT_EQ(got, want);
+    // The end of the system palette record as the document shows it.
+    EXPECT_NE(got.find("\n\tFCC06A\n\t\n]\n[user_palette"), std::string::npos);
+}
+
 TEST_F(PaletteTest, OverlongRecordIsTruncatedAndReadToTheEnd) {
     std::string doc = "!VELM 2.4 export\n[default_user_palette 300\n";
     for (int i = 0; i < 300; i++) {
@@ -238,6 +270,22 @@ TEST_F(PaletteTest, OverlongRecordIsTruncatedAndReadToTheEnd) {
     // The record after it was read from the right place.
     EXPECT_EQ(SCREEN_PALETTE::system_palette.get_green(0), 11);
     EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 1);
+}
+
+// Colours beyond the record's count are no part of the palette; the reader
+// names the record and reads on.
+TEST_F(PaletteTest, ColoursBeyondTheCountAreReported) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_doc("!VELM 2.4 export\n[system_palette 1\n0A0B0C\n0D0E0F\n102030\n]\n"
+                         "[default_user_palette 1\n010203\n]\n"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("words left over in 'system_palette' opened at line 2, the first at line 4: '0D0E0F'"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("words left over", err.find("words left over") + 1), std::string::npos) << err;
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_count(), 1);
+    EXPECT_EQ(SCREEN_PALETTE::system_palette.get_blue(0), 12);
+    EXPECT_EQ(SCREEN_PALETTE::default_user_palette.get_blue(0), 3);
 }
 
 TEST_F(PaletteTest, BadRecordsFailTheReadAndChangeNothing) {

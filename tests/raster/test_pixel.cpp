@@ -34,20 +34,20 @@ TEST(Brushes, SizesAndStepLists) {
 
 TEST_F(Pixel, FillPixel) {
     fill_pixel(3, 4, 9);
-    EXPECT_EQ(px(3, 4), 9);
+    EXPECT_EQ(pix(3, 4), 9);
     fill_pixel(3, 4, 0x8001);
-    EXPECT_EQ(px(3, 4), 8);
+    EXPECT_EQ(pix(3, 4), 8);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
             fill_pixel(40 + x, 40 + y, 256 + 20);  // pattern 15
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            ASSERT_EQ(px(40 + x, 40 + y), pattern_byte(15, 40 + x, 40 + y));
+            ASSERT_EQ(pix(40 + x, 40 + y), pattern_byte(15, 40 + x, 40 + y));
     push_clip_region(0, 0, 10, 10);
     fill_pixel(11, 5, 9);
     fill_pixel(-1, 5, 9);
     pop_clip_region();
-    EXPECT_EQ(px(11, 5), 0);
+    EXPECT_EQ(pix(11, 5), 0);
     EXPECT_EQ(get_pixel(3, 4), 8);
     EXPECT_EQ(get_pixel(W, 0), -1);
 }
@@ -75,7 +75,7 @@ TEST_F(Pixel, BrushListsCoverTheUnionOfBrushes) {
             for (auto &p : pts)
                 for (int i = 0; i < get_brush_size(b); i++)
                     want.insert({p.x + 20 + get_brush(b)[i].x, p.y + 30 + get_brush(b)[i].y});
-        EXPECT_EQ(lit(), want) << "thickness " << t;
+        EXPECT_EQ(pixels_not(0), want) << "thickness " << t;
     }
 }
 
@@ -85,9 +85,9 @@ TEST_F(Pixel, ListsAreClipped) {
     draw_fill_pixel_list(pts.data(), int(pts.size()), 0, 0, 5, 4);
     draw_fill_pixel_list(pts.data(), int(pts.size()), 0, 100, 256 + 1);
     pop_clip_region();
-    for (auto &p : lit())
+    for (auto &p : pixels_not(0))
         EXPECT_TRUE(p.first >= 30 && p.first <= 60 && p.second >= 0 && p.second <= 40) << p.first << "," << p.second;
-    EXPECT_EQ(px(30, 9), 5);  // brush pixel of the point (29, 9) inside
+    EXPECT_EQ(pix(30, 9), 5);  // brush pixel of the point (29, 9) inside
 }
 
 TEST_F(Pixel, XorListTwiceRestoresAndThickRefusesXor) {

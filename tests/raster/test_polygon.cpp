@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/box.h"
 #include "raster/polygon.h"
 

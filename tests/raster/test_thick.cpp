@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "figures_support.h"
+#include "test_screen_util.h"
 #include "raster/line.h"
 #include "raster/polygon.h"
 #include "raster/thick_line.h"

@@ -34,6 +34,13 @@ const Case cases[] = {
      "1\n2.5\n\"a\"b\"\na=1\nb=x\n"},
     {"print_yields_its_value", "? (? 3) + 1\n", "3\n4\n"},
     {"print_array_listing", "pa_a = array(2)\npa_a[0] = 1\npa_a[1] = 'z'\n? pa_a\n", "[[]\n1 z \n]\n"},
+    // Every combination of the leading indices is a row, even when the last
+    // dimension holds nothing; with no combination at all only the brackets.
+    {"print_array_with_empty_last_dimension", "? array(0)\n? array(3, 0)\n? array(2, 1, 0)\n? array(0, 3)\n",
+     "[[]\n\n]\n"
+     "[[0, ]\n\n[1, ]\n\n[2, ]\n\n]\n"
+     "[[0, 0, ]\n\n[1, 0, ]\n\n]\n"
+     "[]\n"},
     {"show_variable_and_member",
      "sh_v = 4\nshow 'sh_v'\nsh_s = struct()\nsh_s.m = 'q'\nshow 'sh_s.m'\nshow 'sh_nosuch'\n",
      "\"sh_v\" value is 4\n\"sh_s.m\" value is q\n\"sh_nosuch\" value is <<INVALID>>\n"},
@@ -102,7 +109,9 @@ const Failure failures[] = {
     {"? array(-1)", "invalid array dimension -1"},
     {"? extend_array(array(2), -1)", "invalid array size -1"},
     {"? extend_array(array(2, 2), 3)", "invalid number of indecies provided (required=2, provided=1)"},
-    {"? extend_array(5, 3)", "array expected"},
+    {"? extend_array(5, 3)", "invalid value type 1"},
+    {"? extend_array(struct(), 3)", "invalid value type 5"},
+    {"? extend_array('abc', 3)", "invalid value type 3"},
     {"? array_length(5)", "array or struct expected"},
     {"? dim_cnt(struct())", "array expected"},
     {"? lookup(5, id, 1)", ""},

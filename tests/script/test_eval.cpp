@@ -500,7 +500,8 @@ TEST(EvalProgram, RunnerPrintsWhatTheScriptPrints) {
 }
 
 // The machine's shortcuts for common cases must give what the general
-// operations give: compare both on the same expressions.
+// operations give: compare both on the same expressions.  Every row sets up
+// what it reads, so each stands alone.
 TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
     const struct {
         const char *text;
@@ -508,7 +509,7 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         const char *result;
     } cases[] = {
         {"sc_s = 'ab'\nsc_s = sc_s + 'c'\nsc_s = sc_s + 'd'\nsc_s", STRING_VALUE, "abcd"},
-        {"sc_s = sc_s + sc_s\nsc_s", STRING_VALUE, "abcdabcd"},
+        {"sc_s2 = 'abcd'\nsc_s2 = sc_s2 + sc_s2\nsc_s2", STRING_VALUE, "abcdabcd"},
         {"sc_n = 5\nsc_n = sc_n + 'x'\nsc_n", INT_VALUE, "5"},
         {"sc_t = 'q'\nsc_u = sc_t\nsc_t = sc_t + 'r'\nsc_u", STRING_VALUE, "q"},
         {"sc_m = 'x'\nsc_k = sc_m + 'y'\nsc_m", STRING_VALUE, "x"},
@@ -517,7 +518,7 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"7 % -1", INT_VALUE, "0"},
         {"(0 - 2147483647 - 1) / -1", INT_VALUE, "-2147483648"},
         {"sc_p.a.b = 3\nsc_p.a.b += 4\nsc_p.a.b", INT_VALUE, "7"},
-        {"sc_p.c = sc_p.a.b * 2\nsc_p.c", INT_VALUE, "14"},
+        {"sc_p2.a.b = 7\nsc_p2.c = sc_p2.a.b * 2\nsc_p2.c", INT_VALUE, "14"},
         {"sc_f = 1.5\nsc_f += 1\nsc_f", FLOAT_VALUE, "2.5"},
         {"sc_i = 2147483647\nsc_i += 1\nsc_i", INT_VALUE, "-2147483648"},
         {"sc_c = 0\nfor sc_j = 0.0 while sc_j < 2 step sc_j += 0.5 do\nsc_c += 1\ndone\nsc_c", INT_VALUE, "4"},
@@ -526,7 +527,7 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"sc_c = 0\nsc_i = 0\nwhile sc_i < 10 do\nsc_i += 1\nif sc_i % 3 == 0 then\ncontinue\nendif\nsc_c += 1\ndone\nsc_c",
          INT_VALUE, "7"},
         {"sc_d = 0\nif 5 % sc_d == 0 then\nsc_z = 1\nelse\nsc_z = 2\nendif\nsc_z", INT_VALUE, "2"},
-        {"sc_d = -1\nif (0 - 2147483647 - 1) / sc_d < 0 then\nsc_z = 3\nendif\nsc_z", INT_VALUE, "3"},
+        {"sc_z3 = 0\nsc_d = -1\nif (0 - 2147483647 - 1) / sc_d < 0 then\nsc_z3 = 3\nendif\nsc_z3", INT_VALUE, "3"},
         {"sc_c = 0\nwhile 1 do\nsc_c += 1\nif sc_c >= 4 then\nbreak\nendif\ndone\nsc_c", INT_VALUE, "4"},
         {"sc_q = 3\nsc_q += sc_q\nsc_q -= 1\nsc_q", INT_VALUE, "5"},
         {"sc_q = 'a'\nsc_q += 1\nsc_q", INT_VALUE, "1"},
@@ -541,23 +542,23 @@ TEST(EvalShortcuts, SameResultsAsTheGeneralPath) {
         {"proc sc_pa\nsc_e = 0\nsc_e += @ 0 * 2 + @ 1\nreturn sc_e\nendproc\nsc_pa(5, 1)", INT_VALUE, "11"},
         {"sc_x = 'ab'\nsc_x += sc_x\nsc_x += 'c'\nsc_x", STRING_VALUE, "ababc"},
         {"sc_x = 'a'\nsc_y = 'b'\nsc_x = sc_x + sc_y\nsc_x += sc_y\nsc_y", STRING_VALUE, "b"},
-        {"sc_x", STRING_VALUE, "abb"},
+        {"sc_x2 = 'a'\nsc_y2 = 'b'\nsc_x2 = sc_x2 + sc_y2\nsc_x2 += sc_y2\nsc_x2", STRING_VALUE, "abb"},
         {"sc_x = 1\nsc_x += 'q'\nsc_x", INT_VALUE, "1"},
         {"sc_g = array(3)\nsc_g[0] = 'x'\nsc_g[0] = 3\nsc_g[1] = 4 * 2\nsc_g[1] += sc_g[1] - sc_g[0]\nsc_g[1]",
          INT_VALUE, "13"},
-        {"sc_g[2] = 1.5\nsc_g[2] += 1\nsc_g[2]", FLOAT_VALUE, "2.5"},
-        {"sc_h = sc_g[0] * 10 + sc_g[1]\nsc_h", INT_VALUE, "43"},
-        {"sc_g[0] = sc_g\nsc_g[1]", INT_VALUE, "13"},
+        {"sc_g2 = array(3)\nsc_g2[2] = 1.5\nsc_g2[2] += 1\nsc_g2[2]", FLOAT_VALUE, "2.5"},
+        {"sc_g3 = array(2)\nsc_g3[0] = 4\nsc_g3[1] = 3\nsc_h = sc_g3[0] * 10 + sc_g3[1]\nsc_h", INT_VALUE, "43"},
+        {"sc_g4 = array(2)\nsc_g4[1] = 13\nsc_g4[0] = sc_g4\nsc_g4[1]", INT_VALUE, "13"},
         {"sc_m = array(2, 2)\nsc_m[1, 1] = 6\nsc_m[1, 1] += 1\nsc_m[1, 1]", INT_VALUE, "7"},
         {"sc_st.a = 1\nsc_st.b = 'w'\nsc_st.a += 4\nsc_st.b = sc_st.a * 2\nsc_st.c = sc_st.b - sc_st.a\nsc_st.c",
          INT_VALUE, "5"},
-        {"sc_st.d = 2.5\nsc_st.d += sc_st.a\nsc_st.d", FLOAT_VALUE, "7.5"},
-        {"sc_st.e.f = 3\nsc_st.e.f += sc_st.a\nsc_st.e.f", INT_VALUE, "8"},
-        {"sc_st.b -= sc_st.e\nsc_st.b", INVALID_VALUE, "<<invalid>>"},
+        {"sc_st2.a = 5\nsc_st2.d = 2.5\nsc_st2.d += sc_st2.a\nsc_st2.d", FLOAT_VALUE, "7.5"},
+        {"sc_st3.a = 5\nsc_st3.e.f = 3\nsc_st3.e.f += sc_st3.a\nsc_st3.e.f", INT_VALUE, "8"},
+        {"sc_st4.b = 10\nsc_st4.e.f = 3\nsc_st4.b -= sc_st4.e\nsc_st4.b", INVALID_VALUE, "<<invalid>>"},
         {"proc sc_q3\nreturn @ 0 * 10 + @ 1\nendproc\nsc_q3(4, 2)", INT_VALUE, "42"},
-        {"sc_q3('a', 1)", INT_VALUE, "1"},
-        {"sc_q3(2.5, 1)", FLOAT_VALUE, "26"},
-        {"sc_q3(7)", INVALID_VALUE, "<<invalid>>"},
+        {"proc sc_q4\nreturn @ 0 * 10 + @ 1\nendproc\nsc_q4('a', 1)", INT_VALUE, "1"},
+        {"proc sc_q5\nreturn @ 0 * 10 + @ 1\nendproc\nsc_q5(2.5, 1)", FLOAT_VALUE, "26"},
+        {"proc sc_q6\nreturn @ 0 * 10 + @ 1\nendproc\nsc_q6(7)", INVALID_VALUE, "<<invalid>>"},
     };
     LOG_CAPTURE log;
     for (auto &c : cases) {

@@ -51,35 +51,35 @@ TEST_F(StartUp, RunFailureEndsOnlyTheScript) {
     EXPECT_EQ(run_qel("? 'goes on'\n").out, "\"goes on\"\n");
 }
 
-TEST_F(StartUp, MissingScriptEndsTheProgram) {
-    EXPECT_EXIT(
-        {
-            err_log = nullptr;
-            launch_dir = const_cast<char *>("/nonexistent-velm-dir");
-            QEL::process_qel_ini();
-        },
-        ::testing::ExitedWithCode(1),
-        "error 2 returned while trying to open file '/nonexistent-velm-dir/qel.ini' for reading");
-}
-
-TEST_F(StartUp, ScriptThatDoesNotCompileEndsTheProgram) {
-    dir.write("qel.ini", "? 'never'\nwhile 1 do\n");
-    EXPECT_EXIT(
-        {
-            err_log = nullptr;
-            QEL::process_qel_ini();
-        },
-        ::testing::ExitedWithCode(1), "syntax error: done missing from while statement");
-}
-
-TEST_F(StartUp, UnknownLaunchDirectoryEndsTheProgram) {
-    EXPECT_EXIT(
-        {
-            err_log = nullptr;
-            launch_dir = nullptr;
-            QEL::process_qel_ini();
-        },
-        ::testing::ExitedWithCode(1), "could not determin launch directory");
+// A start-up script that cannot be found or compiled ends the program, as
+// does not knowing where to look for it.
+TEST_F(StartUp, FailuresBeforeTheScriptRunsEndTheProgram) {
+    enum LAUNCH { OWN_DIR, NO_SUCH_DIR, UNKNOWN };
+    const struct {
+        LAUNCH launch;
+        const char *script;   // written into the fixture's directory; none: no qel.ini
+        const char *message;
+    } cases[] = {
+        {NO_SUCH_DIR, nullptr, "error 2 returned while trying to open file '/nonexistent-velm-dir/qel.ini' for reading"},
+        {OWN_DIR, nullptr, "error 2 returned while trying to open file '.*/qel.ini' for reading"},
+        {OWN_DIR, "? 'never'\nwhile 1 do\n", "syntax error: done missing from while statement"},
+        {UNKNOWN, nullptr, "could not determin launch directory"},
+    };
+    for (const auto &c : cases) {
+        if (c.script)
+            dir.write("qel.ini", c.script);
+        char *where = c.launch == OWN_DIR       ? launch_dir
+                      : c.launch == NO_SUCH_DIR ? const_cast<char *>("/nonexistent-velm-dir")
+                                                : nullptr;
+        EXPECT_EXIT(
+            {
+                err_log = nullptr;
+                launch_dir = where;
+                QEL::process_qel_ini();
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.message;
+    }
 }
 
 TEST(ShippedStartUp, DeclaresTheConnectionArrays) {

@@ -1,10 +1,13 @@
 #include "settings/err_log.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <dirent.h>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/tempdir.h"
 
@@ -35,9 +38,39 @@ TEST(ErrLog, FatalReportIsOnDiskAndStatusIsOne) {
     EXPECT_NE(text.find("func '"), std::string::npos);
 }
 
+// Without a debug file the text goes nowhere: not into the error log, not to
+// standard output or standard error, and no file appears.
 TEST(ErrLog, DebugWithoutFileWritesNothing) {
     ASSERT_EQ(debug_fp, nullptr);
-    debug("nothing %d\n", 1);   // must not crash or create anything
+    TempDir dir;
+    std::string log = dir.file("err_log");
+    FILE *saved = err_log;
+    err_log = fopen(log.c_str(), "w");
+    ASSERT_NE(err_log, nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    debug("nothing %d\n", 1);
+    fflush(nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> files;
+    if (DIR *d = opendir(".")) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                files.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(chdir(cwd), 0);
+    fclose(err_log);
+    err_log = saved;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(files, std::vector<std::string>{"err_log"});
+    EXPECT_EQ(dir.read("err_log"), "");
+    EXPECT_EQ(debug_fp, nullptr);
 }
 
 namespace {

@@ -23,15 +23,23 @@ class ButtonTest : public WidgetTest {};
 
 TEST_F(ButtonTest, CaptionIsCentredAndOverhangsBothSidesEqually) {
     int fw = default_font->get_width(), fh = default_font->get_height();
+    ASSERT_EQ(fw, 9);
+    ASSERT_EQ(fh, 16);
     struct CASE {
         int w, h;
         const char *caption;
-    } cases[] = {{100, 30, "OK"}, {20, 20, "much too wide"}, {9, 16, "x"}};
+        int x, y;   // where the caption starts
+    } cases[] = {
+        {100, 30, "OK", 91, 47},             // 18 pixels wide: 41 on each side
+        {20, 20, "much too wide", 2, 42},    // 117 wide: -97 / 2 is -48, toward zero
+        {9, 16, "x", 50, 40},                // fills the button exactly
+        {10, 19, "ab", 46, 41},              // -8 / 2 and 3 / 2
+    };
     for (const CASE &c : cases) {
         BUTTON b("b", 50, 40, c.w, c.h, c.caption, nullptr, nullptr);
         int n = (int)strlen(c.caption);
-        EXPECT_EQ(b.text_x1(), 50 + (c.w - fw * n) / 2) << c.caption;
-        EXPECT_EQ(b.text_y1(), 40 + (c.h - fh) / 2) << c.caption;
+        EXPECT_EQ(b.text_x1(), c.x) << c.caption;
+        EXPECT_EQ(b.text_y1(), c.y) << c.caption;
         int left = b.text_x1() - 50, right = (50 + c.w - 1) - (b.text_x1() + fw * n - 1);
         EXPECT_LE(left - right, 1) << c.caption;
         EXPECT_GE(left - right, -1) << c.caption;

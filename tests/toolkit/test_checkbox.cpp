@@ -99,23 +99,19 @@ TEST_F(CheckboxTest, SetValueByTruthValuesLogsNothing) {
     EXPECT_EQ(f->get_value(), 5);
     EXPECT_TRUE(client.logs.empty());
     EXPECT_STREQ(f->get_control_text(), "0x00000005");
+    // The text is read with its base: with truth values 1, 2, 4 "0x10" (16)
+    // and "010" (8) check nothing; with 16, 8, 4, 2, 1 they check one box.
+    CHECKBOX_FRAME *wide = make(5, 0, {16, 8, 4, 2, 1});
     struct {
+        CHECKBOX_FRAME *frame;
         const char *text;
         long value;
-    } texts[] = {{"0x10", 0}, {"010", 0}, {"6", 6}, {"3", 3}};
-    // With truth values 1, 2, 4: "0x10" (16) and "010" (8) check nothing.
+    } texts[] = {{f, "0x10", 0},     {f, "010", 0},     {f, "6", 6}, {f, "3", 3},
+                 {wide, "0x10", 16}, {wide, "010", 8}};
     for (auto &t : texts) {
-        f->set_control_text(t.text);
-        EXPECT_EQ(f->get_value(), t.value) << t.text;
+        t.frame->set_control_text(t.text);
+        EXPECT_EQ(t.frame->get_value(), t.value) << t.text << (t.frame == wide ? " (16, 8, 4, 2, 1)" : " (1, 2, 4)");
     }
-}
-
-TEST_F(CheckboxTest, TextIsReadWithItsBase) {
-    CHECKBOX_FRAME *f = make(5, 0, {16, 8, 4, 2, 1});
-    f->set_control_text("0x10");
-    EXPECT_EQ(f->get_value(), 16);
-    f->set_control_text("010");
-    EXPECT_EQ(f->get_value(), 8);
 }
 
 TEST_F(CheckboxTest, BoxWithTruthValueZeroIsAlwaysChecked) {

@@ -147,6 +147,27 @@ TEST(WidgetPictures, SizesTheLayoutsDependOn) {
     for (int i = 0; i < 22 * 22; i++)
         differ += blk_pixels(small_slider_up_button_up)[i] != blk_pixels(small_slider_up_button_down)[i];
     EXPECT_GT(differ, 0);
+    // The edges are the two-pixel band round the picture: light (29) on the
+    // top and right and shadow (23) on the left and bottom when raised,
+    // exchanged when pressed; the face and the arrow inside are the same.
+    const unsigned char *up = blk_pixels(small_slider_up_button_up), *down = blk_pixels(small_slider_up_button_down);
+    auto at = [](const unsigned char *p, int x, int y) { return int(p[y * 22 + x]); };
+    EXPECT_EQ(at(up, 10, 0), 29);
+    EXPECT_EQ(at(up, 21, 10), 29);
+    EXPECT_EQ(at(up, 0, 10), 23);
+    EXPECT_EQ(at(up, 10, 21), 23);
+    int edge_pixels = 0;
+    for (int y = 0; y < 22; y++)
+        for (int x = 0; x < 22; x++) {
+            if (x < 2 || y < 2 || x >= 20 || y >= 20) {
+                edge_pixels++;
+                int u = at(up, x, y), d = at(down, x, y);
+                EXPECT_TRUE((u == 29 && d == 23) || (u == 23 && d == 29)) << x << "," << y << ": " << u << "/" << d;
+            } else {
+                EXPECT_EQ(at(up, x, y), at(down, x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(differ, edge_pixels);
     const char *bad[] = {"ab", "a", nullptr};
     EXPECT_EXIT(make_art_block("bad", bad, 0), ::testing::ExitedWithCode(1), "invalid widget picture 'bad'");
 }

@@ -77,7 +77,13 @@ TEST_F(SliderTest, ValuesAtTheEndsOfTheRail) {
     EXPECT_STREQ(s->get_control_text(), "500");
     s->set_control_text("120");
     EXPECT_EQ(client.heard.back(), 120);
-    EXPECT_EQ(s->button_x1() - s->rail_x1(), 120000 / s->step());
+    // A rail of 250 pixels and a button of 20 leave 230 pixels of travel: a
+    // step of 1000000 / 230 = 4347 position units a pixel, and 120 client
+    // units (120000) put the button 27 pixels in (27.6, rounded down).
+    EXPECT_EQ(s->rail_len(), 250);
+    EXPECT_EQ(s->button_x2() - s->button_x1() + 1, 20);
+    EXPECT_EQ(s->step(), 4347);
+    EXPECT_EQ(s->button_x1() - s->rail_x1(), 27);
     // The arrow operations stop at the ends.
     s->set_slider(0);
     size_t n = client.heard.size();
