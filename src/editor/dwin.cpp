@@ -19,6 +19,7 @@
 #include "raster/dump.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
+#include "toolkit/colour_selector.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/pointer.h"
 #include "toolkit/slider.h"
@@ -34,7 +35,6 @@ std::vector<DWIN *> DWIN::all_windows;
 
 const char *(*dwin_vchar_font_name)(int id) = nullptr;
 void (*dwin_vchar_scale)(int scale) = nullptr;
-void (*dwin_colour_selector_hook)(DWIN *w, int x, int y, int colour) = nullptr;
 void (*dwin_font_selector_hook)(DWIN *w) = nullptr;
 
 namespace {
@@ -93,7 +93,8 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
       focus_image(nullptr), own_zone(nullptr), current_zone(nullptr), picture_field(nullptr), hslider(nullptr),
       vslider(nullptr), sslider(nullptr), title(nullptr), comment(nullptr), ddev(), drawing_width(width),
       drawing_height(height), completed(completed_cb), aborted(aborted_cb), context(ctx), dirty(0),
-      redraw_in_background(1), drawing_changed(0), setting_scrn_xlen(0), setting_scrn_ylen(0), question(nullptr) {
+      redraw_in_background(1), drawing_changed(0), setting_scrn_xlen(0), setting_scrn_ylen(0), question(nullptr),
+      colour_selector(nullptr) {
     int scrn_x = setting("dwin.scrn_x"), scrn_y = setting("dwin.scrn_y");
     int scrn_xlen = setting("dwin.scrn_xlen"), scrn_ylen = setting("dwin.scrn_ylen");
     int min_width = setting("dwin.min_width"), min_height = setting("dwin.min_height");
@@ -172,6 +173,10 @@ DWIN::~DWIN() {
     delete question;
     question = nullptr;
     delete_dialogs();
+    // The selector would hand its colour to this window.
+    if (colour_selector && LOCAL_COLOUR_SELECTOR::local_colour_selector == colour_selector)
+        delete colour_selector;
+    colour_selector = nullptr;
     // The locator (held, or in transit while a menu of this window is on
     // top) goes to another drawing window, or away with this one.
     LOCATOR *l = locator;
@@ -501,11 +506,10 @@ void DWIN::select_colour(int colour) {
 }
 
 void DWIN::invoke_colour_selector(int x, int y) {
-    static bool noted = false;
-    if (dwin_colour_selector_hook)
-        dwin_colour_selector_hook(this, x - 8, y - 8, DEFAULT_PROPERTY::default_property ? DEFAULT_PROPERTY::default_property->get_colour() : 15);
-    else
-        note_once(noted, "the colour selector");
+    int colour = DEFAULT_PROPERTY::default_property ? DEFAULT_PROPERTY::default_property->get_colour() : 15;
+    colour_selector = LOCAL_COLOUR_SELECTOR::open("local_colour_selector", x - 8, y - 8, colour,
+                                                  task_func(&DWIN::select_colour), task_func(&DWIN::select_colour),
+                                                  this);
 }
 
 void DWIN::font_dialog_launch() {

@@ -223,6 +223,7 @@ class DWIN : public CONTROL_FRAME {
     int setting_scrn_xlen, setting_scrn_ylen;  // "dwin.scrn_xlen", "dwin.scrn_ylen"
     std::vector<CONTROL_FRAME *> dialogs;
     CONTROL_FRAME *question;  // the open unsaved-change question, or null
+    CONTROL_FRAME *colour_selector;  // the "Select colour" selector opened last
     friend class UNSAVED_QUESTION;
 };
 
@@ -236,9 +237,8 @@ extern const char *(*dwin_vchar_font_name)(int id);
 // Scales the vector font to a zoom (the window's scale); installed by the
 // vector font.  Null: nothing is scaled.
 extern void (*dwin_vchar_scale)(int scale);
-// The colour and font dialogs of the window; installed by their owners.
-// Null: the log notes that they are not there.
-extern void (*dwin_colour_selector_hook)(DWIN *w, int x, int y, int colour);
+// The font dialog of the window; installed by its owner.  Null: the log
+// notes that it is not there.
 extern void (*dwin_font_selector_hook)(DWIN *w);
 
 // Installs the window's services into the layers below (toolkit hooks,

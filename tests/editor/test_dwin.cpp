@@ -25,7 +25,10 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
+#include "objects/property.h"
 #include "toolkit/button.h"
+#include "toolkit/colour_selector.h"
+#include "toolkit/dwin_object_hooks.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/slider.h"
 #include "toolkit/toolkit_hooks.h"
@@ -986,6 +989,17 @@ TEST_F(DwinTest, DialogsOfTheWindowCloseWithIt) {
     d->quit_dwin();
     EXPECT_EQ(CONTROL_FRAME::get_count(), frames - 2) << "the window and its dialog";
     EXPECT_EQ(CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1), kept);
+    // "Select colour": the selector sets the default property's colour and
+    // closes with its window.
+    if (!DEFAULT_PROPERTY::default_property)
+        DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    DWIN *e = open();
+    e->invoke_colour_selector(300, 300);
+    ASSERT_NE(LOCAL_COLOUR_SELECTOR::local_colour_selector, nullptr);
+    e->select_colour(77);
+    EXPECT_EQ(DEFAULT_PROPERTY::default_property->get_colour(), 77);
+    e->quit_dwin();
+    EXPECT_EQ(LOCAL_COLOUR_SELECTOR::local_colour_selector, nullptr);
 }
 
 // ---------------------------------------------------------------- hooks and reports
@@ -1000,6 +1014,17 @@ TEST_F(DwinTest, HooksOfTheWindow) {
     EXPECT_EQ(ddev_of_window(d), d->get_ddev());
     EXPECT_EQ(dwin_picture_height(d), 480);
     EXPECT_EQ(d->get_dwin(), d);
+    // The services of the dialogs that change the drawing are the list's.
+    d->get_gph_obj()->append(BOX_OBJECT::make(d->get_ddev(), 0, 0, 5, 5, 31));
+    d->get_gph_obj()->append(BOX_OBJECT::make(d->get_ddev(), 0, 0, 5, 5, 32));
+    EXPECT_EQ(dwin_object_hooks.frame(d), d);
+    EXPECT_EQ(dwin_object_hooks.get_len(d), 2);
+    dwin_object_hooks.swap(d, 0, 1);
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(d->get_gph_obj()->get(0))->colour, 32);
+    EXPECT_EQ(d->get_drawing_changed(), 1);
+    EXPECT_EQ(dwin_object_hooks.set_window_dirty(d), 0) << "the cover has the focus";
+    d->get_gph_obj()->get_obj_list()->reset_len();
+    d->set_drawing_changed(0);
     // Deleting an object through its menu takes it out of the window's list
     // and counts as a change.
     d->set_frame_focus();
