@@ -826,6 +826,15 @@ TEST_F(DwinTest, LocatorShowsTheViewAndMovesWithTheFocus) {
     // The view box and the cross are drawn in the picture area.
     EXPECT_EQ(px(l->get_xbase(), l->get_ybase()), 15);
     EXPECT_EQ(px(l->get_xbase() + s.cross_x, l->get_ybase() + 40), 15);
+    // A view change that moves nothing the locator draws redraws nothing.
+    rec.puts.clear();
+    rec.other = 0;
+    l->refresh();
+    a->slider_hlog(700);  // nothing to scroll at the top of the zoom
+    EXPECT_EQ(rec.other, 0);
+    EXPECT_EQ(rec.touching(l->get_xbase(), l->get_ybase(), l->get_xbase() + l->get_xlen() - 1,
+                           l->get_ybase() + l->get_ylen() - 1),
+              0);
     // Zoomed in, a press at the locator's centre asks for the world's
     // centre; one in its corner is corrected to the nearest reachable one.
     a->slider_slog(500);
