@@ -93,7 +93,7 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
       focus_image(nullptr), own_zone(nullptr), current_zone(nullptr), picture_field(nullptr), hslider(nullptr),
       vslider(nullptr), sslider(nullptr), title(nullptr), comment(nullptr), ddev(), drawing_width(width),
       drawing_height(height), completed(completed_cb), aborted(aborted_cb), context(ctx), dirty(0),
-      redraw_in_background(1), drawing_changed(0), setting_scrn_xlen(0), setting_scrn_ylen(0), question(nullptr),
+      redraw_in_background(1), drawing_changed(0), question(nullptr),
       colour_selector(nullptr) {
     int scrn_x = setting("dwin.scrn_x"), scrn_y = setting("dwin.scrn_y");
     int scrn_xlen = setting("dwin.scrn_xlen"), scrn_ylen = setting("dwin.scrn_ylen");
@@ -106,8 +106,6 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
     int slider_type = setting("dwin.slider_type");
     int title_x = setting("dwin.title_x"), title_y = setting("dwin.title_y");
     int title_xlen = setting("dwin.title_xlen"), title_ylen = setting("dwin.title_ylen");
-    setting_scrn_xlen = scrn_xlen;
-    setting_scrn_ylen = scrn_ylen;
 
     set_colour_properties(get_default_colour());
     set_coord(x1, y1, x1 + xlen - 1, y1 + ylen - 1);

@@ -220,7 +220,6 @@ class DWIN : public CONTROL_FRAME {
     int dirty;
     int redraw_in_background;
     int drawing_changed;
-    int setting_scrn_xlen, setting_scrn_ylen;  // "dwin.scrn_xlen", "dwin.scrn_ylen"
     std::vector<CONTROL_FRAME *> dialogs;
     CONTROL_FRAME *question;  // the open unsaved-change question, or null
     CONTROL_FRAME *colour_selector;  // the "Select colour" selector opened last
