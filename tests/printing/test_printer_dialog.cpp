@@ -464,8 +464,23 @@ TEST_F(PrinterDialogTest, FourPagesGoToFourNumberedFiles) {
     type_into(PRINTER_DRIVER_SETUP::paper_size_prtdrv_item->get_width_spinner(), "1");
     type_into(PRINTER_DRIVER_SETUP::paper_size_prtdrv_item->get_length_spinner(), "1");
     accept_file("out");
+    FILE *saved_debug = debug_fp;
+    debug_fp = tmpfile();
     press_ok();
+    fflush(debug_fp);
+    rewind(debug_fp);
+    // The dialog's own lines among those of the page engine.
+    std::string debug_text;
+    char line[512];
+    while (fgets(line, sizeof line, debug_fp))
+        if (strncmp(line, "PRINTER_DIALOG", 14) == 0)
+            debug_text += line;
+    fclose(debug_fp);
+    debug_fp = saved_debug;
     ASSERT_EQ(dlg, nullptr) << message();
+    // One line for OK, one for each sheet.
+    std::string per_sheet = "PRINTER_DIALOG::print : print_resolution = 50\n";
+    EXPECT_EQ(debug_text, "PRINTER_DIALOG : selected_printer_type = 4\n" + per_sheet + per_sheet + per_sheet + per_sheet);
     for (const char *f : {"out.000", "out.001", "out.002", "out.003"}) {
         PNG_READ png = read_png(dir.file(f));
         EXPECT_TRUE(png.ok) << f;
@@ -614,6 +629,15 @@ TEST(PrinterDialogCast, AnotherControlIsNoPrinterDialog) {
     wtest::HOST *h = new wtest::HOST();
     EXPECT_DEATH(get_printer_dialog_control(static_cast<CONTROL *>(h)), "invalid PRINTER_DIALOG");
     delete h;
+}
+
+TEST(PrinterOptionItem, MoreThanThirtyTwoRadioRowsStopTheProgram) {
+    free(launch_dir);
+    launch_dir = strdup(VELM_SOURCE_DIR "/data");
+    init_memory_screen(1024, 768);
+    std::vector<PRTDRV_ITEM_PARAM> rows(33, PRTDRV_ITEM_PARAM("row", 1));
+    ZOOM_PRTDRV_ITEM item(nullptr, nullptr);
+    EXPECT_DEATH(item.use_radio_buttons_format(33, rows.data()), "array too long");
 }
 
 }  // namespace
