@@ -24,6 +24,7 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/db.h"
+#include "support/run_program.h"
 #include "support/tempdir.h"
 #include "toolkit/button.h"
 #include "toolkit/checkbox.h"
@@ -437,7 +438,23 @@ TEST_F(PrinterDialogTest, OkPrintsWhatTheDriversPrintForEachPrinterType) {
         std::string got = read_file(dir.file(c.file)), want = read_file(ref);
         EXPECT_GT(got.size(), 100u) << c.file;
         EXPECT_TRUE(got == want) << c.file << ": " << got.size() << " bytes, the driver wrote " << want.size();
+        if (c.type == 3) {
+            // Ghostscript reads the page and finds ink on it.
+            std::string out = dir.file("gs.ppm");
+            ProgramResult g = run_program({find_tool("gs"), "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q",
+                                           "-sDEVICE=ppmraw", "-r50", "-g100x150", "-sOutputFile=" + out,
+                                           dir.file(c.file)});
+            EXPECT_EQ(g.status, 0) << g.out << g.err;
+            PPM_READ ppm = read_ppm(out);
+            EXPECT_EQ(ppm.width, 100);
+            size_t inked = 0;
+            for (unsigned char v : ppm.rgb)
+                inked += v < 128;
+            EXPECT_GT(inked, 0u);
+        }
         if (c.type == 4) {
+            ProgramResult check = run_program({find_tool("pngcheck"), dir.file(c.file)});
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
             PNG_READ png = read_png(dir.file(c.file));
             ASSERT_TRUE(png.ok);
             EXPECT_EQ(png.width, 100);  // 2 x 3 inches at 50 dots per inch
