@@ -326,6 +326,55 @@ TEST_P(PrinterDialogX, RefusalsShowTheirMessageThenCancelCloses) {
     EXPECT_FALSE(s.open);
 }
 
+// Ctrl-L over the dialog with each option on show: the dump holds the
+// frame buffer's pixels, the option frame is drawn, and the chosen radio
+// button shows its pressed picture while the others show the raised one.
+TEST_P(PrinterDialogX, ScreenDumpsOfEveryOptionFrame) {
+    STATE s = open_dialog();
+    ASSERT_TRUE(s.open) << prog->err_text();
+    const int chosen[8] = {-1, 0, 0, 1, 1, 0, -1, 0};  // the start selections
+    for (int r = 0; r < 8; r++) {
+        if (r != 0)
+            s = show_row(s, r);
+        in->move(BARE_X, BARE_Y);
+        in->pause_ms(100);
+        in->key(XK_l, true);
+        std::string dump = dir->file("scrn" + std::string(r < 10 ? "000" : "00") + std::to_string(r) + ".png");
+        for (int i = 0; i < 100 && !file_exists(dump); i++)
+            in->pause_ms(50);
+        std::vector<unsigned char> fb = frame_buffer();
+        ASSERT_EQ(fb.size(), size_t(SCREEN_W) * SCREEN_H);
+        PNG_READ shot = read_png(dump);
+        ASSERT_TRUE(shot.ok) << dump;
+        auto px = [&](int x, int y) { return shot.pixels[size_t(y) * SCREEN_W + x]; };
+        size_t differ = 0;
+        std::set<int> colours;
+        // The option frame: 56..743 x 330..723.
+        for (int y = 330; y < 724; y++)
+            for (int x = 56; x < 744; x++) {
+                differ += px(x, y) != fb[size_t(y) * SCREEN_W + x];
+                colours.insert(px(x, y));
+            }
+        EXPECT_EQ(differ, 0u) << "row " << r;
+        EXPECT_GE(colours.size(), 3u) << "row " << r;
+        if (chosen[r] < 0)
+            continue;
+        // Each button's picture, compared with the chosen one's.
+        RECT on = s.at["radio" + std::to_string(chosen[r])];
+        for (int b = 0; s.at.count("radio" + std::to_string(b)); b++) {
+            RECT box = s.at["radio" + std::to_string(b)];
+            size_t unlike = 0;
+            for (int y = 0; y <= box.y2 - box.y1; y++)
+                for (int x = 0; x <= box.x2 - box.x1; x++)
+                    unlike += px(box.x1 + x, box.y1 + y) != px(on.x1 + x, on.y1 + y);
+            if (b == chosen[r])
+                EXPECT_EQ(unlike, 0u);
+            else
+                EXPECT_GT(unlike, 0u) << "row " << r << " button " << b;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, PrinterDialogX, ::testing::Values(8, 24));
 
 }  // namespace
