@@ -26,6 +26,7 @@
 #include "settings/db.h"
 #include "support/run_program.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 #include "toolkit/button.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/file_selector.h"
@@ -567,6 +568,25 @@ TEST_F(PrinterDialogTest, FailuresShowTheirReasonAndKeepTheDialogOpen) {
         dlg = nullptr;
     }
     EXPECT_FALSE(file_exists(dir.file("n")));
+}
+
+// A directory the user may not write into, entered through the selector.
+TEST_F(PrinterDialogTest, AnUnwritableDirectoryShowsTheSystemsRefusal) {
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0555), 0);
+    open_dialog();
+    pick_printer(4);
+    accept_file("locked");
+    accept_file("x.png");
+    ASSERT_EQ(row(6), "File        : x.png");
+    std::string shown = run_unprivileged([this] {
+        press_ok();
+        return dlg ? message() : std::string("printed");
+    });
+    EXPECT_NE(shown.find("sheet 1 of 1 failed: error 13 returned while trying to open PNG file 'x.png'"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(file_exists(dir.file("locked/x.png")));
 }
 
 TEST_F(PrinterDialogTest, CancelClosesTheDialogBeforeTheCallerHearsOfIt) {
