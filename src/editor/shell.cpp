@@ -7,9 +7,11 @@
 
 #include "editor/command_line.h"
 #include "editor/init_velm.h"
+#include "editor/object_colour.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
 #include "objects/import_filter.h"
+#include "objects/object_core.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -128,6 +130,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    object_core_services.change_object_colour = open_object_colour_selector;
 
     init_err_log("err_log");
     init_screen();

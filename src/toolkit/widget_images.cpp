@@ -923,3 +923,36 @@ const char *const art_small_button_up[] = {
     nullptr};
 }  // namespace
 ART(small_button_up, art_small_button_up);
+
+// The colour selector's dropper: a pipette, bulb at the top right, tip at
+// the bottom left (24 x 24), raised (_up) and pressed (_down).
+namespace {
+const char *const art_dropper_icon[] = {
+    "-+++++++++++++++++++++++",
+    "--++++++++++++++++++++++",
+    "--..................####",
+    "--.................#xxx#",
+    "--................#xxxxx",
+    "--...............#xxxxxx",
+    "--..............##xxxxx#",
+    "--.............#x#xxxx#+",
+    "--............#xxx#xx#++",
+    "--...........#www#x##.++",
+    "--..........#www#.#x#.++",
+    "--.........#www#...#..++",
+    "--........#www#.......++",
+    "--.......#www#........++",
+    "--......#www#.........++",
+    "--.....#www#..........++",
+    "--....#www#...........++",
+    "--...#www#............++",
+    "--..#ww#..............++",
+    "--..#w#...............++",
+    "--.#x#................++",
+    "--.xx.................++",
+    "-----------------------+",
+    "------------------------",
+    nullptr};
+}  // namespace
+ART(dropper_icon_up, art_dropper_icon);
+PRESSED_ART(dropper_icon_down, art_dropper_icon);

@@ -56,4 +56,7 @@ SCRN_BLK *make_art_block(const char *name, const char *const *rows, int pressed)
 extern SCRN_BLK *spinner_up_button_up, *spinner_up_button_down;
 extern SCRN_BLK *spinner_down_button_up, *spinner_down_button_down;
 
+// The colour selector's dropper, 24 x 24, raised (_up) and pressed (_down).
+extern SCRN_BLK *dropper_icon_up, *dropper_icon_down;
+
 #endif
