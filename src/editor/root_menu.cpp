@@ -4,18 +4,14 @@
 #include "editor/shell.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
+#include "toolkit/bit_mapped_font_selector.h"
 #include "toolkit/menu.h"
 
-// Stand-ins for the drawing window and the bitmap-font selector, which are
-// not part of this version: each option reports and leaves everything as
-// it is.  They are weak, so that the real functions replace them as soon as
-// they are linked in.
+// Stand-in for the drawing window, which is not part of this version: the
+// option reports and leaves everything as it is.  It is weak, so that the
+// real function replaces it as soon as it is linked in.
 __attribute__((weak)) void DWIN::launch_dwin(void *) {
     X_REPORT("the drawing window is not available in this version\n");
-}
-
-__attribute__((weak)) void bit_mapped_font_selector_proc(void *) {
-    X_REPORT("the bitmap-font selector is not available in this version\n");
 }
 
 ROOT_MENU root_menu(nullptr, 710, 0,

@@ -12,8 +12,4 @@ extern ROOT_MENU root_menu;
 // Hands the tree to the menu code (MENU::activate_root_menu shows it).
 void build_root_menu();
 
-// "bit mapped fonts": opens the bitmap-font selector.  Until the selector
-// exists the option says so in the error log and nothing else happens.
-void bit_mapped_font_selector_proc(void *);
-
 #endif

@@ -25,6 +25,7 @@
 #include "settings/err_log.h"
 #include "settings/parser.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit_hooks.h"
 #include "toolkit/zone.h"
@@ -139,6 +140,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_import_record_loaders();
     install_property_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    install_custom_menu_record_loader();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();

@@ -13,6 +13,7 @@
 #define VELM_TOOLKIT_MENU_H
 
 #include <initializer_list>
+#include <memory>
 
 #include "toolkit/control_frame.h"
 
@@ -153,6 +154,8 @@ struct MENU_CALL {
     void (*fn2)(int, int, void *);
     void *arg;
     int x, y;
+    // What the callee needs beyond the menus, held until the call returns.
+    std::shared_ptr<void> keep;
     void run() const;
 };
 

@@ -10,11 +10,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "editor/startup_support.h"
+#include "objects/object_list.h"
+#include "objects/read_object_list.h"
+#include "raster/clip.h"
+#include "raster/font.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+#include "settings/db.h"
+#include "toolkit/bit_mapped_font_selector.h"
+#include "toolkit/zone.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -280,17 +290,17 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
         differ += main.px[i] != refreshed.px[i];
     EXPECT_EQ(differ, 0);
 
-    // 6. The other options, "exit" last: "open draw window" and "bit mapped
-    // fonts" open what this version does not have and say so in the error
-    // log, "reload setup" reads velm.ini again without a word; the program
-    // goes on after each until "exit".
+    // 6. The other options, "exit" last: "open draw window" opens what this
+    // version does not have and says so in the error log, "reload setup"
+    // reads velm.ini again without a word; the program goes on after each
+    // until "exit".  ("bit mapped fonts" has its own test.)
     auto choose = [&](int choice) {
         Dump d = open_submenu(menu);
         ASSERT_TRUE(d.ok());
         EXPECT_EQ(menu_box(d).y2, sub.y2) << "the submenu is open";
         click_at(sub.x1 + 20, row_y(choice));
     };
-    for (int choice : {0, 3, 2})
+    for (int choice : {0, 2})
         choose(choice);
     // Still running, the menus closed and nothing else drawn.
     Dump after = dump();
@@ -305,20 +315,17 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(inst_.work + "/stdout.txt"), std::string(25, '\n'));
     EXPECT_EQ(read_file(inst_.work + "/stderr.txt"), "SIGINT not caught by app under Linux\n");
-    // The run header, the start-up script's line and the two reports of the
-    // options that are not there yet, in the order chosen, and nothing else.
+    // The run header, the start-up script's line and the report of the
+    // option that is not there yet, and nothing else.
     std::string log = inst_.err_log();
     EXPECT_EQ(log.rfind("\n*** ", 0), 0u) << log;
     EXPECT_NE(log.find("\"data_section defined\""), std::string::npos) << log;
     size_t dwin = log.find(" : the drawing window is not available in this version\n");
-    size_t fonts = log.find(" : the bitmap-font selector is not available in this version\n");
     EXPECT_NE(dwin, std::string::npos) << log;
-    EXPECT_NE(fonts, std::string::npos) << log;
-    EXPECT_LT(dwin, fonts) << log;
     int reports = 0;
     for (size_t at = log.find("func '"); at != std::string::npos; at = log.find("func '", at + 1))
         reports++;
-    EXPECT_EQ(reports, 2) << log;
+    EXPECT_EQ(reports, 1) << log;
     // Nothing was dumped into the build tree's launch directory.
     EXPECT_FALSE(exists(std::string(VELM_LAUNCH_DIR) + "/scrn0000.png"));
 }
@@ -356,6 +363,168 @@ TEST_P(RawMouseLine, PointerMovesShowOnTheBottomLine) {
     expect_clear_outside(again, {{wx1(), wy1(), wx2(), wy2()}, bottom});
     ProgramResult r = prog_.stop(100);
     (void)r;
+}
+
+// The selector as the memory back end draws it on a cleared screen of the
+// same size, from the same settings and fonts: the rectangle at (50, 50)
+// row by row.
+std::vector<unsigned char> reference_selector(const char *font, int selected, int w, int h) {
+    static bool loaded = false;
+    if (!loaded) {
+        free(launch_dir);
+        launch_dir = strdup(VELM_LAUNCH_DIR);
+        install_raster_record_loaders();
+        delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+        loaded = true;
+    }
+    init_memory_screen(1024, 768);
+    reset_clip_region();
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++)
+            *screen_addr(x, y) = 0;
+    select_default_font(font);
+    TASK receiver;
+    BIT_MAPPED_FONT_SELECTOR *s = new BIT_MAPPED_FONT_SELECTOR("bit_mapped_font_selector", 50, 50,
+                                                               "Bit Mapped Font Selector", nullptr, nullptr, &receiver);
+    s->draw();
+    if (selected >= 0)
+        s->item_selected(selected, 0);
+    std::vector<unsigned char> px;
+    for (int y = 50; y < 50 + h; y++)
+        for (int x = 50; x < 50 + w; x++)
+            px.push_back(*screen_addr(x, y));
+    delete s;
+    ZONE::purge_destroyed_zones();
+    return px;
+}
+
+TEST_P(Startup, BitMappedFontsChangeTheDefaultFont) {
+    press_ok();
+    dump();
+    press_ok();
+    Dump main = dump();
+    ASSERT_TRUE(main.ok());
+    Box menu = menu_box(main);
+    std::map<std::string, int> fs = scope_values(read_file(inst_.launch + "/velm.ini"), "font_sel");
+    ASSERT_EQ(fs.size(), 26u) << "the font_sel block of velm.ini";
+    const int sw = fs["width"], sh = fs["height"];
+    const int small = 20;  // "fnt0_6x13" in the shipped velm.cfg
+    const int row_h = kSmallH;
+    auto row_point = [&](int i, int &x, int &y) {
+        x = 50 + fs["listbox_x1"] + 20;
+        y = 50 + fs["listbox_y1"] + 4 + i * row_h + row_h / 2;
+    };
+    auto button_point = [&](const char *b, int &x, int &y) {
+        x = 50 + fs[std::string(b) + "_x"] + fs[std::string(b) + "_xlen"] / 2;
+        y = 50 + fs[std::string(b) + "_y"] + fs[std::string(b) + "_ylen"] / 2;
+    };
+    // Opens the root submenu; returns its width and the distance between
+    // two of its rows that begin with the same letter.
+    auto submenu = [&](int &width, int &spacing, std::vector<std::pair<int, int>> &rows) {
+        Dump open = open_submenu(menu);
+        ASSERT_TRUE(open.ok());
+        // (The bottom line shows the colour-stack depth once a dialog has
+        // been built.)
+        Box sub = ink_box(open, 0, open.width / 2, 0, open.width - 1, 400);
+        width = sub.x2 - sub.x1 + 1;
+        rows = text_rows(open, sub.x1 + 6, sub.x2 - 6, menu.y2 + 4, sub.y2 - 3);
+        ASSERT_EQ(rows.size(), 5u);
+        spacing = rows[2].first - rows[1].first;  // "refresh screen", "reload setup"
+    };
+    // "bit mapped fonts" in the root submenu.
+    auto open_selector = [&]() {
+        std::vector<std::pair<int, int>> rows;
+        int width, spacing;
+        submenu(width, spacing, rows);
+        click_at(menu.x2 - width + 20, (rows[3].first + rows[3].second) / 2);
+    };
+    // The selector's rectangle in a dump taken with the pointer away.
+    auto shown = [&]() {
+        in_.move(1000, 740);
+        Dump d = dump();
+        std::vector<unsigned char> px;
+        for (int y = 50; y < 50 + sh; y++)
+            for (int x = 50; x < 50 + sw; x++)
+                px.push_back(d.at(x, y));
+        return px;
+    };
+    auto differ = [](const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    };
+
+    int width_system, spacing;
+    std::vector<std::pair<int, int>> rows;
+    submenu(width_system, spacing, rows);
+    EXPECT_EQ(spacing, 21) << "a row is the font height and 8";
+    in_.move(1000, 740);
+    dump();
+
+    // The selector at (50, 50): the sample in the default font, then a
+    // click shows "font 20 'fnt0_6x13'" and the sample in it.
+    open_selector();
+    EXPECT_EQ(differ(shown(), reference_selector("system", -1, sw, sh)), 0);
+    int x, y;
+    row_point(small, x, y);
+    click_at(x, y);
+    EXPECT_EQ(differ(shown(), reference_selector("system", small, sw, sh)), 0);
+    // OK: the chosen font is the default font of what is built next.
+    button_point("ok_button", x, y);
+    click_at(x, y);
+    int width_small;
+    submenu(width_small, spacing, rows);
+    EXPECT_EQ(spacing, 21);
+    EXPECT_EQ(width_system - width_small, 16 * (kSystemW - kSmallW)) << "sixteen characters of the widest row";
+    in_.move(1000, 740);
+    dump();
+    open_selector();
+    EXPECT_EQ(differ(shown(), reference_selector("fnt0_6x13", -1, sw, sh)), 0);
+
+    // OK with nothing chosen (on the selector now open), and CANCEL after a
+    // choice, keep the font.
+    for (const char *b : {"ok_button", "cancel_button"}) {
+        if (std::string(b) == "cancel_button") {
+            open_selector();
+            row_point(0, x, y);
+            click_at(x, y);
+        }
+        button_point(b, x, y);
+        click_at(x, y);
+        int w;
+        submenu(w, spacing, rows);
+        EXPECT_EQ(w, width_small) << b;
+        in_.move(1000, 740);
+        dump();
+    }
+
+    // A double click on "system" accepts it.
+    open_selector();
+    row_point(21, x, y);
+    click_at(x, y);
+    in_.click(1);
+    int w;
+    submenu(w, spacing, rows);
+    EXPECT_EQ(w, width_system);
+    in_.move(1000, 740);
+    dump();
+
+    // "exit": status 0, and nothing in the error log but the run header and
+    // the start-up script's line.
+    Dump d = open_submenu(menu);
+    ASSERT_TRUE(d.ok());
+    std::vector<std::pair<int, int>> last = text_rows(d, menu.x2 - w + 7, menu.x2 - 6, menu.y2 + 4, 400);
+    ASSERT_GE(last.size(), 5u);
+    click_at(menu.x2 - w + 20, (last[4].first + last[4].second) / 2);
+    ProgramResult r = prog_.stop(5000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    std::string log = inst_.err_log();
+    EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+    EXPECT_EQ(log.find("func '"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RawMouseLine, ::testing::Values(8, 24),

@@ -8,13 +8,17 @@
 // 'r' the root menu, 's' writes the open menus and frames ("now ..."; every
 // change of them is also written, as "state ..."), 'p' writes the frame
 // buffer to $WDEMO_FB, 'q' quits.  't' opens the window of text inputs
-// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).
+// (wdemo_text_inputs.h), 'l' the list window (wdemo_lists.h).  'f' opens a
+// file selector (in the directory "files" beside the program, when there is
+// one), 'g' writes what it shows ("fsel ..."); its callbacks write "file
+// completed CWD|NAME" and "file aborted" and close it.
 #include <sys/times.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "raster/box.h"
 #include "raster/palette.h"
@@ -25,11 +29,14 @@
 #include "toolkit/button.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/file_selector.h"
+#include "toolkit/listbox.h"
 #include "toolkit/group_control.h"
 #include "toolkit/icon.h"
 #include "toolkit/label_field.h"
 #include "toolkit/led.h"
 #include "toolkit/menu.h"
+#include "toolkit/message_field.h"
 #include "toolkit/pointer.h"
 #include "toolkit/slider.h"
 #include "toolkit/title_field.h"
@@ -154,6 +161,56 @@ ROOT_MENU the_root_menu(nullptr, -1, -1,
                         new FAST_NEXT_MENU("menu", new EXEC_FUNC("one", plain_exec, (void *)"one"),
                                            new EXEC_POSITIONAL_FUNC("two", task_func(&MENU_CLIENT::where), &client)));
 
+std::string working_directory() {
+    std::vector<char> b(8192);
+    return getcwd(b.data(), b.size()) ? b.data() : "?";
+}
+
+// The caller of the file selector: writes what it is handed and closes it.
+class FILE_CLIENT : public TASK {
+  public:
+    void completed(FILE_SELECTOR *s) {
+        say("file completed " + working_directory() + "|" + s->get_filename());
+        delete s;
+        selector = nullptr;
+    }
+    void aborted(FILE_SELECTOR *s) {
+        say("file aborted");
+        delete s;
+        selector = nullptr;
+    }
+    void open() {
+        static bool entered = false;
+        if (selector)
+            return;
+        if (!entered && chdir("files") == 0)
+            entered = true;
+        selector = new FILE_SELECTOR("file_selector", FS_X, FS_Y, "Files", "start.vlm",
+                                     task_func(&FILE_CLIENT::completed), task_func(&FILE_CLIENT::aborted), this);
+        selector->draw();
+        say("file open");
+    }
+    // "fsel MESSAGE|NAME|CWD|x1,y1,x2,y2|FILES|DIRS|OK x1,y1|FILE LIST x2|DIR
+    // LIST x1", or "fsel none".
+    void show() {
+        if (!selector) {
+            say("fsel none");
+            return;
+        }
+        const char *m = selector->get_message_field()->get_control_text();
+        say("fsel " + std::string(m ? m : "") + "|" + selector->get_filename() + "|" + working_directory() + "|" +
+            std::to_string(selector->get_x1()) + "," + std::to_string(selector->get_y1()) + "," +
+            std::to_string(selector->get_x2()) + "," + std::to_string(selector->get_y2()) + "|" +
+            std::to_string(selector->get_filename_opt_cnt()) + "|" + std::to_string(selector->get_dir_opt_cnt()) +
+            "|" + std::to_string(selector->get_control("ok_button")->get_x1()) + "," +
+            std::to_string(selector->get_control("ok_button")->get_y1()) + "|" +
+            std::to_string(selector->get_file_listbox()->get_x2()) + "|" +
+            std::to_string(selector->get_dir_listbox()->get_x1()));
+    }
+    FILE_SELECTOR *selector = nullptr;
+};
+FILE_CLIENT file_client;
+
 void write_frame_buffer() {
     const char *path = getenv("WDEMO_FB");
     if (!path)
@@ -201,6 +258,8 @@ void root_keys(MOUSE *m, MOUSE *) {
     case 'l': open_lists_window(); break;
     case 's': say("now " + state_string()); break;
     case 'p': write_frame_buffer(); break;
+    case 'f': file_client.open(); break;
+    case 'g': file_client.show(); break;
     case 'q': quit = true; break;
     case 't': open_text_inputs(); break;
     default: break;

@@ -37,7 +37,9 @@ class WidgetX : public ::testing::TestWithParam<int> {
                                    std::to_string(SCREEN_H) + "\n{ vga\nscreen_mem_xlen = " + std::to_string(SCREEN_W) +
                                    "\nscreen_mem_ylen = " + std::to_string(SCREEN_H) +
                                    "\nsvga_bios_code = 0\n}\n{ misc\nsnapshot_interval = 500\n}\n"
-                                   "{ listbox\nslider_type = 1\n}\n{ palette_edit\nxlen = 160\nylen = 330\n}\n");
+                                   "{ listbox\nslider_type = 1\n}\n{ palette_edit\nxlen = 160\nylen = 330\n}\n" +
+                                   extra_ini());
+        prepare(*dir);
         prog.reset(new XProgram());
         ASSERT_TRUE(prog->start({dir->file("wdemo")}, server->display(), {"WDEMO_FB=" + dir->file("fb.raw")},
                                 dir->path()));
@@ -50,6 +52,11 @@ class WidgetX : public ::testing::TestWithParam<int> {
         in->move(SCREEN_W - 20, SCREEN_H - 20);
         in->pause_ms(50);
     }
+
+    // Settings a suite adds to the program's velm.ini, and what it puts
+    // beside the program before it starts.
+    virtual std::string extra_ini() const { return ""; }
+    virtual void prepare(TempDir &) {}
 
     void TearDown() override {
         if (in && prog && prog->running()) {

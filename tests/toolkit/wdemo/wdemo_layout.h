@@ -38,6 +38,9 @@ const int VS_X = 400, VS_Y = 170, VS_LEN = 240;
 // The four-way button steps both sliders.
 const int MULTI_X = 460, MULTI_Y = 180;
 
+// The file selector opened by the key 'f' (its size comes from velm.ini).
+const int FS_X = 100, FS_Y = 50;
+
 }  // namespace wdemo
 
 #endif

@@ -1,0 +1,153 @@
+// Custom menus: the option list, its record, and the dispatchers of its
+// built leaves.
+#include "toolkit/custom_menu.h"
+
+#include <cstring>
+
+#include "objects/keywords.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "settings/err_log.h"
+#include "toolkit/button.h"
+
+namespace {
+int live_dispatchers = 0;
+}
+
+// The dispatchers of one build, freed together along their ring when the
+// last leaf that can reach them is gone.
+class CUSTOM_MENU_RING {
+  public:
+    explicit CUSTOM_MENU_RING(CUSTOM_MENU_OPT_DISPATCHER *f) : first(f) {}
+    ~CUSTOM_MENU_RING() {
+        if (!first)
+            return;
+        CUSTOM_MENU_OPT_DISPATCHER *d = first->get_lnk();
+        first->set_lnk(nullptr);
+        while (d) {
+            CUSTOM_MENU_OPT_DISPATCHER *next = d->get_lnk();
+            delete d;
+            d = next;
+        }
+    }
+    CUSTOM_MENU_RING(const CUSTOM_MENU_RING &) = delete;
+    CUSTOM_MENU_RING &operator=(const CUSTOM_MENU_RING &) = delete;
+
+  private:
+    CUSTOM_MENU_OPT_DISPATCHER *first;
+};
+
+CUSTOM_MENU::CUSTOM_MENU() : count(0), options(nullptr) {}
+
+CUSTOM_MENU::CUSTOM_MENU(const CUSTOM_MENU &from) : count(from.count), options(nullptr) {
+    if (!from.options)
+        return;
+    options = new char *[MAX_OPTIONS]();
+    for (int i = 0; i < count; i++)
+        options[i] = widget_strdup(from.options[i]);
+}
+
+CUSTOM_MENU::~CUSTOM_MENU() {
+    for (int i = 0; i < count; i++)
+        delete[] options[i];
+    delete[] options;
+}
+
+void CUSTOM_MENU::add_option(const char *text) {
+    if (!text)
+        return;
+    for (int i = 0; i < count; i++)
+        if (strcmp(options[i], text) == 0)
+            return;
+    if (count == MAX_OPTIONS) {
+        X_REPORT("too many custom menu options, '%s' ignored\n", text);
+        return;
+    }
+    if (!options)
+        options = new char *[MAX_OPTIONS]();
+    options[count++] = widget_strdup(text);
+}
+
+MENU_OPT **CUSTOM_MENU::build_custom_menu(TASK_FUNC<char *> cb, TASK *receiver) {
+    static MENU_OPT *table[MAX_OPTIONS];
+    for (MENU_OPT *&e : table)
+        e = nullptr;
+    if (count == 0)
+        return table;
+    CUSTOM_MENU_OPT_DISPATCHER *d[MAX_OPTIONS];
+    for (int i = 0; i < count; i++)
+        d[i] = new CUSTOM_MENU_OPT_DISPATCHER(options[i], cb, receiver, i ? d[i - 1] : nullptr);
+    d[0]->set_lnk(d[count - 1]);
+    std::shared_ptr<CUSTOM_MENU_RING> ring = std::make_shared<CUSTOM_MENU_RING>(d[0]);
+    for (int i = 0; i < count; i++)
+        table[i] = new CUSTOM_MENU_EXEC_FUNC(d[i], ring);
+    return table;
+}
+
+void CUSTOM_MENU::save(WRITE_OBJECT_LIST *w) {
+    w->write_func_start("custom_menu");
+    for (int i = 0; i < count; i++) {
+        w->write_nl();
+        w->write(options[i]);
+    }
+    w->write_func_end(0);
+}
+
+void *CUSTOM_MENU::load(READ_OBJECT_LIST *r) {
+    CUSTOM_MENU *m = new CUSTOM_MENU();
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) {
+        // A parameter that is no string fails the read (the reader says
+        // so); what was added before it stays.
+        const char *s = r->get_param_str(i);
+        if (!s)
+            return m;
+        m->add_option(s);
+    }
+    for (int i = 0; i < n; i++)
+        r->pop_param_str();
+    return m;
+}
+
+static void discard_custom_menu(void *value) {
+    delete static_cast<CUSTOM_MENU *>(value);
+}
+
+void install_custom_menu_record_loader() {
+    install_record_loader("custom_menu", nullptr, CUSTOM_MENU::load, discard_custom_menu);
+}
+
+CUSTOM_MENU_OPT_DISPATCHER::CUSTOM_MENU_OPT_DISPATCHER(const char *t, TASK_FUNC<char *> c, TASK *r,
+                                                       CUSTOM_MENU_OPT_DISPATCHER *l)
+    : text(widget_strdup(t)), cb(c), receiver(r), link(l) {
+    live_dispatchers++;
+}
+
+CUSTOM_MENU_OPT_DISPATCHER::~CUSTOM_MENU_OPT_DISPATCHER() {
+    delete[] text;
+    live_dispatchers--;
+}
+
+int CUSTOM_MENU_OPT_DISPATCHER::get_live_cnt() {
+    return live_dispatchers;
+}
+
+void CUSTOM_MENU_OPT_DISPATCHER::exec_custom_menu_opt() {
+    call_task<char *>(receiver, cb, text);
+}
+
+CUSTOM_MENU_EXEC_FUNC::CUSTOM_MENU_EXEC_FUNC(CUSTOM_MENU_OPT_DISPATCHER *d, std::shared_ptr<CUSTOM_MENU_RING> r)
+    : EXEC_FUNC(d->get_text(), task_func(&CUSTOM_MENU_OPT_DISPATCHER::exec_custom_menu_opt), d), dispatcher(d),
+      ring(std::move(r)) {}
+
+MENU_OPT *CUSTOM_MENU_EXEC_FUNC::build_executable_option(MENU *m) {
+    CUSTOM_MENU_EXEC_FUNC *c = new CUSTOM_MENU_EXEC_FUNC(*this);
+    c->make_option_executable(m);
+    return c;
+}
+
+MENU_CALL CUSTOM_MENU_EXEC_FUNC::capture(MOUSE *current) {
+    MENU_CALL c = EXEC_FUNC::capture(current);
+    c.keep = ring;
+    return c;
+}
