@@ -100,7 +100,7 @@ struct Dump {
 
 inline Dump read_dump(const std::string &path) {
     Dump d;
-    FILE *fp = fopen(path.c_str(), "rb");
+    FILE *volatile fp = fopen(path.c_str(), "rb");
     if (!fp)
         return d;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
