@@ -14,6 +14,7 @@
 #include "objects/object_core.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/property_dialog.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"
@@ -139,6 +140,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_raster_record_loaders();
     install_import_record_loaders();
     install_property_loaders();
+    install_property_dialogs();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
