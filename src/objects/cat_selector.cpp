@@ -330,7 +330,6 @@ CAT_SELECTOR::CAT_SELECTOR(const char *name, int x, int y, const char *title_tex
     append_control(kind_frame);
     append_control(status_listbox);
     pop_default_colour();
-    set_text_focus(catname_textfield);
     cat_selector_valid_word = CAT_SELECTOR_VALID_WORD;
 }
 
