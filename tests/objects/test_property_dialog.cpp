@@ -289,8 +289,10 @@ class CatTest : public DialogTest {
         }
     }
     void click(CONTROL *c) {
-        ev.press((c->get_x1() + c->get_x2()) / 2, (c->get_y1() + c->get_y2()) / 2);
-        ev.release((c->get_x1() + c->get_x2()) / 2, (c->get_y1() + c->get_y2()) / 2);
+        // The press may close the editor: the control is not touched after it.
+        int x = (c->get_x1() + c->get_x2()) / 2, y = (c->get_y1() + c->get_y2()) / 2;
+        ev.press(x, y);
+        ev.release(x, y);
     }
     void button(CAT_SELECTOR *s, const char *name) { click(s->locate_control(name)); }
     CHECKBOX *kind_box(CAT_SELECTOR *s, const char *name) { return get_checkbox_control(s->locate_control(name)); }
