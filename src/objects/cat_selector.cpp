@@ -23,7 +23,7 @@
 #include "toolkit/title_field.h"
 #include "toolkit/widget_images.h"
 
-void (*cat_selector_refresh_window)(DWIN *) = nullptr;
+void (*cat_selector_refresh_window)(CONTROL_FRAME *) = nullptr;
 
 namespace {
 
@@ -628,7 +628,7 @@ void CAT_SELECTOR::result_func(MOUSE *, MOUSE *) {
             X_REPORT("no drawing window can be refreshed\n");
             break;
         }
-        cat_selector_refresh_window(f->get_dwin());
+        cat_selector_refresh_window(f);
     }
     refresh_status();
 }

@@ -18,10 +18,10 @@ class PROPERTY_DIALOG;
 class TEXT_FIELD;
 class TITLE_FIELD;
 
-// RESULT redraws every drawing window with its objects' categories
-// refreshed; the drawing window installs this.  Null: noted in the error
-// log.
-extern void (*cat_selector_refresh_window)(DWIN *window);
+// RESULT redraws every drawing window (each frame named "dwin") with its
+// objects' categories refreshed and marks it dirty; the drawing window
+// installs this.  Null: noted in the error log.
+extern void (*cat_selector_refresh_window)(CONTROL_FRAME *window);
 
 class CAT_SELECTOR : public CONTROL_FRAME {
   public:

@@ -481,3 +481,75 @@ TEST_F(CatTest, AnObjectsEditorWorksOnACopyAndGoesWithItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame the RESULT command finds by its name.
+class DWIN_FRAME : public CONTROL_FRAME {
+  public:
+    DWIN_FRAME() : CONTROL_FRAME("dwin", CT_DWIN) { set_coord(900, 700, 1000, 760); }
+    void init_control_frame() override {}
+};
+int refreshed_windows = 0;
+void count_refresh(CONTROL_FRAME *f) { refreshed_windows += f->get_name() == std::string("dwin"); }
+
+// The effective-property rows: the icon through the translation of 254
+// (line) and 253 (fill), then the sample box in colour 26 and, for an
+// outline kind or an empty fill, the sample line in the colour.
+TEST_F(CatTest, EffectiveRowsShowTheCategoriesColourAndResultRefreshesEveryWindow) {
+    CATAGORY_LIST &all = CATAGORY_LIST::all_catagories();
+    all.create("warm");
+    all.get_property("warm")->set_colour(70);
+    all.get_property("warm")->make_filled(1);
+    all.get_property("warm")->set_line_thickness(1);
+    all.set_mask(all.get_id("warm"), 1u << 5 | 1u << 0);  // rectangles and lines
+    CATAGORY_LIST l;
+    l.append("warm", nullptr, 0);
+    CAT_SELECTOR *s = open_editor(&l);
+    COLOUR_PROPERTIES c;
+    struct {
+        int row;
+        SCRN_BLK *icon;
+        int line, fill, sample;  // what 254 and 253 show, and the sample line's colour
+    } rows[] = {
+        {0, rectangle_icon, 70, 70, 26},  // filled: no sample line
+        {4, line_icon, 70, -1, 70},
+        {1, circle_icon, 0, 26, 26},  // not in the mask: no attributes (colour 0, no line, not filled)
+    };
+    for (auto &r : rows) {
+        s->draw_effective_property_status_opt(r.row, 10, 650, 300, 681, &c);
+        int w = r.icon->xlen, h = r.icon->ylen;
+        int lines = 0, fills = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                int v = blk_pixels(r.icon)[y * w + x];
+                if (v == 254)
+                    lines += px(10 + x, 650 + y) == r.line;
+                if (v == 253)
+                    fills += px(10 + x, 650 + y) == r.fill;
+            }
+        EXPECT_GT(lines, 20) << r.row;
+        if (r.fill >= 0)
+            EXPECT_GT(fills, 20) << r.row;
+        int a = 10 + w + 8;  // the shipped line offset
+        EXPECT_EQ(px(a + 50, 650 + h / 2), r.sample) << r.row;
+        EXPECT_EQ(px(a + 50, 652), 26) << r.row;
+    }
+
+    // RESULT: every window named "dwin" through the window hook.
+    DWIN_FRAME *w1 = new DWIN_FRAME(), *w2 = new DWIN_FRAME();
+    w1->draw();
+    w2->draw();
+    cat_selector_refresh_window = count_refresh;
+    s->result_func(nullptr, nullptr);
+    EXPECT_EQ(refreshed_windows, 2);
+    cat_selector_refresh_window = nullptr;
+    CapturedLog log;
+    s->result_func(nullptr, nullptr);
+    EXPECT_NE(log.text().find("no drawing window can be refreshed"), std::string::npos);
+    delete w2;
+    delete w1;
+    delete s;
+}
+
+}  // namespace
