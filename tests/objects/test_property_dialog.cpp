@@ -55,6 +55,7 @@ class DialogTest : public PaletteScreenTest {
   protected:
     void SetUp() override {
         PaletteScreenTest::SetUp();
+        install_property_dialogs();
         if (!DEFAULT_PROPERTY::default_property)
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
         CATAGORY_LIST::reset_all_catagory_tables();
@@ -89,7 +90,6 @@ class DialogTest : public PaletteScreenTest {
 };
 
 TEST_F(DialogTest, EveryChangeReachesTheOwnerAtOnceOnTheEditedCopy) {
-    install_property_dialogs();
     LINE_PROPERTY *p = line_property();
     PROPERTY_DIALOG *d = open(p);
     ASSERT_NE(d->get_property(), p);
@@ -189,7 +189,6 @@ TEST_F(DialogTest, APropertyWithoutLineEndsShowsNoSelectionAndIgnoresChoices) {
 }
 
 TEST_F(DialogTest, TheGroupSwitchEditsTheBackgroundInADialogAtTheSamePlace) {
-    install_property_dialogs();
     GROUP_PROPERTY own;
     own.set_colour(40);
     GROUP_BACKGROUND_PROPERTY background;
@@ -458,7 +457,6 @@ TEST_F(CatTest, OkOnAHierarchyDeeperThanThePathsReportsAndGoesOn) {
 // The editor the properties open: on a copy, titled, at the corner; the
 // owner hears each change and the end, and nothing on CANCEL.
 TEST_F(CatTest, AnObjectsEditorWorksOnACopyAndGoesWithItsEnd) {
-    install_property_dialogs();
     LINE_PROPERTY p;
     p.get_catagory_list()->create("x");
     p.invoke_catagory_dialog(task_func(&OWNER::completed), &owner);
