@@ -493,7 +493,12 @@ void CAT_SELECTOR::activate_property(PROPERTY *p) {
     property_dialog = nullptr;
     CONTROL_FRAME *f = p->invoke_property_dialog(px, py, task_func(&CAT_SELECTOR::notify_property_change), this,
                                                  nullptr);
-    property_dialog = get_property_dialog_control(static_cast<CONTROL *>(f));
+    property_dialog = f ? get_property_dialog_control(static_cast<CONTROL *>(f)) : nullptr;
+    // A dialog that closes by itself would leave the editor without one.
+    if (!property_dialog || property_dialog->is_self_destruct()) {
+        delete property_dialog;
+        property_dialog = new PROPERTY_DIALOG("property_dialog", px, py, p, 0);
+    }
     set_edges(property_dialog, RA_REF_X1, RA_REF_Y2, RA_REF_X1, RA_REF_Y2);
     append_control(property_dialog);
     if (is_visible())

@@ -350,7 +350,10 @@ TEST_F(CatTest, AChangeGoesToTheCategoryLoadedNotToANameTypedWithoutReturn) {
     d->set_line_thickness(7);
     EXPECT_LT(all.get_id("green"), 0);
     EXPECT_EQ(all.get_property("red")->get_line_thickness(), 6);
-    button(s, "cancel_button");
+    // Escape in the name field abandons the editor.
+    TEXT_FIELD *f = s->get_name_field();
+    ev.cur.key = 27;
+    ev.send(ZE_CHAR_RECEIVED, f->get_x1() + 10, f->get_y1() + 5);
     EXPECT_EQ(owner.aborts, 1);
     EXPECT_EQ(CONTROL_FRAME::get_count(), 0);
 }
