@@ -573,18 +573,12 @@ void CAT_SELECTOR::add_func(MOUSE *, MOUSE *) {
         return;
     }
     CATAGORY_LIST &all = CATAGORY_LIST::all_catagories();
-    bool is_new = all.get_id(name) < 0;
     all.create(name);
     load_catagory(name, all.get_property(name), all.get_mask(name));
     CATAGORY_LIST *l = get_current_list();
     if (l && l->get_id(name) < 0)
         l->append(name, all.get_property(name), all.get_mask(name));
     delete[] name;
-    if (is_new) {
-        build_available_tree(&all);
-        build_available_display_tree();
-        redraw_list(available_listbox);
-    }
     refresh_cat_selector();
 }
 

@@ -307,7 +307,7 @@ TEST_F(CatTest, ReturnCreatesACategoryAndTheCircleBoxReportsBitSixteen) {
     ASSERT_GE(all.get_id("red"), 0) << "created in the registry";
     EXPECT_EQ(all.get_mask("red"), 0u);
     EXPECT_EQ(s->get_property_dialog()->get_property()->get_colour(), DEFAULT_PROPERTY::default_property->get_colour());
-    EXPECT_EQ(s->get_available_opt_cnt(), 1);
+    EXPECT_EQ(s->get_available_opt_cnt(), 0) << "the tree is the one the editor was opened with";
 
     CHECKBOX *circle = kind_box(s, "circle_property_radio_button");
     click(circle);
@@ -362,6 +362,7 @@ TEST_F(CatTest, AChangeGoesToTheCategoryLoadedNotToANameTypedWithoutReturn) {
 // next change replaces: the editor must find it again (under ASan a stale
 // list is a use after free).
 TEST_F(CatTest, EnterExitAndChangesInsideAnEnteredCategory) {
+    CATAGORY_LIST::all_catagories().create("outer");  // in the tree the editor shows
     CATAGORY_LIST l;
     CAT_SELECTOR *s = open_editor(&l);
     type_name(s, "outer", true);
