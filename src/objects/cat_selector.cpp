@@ -198,7 +198,7 @@ void CAT_SELECTOR::build_available_display_tree() {
 CAT_SELECTOR::CAT_SELECTOR(const char *name, int x, int y, const char *title_text, CATAGORY_LIST *list,
                            TASK_FUNC<CATAGORY_LIST *> completed_cb, TASK_FUNC<> aborted_cb, TASK *recv)
     : CONTROL_FRAME(name, CT_CAT_SELECTOR), completed(completed_cb), aborted(aborted_cb), receiver(recv),
-      root(list), top(0), loaded(nullptr), trace_overflow_told(0), tree_overflow_told(0), property_dialog(nullptr),
+      root(list), top(0), loaded(nullptr), line_offset(0), line_len(0), trace_overflow_told(0), tree_overflow_told(0), property_dialog(nullptr),
       title(nullptr), message(nullptr), catname_textfield(nullptr), active_listbox(nullptr),
       available_listbox(nullptr), route_listbox(nullptr), status_listbox(nullptr), kind_frame(nullptr),
       cat_selector_valid_word(0) {
@@ -220,8 +220,8 @@ CAT_SELECTOR::CAT_SELECTOR(const char *name, int x, int y, const char *title_tex
     const int l3_xlen = key("listbox3_xlen"), l3_ylen = key("listbox3_ylen");
     const int st_x = key("stat_x"), st_y = key("stat_y"), st_xlen = key("stat_xlen"), st_ylen = key("stat_ylen");
     const int prop_x = key("property_x"), prop_y = key("property_y");
-    key("line_offset");
-    key("line_len");
+    line_offset = key("line_offset");
+    line_len = key("line_len");
     for (const char *k : unused_keys)
         key(k);
     names[0] = copy_text(".");
@@ -454,7 +454,6 @@ void CAT_SELECTOR::draw_effective_property_status_opt(int row, int ax1, int ay1,
         return;
     const EFFECTIVE_ROW &r = effective_rows[row];
     SCRN_BLK *icon = *r.icon;
-    int line_offset = key("line_offset"), line_len = key("line_len");
     push_clip_region(ax1, ay1, ax2, ay2);
     reset_xlat_colour_tbl();
     EFFECTIVE_PROPERTY e;

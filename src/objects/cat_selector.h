@@ -158,6 +158,8 @@ class CAT_SELECTOR : public CONTROL_FRAME {
     char *names[ACTIVE_STACK_SIZE];
     int top;
     char *loaded;
+    // The gap after a row's icon and the length of its sample line.
+    int line_offset, line_len;
     CATAGORY_LIST *path[TREE_DEPTH + 2];
     int trace_overflow_told, tree_overflow_told;
     AVAILABLE_TREE tree;

@@ -384,10 +384,14 @@ template <class BACKGROUND> struct SHOWN {
 }  // namespace
 
 SWITCHING_PROPERTY_DIALOG::SWITCHING_PROPERTY_DIALOG(const char *name, int ax, int ay, PROPERTY *shown, PROPERTY *o,
-                                                     PROPERTY *b, int m, int destruct, int icon_x, int icon_y,
-                                                     const char *icon_name, SCRN_BLK *up, SCRN_BLK *down)
+                                                     PROPERTY *b, int m, int destruct, const char *icon_x_key,
+                                                     const char *icon_y_key, const char *icon_name, SCRN_BLK *up,
+                                                     SCRN_BLK *down)
     : PROPERTY_DIALOG(name, ax, ay, shown, destruct), dialog_name(copy_name(name)), x(ax), y(ay), own(o),
       background(b), mode(m), switch_icon(nullptr) {
+    int icon_x, icon_y;
+    get_db_val(icon_x_key, icon_x);
+    get_db_val(icon_y_key, icon_y);
     // The icon looks pressed while the background is edited.
     switch_icon = new ICON(icon_name, ax + icon_x, ay + icon_y, m ? up : down, m ? down : up,
                            task_func(&SWITCHING_PROPERTY_DIALOG::switch_pressed),
@@ -409,16 +413,7 @@ void SWITCHING_PROPERTY_DIALOG::switch_pressed(MOUSE *, MOUSE *) {
 GROUP_PROPERTY_DIALOG::GROUP_PROPERTY_DIALOG(const char *name, int ax, int ay, PROPERTY *o, PROPERTY *b, int m,
                                              int destruct)
     : SWITCHING_PROPERTY_DIALOG(name, ax, ay, SHOWN<GROUP_BACKGROUND_PROPERTY>(o, b, m).shown, o, b, m, destruct,
-                                [] {
-                                    int v;
-                                    get_db_val("property_window.group_background_x", v);
-                                    return v;
-                                }(),
-                                [] {
-                                    int v;
-                                    get_db_val("property_window.group_background_y", v);
-                                    return v;
-                                }(),
+                                "property_window.group_background_x", "property_window.group_background_y",
                                 "group_background_icon", group_background2_icon_up, group_background2_icon_down) {}
 
 SWITCHING_PROPERTY_DIALOG *GROUP_PROPERTY_DIALOG::make_other() {
@@ -428,16 +423,7 @@ SWITCHING_PROPERTY_DIALOG *GROUP_PROPERTY_DIALOG::make_other() {
 TEXT_PROPERTY_DIALOG::TEXT_PROPERTY_DIALOG(const char *name, int ax, int ay, PROPERTY *o, PROPERTY *b, int m,
                                            int destruct)
     : SWITCHING_PROPERTY_DIALOG(name, ax, ay, SHOWN<TEXT_BACKGROUND_PROPERTY>(o, b, m).shown, o, b, m, destruct,
-                                [] {
-                                    int v;
-                                    get_db_val("property_window.text_background_x", v);
-                                    return v;
-                                }(),
-                                [] {
-                                    int v;
-                                    get_db_val("property_window.text_background_y", v);
-                                    return v;
-                                }(),
+                                "property_window.text_background_x", "property_window.text_background_y",
                                 "text_background_icon", text_background2_icon_up, text_background2_icon_down) {}
 
 SWITCHING_PROPERTY_DIALOG *TEXT_PROPERTY_DIALOG::make_other() {

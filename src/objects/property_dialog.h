@@ -99,8 +99,8 @@ class SWITCHING_PROPERTY_DIALOG : public PROPERTY_DIALOG {
 
   protected:
     SWITCHING_PROPERTY_DIALOG(const char *name, int x, int y, PROPERTY *shown, PROPERTY *own, PROPERTY *background,
-                              int mode, int self_destruct, int icon_x, int icon_y, const char *icon_name,
-                              SCRN_BLK *up, SCRN_BLK *down);
+                              int mode, int self_destruct, const char *icon_x_key, const char *icon_y_key,
+                              const char *icon_name, SCRN_BLK *up, SCRN_BLK *down);
     ~SWITCHING_PROPERTY_DIALOG() override;
     virtual SWITCHING_PROPERTY_DIALOG *make_other() = 0;
 

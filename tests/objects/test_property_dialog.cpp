@@ -531,8 +531,9 @@ TEST_F(CatTest, EffectiveRowsShowTheCategoriesColourAndResultRefreshesEveryWindo
                     fills += px(10 + x, 650 + y) == r.fill;
             }
         EXPECT_GT(lines, 20) << r.row;
-        if (r.fill >= 0)
+        if (r.fill >= 0) {
             EXPECT_GT(fills, 20) << r.row;
+        }
         int a = 10 + w + 8;  // the shipped line offset
         EXPECT_EQ(px(a + 50, 650 + h / 2), r.sample) << r.row;
         EXPECT_EQ(px(a + 50, 652), 26) << r.row;
