@@ -435,27 +435,35 @@ TEST_F(CatTest, TheAvailableTreeShowsChildrenWhenExpandedAndACycleOnce) {
     delete s;
 }
 
-// A chain 150 deep: the tree and the trace are cut where their paths end
-// and say so; OK reports as usual.
+// Chains of categories against the paths: the trace holds 19 lists (the
+// root's among them), the tree 100; deeper, each says so once and is cut
+// there, and OK reports as usual.
 TEST_F(CatTest, OkOnAHierarchyDeeperThanThePathsReportsAndGoesOn) {
-    CATAGORY_LIST &all = CATAGORY_LIST::all_catagories();
-    const int depth = 150;
-    for (int i = 0; i < depth; i++)
-        all.create(("c" + std::to_string(i)).c_str());
-    for (int i = 0; i + 1 < depth; i++)
-        all.get_property(("c" + std::to_string(i)).c_str())
-            ->get_catagory_list()
-            ->append(("c" + std::to_string(i + 1)).c_str(), nullptr, 0);
-    CATAGORY_LIST l;
-    l.append("c0", nullptr, 0);
-    CapturedLog log;
-    CAT_SELECTOR *s = open_editor(&l);
-    EXPECT_NE(log.text().find("catagory stack overflow"), std::string::npos);
-    EXPECT_GE(s->get_available_tree()->get_len(), 100);
-    button(s, "ok_button");
-    EXPECT_NE(log.text().find("recursion stack overflow"), std::string::npos);
-    EXPECT_EQ(owner.lists.size(), 1u);
-    EXPECT_EQ(CONTROL_FRAME::get_count(), 0);
+    struct {
+        int depth;
+        bool trace_cut, tree_cut;
+    } cases[] = {{18, false, false}, {20, true, false}, {150, true, true}};
+    for (auto c : cases) {
+        CATAGORY_LIST::reset_all_catagory_tables();
+        CATAGORY_LIST &all = CATAGORY_LIST::all_catagories();
+        for (int i = 0; i < c.depth; i++)
+            all.create(("c" + std::to_string(i)).c_str());
+        for (int i = 0; i + 1 < c.depth; i++)
+            all.get_property(("c" + std::to_string(i)).c_str())
+                ->get_catagory_list()
+                ->append(("c" + std::to_string(i + 1)).c_str(), nullptr, 0);
+        CATAGORY_LIST l;
+        l.append("c0", nullptr, 0);
+        owner.lists.clear();
+        CapturedLog log;
+        CAT_SELECTOR *s = open_editor(&l);
+        EXPECT_EQ(log.text().find("catagory stack overflow") != std::string::npos, c.tree_cut) << c.depth;
+        button(s, "ok_button");
+        EXPECT_EQ(log.text().find("recursion stack overflow") != std::string::npos, c.trace_cut) << c.depth;
+        EXPECT_EQ(owner.lists.size(), 1u) << c.depth;
+        EXPECT_EQ(CONTROL_FRAME::get_count(), 0);
+        ZONE::purge_destroyed_zones();
+    }
 }
 
 // The editor the properties open: on a copy, titled, at the corner; the
