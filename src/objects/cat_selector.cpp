@@ -504,9 +504,12 @@ void CAT_SELECTOR::activate_property(PROPERTY *p) {
         property_dialog->draw();
 }
 
+// A name without a category (read from a document without its record)
+// has no property to show: the dialog keeps what it showed, and so that
+// no change of it lands on this name, nothing is loaded.
 void CAT_SELECTOR::load_catagory(const char *name, PROPERTY *p, ACTIVE_PROPERTY_MASK mask) {
     delete[] loaded;
-    loaded = copy_text(name);
+    loaded = p ? copy_text(name) : nullptr;
     activate_property(p);
     kind_frame->set_value((long)mask);
 }

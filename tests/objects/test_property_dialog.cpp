@@ -484,6 +484,17 @@ TEST_F(CatTest, AnObjectsEditorWorksOnACopyAndGoesWithItsEnd) {
     EXPECT_EQ(owner.lists[0].get_len(), 2);
     p.invoke_catagory_dialog(task_func(&OWNER::completed), &owner);
     s = get_cat_selector_control(CONTROL_FRAME::get_control_frame(0));
+    // A name the list holds without any category: selecting it loads
+    // nothing, so a change in the dialog lands nowhere.
+    s->get_root_list()->append("orphan", nullptr, 0);
+    int orphan = s->get_root_list()->get_id("orphan");
+    s->cat_active_item_selected(0, 0);
+    EXPECT_STREQ(s->get_loaded_name(), "x");
+    s->cat_active_item_selected(orphan, 0);
+    EXPECT_EQ(s->get_loaded_name(), nullptr);
+    s->get_property_dialog()->set_line_thickness(9);
+    EXPECT_NE(CATAGORY_LIST::all_catagories().get_property("x")->get_line_thickness(), 8);
+    EXPECT_LT(CATAGORY_LIST::all_catagories().get_id("orphan"), 0);
     button(s, "cancel_button");
     EXPECT_EQ(owner.lists.size(), 1u);
     EXPECT_EQ(owner.aborts, 0);
