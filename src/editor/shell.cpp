@@ -17,6 +17,7 @@
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/property_dialog.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"
@@ -153,6 +154,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_import_record_loaders();
     install_property_loaders();
     install_glue_loaders();
+    install_property_dialogs();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();

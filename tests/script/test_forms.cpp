@@ -184,9 +184,10 @@ TEST_F(Forms, CommonProperties) {
         ASSERT_EQ(r.ok, 1) << r.all;
         CONTROL *ctl = control("cp_h");
         ASSERT_NE(ctl, nullptr);
-        if (c.resize[0] >= 0)
+        if (c.resize[0] >= 0) {
             for (int e = 0; e < 4; e++)
                 EXPECT_EQ(ctl->get_resize_attribute(e), c.resize[e]) << "edge " << e;
+        }
         if (c.colour_entry >= 0) {
             EXPECT_EQ((*ctl->get_colour_properties())[c.colour_entry], c.colour);
         }
