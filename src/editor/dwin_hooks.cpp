@@ -6,6 +6,7 @@
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/shell.h"
+#include "objects/cat_selector.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
@@ -136,6 +137,16 @@ void install_dwin_hooks() {
     object_core_services.dwin_catagory_list_change = dwin_catagory_list_change;
     object_core_services.push_clip = [](int x1, int y1, int x2, int y2) { push_clip_region(x1, y1, x2, y2); };
     object_core_services.pop_clip = [] { pop_clip_region(); };
+    // The category editor's RESULT shows the categories' effect at once.
+    cat_selector_refresh_window = [](CONTROL_FRAME *f) {
+        DWIN *w = frame_dwin(f);
+        if (!w)
+            return;
+        w->erase_all_dwin_objects_safe();
+        w->refresh_all_dwin_objects_catagory_list();
+        w->draw_all_dwin_objects_safe();
+        w->set_window_dirty();
+    };
 
     // The dialogs that change a drawing change it as the window's own list
     // does; every change counts as one to save.
