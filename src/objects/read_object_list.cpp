@@ -23,6 +23,7 @@ IMPORT_OPEN_HOOK import_open_hook = nullptr;
 IMPORT_CLOSE_HOOK import_close_hook = nullptr;
 DDEV *(*ddev_of_window)(DWIN *) = nullptr;
 INPUT_MACRO_HOOKS input_macro_hooks;
+READ_SCOPE_HOOKS read_scope_hooks;
 FONT_RECORD_SINK font_record_sink = nullptr;
 COMMENT *READ_OBJECT_LIST::comment = nullptr;
 int READ_OBJECT_LIST::hex_lookup[257];
@@ -534,11 +535,13 @@ const char *READ_OBJECT_LIST::record_name() {
 OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
     // Copies made while the document is read share its id translation.
     GLUE_POINT_ID::begin_read();
+    if (read_scope_hooks.begin_read) read_scope_hooks.begin_read(this);
     while (!error && read_word()) read_object();
     // A command that failed may have written a document of what it got
     // before it failed: its status decides.
     if (!error && is_pipe && close_input() != 0) error = 1;
     GLUE_POINT_ID::end_read();
+    if (read_scope_hooks.end_read) read_scope_hooks.end_read(this, error);
     if (error) {
         cut_stack(0);
         return nullptr;
