@@ -181,6 +181,8 @@ class READ_OBJECT_LIST {
     RES_LOAD_DESC *param_entry(int i, const char *what);
     int require_number(const char *s, const char *kind);
     void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void end_read_scope();
+    int scope_open = 0;
 
     DWIN *dwin = nullptr;
     DDEV *ddev = nullptr;
