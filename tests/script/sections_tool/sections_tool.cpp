@@ -7,6 +7,8 @@
 //                         binding ("NAME none" for a reference to nothing),
 //                         or "read failed"; bindings replace those of a name
 //   save FILE native|export
+//   proc NAME TEXT        adds a procedure to the run's procedure table,
+//                         which saves write after the tables
 //   count                 prints the number of listed tables
 // Texts are printed with "\n" for each line break.
 #include <cstdio>
@@ -19,6 +21,27 @@
 namespace {
 
 std::vector<std::pair<std::string, CODE_SECTION_TABLE *>> names;
+PROC_TABLE *procs = nullptr;
+
+int save(const std::string &path, DATA_FILE_TYPE type) {
+    if (!procs)
+        return save_bindings(path, type, names);
+    WRITE_OBJECT_LIST w(path.c_str(), type, nullptr);
+    if (!w.file_error()) {
+        write_header(&w);
+        for (const auto &p : names) {
+            w.write_func_start("dwin_param");
+            w.write(p.first.c_str());
+            p.second->save(&w);
+            w.write_func_end(0);
+        }
+        w.write_func_start("dwin_param");
+        w.write("procs");
+        procs->save(&w);
+        w.write_func_end(0);
+    }
+    return w.finish();
+}
 
 void bind(const std::string &name, CODE_SECTION_TABLE *t) {
     for (auto &p : names)
@@ -76,8 +99,13 @@ int main(int argc, char **argv) {
             bound_tables().clear();
         } else if (cmd == "save" && i + 2 < argc) {
             DATA_FILE_TYPE type = std::strcmp(argv[i + 2], "native") == 0 ? DATA_FILE_NATIVE : DATA_FILE_EXPORT;
-            if (save_bindings(argv[i + 1], type, names))
+            if (save(argv[i + 1], type))
                 std::printf("save failed\n");
+            i += 2;
+        } else if (cmd == "proc" && i + 2 < argc) {
+            if (!procs)
+                procs = new PROC_TABLE();
+            procs->ref()->append(argv[i + 1], argv[i + 2]);
             i += 2;
         } else if (cmd == "count") {
             std::printf("count %d\n", listed_tables());
