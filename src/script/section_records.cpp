@@ -31,8 +31,9 @@ struct READ_STATE {
 };
 
 std::vector<READ_STATE> reads;
-// The handles that keep the tables of finished reads on the list.
-std::vector<CODE_SECTION_TABLE *> loaded_tables;
+// The handles that keep the tables of finished reads on the list, for the
+// rest of the run (never torn down).
+std::vector<CODE_SECTION_TABLE *> &loaded_tables = *new std::vector<CODE_SECTION_TABLE *>;
 
 READ_STATE *state_of(READ_OBJECT_LIST *r) {
     for (size_t i = reads.size(); i-- > 0;)

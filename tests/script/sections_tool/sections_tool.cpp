@@ -115,5 +115,8 @@ int main(int argc, char **argv) {
         }
     }
     std::fflush(stdout);
+    for (auto &p : names)
+        delete p.second;
+    delete procs;
     return 0;
 }
