@@ -5,9 +5,10 @@
 // Ids are only unique within one run, and every run hands out the same
 // ones, so a document's ids can be taken by tables of this run already.
 // Each read keeps its own map from the ids its header defines to the
-// tables its references mean: a free id is kept, a taken one shares the
-// table holding it when both are equal (the same document read again),
-// else the document's table gets a fresh id.  A reference that a native
+// tables its references mean.  The same document read again shares the
+// tables of the first read: the one holding the id, or the one the first
+// read gave a fresh id, when it is equal.  Else a free id is kept, and a
+// taken one gives the document's table a fresh id (with a warning).  A reference that a native
 // document does not define fails the read; an export document defines no
 // tables, and its references mean none.
 #include <climits>
@@ -34,6 +35,18 @@ std::vector<READ_STATE> reads;
 // The handles that keep the tables of finished reads on the list, for the
 // rest of the run (never torn down).
 std::vector<CODE_SECTION_TABLE *> &loaded_tables = *new std::vector<CODE_SECTION_TABLE *>;
+// The tables a read had to give fresh ids, with the ids their document
+// gave them, so that the same document read again finds them.
+std::map<const X_CODE_SECTION_TABLE *, long> &renumbered_from = *new std::map<const X_CODE_SECTION_TABLE *, long>;
+
+X_CODE_SECTION_TABLE *renumbered_equal(long file_id, const X_CODE_SECTION_TABLE *b) {
+    for (X_CODE_SECTION_TABLE *l = CODE_SECTION_TABLE::root; l; l = l->get_next()) {
+        auto it = renumbered_from.find(l);
+        if (it != renumbered_from.end() && it->second == file_id && l->compare(b))
+            return l;
+    }
+    return nullptr;
+}
 
 READ_STATE *state_of(READ_OBJECT_LIST *r) {
     for (size_t i = reads.size(); i-- > 0;)
@@ -55,8 +68,10 @@ void end_read(READ_OBJECT_LIST *r, int failed) {
     if (failed) {
         // Nothing of a failed read stays: its tables leave the list once
         // the references it made are discarded too.
-        for (CODE_SECTION_TABLE *h : st.registered)
+        for (CODE_SECTION_TABLE *h : st.registered) {
+            renumbered_from.erase(h->ref());
             delete h;
+        }
         for (PROC_TABLE *p : st.pending_procs)
             delete p;
         return;
@@ -192,8 +207,9 @@ void *CODE_SECTION_TABLE::load_global(READ_OBJECT_LIST *r) {
         for (X_CODE_SECTION_TABLE *l = root; l && file_id != 0; l = l->get_next())
             if (l->get_id() == file_id)
                 holder = l;
-        if (holder && holder->compare(b)) {
-            ids[file_id] = holder;
+        X_CODE_SECTION_TABLE *same = holder && holder->compare(b) ? holder : renumbered_equal(file_id, b);
+        if (same) {
+            ids[file_id] = same;
             delete b;
             continue;
         }
@@ -207,6 +223,7 @@ void *CODE_SECTION_TABLE::load_global(READ_OBJECT_LIST *r) {
             b->set_id(++top);
             X_REPORT("code_section_table ID=%d already defined, the version read from file '%s' becomes ID=%d\n",
                      (int)file_id, r->get_path(), b->get_id());
+            renumbered_from[b] = file_id;
         }
         CODE_SECTION_TABLE *keep = new CODE_SECTION_TABLE(*b);
         ids[file_id] = b;
@@ -303,4 +320,5 @@ void release_loaded_code_section_tables() {
     l.swap(loaded_tables);
     for (CODE_SECTION_TABLE *h : l)
         delete h;
+    renumbered_from.clear();
 }

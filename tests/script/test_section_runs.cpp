@@ -63,6 +63,11 @@ TEST(SectionRuns, OneDocumentReadTwiceSharesItsTables) {
     run({"new", "win", win_text, "new", "obj", obj_text, "save", a, "native"});
     std::string once = "win 4095 " + win_line + "\nobj 4096 " + obj_line + "\n";
     EXPECT_EQ(run({"read", a, "read", a, "count"}), once + once + "count 2\n");
+    // Also when the first read had to renumber the window's table, and the
+    // run's own one (replaced by the document's) left the list since.
+    EXPECT_EQ(run({"new", "win", "", "read", a, "read", a, "count"}),
+              "win 4095\nwin 4097 " + win_line + "\nobj 4096 " + obj_line + "\nwin 4097 " + win_line + "\nobj 4096 " +
+                  obj_line + "\ncount 2\n");
     // Edited in between, the second read gets its own copy.
     EXPECT_EQ(run({"read", a, "edit", "obj", "changed\n", "read", a, "count"}),
               once + "win 4095 " + win_line + "\nobj 4097 " + obj_line + "\ncount 3\n");
