@@ -24,6 +24,7 @@
 #include "raster/font.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "script/code_section.h"
 #include "script/qel_ini.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
@@ -158,6 +159,7 @@ int velm_main(int argc, char **argv, char **envp) {
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();
+    install_code_section_record_loaders();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();
