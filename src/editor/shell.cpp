@@ -6,21 +6,25 @@
 #include <unistd.h>
 
 #include "editor/command_line.h"
+#include "editor/dwin.h"
 #include "editor/init_velm.h"
 #include "editor/object_colour.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "editor/unsaved_question.h"
 #include "objects/import_filter.h"
 #include "objects/object_core.h"
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/property_dialog.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/font.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "script/code_section.h"
 #include "script/qel_ini.h"
 #include "shapes/kinds.h"
 #include "shapes/polygon_nside_dialog.h"
@@ -67,8 +71,12 @@ int background_work_pending() {
 
 } // namespace
 
+// Unsaved changes of a drawing are not dropped without asking.
 void exit_proc(void *) {
-    exit_flg = 1;
+    if (DWIN::any_unsaved_window())
+        UNSAVED_QUESTION::ask_before_exit();
+    else
+        exit_flg = 1;
 }
 
 void refresh_screen(void *) {
@@ -108,7 +116,11 @@ void init_root_zone_layer() {
     z->set_obj_erase_mouse_ptr(&TASK::erase_solid_mouse_ptr);
     ZONE_ARR *layer = new ZONE_ARR();
     layer->push(z);
-    ZONE_ARR::push_zone_layer(layer);
+    // Forms the start-up script opened stay above the screen's own zone.
+    if (ZONE_ARR::get_zone_layer_cnt() > 0)
+        ZONE_ARR::insert_zone_layer(1, layer);
+    else
+        ZONE_ARR::push_zone_layer(layer);
     root_zone_layer = layer;
 }
 
@@ -135,6 +147,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    install_dwin_hooks();
     object_core_services.change_object_colour = open_object_colour_selector;
 
     init_err_log("err_log");
@@ -144,11 +157,13 @@ int velm_main(int argc, char **argv, char **envp) {
     install_import_record_loaders();
     install_property_loaders();
     install_glue_loaders();
+    install_property_dialogs();
     install_shape_loaders();
     install_polygon_nside_dialog();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();
+    install_code_section_record_loaders();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();
@@ -168,6 +183,9 @@ int velm_main(int argc, char **argv, char **envp) {
     }
     reset_clip_region();
     reset_solid_box(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
+    // The clearing wiped the forms the start-up script opened.
+    if (CONTROL_FRAME::get_count() > 0)
+        CONTROL_FRAME::refresh_screen();
     init_root_zone_layer();
     build_root_menu();
     INIT_VELM::launch_init_velm();

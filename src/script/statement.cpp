@@ -8,12 +8,15 @@
 
 #include "script/builtins.h"
 #include "script/library.h"
+#include "script/qel_frame.h"
 
 namespace QEL {
 
 // The language built-ins are registered from here: every program that
 // compiles scripts links this file, and with it the built-ins.
 static BUILTIN_REGISTRAR language_builtins(STAGE_LANGUAGE, &register_language_builtins);
+static BUILTIN_REGISTRAR form_builtins(STAGE_FORM, &register_form_builtins);
+static BUILTIN_REGISTRAR drawing_builtins(STAGE_DRAWING, &register_drawing_builtins);
 
 namespace {
 

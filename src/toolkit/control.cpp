@@ -8,6 +8,7 @@
 #include "raster/screen.h"
 #include "settings/err_log.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/toolkit_hooks.h"
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -74,6 +75,8 @@ CONTROL::CONTROL(const char *nm, CONTROL_TYPE type)
 }
 
 CONTROL::~CONTROL() {
+    if (toolkit_hooks.control_deleted)
+        toolkit_hooks.control_deleted(this);
     if (parent)
         parent->remove_control(this);
     CONTROL::erase();

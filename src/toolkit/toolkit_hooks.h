@@ -5,6 +5,7 @@
 #ifndef VELM_TOOLKIT_TOOLKIT_HOOKS_H
 #define VELM_TOOLKIT_TOOLKIT_HOOKS_H
 
+class CONTROL;
 class CONTROL_FRAME;
 class DWIN;
 
@@ -25,6 +26,9 @@ struct TOOLKIT_HOOKS {
     // Writes the whole screen as a screen dump (Ctrl-L; default: the raster
     // layer's print_screen).
     void (*dump_screen)();
+    // Told of every control being deleted, so that ids naming it elsewhere
+    // die with it (default: nobody keeps such ids).
+    void (*control_deleted)(CONTROL *c);
 };
 
 extern TOOLKIT_HOOKS toolkit_hooks;
