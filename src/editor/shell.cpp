@@ -22,6 +22,8 @@
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "script/qel_ini.h"
+#include "shapes/kinds.h"
+#include "shapes/polygon_nside_dialog.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
 #include "settings/parser.h"
@@ -146,6 +148,9 @@ int velm_main(int argc, char **argv, char **envp) {
     install_import_record_loaders();
     install_property_loaders();
     install_glue_loaders();
+    install_shape_loaders();
+    install_polygon_nside_dialog();
+    shape_hooks.show_invalid_connections = &show_invalid_connections_flg;
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "objects/catagory.h"
 #include "objects/input_macro.h"
@@ -13,7 +14,10 @@
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
-#include "test_kinds.h"
+#include "raster/clip.h"
+#include "raster/screen.h"
+#include "shapes/kinds.h"
+#include "shapes/line.h"
 
 namespace {
 
@@ -54,9 +58,11 @@ void font_sink(char *name, int, int, SCRN_BLK **glyphs) {
 
 bool init() {
     err_log = fopen("/dev/null", "w");
-    TEST_OBJECT::install();
+    init_memory_screen(64, 48);
+    reset_clip_region();
     install_property_loaders();
     install_glue_loaders();
+    install_shape_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_record_loader("system_palette", read_palette_record, nullptr);
     install_record_loader("default_user_palette", read_palette_record, nullptr);
@@ -68,12 +74,49 @@ bool init() {
     return true;
 }
 
+// What a good read hands on must be usable: scaled at 1 and at the largest
+// zoom, drawn plain, dithered and filled, hit-tested, saved as export and
+// read back.
+void exercise(OBJECT_LIST *l) {
+    static DDEV frames[2];
+    frames[0].scale = 1;
+    frames[1].scale = 16384;
+    frames[1].x_origin = -1000;
+    frames[1].y_origin = 1000;
+    for (DDEV &f : frames) {
+        for (int i = 0; i < l->get_len(); i++) {
+            GRAPHIC_OBJECT_CORE *o = l->get(i);
+            if (!o) continue;
+            o->set_ddev(&f);
+            o->scale_object();
+            o->draw_object(3);
+            o->draw_dither_object(4 | 0x8000);
+            o->draw_fill_object(5);
+            o->erase_object(0);
+            for (int x : {-5, 0, 17, 63}) o->distance_to_object(x, x / 2, 8);
+        }
+    }
+    static char path[] = "/tmp/velm_fuzz_reader_XXXXXX";
+    static int fd = mkstemp(path);
+    if (fd < 0) return;
+    {
+        WRITE_OBJECT_LIST w(path, DATA_FILE_EXPORT, nullptr);
+        for (int i = 0; i < l->get_len(); i++)
+            if (l->get(i)) l->get(i)->save_object(&w);
+        if (w.finish()) abort();
+    }
+    OBJECT_LIST *again = READ_OBJECT_LIST::read_object_list(path, nullptr);
+    if (!again) abort();  // what was read must read again
+    delete again;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = init();
     (void)ready;
     OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(data, size, "fuzz", nullptr);
+    if (l) exercise(l);
     delete l;
     delete READ_OBJECT_LIST::get_comment();
     // What a document adds to the category tables stays for the program's

@@ -1,0 +1,168 @@
+// The rectangle's edit objects: rubber bands and fixing into the
+// replacement rectangle.
+#include "shapes/rectangle_edit.h"
+
+#include "objects/property.h"
+#include "raster/line.h"
+#include "settings/err_log.h"
+
+const char RECTANGLE_EDIT_OBJECT_GUARD[] = "Rectangle Edit Object Valiation";
+
+namespace {
+const char *edit_message() { return shape_kind(GRAPHIC_OBJECT_RECTANGLE)->edit_message; }
+int xb() { return shape_edit_xbase(); }
+int yb() { return shape_edit_ybase(); }
+PROPERTY *default_rectangle_property() {
+    return DEFAULT_PROPERTY::default_property ? new RECTANGLE_PROPERTY(DEFAULT_PROPERTY::default_property)
+                                              : new RECTANGLE_PROPERTY();
+}
+}  // namespace
+
+void draw_dither_rectangle_sides(int ax, int ay, int bx, int by, int colour) {
+    draw_dither_line(ax, ay, bx, ay, colour, 31, 7);
+    draw_dither_line(bx, ay, bx, by, colour, 31, 7);
+    draw_dither_line(bx, by, ax, by, colour, 31, 7);
+    draw_dither_line(ax, by, ax, ay, colour, 31, 7);
+}
+
+RECTANGLE_EDIT_OBJECT_BASE::RECTANGLE_EDIT_OBJECT_BASE(const char *guard, RECTANGLE_OBJECT *r, MODE m, int ax,
+                                                       int ay, int bx, int by, int x, int y, int glue)
+    : EDIT_OBJECT((check_shape_guard(guard, RECTANGLE_EDIT_OBJECT_GUARD, edit_message()), r)), mode(m) {
+    int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
+    switch (m) {
+    case MASB:
+        a = ax - x, b = ay - y, c = bx - ox, d = by - oy;
+        add_glue_edit_objects(r, this, glue_edit_object_rrcsr_edit_object_type, x, y, ax, ay, bx, by);
+        break;
+    case MAMB:
+        a = ax - x, b = ay - y, c = bx - x, d = by - y;
+        add_glue_edit_objects(r, this, glue_edit_object_mcsr_edit_object_type, x, y);
+        break;
+    case MAXSB:
+        a = ax - x, b = ay - oy, c = bx - ox, d = by - oy;
+        add_glue_edit_objects(r, this, glue_edit_object_rrcsrx_edit_object_type, x, y, ax, ay, bx, by);
+        break;
+    case MAYSB:
+        a = ax - ox, b = ay - y, c = bx - ox, d = by - oy;
+        add_glue_edit_objects(r, this, glue_edit_object_rrcsry_edit_object_type, x, y, ax, ay, bx, by);
+        break;
+    case EDX:
+        a = ax - ox, b = ay - oy, c = bx - ox, d = by - oy;
+        add_slide_glue_edit_objects(r, this, glue, x, y);
+        break;
+    case NEW_OBJ: break;
+    }
+}
+
+RECTANGLE_EDIT_OBJECT_BASE::RECTANGLE_EDIT_OBJECT_BASE(const char *guard, DDEV *dv, int x, int y, int col)
+    : EDIT_OBJECT((check_shape_guard(guard, RECTANGLE_EDIT_OBJECT_GUARD, edit_message()), dv),
+                  default_rectangle_property()),
+      mode(NEW_OBJ), a(x), b(y), colour(col) {}
+
+int RECTANGLE_EDIT_OBJECT_BASE::get_edit_object_type() {
+    static const int types[] = {rectangle_edit_object_masb_edit_object_type,  rectangle_edit_object_mamb_edit_object_type,
+                                rectangle_edit_object_maxsb_edit_object_type, rectangle_edit_object_maysb_edit_object_type,
+                                rectangle_edit_object_new_obj_edit_object_type, rectangle_edit_object_edx_edit_object_type};
+    return types[mode];
+}
+
+void RECTANGLE_EDIT_OBJECT_BASE::corners(int x, int y, int *pax, int *pay, int *pbx, int *pby) {
+    switch (mode) {
+    case MASB: *pax = x + a, *pay = y + b, *pbx = c + xb(), *pby = d + yb(); break;
+    case MAMB: *pax = x + a, *pay = y + b, *pbx = x + c, *pby = y + d; break;
+    case MAXSB: *pax = x + a, *pay = b + yb(), *pbx = c + xb(), *pby = d + yb(); break;
+    case MAYSB: *pax = a + xb(), *pay = y + b, *pbx = c + xb(), *pby = d + yb(); break;
+    case NEW_OBJ: *pax = a + xb(), *pay = b + yb(), *pbx = x, *pby = y; break;
+    case EDX: *pax = a + xb(), *pay = b + yb(), *pbx = c + xb(), *pby = d + yb(); break;
+    }
+}
+
+void RECTANGLE_EDIT_OBJECT_BASE::band(int x, int y) {
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    draw_dither_rectangle_sides(ax, ay, bx, by, (mode == NEW_OBJ ? colour : get_colour()) | 0x8000);
+}
+
+void RECTANGLE_EDIT_OBJECT_BASE::draw_alpha_object(int x, int y) {
+    band(x, y);
+    if (mode != NEW_OBJ) draw_alpha_all_glued_objects(x, y);
+}
+void RECTANGLE_EDIT_OBJECT_BASE::erase_alpha_object(int x, int y) {
+    band(x, y);
+    if (mode != NEW_OBJ) erase_alpha_all_glued_objects(x, y);
+}
+
+void RECTANGLE_EDIT_OBJECT_BASE::reset_object(int x, int y) {
+    if (mode != MAMB && mode != EDX) {
+        EDIT_OBJECT::reset_object(x, y);
+        return;
+    }
+    fixed = 0;
+    reset_all_glued_objects(x, y);
+}
+
+GRAPHIC_OBJECT_CORE *RECTANGLE_EDIT_OBJECT_BASE::fix_object(int x, int y, DDEV *f) {
+    int ox = frame_x_origin(f), oy = frame_y_origin(f);
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    if (mode == NEW_OBJ) {
+        if (fixed++) return nullptr;
+        PROPERTY *p = default_rectangle_property();
+        RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, ax + ox, ay + oy,
+                                                   bx + ox, by + oy, -1, p, 1, 0);
+        delete p;
+        return r;
+    }
+    if (fixed++) return fix_glued_object(x, y, f);
+    RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, ax + ox, ay + oy,
+                                               bx + ox, by + oy, get_id(), get_property(), is_visible(),
+                                               is_connected());
+    fix_all_glue_points(r, x, y, f);
+    if (mode == EDX && glue_count(r) > 0 && shape_glue.set_param1 && edit_object_services.glue_x1) {
+        GLUE_OBJECT *g = glue_get(r, 0);
+        int gx = edit_object_services.glue_x1(g), gy = edit_object_services.glue_y1(g);
+        shape_glue.set_param1(g, r->calc_param1(gx));
+        shape_glue.set_param2(g, r->calc_param2(gx, gy));
+    }
+    glue_fix_all_params(r);
+    return r;
+}
+
+POINT RECTANGLE_EDIT_OBJECT_BASE::map_glue_point(int x, int y) {
+    if (mode != EDX) return EDIT_OBJECT::map_glue_point(x, y);
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    auto clamp = [](int v, int lo, int hi) {
+        if (lo > hi) {
+            int t = lo;
+            lo = hi;
+            hi = t;
+        }
+        return v < lo ? lo : v > hi ? hi : v;
+    };
+    POINT p;
+    p.x = clamp(x, ax, bx);
+    p.y = clamp(y, ay, by);
+    return p;
+}
+
+int RECTANGLE_EDIT_OBJECT_BASE::get_x1(int x, int y) {
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    return ax + frame_x_origin(get_ddev());
+}
+int RECTANGLE_EDIT_OBJECT_BASE::get_y1(int x, int y) {
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    return ay + frame_y_origin(get_ddev());
+}
+int RECTANGLE_EDIT_OBJECT_BASE::get_x2(int x, int y) {
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    return bx + frame_x_origin(get_ddev());
+}
+int RECTANGLE_EDIT_OBJECT_BASE::get_y2(int x, int y) {
+    int ax, ay, bx, by;
+    corners(x, y, &ax, &ay, &bx, &by);
+    return by + frame_y_origin(get_ddev());
+}

@@ -1,0 +1,101 @@
+// The operations every kind implements alike, and the object menus.
+#include "shapes/shape_common.h"
+
+#include <string>
+
+#include "objects/property.h"
+#include "settings/err_log.h"
+#include "shapes/polygon.h"
+#include "toolkit/menu.h"
+
+void change_shape_properties(GRAPHIC_OBJECT_CORE *o, int x, int y) {
+    PROPERTY *p = o->get_property();
+    if (!p) return;
+    CONTROL_FRAME *f = p->invoke_property_dialog(
+        x - 8, y - 8, task_func(&GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh), o, nullptr);
+    if (f && property_dialog_hooks.draw_dialog) property_dialog_hooks.draw_dialog(f);
+}
+
+void change_shape_catagory_list(GRAPHIC_OBJECT_CORE *o) {
+    if (PROPERTY *p = o->get_property())
+        p->invoke_catagory_dialog(task_func(&GRAPHIC_OBJECT_CORE::notify_catagory_list_change), o);
+}
+
+void shape_add_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) {
+    if (shape_hooks.add_to_group) shape_hooks.add_to_group(o, x, y);
+    else note_missing_hook("adding to a group");
+}
+void shape_gather_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) {
+    if (shape_hooks.gather_to_group) shape_hooks.gather_to_group(o, x, y);
+    else note_missing_hook("gathering into a group");
+}
+
+void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
+    o->dwin_erase();
+    o->make_connected(!o->is_connected());
+    o->dwin_draw();
+}
+
+int window_object_count(EDIT_OBJECT_CONTEXT *ctx) {
+    if (!ctx->get_object_list()) return 0;
+    if (!shape_hooks.object_count || !shape_hooks.object_at) {
+        note_missing_hook("the drawing window's object list");
+        return 0;
+    }
+    return shape_hooks.object_count(ctx->get_object_list());
+}
+GRAPHIC_OBJECT_CORE *window_object(EDIT_OBJECT_CONTEXT *ctx, int i) {
+    return shape_hooks.object_at(ctx->get_object_list(), i);
+}
+void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    if (shape_hooks.build_next_object_list) shape_hooks.build_next_object_list(ctx->get_object_list(), ctx, x, y);
+}
+
+// The menu: each option calls the operation of its label on the object.
+namespace {
+void do_edit(void *o) {
+    if (shape_hooks.install_dwin_edit_obj) shape_hooks.install_dwin_edit_obj(as_core(o));
+    else note_missing_hook("the drawing window's edit mode");
+}
+void do_select(void *o) { as_core(o)->select_object(); }
+void do_delete(void *o) { as_core(o)->delete_object(); }
+void do_colour(int x, int y, void *o) { as_core(o)->change_object_colour(x, y); }
+void do_properties(int x, int y, void *o) { change_shape_properties(as_core(o), x, y); }
+void do_level(int x, int y, void *o) { as_core(o)->change_level(x, y); }
+void do_category(int, int, void *o) { change_shape_catagory_list(as_core(o)); }
+void do_add(int x, int y, void *o) { shape_add_to_group(as_core(o), x, y); }
+void do_gather(int x, int y, void *o) { shape_gather_to_group(as_core(o), x, y); }
+void do_distribute(int, int, void *) { note_missing_hook("distributing glue points"); }
+void do_nside(int x, int y, void *o) { get_polygon_object(as_core(o))->change_polygon_nside(x, y); }
+
+MENU_OPT *make_option(const SHAPE_MENU_OPTION &d, GRAPHIC_OBJECT_CORE *o) {
+    struct XY {
+        const char *label;
+        void (*fn)(int, int, void *);
+    };
+    static const XY xy[] = {{"change colour", do_colour}, {"properties", do_properties}, {"level", do_level},
+                            {"category", do_category},    {"add to group", do_add},      {"gather", do_gather},
+                            {"distribute glue points", do_distribute}, {"N side", do_nside}};
+    std::string label = d.label;
+    if (label == "edit object") return new EXEC_FUNC(d.label, do_edit, o);
+    if (label == "select object") return new EXEC_FUNC(d.label, do_select, o);
+    if (label == "delete object") return new EXEC_FUNC(d.label, do_delete, o);
+    for (const XY &e : xy)
+        if (label == e.label) {
+            if (d.kind == MENU_EXEC_FLOAT_FUNC) return new EXEC_FLOAT_FUNC(d.label, e.fn, o);
+            return new EXEC_POSITIONAL_FUNC(d.label, e.fn, o);
+        }
+    return nullptr;
+}
+}  // namespace
+
+MENU_OPT *build_shape_menu(GRAPHIC_OBJECT_CORE *o) {
+    const SHAPE_KIND *k = shape_kind(o->get_type());
+    const SHAPE_MENU_OPTION *opts = shape_menu_options(o->get_type());
+    if (!k || !opts) return nullptr;
+    MENU_OPT *made[MENU_MAX_OPTIONS];
+    int n = 0;
+    for (; opts[n].label && n < MENU_MAX_OPTIONS; n++) made[n] = make_option(opts[n], o);
+    MENU_OPT *const *list = made;
+    return new FAST_NEXT_MENU(k->menu_title, list, n);
+}

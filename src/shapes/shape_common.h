@@ -1,0 +1,32 @@
+// The operations that every shape kind implements alike, written once and
+// called by each kind.
+#ifndef VELM_SHAPES_SHAPE_COMMON_H
+#define VELM_SHAPES_SHAPE_COMMON_H
+
+#include "shapes/kinds.h"
+
+// The property dialog at (x - 8, y - 8), completing through the object's
+// notify_property_change_and_refresh.
+void change_shape_properties(GRAPHIC_OBJECT_CORE *o, int x, int y);
+// The category dialog, completing through notify_catagory_list_change.
+void change_shape_catagory_list(GRAPHIC_OBJECT_CORE *o);
+void shape_add_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y);
+void shape_gather_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y);
+// Erase, flip the selection mark, draw again, through the window.
+void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o);
+// Asks every other object of the context's window list for its part in
+// the drag of `dragged` (connect_from), in list order.
+template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
+int window_object_count(EDIT_OBJECT_CONTEXT *ctx);
+GRAPHIC_OBJECT_CORE *window_object(EDIT_OBJECT_CONTEXT *ctx, int i);
+void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y);
+
+template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    int n = window_object_count(ctx);
+    for (int i = 0; i < n; i++) {
+        GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+        if (o && !o->same_object(dragged)) o->connect_from(dragged, ctx, x, y);
+    }
+}
+
+#endif

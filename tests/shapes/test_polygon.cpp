@@ -1,0 +1,145 @@
+// The polygon: side generation, its box, changing N, grabbing, drawing
+// against sides computed here in double precision, and the rubber band.
+#include <cmath>
+
+#include "raster/line.h"
+#include "raster/polygon.h"
+#include "shape_support.h"
+
+namespace {
+const double kTwoPi = 6.283185307179586;
+POLYGON_OBJECT *screen_polygon(DDEV *d, int n, int cx, int cy, int vx, int vy, int start = 0, int colour = 5) {
+    POLYGON_PROPERTY p;
+    style(p, colour, 1);
+    POLYGON_OBJECT *o =
+        new POLYGON_OBJECT(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, d, n, cx, cy, vx, vy, start, -1, &p, 1, 0);
+    o->reregister_object();
+    return o;
+}
+// Vertex k of a polygon about (cx, cy) through (vx, vy), in pixels.
+std::pair<int, int> vertex(double cx, double cy, double vx, double vy, int n, int k) {
+    double r = std::hypot(vx - cx, vy - cy), a = std::atan2(vy - cy, vx - cx);
+    double x = r * std::cos(k * kTwoPi / n + a) + cx, y = r * std::sin(k * kTwoPi / n + a) + cy;
+    return {int(float(x) + 0.5f), int(float(y) + 0.5f)};
+}
+}  // namespace
+
+TEST_F(ShapeTest, PolygonBoxUsesTheRadiusRule) {
+    POLYGON_OBJECT *p = screen_polygon(&ddev, 5, 100, 100, 110, 100);
+    EXPECT_EQ(p->get_radius(), 11) << "sqrt(11^2 + 1^2), whole part";
+    EXPECT_EQ(p->get_bx1(), 89);
+    EXPECT_EQ(p->get_by1(), 89);
+    EXPECT_EQ(p->get_bx2(), 111);
+    EXPECT_EQ(p->get_by2(), 111);
+    delete p;
+}
+
+TEST_F(ShapeTest, SidesRunFromVertexToVertexAndTheStartRotatesThem) {
+    for (int start : {0, 2}) {
+        POLYGON_OBJECT *p = screen_polygon(&ddev, 6, 120, 90, 160, 90, start);
+        ASSERT_EQ(p->get_num_sides(), 6);
+        for (int k = 0; k < 6; k++) {
+            LINE_OBJECT *s = p->get_side((start + k) % 6);
+            auto a = vertex(120, 90, 160, 90, 6, k), b = vertex(120, 90, 160, 90, 6, (k + 1) % 6);
+            EXPECT_EQ(s->get_x1(), a.first) << "start " << start << " side " << k;
+            EXPECT_EQ(s->get_y1(), a.second);
+            EXPECT_EQ(s->get_x2(), b.first);
+            EXPECT_EQ(s->get_y2(), b.second);
+        }
+        delete p;
+    }
+}
+
+TEST_F(ShapeTest, ChangingTheSideCountKeepsVertexZero) {
+    POLYGON_PROPERTY pp;
+    POLYGON_OBJECT p(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, &ddev, 5, 100.f, 100.f, 100.f, 140.f, &pp, nullptr);
+    p.change_poly_lines(6);
+    ASSERT_EQ(p.get_num_sides(), 6);
+    EXPECT_NEAR(p.get_side(0)->get_sx1(), 100, 1e-3);
+    EXPECT_NEAR(p.get_side(0)->get_sy1(), 140, 1e-3);
+    for (int k = 0; k < 6; k++) {
+        double a = kTwoPi / 4 + k * kTwoPi / 6;
+        EXPECT_NEAR(p.get_side(k)->get_sx1(), 100 + 40 * std::cos(a), 1e-3);
+        EXPECT_NEAR(p.get_side(k)->get_sy1(), 100 + 40 * std::sin(a), 1e-3);
+    }
+    EXPECT_FLOAT_EQ(p.get_scx(), 100);
+    EXPECT_FLOAT_EQ(p.get_scy(), 100);
+}
+
+TEST_F(ShapeTest, PolygonGrabsAndDistance) {
+    POLYGON_OBJECT *p = screen_polygon(&ddev, 4, 100, 100, 140, 100);  // corners at 0, 90, 180, 270 degrees
+    struct Case {
+        int x, y, index, cls;
+    } cases[] = {
+        {140, 100, 0, 1},  // vertex 0 itself
+        {100, 140, 1, 1},  // vertex 1
+        {120, 120, 0, 0},  // middle of side 0 moves
+        {131, 109, 0, 3},  // second seventh breaks: moves too
+        {100, 100, -1, -1},  // the centre is far from every side
+    };
+    for (const Case &c : cases) {
+        POLYGON_OBJECT::EDGE e = p->get_polygon_edge(c.x, c.y);
+        EXPECT_EQ(e.index, c.index) << c.x << "," << c.y;
+        EXPECT_EQ(e.cls, c.cls) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(p->distance_to_object(120, 120, 8), 0);
+    EXPECT_EQ(p->distance_to_object(100, 100, 8), 8) << "no side within the limit reports the limit";
+    EXPECT_EQ(p->has_point(140, 100), 0);
+    delete p;
+}
+
+class PolygonDrawing : public ShapeTest {};
+
+TEST_F(PolygonDrawing, PlainFilledAndDitheredDrawing) {
+    DDEV d;
+    d.scale = 1;
+    d.x_origin = 20;
+    d.y_origin = 10;
+    POLYGON_OBJECT *p = screen_polygon(&d, 5, 120, 100, 120, 40, 0, 6);
+    std::vector<std::pair<int, int>> v;
+    for (int k = 0; k < 5; k++) {
+        auto c = vertex(120, 100, 120, 40, 5, k);
+        v.push_back({c.first - 20, c.second - 10});
+    }
+    memset(screen_base, 0, size_t(W) * H);
+    p->draw_object(6);
+    std::vector<unsigned char> got = snapshot();
+    memset(screen_base, 0, size_t(W) * H);
+    for (int k = 0; k < 5; k++) draw_line(v[k].first, v[k].second, v[(k + 1) % 5].first, v[(k + 1) % 5].second, 6);
+    EXPECT_EQ(got, snapshot());
+
+    memset(screen_base, 0, size_t(W) * H);
+    p->draw_fill_object(6);
+    got = snapshot();
+    memset(screen_base, 0, size_t(W) * H);
+    POINT pts[5];
+    for (int k = 0; k < 5; k++) pts[k] = POINT{v[k].first, v[k].second};
+    draw_fill_poly(5, pts, 6);
+    EXPECT_EQ(got, snapshot());
+
+    scramble_screen();
+    std::vector<unsigned char> before = snapshot();
+    p->draw_dither_object(6 | 0x8000);
+    EXPECT_NE(snapshot(), before);
+    p->draw_dither_object(6 | 0x8000);
+    EXPECT_EQ(snapshot(), before);
+    delete p;
+}
+
+TEST_F(PolygonDrawing, RubberBandCornersAreTruncatedDoubles) {
+    memset(screen_base, 0, size_t(W) * H);
+    reset_dither_line();
+    draw_dither_polygon(100, 90, 50, 0.3, 7, 3);
+    std::vector<unsigned char> got = snapshot();
+    memset(screen_base, 0, size_t(W) * H);
+    reset_dither_line();
+    for (int i = 0; i < 7; i++) {
+        double a = 0.3 + i * kTwoPi / 7, b = 0.3 + ((i + 1) % 7) * kTwoPi / 7;
+        draw_dither_line(int(100 + 50 * std::cos(a)), int(90 + 50 * std::sin(a)), int(100 + 50 * std::cos(b)),
+                         int(90 + 50 * std::sin(b)), 3 | 0x8000, 31, 7);
+    }
+    EXPECT_EQ(got, snapshot());
+    // The screen holds the band once: drawing it again takes it away.
+    draw_dither_polygon(100, 90, 50, 0.3, 7, 3);
+    EXPECT_TRUE(pixels_not(0).empty()) << "drawn twice, the rubber band is gone";
+}
