@@ -15,7 +15,7 @@
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/clip.h"
-#include "raster/figures_support.h"
+#include "raster/test_screen_util.h"
 #include "raster/screen.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
