@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include "editor/command_line.h"
+#include "editor/dwin.h"
 #include "editor/init_velm.h"
 #include "editor/object_colour.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "editor/unsaved_question.h"
 #include "objects/import_filter.h"
 #include "objects/object_core.h"
 #include "objects/glue_point_list.h"
@@ -67,8 +69,12 @@ int background_work_pending() {
 
 } // namespace
 
+// Unsaved changes of a drawing are not dropped without asking.
 void exit_proc(void *) {
-    exit_flg = 1;
+    if (DWIN::any_unsaved_window())
+        UNSAVED_QUESTION::ask_before_exit();
+    else
+        exit_flg = 1;
 }
 
 void refresh_screen(void *) {
@@ -139,6 +145,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    install_dwin_hooks();
     object_core_services.change_object_colour = open_object_colour_selector;
 
     init_err_log("err_log");
