@@ -133,9 +133,15 @@ template <void (DWIN::*F)()> MENU_OPT *option(const char *text, DWIN *w) {
     return new EXEC_FUNC(text, task_func(F), w);
 }
 
-void open_menu(ROOT_MENU *desc, int x, int y) {
-    MENU *m = new MENU("menu", desc, x, y, 1);
+// The menu opens under the pointer and takes it over at once: the zone
+// now under the pointer is the menu's, not the picture's.
+void open_menu(ROOT_MENU *desc, MOUSE *c, MOUSE *p) {
+    MENU *m = new MENU("menu", desc, c->x, c->y, 1);
     m->draw();
+    ZONE *z = ZONE::get_zone(c->x, c->y);
+    set_mouse_zone(c, z);
+    if (z)
+        z->invoke_zone_activated(c, p);
 }
 
 } // namespace
@@ -198,9 +204,9 @@ void DWIN::dwin_obj_menu_special(MOUSE *c, MOUSE *p) {
         dwin_obj_menu(c, p);
 }
 
-void DWIN::dwin_obj_menu(MOUSE *c, MOUSE *) {
+void DWIN::dwin_obj_menu(MOUSE *c, MOUSE *p) {
     if (c)
-        open_menu(get_object_menu(), c->x, c->y);
+        open_menu(get_object_menu(), c, p);
 }
 
 void DWIN::obj_menu_select(MOUSE *c, MOUSE *) { obj_menu_select_special(c); }
