@@ -1,12 +1,14 @@
 // The real program under a private X server, driven with real input at
 // depth 8 and 24: a drawing window opened from the root menu, its window
-// menu opened with the right button and closed by leaving it, and "exit".
+// menu opened with the right button, a line drawn through "Draw" "Line",
+// the menu closed by leaving it, and "exit" with the unsaved question.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ class Session : public ::testing::TestWithParam<int> {
     Dump base_;
 };
 
-TEST_P(Session, WindowMenuOpensAtThePointerAndExit) {
+TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
     // "open draw window" from the root menu.
     Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
     ASSERT_FALSE(root.empty());
@@ -142,12 +144,42 @@ TEST_P(Session, WindowMenuOpensAtThePointerAndExit) {
     Box outside{pic.x1, m.y2 + 2, pic.x2, pic.y2};
     EXPECT_EQ(count_differing(empty, menu, outside), 0);
 
+    // "Draw", then its arrow: the fast submenu opens; "Line".
+    in_.move(m.x1 + 10, row_y(m, 1, 14));
+    Dump on_row = dump();
+    EXPECT_EQ(count_differing(menu, on_row, {m.x1, m.y1 + 30, m.x2, m.y2}) < 2000, true) << "the menu stays";
+    in_.move(m.x2 - 8, row_y(m, 1, 14));
+    Dump sub_open = dump();
+    Box s = changed_box(on_row, sub_open, m.x2 + 1, 80, std::min(sub_open.width - 1, m.x2 + 250), pic.y2);
+    ASSERT_FALSE(s.empty()) << "the submenu opens";
+    click_at(s.x1 + 20, row_y(s, 0, 9));
+    Dump chosen = dump();
+    int ax = pic.x1 + 300, ay = pic.y1 + 300, bx = pic.x1 + 400, by = pic.y1 + 360;
+    wait_turn();
+    in_.move(ax, ay);
+    in_.press(1);
+    in_.drag_to(bx, by, 6);
+    dump();
+    in_.press(3);
+    in_.pause_ms(30);
+    in_.release(3);
+    in_.release(1);
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump line = dump();
+    Box where = changed_box(chosen, line, pic.x1 + 150, pic.y1 + 150, pic.x2, pic.y2);
+    ASSERT_FALSE(where.empty()) << "the line shows";
+    EXPECT_NEAR(where.x1, ax, 12);
+    EXPECT_NEAR(where.x2, bx, 12);
+    EXPECT_NEAR(where.y1, ay, 12);
+    EXPECT_NEAR(where.y2, by, 12);
+
     // Away from the menu it closes by itself and the picture is as before.
     in_.move(pic.x1 + 10, pic.y2 - 10);
     Dump closed = dump();
     EXPECT_EQ(count_differing(empty, closed, {m.x1, m.y1, m.x2, m.y2}), 0);
 
-    // "exit" from the root menu: an unchanged drawing holds nothing up.
+    // "exit" from the root menu: the drawing has changes, so the question
+    // comes over the middle of the screen; "Discard" ends the program.
     click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
     dump();
     in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
@@ -157,6 +189,13 @@ TEST_P(Session, WindowMenuOpensAtThePointerAndExit) {
     Box sub2 = ink_box(again, 0, 700, root.y2 + 1, again.width - 1, again.height - 1);
     ASSERT_FALSE(sub2.empty());
     click_at(sub2.x1 + 20, row_y(sub2, 4, 5));
+    Dump asked = dump();
+    const int cw = 8, ch = 13;  // the "system" font of the shipped velm.cfg
+    int qw = (int)(strlen("A drawing has changes that are not saved.") + 4) * cw;
+    int qh = 3 * ch + ch + 10 + 2 * ch;
+    int qx1 = asked.width / 2 - qw / 2, qy1 = asked.height / 2 - qh / 2;
+    EXPECT_NE(count_differing(again, asked, {qx1, qy1, qx1 + qw - 1, qy1 + qh - 1}), 0) << "the question shows";
+    click_at(qx1 + qw / 4, qy1 + 3 * ch + (ch + 10) / 2);
     ProgramResult r = prog_.stop(5000);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
