@@ -93,8 +93,8 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
       focus_image(nullptr), own_zone(nullptr), current_zone(nullptr), picture_field(nullptr), hslider(nullptr),
       vslider(nullptr), sslider(nullptr), title(nullptr), comment(nullptr), ddev(), drawing_width(width),
       drawing_height(height), completed(completed_cb), aborted(aborted_cb), context(ctx), dirty(0),
-      redraw_in_background(1), drawing_changed(0), question(nullptr),
-      colour_selector(nullptr) {
+      redraw_in_background(1), drawing_changed(0), setting_scrn_xlen(0), setting_scrn_ylen(0), question(nullptr),
+      colour_selector(nullptr), printer_dialog(nullptr) {
     int scrn_x = setting("dwin.scrn_x"), scrn_y = setting("dwin.scrn_y");
     int scrn_xlen = setting("dwin.scrn_xlen"), scrn_ylen = setting("dwin.scrn_ylen");
     int min_width = setting("dwin.min_width"), min_height = setting("dwin.min_height");
@@ -232,17 +232,6 @@ void DWIN::init_control_frame() {
     append_zone(own_zone);
     if (!focus_zone_state_valid)
         install_dwin_edit_obj();
-}
-
-// The mode's name on the status line; the handlers of edit mode come with
-// the window's interaction modes.
-void DWIN::install_dwin_edit_obj() {
-    if (ZONE *z = get_zone()) {
-        z->set_obj_draw_mouse_ptr(&TASK::draw_solid_mouse_ptr);
-        z->set_obj_erase_mouse_ptr(&TASK::erase_solid_mouse_ptr);
-        z->set_obj_mouse_moved(task_func(&DWIN::track_mouse));
-    }
-    report_text(dwin_mode_status, "edit");
 }
 
 // ---------------------------------------------------------------- geometry

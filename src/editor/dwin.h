@@ -13,7 +13,10 @@
 
 class BACKGROUND_DRAW;
 class COMMENT;
+class EDIT_OBJECT;
 class EDIT_OBJECT_LIST;
+class FILE_SELECTOR;
+class ROOT_MENU;
 class IMAGE_OBJECT;
 class LOCATOR;
 class PICTURE_FIELD;
@@ -102,6 +105,89 @@ class DWIN : public CONTROL_FRAME {
 
     // Edit mode, the mode of the first window the program opens.
     void install_dwin_edit_obj();
+
+    // The mode machine: each install operation clears the zone's handlers
+    // and sets those of its mode.  Creation modes keep current_mode.
+    void install_new_dwin_obj(const char *name, EDIT_OBJECT *(DWIN::*ctor)(MOUSE *, MOUSE *));
+    void install_new_line();
+    void install_new_circle();
+    void install_new_rectangle();
+    void install_new_textbox();
+    void install_new_curve();
+    void install_new_arc();
+    void install_new_polygon();
+    void install_new_elipse();
+    void install_new_glue_point();
+    void install_new_image();
+    void install_unbuilt_mode(const char *what);
+    // The window menu, built anew for every opening (the caller owns it).
+    ROOT_MENU *get_object_menu();
+    void dwin_obj_menu_special(MOUSE *current, MOUSE *previous);
+    void dwin_obj_menu(MOUSE *current, MOUSE *previous);
+    void obj_menu_select(MOUSE *current, MOUSE *previous);
+    int obj_menu_select_special(MOUSE *current);
+    void nothing(MOUSE *, MOUSE *) {}
+
+    // Creation drags.
+    void enter_new_dwin_obj(MOUSE *current, MOUSE *previous);
+    void exit_new_dwin_obj(MOUSE *current, MOUSE *previous);
+    void new_dwin_obj_confirm(MOUSE *current, MOUSE *previous);
+    void new_dwin_obj_scroll(MOUSE *current, MOUSE *previous);
+    void draw_new_dwin_obj_mouse_ptr(MOUSE *m);
+    void erase_new_dwin_obj_mouse_ptr(MOUSE *m);
+    void new_dwin_obj_abort();
+    EDIT_OBJECT *new_line(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
+
+    // Edit-mode drags.
+    void edit_obj_enter_edit_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_edit_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_select(MOUSE *current, MOUSE *previous);
+    void edit_obj_confirm(MOUSE *current, MOUSE *previous);
+    void edit_obj_abort();
+    void edit_obj_enter_scroll_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_scroll_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_scroll(MOUSE *current, MOUSE *previous);
+    void edit_obj_deactivated(MOUSE *current, MOUSE *previous);
+    void edit_obj_activated(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_interwindow_drag_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_confirm_interwindow_drag(MOUSE *current, MOUSE *previous);
+    void edit_obj_toggle_connected(MOUSE *current, MOUSE *previous);
+    void edit_obj_draw_mouse_ptr(MOUSE *m);
+    void edit_obj_erase_mouse_ptr(MOUSE *m);
+    void hide_edit_object_list(EDIT_OBJECT_LIST *list);
+    static void show_edit_object_list(DWIN *&current, EDIT_OBJECT_LIST *list);
+    void fix_all_edit_objects(EDIT_OBJECT_LIST *list, int x, int y);
+    static void delete_all_edit_objects(EDIT_OBJECT_LIST *list);
+
+    // File, print and comment commands.
+    void load_dialog_launch();
+    void save_dialog_launch();
+    void export_dialog_launch();
+    void print_dialog_launch();
+    void comment_dialog_launch();
+    void load_dialog_completed(FILE_SELECTOR *s);
+    void load_dialog_aborted(FILE_SELECTOR *s);
+    void save_dialog_completed(FILE_SELECTOR *s);
+    void save_dialog_aborted(FILE_SELECTOR *s);
+    void export_dialog_completed(FILE_SELECTOR *s);
+    void export_dialog_aborted(FILE_SELECTOR *s);
+    void print_dialog_completed();
+    void print_dialog_aborted();
+    void comment_dialog_completed(char *text);
+    // Writes the drawing; 0 when the document is in place.
+    int write_document(const char *name, int type);
+    // Loads a document after the objects there; 0 when it was read.
+    int load_document(const char *name);
+
+    // Shared by all windows.
+    static void (DWIN::*current_mode)();
+    static EDIT_OBJECT *(DWIN::*new_obj_func)(MOUSE *, MOUSE *);
+    static EDIT_OBJECT *new_ed_obj;
+    static OBJECT_LIST *result_of_edit;
+    static int edit_xorg, edit_yorg, edit_xbase, edit_ybase;
 
     // Colour and font.
     void select_colour(int colour);
@@ -220,9 +306,13 @@ class DWIN : public CONTROL_FRAME {
     int dirty;
     int redraw_in_background;
     int drawing_changed;
+    int setting_scrn_xlen, setting_scrn_ylen;  // "dwin.scrn_xlen", "dwin.scrn_ylen"
     std::vector<CONTROL_FRAME *> dialogs;
     CONTROL_FRAME *question;  // the open unsaved-change question, or null
     CONTROL_FRAME *colour_selector;  // the "Select colour" selector opened last
+    CONTROL_FRAME *printer_dialog;
+    void keep_dialog(CONTROL_FRAME *d);
+    void close_dialog(CONTROL_FRAME *d);
     friend class UNSAVED_QUESTION;
 };
 

@@ -10,6 +10,8 @@
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
+#include "shapes/kinds.h"
+#include "toolkit/menu.h"
 #include "toolkit/dwin_object_hooks.h"
 #include "toolkit/toolkit_hooks.h"
 
@@ -150,6 +152,30 @@ void install_dwin_hooks() {
 
     // The dialogs that change a drawing change it as the window's own list
     // does; every change counts as one to save.
+    object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
+        ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
+        if (!desc || !now)
+            return;
+        MENU *menu = new MENU("menu", desc, now->x, now->y, 1);
+        menu->draw();
+    };
+    shape_hooks.object_count = [](GPH_OBJ *g) { return g->get_len(); };
+    shape_hooks.object_at = [](GPH_OBJ *g, int i) { return g->get(i); };
+    shape_hooks.edit_xbase = [] { return DWIN::edit_xbase; };
+    shape_hooks.edit_ybase = [] { return DWIN::edit_ybase; };
+    shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
+        if (w)
+            w->erase_all_dwin_objects_safe();
+    };
+    shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) {
+        if (w)
+            w->draw_all_dwin_objects_safe();
+    };
+    shape_hooks.set_window_dirty = [](DWIN *w) {
+        if (w)
+            w->set_window_dirty();
+    };
+
     dwin_object_hooks.frame = [](DWIN *w) -> CONTROL_FRAME * { return w; };
     dwin_object_hooks.get_len = [](DWIN *w) { return w->get_gph_obj()->get_len(); };
     dwin_object_hooks.swap = [](DWIN *w, int i, int j) {

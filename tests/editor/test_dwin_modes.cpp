@@ -1,0 +1,563 @@
+// The drawing window's modes on a memory screen, driven through the
+// handlers its zone holds: creation drags of each kind confirmed and
+// abandoned, edit drags, objects moved into another window, the comment
+// rules and the file commands with their failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/comment_dialog.h"
+#include "editor/dwin.h"
+#include "editor/dwin_kinds.h"
+#include "editor/status_display.h"
+#include "editor/background_draw.h"
+#include "objects/edit_object.h"
+#include "objects/property.h"
+#include "objects/write_object_list.h"
+#include "raster/clip.h"
+#include "raster/screen.h"
+#include "raster/xwin.h"
+#include "settings/db.h"
+#include "shapes/kinds.h"
+#include "support/tempdir.h"
+#include "support/unprivileged.h"
+#include "toolkit/file_selector.h"
+#include "toolkit/menu.h"
+#include "toolkit/message_field.h"
+#include "toolkit/text_field.h"
+#include "toolkit/text_win.h"
+#include "toolkit/title_field.h"
+#include "toolkit/zone.h"
+
+
+
+namespace {
+
+const int W = 1024, H = 768;
+
+class NULL_BACKEND : public XWIN_BACKEND {
+  public:
+    XWIN_KIND kind() const override { return XWIN_NULL; }
+    void draw_points(const XWIN_POINT *, int, int) override {}
+    void draw_buffer_points(const XWIN_POINT *, int) override {}
+    void draw_run(int, int, int, int, int) override {}
+    void fill_rect(int, int, int, int, int) override {}
+    void put_pixels(const unsigned char *, int, int, int, int, int) override {}
+    void store_colours(int, int, const unsigned char (*)[3]) override {}
+    void define_cursor(unsigned long) override {}
+};
+
+// An edit object that moves an existing object by a fixed offset when it
+// is fixed: a copy with the same id, once.
+class SHIFT_EDIT : public EDIT_OBJECT {
+  public:
+    SHIFT_EDIT(GRAPHIC_OBJECT_CORE *o) : EDIT_OBJECT(o), source(static_cast<BOX_OBJECT *>(o)) {}
+    void *get_derived_object() override { return this; }
+    int get_edit_object_type() override { return line_edit_object_mamb_edit_object_type; }
+    void draw_alpha_object(int, int) override {}
+    GRAPHIC_OBJECT_CORE *fix_object(int, int, DDEV *to) override {
+        if (done)
+            return nullptr;
+        done = true;
+        BOX_OBJECT *b = new BOX_OBJECT(source);
+        b->set_id(source->get_id());
+        b->transform_object(to);
+        return b;
+    }
+    BOX_OBJECT *source;
+    bool done = false;
+};
+
+class DwinModesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        free(launch_dir);
+        launch_dir = strdup(VELM_SOURCE_DIR "/data");
+        install_dwin_hooks();
+        static bool loaders = false;
+        if (!loaders) {
+            install_property_loaders();
+            install_shape_loaders();
+            loaders = true;
+        }
+        if (!DEFAULT_PROPERTY::default_property)
+            DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    }
+    void SetUp() override {
+        init_memory_screen(W, H);
+        while (clip_stk_indx > 0)
+            pop_clip_region();
+        reset_clip_region();
+        saved_backend = xwin_backend;
+        xwin_backend = &null_backend;
+        DWIN::focus_zone_state_valid = 0;
+        DWIN::focus_zone_state->reset_all_mouse_events();
+        init_main_status_display();
+    }
+    void TearDown() override {
+        // The windows first: each closes the dialogs it keeps.
+        while (!DWIN::all_windows.empty())
+            delete DWIN::all_windows.back();
+        while (CONTROL_FRAME::get_count() > 0)
+            delete CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1);
+        while (BACKGROUND_DRAW::root)
+            delete BACKGROUND_DRAW::root;
+        DWIN::get_ed_obj_list()->reset_len();
+        ZONE::purge_destroyed_zones();
+        dwin_coord_status = dwin_mode_status = arc_angle_status = arc_t0_status = arc_t1_status = nullptr;
+        main_status_display = nullptr;
+        xwin_backend = saved_backend;
+    }
+    DWIN *open() {
+        DWIN *d = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        d->draw();
+        run_tasks();
+        return d;
+    }
+    static void run_tasks() {
+        for (int i = 0; BACKGROUND_DRAW::root && i < 1000000; i++)
+            BACKGROUND_DRAW::dispatch_root();
+    }
+    // One turn of the event pump: the pointer is taken away, the handler
+    // the window's zone holds for the event runs, the pointer is drawn.
+    static void call(DWIN *d, ZONE_EVENT kind, MOUSE &m) {
+        MOUSE previous = m;
+        set_mouse_zone(&m, d->get_zone());
+        ZONE::set_current_event(kind, &m);
+        ZONE::invoke_func(&m, &previous);
+    }
+    static void fire(DWIN *d, ZONE_EVENT kind, MOUSE &m) {
+        call(d, ZE_ERASE_MOUSE_PTR, m);
+        call(d, kind, m);
+        run_tasks();
+        call(d, ZE_DRAW_MOUSE_PTR, m);
+    }
+    static MOUSE at(int x, int y) {
+        MOUSE m{};
+        m.key = -1;
+        m.x = x;
+        m.y = y;
+        return m;
+    }
+    // One drag of the left button from a to b: pressed, moved (pointer
+    // drawn and erased), `rights` right presses, released.
+    static void drag(DWIN *d, int ax, int ay, int bx, int by, int rights, bool middle_too = false) {
+        MOUSE m = at(ax, ay);
+        m.left = 1;
+        m.left_x = ax;
+        m.left_y = ay;
+        m.left_cnt = 1;
+        call(d, ZE_LEFT_BUTTON_PRESSED, m);
+        call(d, ZE_DRAW_MOUSE_PTR, m);
+        if (middle_too) {
+            m.middle = 1;
+            m.middle_x = ax;
+            m.middle_y = ay;
+            fire(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+        }
+        for (int step = 1; step <= 4; step++) {
+            m.x = ax + (bx - ax) * step / 4;
+            m.y = ay + (by - ay) * step / 4;
+            fire(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+        }
+        for (int r = 0; r < rights; r++) {
+            m.right = 1;
+            fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+            m.right = 0;
+            fire(d, ZE_RIGHT_BUTTON_RELEASED, m);
+        }
+        m.left = 0;
+        fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+        call(d, ZE_ERASE_MOUSE_PTR, m);
+    }
+    static std::string mode_text() { return dwin_mode_status ? dwin_mode_status->get_text() : ""; }
+    NULL_BACKEND null_backend;
+    XWIN_BACKEND *saved_backend = nullptr;
+};
+
+// ---------------------------------------------------------------- creation
+
+struct CREATION_CASE {
+    void (DWIN::*install)();
+    const char *status;
+    GRAPHIC_OBJECT_TYPE type;
+};
+
+TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwise) {
+    const CREATION_CASE cases[] = {
+        {&DWIN::install_new_line, "line", GRAPHIC_OBJECT_LINE},
+        {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
+        {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
+        {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
+    };
+    for (const CREATION_CASE &c : cases) {
+        SCOPED_TRACE(c.status);
+        DWIN *d = open();
+        (d->*c.install)();
+        EXPECT_EQ(mode_text(), c.status);
+        int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+        // Released without the right button: nothing, and the mark stays off.
+        drag(d, x, y, x + 60, y + 40, 0);
+        EXPECT_EQ(d->get_gph_obj()->get_len(), 0);
+        EXPECT_EQ(d->get_drawing_changed(), 0);
+        EXPECT_EQ(DWIN::new_ed_obj, nullptr);
+        // Two right presses in one drag make one object.
+        drag(d, x, y, x + 60, y + 40, 2);
+        ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+        GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+        EXPECT_EQ(o->get_type(), c.type);
+        EXPECT_EQ(o->get_id(), 0);
+        EXPECT_EQ(d->get_drawing_changed(), 1);
+        // The object lies where it was drawn: its box reaches the point of
+        // the confirm (every kind ends at the pointer), in document pixels.
+        int dx = x + 60 + d->get_ddev()->x_origin, dy = y + 40 + d->get_ddev()->y_origin;
+        EXPECT_LE(o->get_bx1(), dx + 1);
+        EXPECT_GE(o->get_bx2(), dx - 1);
+        EXPECT_LE(o->get_by1(), dy + 1);
+        EXPECT_GE(o->get_by2(), dy - 1);
+        // The mode stays for the next object.
+        EXPECT_EQ(mode_text(), c.status);
+        drag(d, x + 200, y, x + 260, y + 40, 1);
+        EXPECT_EQ(d->get_gph_obj()->get_len(), 2);
+        delete d;
+    }
+}
+
+TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
+    DWIN *d = open();
+    d->install_new_line();
+    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_textbox, &DWIN::install_new_curve,
+                               &DWIN::install_new_arc,    &DWIN::install_new_elipse,  &DWIN::install_new_image};
+    for (auto f : later)
+        (d->*f)();
+    EXPECT_EQ(mode_text(), "line");
+    int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
+    drag(d, x, y, x + 30, y + 30, 1);
+    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+}
+
+TEST_F(DwinModesTest, CreationDragOutOfThePictureScrollsByTheOvershoot) {
+    DWIN *d = open();
+    d->slider_slog(500);  // zoomed in: there is room to scroll
+    run_tasks();
+    d->install_new_rectangle();
+    int x = d->get_scrn_x2() - 20, y = d->get_scrn_y1() + 40;
+    MOUSE m = at(x, y);
+    m.left = 1;
+    m.left_x = x;
+    m.left_y = y;
+    call(d, ZE_LEFT_BUTTON_PRESSED, m);
+    call(d, ZE_DRAW_MOUSE_PTR, m);
+    int before = d->get_ddev()->x_origin;
+    m.x = d->get_scrn_x2() + 30;
+    fire(d, ZE_ZONE_DEACTIVATED, m);
+    // The pointer is held on the border, the view has moved right and the
+    // drag knows by how much.
+    EXPECT_EQ(m.x, d->get_scrn_x2());
+    EXPECT_GT(d->get_ddev()->x_origin, before);
+    EXPECT_EQ(DWIN::edit_xbase, before - d->get_ddev()->x_origin);
+    m.right = 1;
+    fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+    m.left = m.right = 0;
+    fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+    call(d, ZE_ERASE_MOUSE_PTR, m);
+    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+}
+
+// ---------------------------------------------------------------- edit mode
+
+TEST_F(DwinModesTest, EditDragMovesOnlyWhenConfirmed) {
+    DWIN *d = open();
+    d->install_new_rectangle();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 80, y + 60, 1);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    d->install_dwin_edit_obj();
+    EXPECT_EQ(mode_text(), "edit");
+    d->set_drawing_changed(0);
+    GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+    int bx1 = o->get_bx1(), by1 = o->get_by1(), bx2 = o->get_bx2(), by2 = o->get_by2();
+    // Pick the rectangle's edge in the middle of its top side and abandon.
+    int px = x + 40, py = y;
+    drag(d, px, py, px + 50, py + 50, 0);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    o = d->get_gph_obj()->get(0);
+    EXPECT_EQ(o->get_bx1(), bx1);
+    EXPECT_EQ(o->get_by1(), by1);
+    EXPECT_EQ(o->get_bx2(), bx2);
+    EXPECT_EQ(o->get_by2(), by2);
+    EXPECT_TRUE(o->is_visible());
+    EXPECT_FALSE(o->is_being_edited());
+    EXPECT_EQ(DWIN::get_ed_obj_list()->get_len(), 0);
+    EXPECT_EQ(d->get_drawing_changed(), 0);
+    // The same drag confirmed twice changes the drawing once.
+    drag(d, px, py, px + 50, py + 50, 2);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    o = d->get_gph_obj()->get(0);
+    EXPECT_NE(o->get_bx1() == bx1 && o->get_by1() == by1 && o->get_bx2() == bx2 && o->get_by2() == by2, true);
+    EXPECT_TRUE(o->is_visible());
+    EXPECT_EQ(d->get_drawing_changed(), 1);
+    EXPECT_EQ(DWIN::get_ed_obj_list()->get_len(), 0);
+    EXPECT_EQ(DWIN::result_of_edit->get_len(), 0);
+}
+
+TEST_F(DwinModesTest, ObjectsMovedFromOneWindowLeaveTheRightOnesBehind) {
+    DWIN *a = open();
+    DWIN *b = open();
+    std::vector<BOX_OBJECT *> boxes;
+    for (int i = 0; i < 5; i++) {
+        boxes.push_back(BOX_OBJECT::make(a->get_ddev(), 20 * i, 10, 20 * i + 10, 20));
+        boxes.back()->colour = 20 + i;
+        a->get_gph_obj()->append(boxes.back());
+    }
+    // Objects 0, 2 and 4 of the first window are dragged into the second.
+    EDIT_OBJECT_LIST list(nullptr);
+    for (int i : {0, 2, 4})
+        list.append(new SHIFT_EDIT(boxes[i]));
+    b->fix_all_edit_objects(&list, 0, 0);
+    DWIN::delete_all_edit_objects(&list);
+    // The gathering list only names the objects; it lets them go.
+    EXPECT_EQ(DWIN::result_of_edit->get_len(), 3);
+    for (int i = DWIN::result_of_edit->get_len() - 1; i >= 0; i--)
+        DWIN::result_of_edit->extract(i);
+    DWIN::result_of_edit->squeeze();
+    // What the confirm finishes with: each source list squeezed once.
+    a->get_gph_obj()->squeeze();
+    ASSERT_EQ(a->get_gph_obj()->get_len(), 2);
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(a->get_gph_obj()->get(0))->colour, 21);
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(a->get_gph_obj()->get(1))->colour, 23);
+    EXPECT_EQ(a->get_gph_obj()->get(1)->get_id(), 1);
+    ASSERT_EQ(b->get_gph_obj()->get_len(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(b->get_gph_obj()->get(i)->get_id(), i);
+    }
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(b->get_gph_obj()->get(0))->colour, 20);
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(b->get_gph_obj()->get(1))->colour, 22);
+    EXPECT_EQ(static_cast<BOX_OBJECT *>(b->get_gph_obj()->get(2))->colour, 24);
+    EXPECT_EQ(a->get_drawing_changed(), 1);
+}
+
+// ---------------------------------------------------------------- comment
+
+TEST_F(DwinModesTest, CommentRules) {
+    struct CASE {
+        std::vector<const char *> before;  // null entry: no comment at all
+        const char *text;
+        std::vector<std::string> after;  // empty with gone: no comment
+        bool gone;
+    };
+    const CASE cases[] = {
+        {{}, "first", {"first"}, false},
+        {{}, " \t ", {}, true},
+        {{"one"}, "  ", {}, true},
+        {{"one"}, "new", {"new"}, false},
+        {{"one", "two"}, "  ", {"  ", "two"}, false},
+        {{"one", "two"}, "new", {"new", "two"}, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.text);
+        DWIN *d = open();
+        if (!c.before.empty()) {
+            COMMENT *k = new COMMENT();
+            for (const char *l : c.before)
+                k->append(l);
+            d->set_comment(k);
+        }
+        std::string t = c.text;
+        d->comment_dialog_completed(&t[0]);
+        EXPECT_EQ(d->get_drawing_changed(), 1);
+        if (c.gone) {
+            EXPECT_EQ(d->get_comment(), nullptr);
+        } else {
+            ASSERT_NE(d->get_comment(), nullptr);
+            ASSERT_EQ(d->get_comment()->get_len(), (int)c.after.size());
+            for (size_t i = 0; i < c.after.size(); i++)
+                EXPECT_EQ(d->get_comment()->get((int)i), c.after[i]);
+        }
+        delete d;
+    }
+}
+
+TEST_F(DwinModesTest, CommentDialogShowsTheFirstLineAndAnswersOnOk) {
+    DWIN *d = open();
+    COMMENT *k = new COMMENT();
+    k->append("drawn by hand");
+    k->append("second");
+    d->set_comment(k);
+    d->comment_dialog_launch();
+    COMMENT_DIALOG *dlg =
+        get_comment_dialog_control(CONTROL_FRAME::find_control_frame("comment_dialog", 1));
+    EXPECT_STREQ(dlg->get_text_win()->get_str(), "drawn by hand");
+    int width = 0;
+    get_db_val("comment.width", width);
+    EXPECT_EQ(dlg->get_x2() - dlg->get_x1() + 1, width);
+    // A second launch brings the same dialog forward.
+    d->comment_dialog_launch();
+    EXPECT_EQ(CONTROL_FRAME::find_control_frame("comment_dialog", 2), nullptr);
+    dlg->ok_completed_func(nullptr, nullptr);
+    EXPECT_EQ(CONTROL_FRAME::find_control_frame("comment_dialog", 1), nullptr);
+    EXPECT_EQ(d->get_dialog_count(), 0);
+    EXPECT_STREQ(d->get_comment()->get(0), "drawn by hand");
+    EXPECT_STREQ(d->get_comment()->get(1), "second");
+}
+
+// ---------------------------------------------------------------- files
+
+std::string slurp(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+FILE_SELECTOR *selector() {
+    CONTROL_FRAME *f = CONTROL_FRAME::find_control_frame("file_selector", 1);
+    return f ? static_cast<FILE_SELECTOR *>(f->get_derived_object()) : nullptr;
+}
+
+void enter_name(FILE_SELECTOR *s, const std::string &name) {
+    TEXT_FIELD *t = get_text_field_control(s->get_control("fname_textfield"));
+    t->write("%s", name.c_str());
+}
+
+TEST_F(DwinModesTest, SaveLoadRoundTripAndTheUnsavedMark) {
+    TempDir dir;
+    std::string file = dir.file("a.vlm");
+    DWIN *d = open();
+    d->install_new_line();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 70, y + 30, 1);
+    d->install_new_rectangle();
+    drag(d, x + 150, y, x + 250, y + 80, 1);
+    COMMENT *k = new COMMENT();
+    k->append("kept");
+    d->set_comment(k);
+    ASSERT_EQ(d->get_drawing_changed(), 1);
+
+    d->save_dialog_launch();
+    FILE_SELECTOR *s = selector();
+    ASSERT_NE(s, nullptr);
+    enter_name(s, file);
+    d->save_dialog_completed(s);
+    EXPECT_EQ(selector(), nullptr);
+    EXPECT_EQ(d->get_drawing_changed(), 0);
+    EXPECT_EQ(std::string(d->get_title()->get_title()), file);
+    std::string saved = slurp(file);
+    // The native form: the header in plain text, the records compressed.
+    EXPECT_EQ(saved.compare(0, 16, "!VELM 2.4 native"), 0);
+    EXPECT_NE(saved.find("kept"), std::string::npos);
+    EXPECT_EQ(saved.find("rectangle"), std::string::npos);
+
+    // Export writes the plain form, naming the records.
+    std::string plain = dir.file("a.txt");
+    d->export_dialog_launch();
+    enter_name(selector(), plain);
+    d->export_dialog_completed(selector());
+    std::string text = slurp(plain);
+    EXPECT_NE(text.find("line"), std::string::npos);
+    EXPECT_NE(text.find("rectangle"), std::string::npos);
+    EXPECT_EQ(std::string(d->get_title()->get_title()), file);
+
+    // Into an empty window: the same objects, comment, and no unsaved mark.
+    DWIN *e = open();
+    e->load_dialog_launch();
+    enter_name(selector(), file);
+    e->load_dialog_completed(selector());
+    EXPECT_EQ(selector(), nullptr);
+    ASSERT_EQ(e->get_gph_obj()->get_len(), 2);
+    for (int i = 0; i < 2; i++) {
+        GRAPHIC_OBJECT_CORE *p = d->get_gph_obj()->get(i), *q = e->get_gph_obj()->get(i);
+        EXPECT_EQ(q->get_type(), p->get_type());
+        EXPECT_EQ(q->get_bx1(), p->get_bx1());
+        EXPECT_EQ(q->get_by2(), p->get_by2());
+    }
+    ASSERT_NE(e->get_comment(), nullptr);
+    EXPECT_EQ(std::string(e->get_comment()->get(0)).compare(0, 4, "kept"), 0);
+    EXPECT_EQ(e->get_drawing_changed(), 0);
+    // Into a window that holds objects: appended, ids continuing, marked.
+    e->load_dialog_launch();
+    enter_name(selector(), file);
+    e->load_dialog_completed(selector());
+    ASSERT_EQ(e->get_gph_obj()->get_len(), 4);
+    EXPECT_EQ(e->get_gph_obj()->get(3)->get_id(), 3);
+    EXPECT_EQ(e->get_drawing_changed(), 1);
+}
+
+TEST_F(DwinModesTest, FailedLoadAndSaveChangeNothing) {
+    TempDir dir;
+    DWIN *d = open();
+    d->install_new_line();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 70, y + 30, 1);
+    dir.write("junk.vlm", "this is not a drawing\n");
+
+    d->load_dialog_launch();
+    enter_name(selector(), dir.file("junk.vlm"));
+    d->load_dialog_completed(selector());
+    ASSERT_NE(selector(), nullptr);
+    EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
+              "error reading from file '" + dir.file("junk.vlm") + "'");
+    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+    // The chosen name shows even though the read failed.
+    EXPECT_EQ(std::string(d->get_title()->get_title()), dir.file("junk.vlm"));
+    d->load_dialog_aborted(selector());
+
+    d->get_title()->set_title("before");
+    std::string bad = dir.file("missing/a.vlm");
+    d->save_dialog_launch();
+    enter_name(selector(), bad);
+    d->save_dialog_completed(selector());
+    ASSERT_NE(selector(), nullptr);
+    EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
+              "error writing to file '" + bad + "'");
+    EXPECT_EQ(std::string(d->get_title()->get_title()), "before");
+    EXPECT_EQ(d->get_drawing_changed(), 1);
+    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+}
+
+TEST_F(DwinModesTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
+    TempDir dir;
+    std::string sub = dir.file("ro");
+    ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0777), 0);
+    std::string target = sub + "/old.vlm";
+    {
+        std::ofstream f(target);
+        f << "old contents";
+    }
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    std::string r = run_unprivileged([&]() -> std::string {
+        DWIN *d = open();
+        d->install_new_line();
+        int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+        drag(d, x, y, x + 70, y + 30, 1);
+        d->get_title()->set_title("before");
+        d->save_dialog_launch();
+        enter_name(selector(), target);
+        d->save_dialog_completed(selector());
+        std::string out;
+        if (!selector())
+            return "selector closed";
+        out += get_message_field_control(selector()->get_control("message"))->get_control_text();
+        out += "|";
+        out += d->get_title()->get_title();
+        out += "|";
+        out += std::to_string(d->get_drawing_changed());
+        return out;
+    });
+    chmod(sub.c_str(), 0755);
+    EXPECT_EQ(r, "error writing to file '" + target + "'|before|1");
+    EXPECT_EQ(slurp(target), "old contents");
+}
+
+} // namespace

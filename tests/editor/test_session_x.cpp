@@ -1,0 +1,208 @@
+// The real program under a private X server, driven with real input at
+// depth 8 and 24: a drawing window opened from the root menu, its window
+// menu opened with the right button, a line drawn through "Draw" "Line",
+// the menu closed by leaving it, and "exit" with the unsaved question.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/startup_support.h"
+#include "support/xinput.h"
+#include "support/xvfb.h"
+
+using namespace startup;
+
+namespace {
+
+// The box of the pixels that differ between two dumps, inside a region.
+Box changed_box(const Dump &a, const Dump &b, int rx1 = 0, int ry1 = 0, int rx2 = -1, int ry2 = -1) {
+    if (rx2 < 0)
+        rx2 = a.width - 1;
+    if (ry2 < 0)
+        ry2 = a.height - 1;
+    Box r{rx2 + 1, ry2 + 1, rx1 - 1, ry1 - 1};
+    for (int y = ry1; y <= ry2; y++)
+        for (int x = rx1; x <= rx2; x++)
+            if (a.at(x, y) != b.at(x, y)) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
+
+int frame_area(const Box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
+
+int count_differing(const Dump &a, const Dump &b, const Box &in) {
+    int n = 0;
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// The centre of row i of n in a menu whose frame is the box: rows are 21
+// pixels apart, the last one 13 above the bottom edge.
+int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
+
+class Session : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+        std::string ini = read_file(inst_.launch + "/velm.ini");
+        init_ = scope_values(ini, "init_velm");
+        dw_ = scope_values(ini, "dwin");
+        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
+        ASSERT_TRUE(in_.ok());
+        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
+        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
+            in_.pause_ms(10);
+        // Past both start-up windows.
+        for (int i = 0; i < 2; i++) {
+            dump();
+            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
+                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
+        }
+        base_ = dump();
+    }
+    Dump dump() {
+        in_.key(XK_l, true);
+        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
+        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
+        last_ = std::chrono::steady_clock::now();
+        return d;
+    }
+    // Presses of one button at least 400 ms apart: closer ones are double
+    // clicks.
+    void wait_turn() {
+        auto since = std::chrono::steady_clock::now() - last_;
+        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        if (ms > 0)
+            in_.pause_ms(ms);
+        last_ = std::chrono::steady_clock::now();
+    }
+    void click_at(int x, int y) {
+        wait_turn();
+        in_.move(x, y);
+        in_.click(1);
+        last_ = std::chrono::steady_clock::now();
+    }
+    int px1() const { return dw_.at("x1") + dw_.at("scrn_x"); }
+    int py1() const { return dw_.at("y1") + dw_.at("scrn_y"); }
+    Box picture() const { return {px1(), py1(), px1() + dw_.at("scrn_xlen") - 1, py1() + dw_.at("scrn_ylen") - 1}; }
+
+    XvfbServer x_{GetParam()};
+    Install inst_;
+    XProgram prog_;
+    XInput in_{x_.display()};
+    std::map<std::string, int> init_, dw_;
+    int dumps_ = 0;
+    std::chrono::steady_clock::time_point last_{};
+    Dump base_;
+};
+
+TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
+    // "open draw window" from the root menu.
+    Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
+    ASSERT_FALSE(root.empty());
+    in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+    dump();
+    in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+    Dump open = dump();
+    Box sub = ink_box(open, 0, 700, root.y2 + 1, open.width - 1, open.height - 1);
+    ASSERT_FALSE(sub.empty());
+    click_at(sub.x1 + 20, row_y(sub, 0, 5));
+    Dump empty = dump();
+    Box pic = picture();
+    Box frame{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
+    EXPECT_GT(count_differing(base_, empty, frame), frame_area(frame) / 5) << "the window opened";
+
+    // A right press on the empty picture: the window menu at the pointer,
+    // its fourteen entries, 21 pixels each, under the title.
+    int x = pic.x1 + 100, y = pic.y1 + 40;
+    wait_turn();
+    in_.move(x, y);
+    empty = dump();
+    in_.press(3);
+    in_.pause_ms(50);
+    in_.release(3);
+    Dump menu = dump();
+    Box m = changed_box(empty, menu, x - 20, y - 20, x + 200, pic.y2);
+    ASSERT_FALSE(m.empty()) << "the window menu opens";
+    EXPECT_LE(std::abs(m.x1 - x), 4);
+    EXPECT_LE(std::abs(m.y1 - y), 16);
+    EXPECT_NEAR(m.y2 - m.y1 + 1, 25 + 14 * 21 + 8, 4);
+    // Only the menu and the status line changed.
+    Box outside{pic.x1, m.y2 + 2, pic.x2, pic.y2};
+    EXPECT_EQ(count_differing(empty, menu, outside), 0);
+
+    // "Draw", then its arrow: the fast submenu opens; "Line".
+    in_.move(m.x1 + 10, row_y(m, 1, 14));
+    Dump on_row = dump();
+    EXPECT_EQ(count_differing(menu, on_row, {m.x1, m.y1 + 30, m.x2, m.y2}) < 2000, true) << "the menu stays";
+    in_.move(m.x2 - 8, row_y(m, 1, 14));
+    Dump sub_open = dump();
+    Box s = changed_box(on_row, sub_open, m.x2 + 1, 80, std::min(sub_open.width - 1, m.x2 + 250), pic.y2);
+    ASSERT_FALSE(s.empty()) << "the submenu opens";
+    click_at(s.x1 + 20, row_y(s, 0, 9));
+    Dump chosen = dump();
+    int ax = pic.x1 + 300, ay = pic.y1 + 300, bx = pic.x1 + 400, by = pic.y1 + 360;
+    wait_turn();
+    in_.move(ax, ay);
+    in_.press(1);
+    in_.drag_to(bx, by, 6);
+    dump();
+    in_.press(3);
+    in_.pause_ms(30);
+    in_.release(3);
+    in_.release(1);
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump line = dump();
+    Box where = changed_box(chosen, line, pic.x1 + 150, pic.y1 + 150, pic.x2, pic.y2);
+    ASSERT_FALSE(where.empty()) << "the line shows";
+    EXPECT_NEAR(where.x1, ax, 12);
+    EXPECT_NEAR(where.x2, bx, 12);
+    EXPECT_NEAR(where.y1, ay, 12);
+    EXPECT_NEAR(where.y2, by, 12);
+
+    // Away from the menu it closes by itself and the picture is as before.
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(empty, closed, {m.x1, m.y1, m.x2, m.y2}), 0);
+
+    // "exit" from the root menu: the drawing has changes, so the question
+    // comes over the middle of the screen; "Discard" ends the program.
+    click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
+    dump();
+    in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+    dump();
+    in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+    Dump again = dump();
+    Box sub2 = ink_box(again, 0, 700, root.y2 + 1, again.width - 1, again.height - 1);
+    ASSERT_FALSE(sub2.empty());
+    click_at(sub2.x1 + 20, row_y(sub2, 4, 5));
+    Dump asked = dump();
+    const int cw = 8, ch = 13;  // the "system" font of the shipped velm.cfg
+    int qw = (int)(strlen("A drawing has changes that are not saved.") + 4) * cw;
+    int qh = 3 * ch + ch + 10 + 2 * ch;
+    int qx1 = asked.width / 2 - qw / 2, qy1 = asked.height / 2 - qh / 2;
+    EXPECT_NE(count_differing(again, asked, {qx1, qy1, qx1 + qw - 1, qy1 + qh - 1}), 0) << "the question shows";
+    click_at(qx1 + qw / 4, qy1 + 3 * ch + (ch + 10) / 2);
+    ProgramResult r = prog_.stop(5000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24),
+                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+
+} // namespace
