@@ -150,8 +150,6 @@ void install_dwin_hooks() {
         w->set_window_dirty();
     };
 
-    // The dialogs that change a drawing change it as the window's own list
-    // does; every change counts as one to save.
     object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
         ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
         if (!desc || !now)
@@ -159,8 +157,17 @@ void install_dwin_hooks() {
         MENU *menu = new MENU("menu", desc, now->x, now->y, 1);
         menu->draw();
     };
+    // What the shapes reach of the window: its object list, the press handed
+    // on to the next object picked, edit mode and redraws.
     shape_hooks.object_count = [](GPH_OBJ *g) { return g->get_len(); };
     shape_hooks.object_at = [](GPH_OBJ *g, int i) { return g->get(i); };
+    shape_hooks.build_next_object_list = [](GPH_OBJ *g, EDIT_OBJECT_CONTEXT *c, int x, int y) {
+        g->build_next_object_list(c, x, y);
+    };
+    shape_hooks.install_dwin_edit_obj = [](GRAPHIC_OBJECT_CORE *o) {
+        if (o->get_ddev() && o->get_ddev()->dwin)
+            o->get_ddev()->dwin->install_dwin_edit_obj();
+    };
     shape_hooks.edit_xbase = [] { return DWIN::edit_xbase; };
     shape_hooks.edit_ybase = [] { return DWIN::edit_ybase; };
     shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
@@ -176,6 +183,8 @@ void install_dwin_hooks() {
             w->set_window_dirty();
     };
 
+    // The dialogs that change a drawing change it as the window's own list
+    // does; every change counts as one to save.
     dwin_object_hooks.frame = [](DWIN *w) -> CONTROL_FRAME * { return w; };
     dwin_object_hooks.get_len = [](DWIN *w) { return w->get_gph_obj()->get_len(); };
     dwin_object_hooks.swap = [](DWIN *w, int i, int j) {

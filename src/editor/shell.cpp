@@ -73,29 +73,6 @@ int background_work_pending() {
 } // namespace
 
 // Unsaved changes of a drawing are not dropped without asking.
-// The drawing window's parts that the shapes reach: its object list, the
-// press handed on to the next object picked, edit mode and the redraw of
-// the N-side dialog.
-static void install_shape_window_hooks() {
-    shape_hooks.object_count = [](GPH_OBJ *g) { return g->get_len(); };
-    shape_hooks.object_at = [](GPH_OBJ *g, int i) { return g->get(i); };
-    shape_hooks.build_next_object_list = [](GPH_OBJ *g, EDIT_OBJECT_CONTEXT *c, int x, int y) {
-        g->build_next_object_list(c, x, y);
-    };
-    shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
-        if (w) w->erase_all_dwin_objects_safe();
-    };
-    shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) {
-        if (w) w->draw_all_dwin_objects_safe();
-    };
-    shape_hooks.set_window_dirty = [](DWIN *w) {
-        if (w) w->set_window_dirty();
-    };
-    shape_hooks.install_dwin_edit_obj = [](GRAPHIC_OBJECT_CORE *o) {
-        if (o->get_ddev() && o->get_ddev()->dwin) o->get_ddev()->dwin->install_dwin_edit_obj();
-    };
-}
-
 void exit_proc(void *) {
     if (DWIN::any_unsaved_window())
         UNSAVED_QUESTION::ask_before_exit();
@@ -184,7 +161,6 @@ int velm_main(int argc, char **argv, char **envp) {
     install_property_dialogs();
     install_shape_loaders();
     install_polygon_nside_dialog();
-    install_shape_window_hooks();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();
