@@ -219,41 +219,11 @@ void PROPERTY_DIALOG::screen_entered(MOUSE *, MOUSE *) { delete this; }
 // holds it, else the first cell that does, else cell 15 takes it.
 void PROPERTY_DIALOG::draw_control() {
     CONTROL_FRAME::draw_control();
-    QUICK_PALETTE *q = quick_palette;
-    int colour = property->get_colour();
-    int s = q->get_selected_colour();
-    if (s != -1 && q->get_colour(s) == colour)
-        return;
-    int n = q->get_count() < SEARCHED_CELLS ? q->get_count() : SEARCHED_CELLS;
-    if (n < 1)
-        return;
-    int k = -1;
-    for (int i = 0; i < n && k < 0; i++)
-        if (q->get_colour(i) == colour)
-            k = i;
-    if (k < 0) {
-        k = n - 1;
-        q->set_colour(k, colour);
-        if (s == k)
-            s = -1;
-    }
-    q->select_colour(k);
-    q->draw_colour_cell(k);
-    if (s != -1)
-        q->draw_colour_cell(s);
+    quick_palette->show_colour_as_selected(property->get_colour(), SEARCHED_CELLS);
 }
 
 void PROPERTY_DIALOG::select_cell(int i) {
-    QUICK_PALETTE *q = quick_palette;
-    int old = q->get_selected_colour();
-    if (old == i)
-        return;
-    q->select_colour(i);
-    if (!q->is_visible())
-        return;
-    if (old != -1)
-        q->draw_colour_cell(old);
-    q->draw_colour_cell(i);
+    quick_palette->select_and_draw(i);
 }
 
 // The owner may delete the dialog from its callback: nothing of it is

@@ -79,38 +79,11 @@ void COLOUR_SELECTOR::init_control_frame() {
 // holds it, else cell 15 takes it.
 void COLOUR_SELECTOR::draw_control() {
     CONTROL_FRAME::draw_control();
-    QUICK_PALETTE *q = quick_palette;
-    int s = q->get_selected_colour();
-    if (s != -1 && q->get_colour(s) == colour)
-        return;
-    int k = -1;
-    int n = q->get_count() < SEARCHED_CELLS ? q->get_count() : SEARCHED_CELLS;
-    for (int i = 0; i < n && k < 0; i++)
-        if (q->get_colour(i) == colour)
-            k = i;
-    if (k < 0) {
-        k = SEARCHED_CELLS - 1;
-        q->set_colour(k, colour);
-        if (s == k)
-            s = -1;
-    }
-    q->select_colour(k);
-    q->draw_colour_cell(k);
-    if (s != -1)
-        q->draw_colour_cell(s);
+    quick_palette->show_colour_as_selected(colour, SEARCHED_CELLS);
 }
 
 void COLOUR_SELECTOR::select_quick_palette_entry(int i) {
-    QUICK_PALETTE *q = quick_palette;
-    int old = q->get_selected_colour();
-    if (old == i)
-        return;
-    q->select_colour(i);
-    if (!q->is_visible())
-        return;
-    if (old != -1)
-        q->draw_colour_cell(old);
-    q->draw_colour_cell(i);
+    quick_palette->select_and_draw(i);
 }
 
 // The receiver may close the selector (a local one usually goes with the

@@ -466,16 +466,7 @@ void PALETTE::mode_button_pressed(MOUSE *, MOUSE *) {
 }
 
 void PALETTE::select_quick_palette_entry(int i) {
-    QUICK_PALETTE *q = quick_palette;
-    int old = q->get_selected_colour();
-    if (old == i)
-        return;
-    q->select_colour(i);
-    if (!q->is_visible())
-        return;
-    if (old != -1)
-        q->draw_colour_cell(old);
-    q->draw_colour_cell(i);
+    quick_palette->select_and_draw(i);
 }
 
 // The same colour chosen again into the cell that already holds it moves

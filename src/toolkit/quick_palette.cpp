@@ -202,3 +202,43 @@ QUICK_PALETTE *get_quick_palette_control(void *p) {
     WIDGET_CHECKED_CAST(QUICK_PALETTE, static_cast<CONTROL *>(p), get_quick_palette_valid_word,
                         QUICK_PALETTE::QUICK_PALETTE_VALID_WORD, "invalid QUICK_PALETTE\n");
 }
+
+// Moves the selection to cell i, redrawing the old and the new cell where
+// the palette is shown.
+void QUICK_PALETTE::select_and_draw(int i) {
+    int old = selected;
+    if (old == i)
+        return;
+    select_colour(i);
+    if (!is_visible())
+        return;
+    if (old != -1)
+        draw_colour_cell(old);
+    draw_colour_cell(i);
+}
+
+// Shows a colour as the selection: the selected cell when it holds it, else
+// the first of the first `searched` cells that does, else the last of those
+// cells takes it.
+void QUICK_PALETTE::show_colour_as_selected(int colour, int searched) {
+    int s = selected;
+    if (s != -1 && get_colour(s) == colour)
+        return;
+    int n = count < searched ? count : searched;
+    if (n < 1)
+        return;
+    int k = -1;
+    for (int i = 0; i < n && k < 0; i++)
+        if (get_colour(i) == colour)
+            k = i;
+    if (k < 0) {
+        k = n - 1;
+        set_colour(k, colour);
+        if (s == k)
+            s = -1;
+    }
+    select_colour(k);
+    draw_colour_cell(k);
+    if (s != -1)
+        draw_colour_cell(s);
+}

@@ -32,6 +32,8 @@ class QUICK_PALETTE : public CONTROL {
     void refresh();
     void draw_colour_cell(int i);
     void select_colour(int i);
+    void select_and_draw(int i);
+    void show_colour_as_selected(int colour, int searched);
     int get_selected_colour() const { return selected; }
     void set_colour(int i, int colour);
     int get_colour(int i);
