@@ -2,8 +2,9 @@
 // loose, and one step of a group drag (draw and erase the band with its
 // members).
 //
-// Targets: BM_DrawGrouped within 1.2x of BM_DrawLoose; a drag step of the
-// same group within 2x of BM_DrawLoose.
+// Target: BM_DrawGrouped within 1.2x of BM_DrawLoose.  BM_GroupDragStep
+// (the band and the members dithered, drawn and erased in exclusive-or) is
+// reported beside them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
