@@ -2,11 +2,15 @@
 // empty to the largest a block can have, frames past the screen-picture
 // budget drawn from the source with the same pixels, changed pixels, and
 // the "image" and "import_image" records.
+#include <array>
 #include <cstdlib>
 
 #include "raster/block.h"
 #include "raster/palette.h"
 #include "shape_support.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "shapes/group.h"
 #include "shapes/image.h"
 
 namespace {
@@ -159,4 +163,42 @@ TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
     std::string no_corner = doc.substr(0, at) + doc.substr(doc.find(' ', at) + 1);
     EXPECT_EQ(read_objects(no_corner), nullptr);
     delete im;
+}
+
+namespace {
+// Records where pictures and rectangles would print.
+class PRINT_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit PRINT_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_image(float x1, float y1, float x2, float y2, SCRN_BLK *image, SCREEN_PALETTE *palette) override {
+        images.push_back({x1, y1, x2, y2});
+        pictures.push_back(image);
+        palettes.push_back(palette);
+    }
+    void draw_rectangle(float, float, float, float, int, int) override {}
+    std::vector<std::array<float, 4>> images;
+    std::vector<SCRN_BLK *> pictures;
+    std::vector<SCREEN_PALETTE *> palettes;
+};
+}  // namespace
+
+TEST_F(ImageTest, AGroupedImagePrintsIntoItsPlaceInTheGroupInItsOwnColours) {
+    IMAGE_OBJECT *im = image(&ddev, 30, 20, 69, 39, picture(8, 4));
+    SCRN_BLK *src = im->get_source().get_image();
+    SCREEN_PALETTE *pal = im->get_source().get_palette();
+    OBJECT_LIST *l = new OBJECT_LIST();
+    l->append(im);
+    GROUP_OBJECT *g = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 10, 10, 109, 59, l, -1);
+    RASTER_C8 r;
+    PRINT_RECORD p(&r);
+    g->pdraw_object(&p);
+    ASSERT_EQ(p.images.size(), 1u);
+    // The frame is 100 wide from 10, 10: the image sits at 0.2, 0.1 to 0.59, 0.29.
+    EXPECT_NEAR(p.images[0][0], 30, 1e-3);
+    EXPECT_NEAR(p.images[0][1], 20, 1e-3);
+    EXPECT_NEAR(p.images[0][2], 69, 1e-3);
+    EXPECT_NEAR(p.images[0][3], 39, 1e-3);
+    EXPECT_EQ(p.pictures[0], src);
+    EXPECT_EQ(p.palettes[0], pal) << "the source palette, not the grey screen";
+    delete g;
 }
