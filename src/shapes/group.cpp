@@ -13,6 +13,7 @@
 #include "objects/write_object_list.h"
 #include "raster/geometry.h"
 #include "settings/err_log.h"
+#include "toolkit/message_field.h"
 #include "shapes/shape_common.h"
 
 const char GROUP_OBJECT::GROUP_OBJECT_GUARD[] = "Group Object Valiation";
@@ -123,6 +124,7 @@ GROUP_OBJECT::~GROUP_OBJECT() {
     if (tag != GROUP_OBJECT_TAG) X_FATAL("failed object Validation\n");
     // The window open on the members must not call back into a freed group.
     if (editing_window && shape_hooks.clear_window_context) shape_hooks.clear_window_context(editing_window);
+    delete file_selector;
     set_glue_point_list(get_own_glue_point_list());
     delete members;
     delete frame;
@@ -861,5 +863,30 @@ int GROUP_OBJECT::save_to_file(const char *path, int native, char *message, int 
     return failed;
 }
 
-void GROUP_OBJECT::save_dialog_launch() { note_missing_hook("the file selector of a group"); }
-void GROUP_OBJECT::export_dialog_launch() { note_missing_hook("the file selector of a group"); }
+void GROUP_OBJECT::save_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "save group", "",
+                                      task_func(&GROUP_OBJECT::save_dialog_completed),
+                                      task_func(&GROUP_OBJECT::save_dialog_aborted), this);
+    file_selector->draw();
+}
+void GROUP_OBJECT::export_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "export group", "",
+                                      task_func(&GROUP_OBJECT::export_dialog_completed),
+                                      task_func(&GROUP_OBJECT::export_dialog_aborted), this);
+    file_selector->draw();
+}
+void GROUP_OBJECT::file_dialog_completed(FILE_SELECTOR *f, int native) {
+    char message[4200];
+    if (save_to_file(f->get_filename(), native, message, sizeof message)) {
+        // The selector stays open with the reason; the old file is intact.
+        if (MESSAGE_FIELD *m = f->get_message_field()) m->set_control_text(message);
+        return;
+    }
+    file_dialog_aborted(f);
+}
+void GROUP_OBJECT::file_dialog_aborted(FILE_SELECTOR *f) {
+    if (f == file_selector) file_selector = nullptr;
+    delete f;
+}

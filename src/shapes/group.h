@@ -7,6 +7,7 @@
 #include "objects/glue_point_id.h"
 #include "objects/object_list.h"
 #include "shapes/kinds.h"
+#include "toolkit/file_selector.h"
 #include "shapes/rectangle.h"
 
 class GROUP_PROPERTY;
@@ -107,6 +108,13 @@ class GROUP_OBJECT : public GRAPHIC_OBJECT_CORE {
     int save_to_file(const char *path, int native, char *message, int size);
     void save_dialog_launch();
     void export_dialog_launch();
+    // The file selectors of "save" and "export"; one at a time, closed
+    // with the object so that it never calls back into a freed one.
+    void save_dialog_completed(FILE_SELECTOR *f) { file_dialog_completed(f, 1); }
+    void export_dialog_completed(FILE_SELECTOR *f) { file_dialog_completed(f, 0); }
+    void save_dialog_aborted(FILE_SELECTOR *f) { file_dialog_aborted(f); }
+    void export_dialog_aborted(FILE_SELECTOR *f) { file_dialog_aborted(f); }
+    FILE_SELECTOR *get_file_selector() const { return file_selector; }
 
     EDIT_OBJECT *build_edit_object(EDIT_OBJECT_CONTEXT *c, int x, int y);
     void build_group_edge_list(GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *c, int x, int y);
@@ -165,6 +173,9 @@ class GROUP_OBJECT : public GRAPHIC_OBJECT_CORE {
     static void *load_object_v2_3(READ_OBJECT_LIST *r);
 
   private:
+    void file_dialog_completed(FILE_SELECTOR *f, int native);
+    void file_dialog_aborted(FILE_SELECTOR *f);
+    FILE_SELECTOR *file_selector = nullptr;
     void adopt_bounds();
     void launch_rotate(float degrees);
     void place_members(float (*nx)(GRAPHIC_OBJECT_CORE *, float H), float (*ny)(GRAPHIC_OBJECT_CORE *, float H));

@@ -16,6 +16,7 @@
 #include "raster/geometry.h"
 #include "raster/line.h"
 #include "settings/err_log.h"
+#include "toolkit/message_field.h"
 #include "shapes/group.h"
 #include "shapes/line.h"
 #include "shapes/shape_common.h"
@@ -93,6 +94,7 @@ IMAGE_OBJECT *IMAGE_OBJECT::create_new_object(DDEV *d, int x1, int y1, int x2, i
 // a list that may be half freed.
 IMAGE_OBJECT::~IMAGE_OBJECT() {
     if (focus && shape_hooks.end_window_links) shape_hooks.end_window_links(this);
+    delete file_selector;
     set_glue_point_list(get_own_glue_point_list());
     free(screen);
     delete palette;
@@ -406,6 +408,34 @@ int IMAGE_OBJECT::save_to_file(const char *path, int native, char *message, int 
     return failed;
 }
 
+void IMAGE_OBJECT::save_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "save image", "",
+                                      task_func(&IMAGE_OBJECT::save_dialog_completed),
+                                      task_func(&IMAGE_OBJECT::save_dialog_aborted), this);
+    file_selector->draw();
+}
+void IMAGE_OBJECT::export_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "export image", "",
+                                      task_func(&IMAGE_OBJECT::export_dialog_completed),
+                                      task_func(&IMAGE_OBJECT::export_dialog_aborted), this);
+    file_selector->draw();
+}
+void IMAGE_OBJECT::file_dialog_completed(FILE_SELECTOR *f, int native) {
+    char message[4200];
+    if (save_to_file(f->get_filename(), native, message, sizeof message)) {
+        // The selector stays open with the reason; the old file is intact.
+        if (MESSAGE_FIELD *m = f->get_message_field()) m->set_control_text(message);
+        return;
+    }
+    file_dialog_aborted(f);
+}
+void IMAGE_OBJECT::file_dialog_aborted(FILE_SELECTOR *f) {
+    if (f == file_selector) file_selector = nullptr;
+    delete f;
+}
+
 // ---------------------------------------------------------------- focus, menu, properties
 void IMAGE_OBJECT::send_connect_signal() {
     dwin_erase();
@@ -457,8 +487,8 @@ MENU_OPT *IMAGE_OBJECT::get_object_menu() {
         new EXEC_POSITIONAL_FUNC("category", [](int x, int y, void *o) { image_of(o)->change_catagory_list(x, y); },
                                  this),
         new EXEC_POSITIONAL_FUNC("add to group", [](int x, int y, void *o) { image_of(o)->add_to_group(x, y); }, this),
-        new EXEC_FUNC("save", [](void *) { note_missing_hook("the file selector of an image"); }, this),
-        new EXEC_FUNC("export", [](void *) { note_missing_hook("the file selector of an image"); }, this),
+        new EXEC_FUNC("save", [](void *o) { image_of(o)->save_dialog_launch(); }, this),
+        new EXEC_FUNC("export", [](void *o) { image_of(o)->export_dialog_launch(); }, this),
     };
     MENU_OPT *const *list = opts;
     return new FAST_NEXT_MENU(shape_kind(GRAPHIC_OBJECT_IMAGE)->menu_title, list, 12);

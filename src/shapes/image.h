@@ -9,6 +9,7 @@
 #include "raster/palette.h"
 #include "raster/types.h"
 #include "shapes/kinds.h"
+#include "toolkit/file_selector.h"
 #include "shapes/rectangle.h"
 
 class ORIGINAL_IMAGE_OBJECT {
@@ -85,6 +86,15 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     void change_catagory_list(int x, int y);
     void add_to_group(int x, int y);
     int save_to_file(const char *path, int native, char *message, int size);
+    void save_dialog_launch();
+    void export_dialog_launch();
+    // The file selectors of "save" and "export"; one at a time, closed
+    // with the object so that it never calls back into a freed one.
+    void save_dialog_completed(FILE_SELECTOR *f) { file_dialog_completed(f, 1); }
+    void export_dialog_completed(FILE_SELECTOR *f) { file_dialog_completed(f, 0); }
+    void save_dialog_aborted(FILE_SELECTOR *f) { file_dialog_aborted(f); }
+    void export_dialog_aborted(FILE_SELECTOR *f) { file_dialog_aborted(f); }
+    FILE_SELECTOR *get_file_selector() const { return file_selector; }
 
     void set_ddev(DDEV *d) override;
     MENU_OPT *get_object_menu() override;
@@ -125,6 +135,9 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     static void *load_import_object(READ_OBJECT_LIST *r);
 
   private:
+    void file_dialog_completed(FILE_SELECTOR *f, int native);
+    void file_dialog_aborted(FILE_SELECTOR *f);
+    FILE_SELECTOR *file_selector = nullptr;
     void adopt_bounds() { copy_bounding_rectangle(frame); }
     // The picture area on the window, ordered.
     void area(int *l, int *t, int *r, int *b) const;

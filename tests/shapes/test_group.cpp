@@ -500,3 +500,24 @@ TEST_F(GroupTest, AGlueIdOffTheFrameIsReportedAndNotJoined) {
     delete g;
     shape_glue = saved;
 }
+
+TEST_F(GroupTest, SavingAloneReportsAFailedWriteAndKeepsTheOldFile) {
+    GROUP_OBJECT *g = group(&ddev, 0, 0, 99, 99, {rect(&ddev, 10, 10, 20, 20)});
+    TempDir dir;
+    std::string good = dir.file("g.vlm");
+    char message[4200] = "";
+    for (int native : {0, 1}) {
+        EXPECT_EQ(g->save_to_file(good.c_str(), native, message, sizeof message), 0);
+        std::string written = slurp(good);
+        OBJECT_LIST *back = read_objects(written);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(get_group_object(back->get(0))->get_item_cnt(), 1);
+        delete back;
+    }
+    std::string before = slurp(good);
+    std::string bad = dir.file("missing/g.vlm");
+    EXPECT_NE(g->save_to_file(bad.c_str(), 1, message, sizeof message), 0);
+    EXPECT_EQ(std::string(message), "error writing to file '" + bad + "'");
+    EXPECT_EQ(slurp(good), before);
+    delete g;
+}
