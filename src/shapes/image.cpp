@@ -464,7 +464,9 @@ void IMAGE_OBJECT::add_to_group(int x, int y) {
 void IMAGE_OBJECT::change_properties(int x, int y) { change_shape_properties(this, x, y); }
 void IMAGE_OBJECT::change_catagory_list(int, int) { change_shape_catagory_list(this); }
 
-void IMAGE_OBJECT::build_object_list(EDIT_OBJECT_CONTEXT *ctx, int x, int y) { frame->build_object_list(ctx, x, y); }
+// The frame's own drag would replace the image by a rectangle when it is
+// confirmed, so an image takes no part in drags until it has its own.
+void IMAGE_OBJECT::build_object_list(EDIT_OBJECT_CONTEXT *, int, int) { note_missing_hook("the image's drag states"); }
 
 namespace {
 IMAGE_OBJECT *image_of(void *o) { return get_image_object(as_core(o)); }
