@@ -210,4 +210,39 @@ void install_dwin_hooks() {
     dwin_object_hooks.push_clip_region = [](DWIN *w) { w->push_clip_region(); };
     dwin_object_hooks.draw_all_objects = [](DWIN *w) { w->draw_all_dwin_objects(); };
     dwin_object_hooks.set_window_dirty = [](DWIN *w) { return w->set_window_dirty(); };
+
+    // The group's reach into the window's list.
+    shape_hooks.window_list = [](DDEV *d) -> GPH_OBJ * { return d && d->dwin ? d->dwin->get_gph_obj() : nullptr; };
+    shape_hooks.object_count = [](GPH_OBJ *g) { return g->get_len(); };
+    shape_hooks.object_at = [](GPH_OBJ *g, int i) { return g->get(i); };
+    shape_hooks.take_object = [](GPH_OBJ *g, int i) {
+        GRAPHIC_OBJECT_CORE *o = g->extract(i);
+        g->squeeze();
+        if (g->get_owner()) g->get_owner()->set_drawing_changed(1);
+        return o;
+    };
+    shape_hooks.append_object = [](GPH_OBJ *g, GRAPHIC_OBJECT_CORE *o) {
+        if (g->get_owner()) g->get_owner()->set_drawing_changed(1);
+        return g->append(o);
+    };
+    shape_hooks.insert_object = [](GPH_OBJ *g, GRAPHIC_OBJECT_CORE *o, int i) {
+        g->insert_item(o, i);
+        if (g->get_owner()) g->get_owner()->set_drawing_changed(1);
+    };
+    shape_hooks.delete_object = [](GPH_OBJ *g, int i) {
+        g->delete_item(i);
+        if (g->get_owner()) g->get_owner()->set_drawing_changed(1);
+    };
+    shape_hooks.find_bounding_group = [](GPH_OBJ *g, int x, int y, GRAPHIC_OBJECT_CORE *excluded) {
+        return g->find_bounding_group_object(x, y, excluded);
+    };
+    shape_hooks.end_window_links = [](GRAPHIC_OBJECT_CORE *o) {
+        DWIN *w = window_of(o);
+        if (!w) return;
+        void *d = o->get_derived_object();
+        if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
+        if (d && d == static_cast<void *>(w->get_focus_image())) w->set_focus_image(nullptr);
+    };
+    shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
+    shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

@@ -483,6 +483,13 @@ void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
     write_nl();
     xwrite_char('[');
     depth++;
+    // A record nested deeper than the reader accepts would save a drawing
+    // that never loads again: the save fails instead.
+    if (depth > READ_OBJECT_LIST::max_depth && !error) {
+        X_REPORT("records nested deeper than %d cannot be read back: '%s' not written\n",
+                 READ_OBJECT_LIST::max_depth, path);
+        error = 1;
+    }
     if (mode == DATA_FILE_EXPORT) {
         xwrite_str(keyword);
     } else if (mode == DATA_FILE_NATIVE) {

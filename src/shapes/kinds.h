@@ -126,9 +126,24 @@ struct SHAPE_HOOKS {
     void (*erase_all_dwin_objects_safe)(DWIN *) = nullptr;
     void (*draw_all_dwin_objects_safe)(DWIN *) = nullptr;
     void (*set_window_dirty)(DWIN *) = nullptr;
-    // Group operations.
-    void (*add_to_group)(GRAPHIC_OBJECT_CORE *, int x, int y) = nullptr;
-    void (*gather_to_group)(GRAPHIC_OBJECT_CORE *, int x, int y) = nullptr;
+    // The window's object list of a frame, and editing it: object i taken
+    // out (the gap closed, ids renumbered), appended (its index), inserted
+    // at i, deleted at i; the group under a point other than `excluded`
+    // (negative: none or no single one).
+    GPH_OBJ *(*window_list)(DDEV *) = nullptr;
+    GRAPHIC_OBJECT_CORE *(*take_object)(GPH_OBJ *, int i) = nullptr;
+    int (*append_object)(GPH_OBJ *, GRAPHIC_OBJECT_CORE *) = nullptr;
+    void (*insert_object)(GPH_OBJ *, GRAPHIC_OBJECT_CORE *, int i) = nullptr;
+    void (*delete_object)(GPH_OBJ *, int i) = nullptr;
+    int (*find_bounding_group)(GPH_OBJ *, int x, int y, GRAPHIC_OBJECT_CORE *excluded) = nullptr;
+    // Ends what the window keeps pointing at inside an object (a typing
+    // box's keyboard, an image's focus) before the object leaves the list.
+    void (*end_window_links)(GRAPHIC_OBJECT_CORE *) = nullptr;
+    // A drawing window of its own on a group's members (the copy given in
+    // member units, w x h pixels); null when none can be opened.
+    DWIN *(*open_group_window)(GROUP_OBJECT *, OBJECT_LIST *copy, int w, int h) = nullptr;
+    // Clears the context of a window a group opened, so it never calls back.
+    void (*clear_window_context)(DWIN *) = nullptr;
     // Contact tests of the kinds built later, called with the dragged
     // object: its test_rectangle against a rectangle, and the end test of
     // a curve or arc (ends) against another object.

@@ -6,6 +6,7 @@
 #include "objects/property.h"
 #include "settings/err_log.h"
 #include "shapes/line.h"
+#include "shapes/group.h"
 #include "shapes/polygon.h"
 #include "toolkit/menu.h"
 
@@ -22,14 +23,8 @@ void change_shape_catagory_list(GRAPHIC_OBJECT_CORE *o) {
         p->invoke_catagory_dialog(task_func(&GRAPHIC_OBJECT_CORE::notify_catagory_list_change), o);
 }
 
-void shape_add_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) {
-    if (shape_hooks.add_to_group) shape_hooks.add_to_group(o, x, y);
-    else note_missing_hook("adding to a group");
-}
-void shape_gather_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) {
-    if (shape_hooks.gather_to_group) shape_hooks.gather_to_group(o, x, y);
-    else note_missing_hook("gathering into a group");
-}
+void shape_add_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) { GROUP_OBJECT::common_add_to_group(o, x, y); }
+void shape_gather_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y) { GROUP_OBJECT::common_gather_to_group(o, x, y); }
 
 void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
     o->dwin_erase();

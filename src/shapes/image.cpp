@@ -1,0 +1,538 @@
+// IMAGE_OBJECT: the shared source, construction, scaling within the screen
+// picture budget, big-pixel boundaries and grid, drawing, printing, the
+// "image" and "import_image" records and the image's connections.
+#include "shapes/image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "objects/property.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "printing/prt_param.h"
+#include "raster/block.h"
+#include "raster/box.h"
+#include "raster/geometry.h"
+#include "raster/line.h"
+#include "settings/err_log.h"
+#include "toolkit/message_field.h"
+#include "shapes/group.h"
+#include "shapes/line.h"
+#include "shapes/shape_common.h"
+#include "toolkit/menu.h"
+
+const char IMAGE_OBJECT::IMAGE_OBJECT_GUARD[] = "Image Object Valiation";
+
+// ---------------------------------------------------------------- source
+ORIGINAL_IMAGE_OBJECT::ORIGINAL_IMAGE_OBJECT(SCRN_BLK *picture, SCREEN_PALETTE *p) : lnk(new BODY{1, picture, p}) {}
+ORIGINAL_IMAGE_OBJECT::ORIGINAL_IMAGE_OBJECT(ORIGINAL_IMAGE_OBJECT &other) : lnk(other.lnk) { lnk->lnk_cnt++; }
+ORIGINAL_IMAGE_OBJECT::~ORIGINAL_IMAGE_OBJECT() {
+    lnk->lnk_cnt--;
+    if (lnk->lnk_cnt < 0) X_FATAL("~ORIGINAL_IMAGE_OBJECT : lnk->lnk_cnt < 0\n");
+    if (lnk->lnk_cnt == 0) {
+        free(lnk->image);
+        delete lnk->palette;
+        delete lnk;
+    }
+}
+
+// ---------------------------------------------------------------- construction
+namespace {
+const char *checked(const char *guard) {
+    check_shape_guard(guard, IMAGE_OBJECT::IMAGE_OBJECT_GUARD, shape_kind(GRAPHIC_OBJECT_IMAGE)->object_message);
+    return graphic_object_core_guard;
+}
+SCREEN_PALETTE *palette_copy(SCREEN_PALETTE *p) {
+    return new SCREEN_PALETTE(p ? p : &SCREEN_PALETTE::default_user_palette);
+}
+SCRN_BLK *picture_or_blank(SCRN_BLK *p) { return p ? p : mak_scrn_blk(0, 0); }
+}  // namespace
+
+IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, IMAGE_OBJECT *s)
+    : GRAPHIC_OBJECT_CORE(checked(guard), s), used(s->used), source(s->source) {
+    frame = get_rectangle_object(s->frame->clone_object());
+    set_glue_point_list(frame->get_glue_point_list());
+    copy_bounding_rectangle(s);
+    screen = s->screen ? dup_block(s->screen) : nullptr;
+    // Each image owns its palette copy and frees it with itself.
+    palette = new SCREEN_PALETTE(s->palette);
+    tag = IMAGE_OBJECT_TAG;
+}
+
+IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
+                           SCREEN_PALETTE *p, PROPERTY *prop)
+    : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
+      source(picture_or_blank(picture), palette_copy(p)) {
+    frame = RECTANGLE_OBJECT::create_new_object(d, x1, y1, x2, y2, prop ? prop->get_colour() : 15);
+    set_glue_point_list(frame->get_glue_point_list());
+    palette = palette_copy(p);
+    tag = IMAGE_OBJECT_TAG;
+    reregister_object();
+    refresh_image();
+}
+
+IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
+                           SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points)
+    : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
+      source(picture_or_blank(picture), palette_copy(p)) {
+    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, prop, glue_points);
+    set_glue_point_list(frame->get_glue_point_list());
+    palette = palette_copy(p);
+    tag = IMAGE_OBJECT_TAG;
+    scale_object();
+}
+
+IMAGE_OBJECT *IMAGE_OBJECT::create_new_object(DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
+                                              SCREEN_PALETTE *p, int colour) {
+    IMAGE_PROPERTY prop;
+    prop.set_colour(colour);
+    return new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, d, x1, y1, x2, y2, picture, p, &prop);
+}
+
+// A dying image only detaches: the window forgets it without a redraw of
+// a list that may be half freed.
+IMAGE_OBJECT::~IMAGE_OBJECT() {
+    if (focus && shape_hooks.end_window_links) shape_hooks.end_window_links(this);
+    delete file_selector;
+    set_glue_point_list(get_own_glue_point_list());
+    free(screen);
+    delete palette;
+    delete frame;
+}
+
+IMAGE_OBJECT *get_image_object(GRAPHIC_OBJECT_CORE *o) {
+    if (!o || GRAPHIC_OBJECT_CORE::validate_core_pointer(o)) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
+    return get_image_object(o->get_derived_object());
+}
+IMAGE_OBJECT *get_image_object(void *p) {
+    GRAPHIC_OBJECT_CORE *o = get_graphic_object_core(p);
+    uint32_t tag = o->get_type() == GRAPHIC_OBJECT_IMAGE ? static_cast<IMAGE_OBJECT *>(o)->get_tag() : 0;
+    check_shape_kind(o, GRAPHIC_OBJECT_IMAGE, tag);
+    return static_cast<IMAGE_OBJECT *>(o);
+}
+
+// ---------------------------------------------------------------- geometry
+void IMAGE_OBJECT::set_ddev(DDEV *d) {
+    set_frame(d);
+    frame->set_ddev(d);
+}
+void IMAGE_OBJECT::not_used() {
+    frame->not_used();
+    used = 0;
+}
+void IMAGE_OBJECT::reregister_object() {
+    frame->reregister_object();
+    reregister_object_view();
+}
+void IMAGE_OBJECT::reregister_object_view() { adopt_bounds(); }
+
+void IMAGE_OBJECT::scale_object() {
+    frame->scale_object();
+    adopt_bounds();
+    if (focus) calc_big_pixel_boundry();
+    refresh_image();
+}
+
+void IMAGE_OBJECT::transform_object(T_MATRIX *m) {
+    frame->transform_object(m);
+    adopt_bounds();
+}
+
+void IMAGE_OBJECT::transform_object_between_groups(DDEV *from, DDEV *to) {
+    frame->transform_object_between_groups(from, to);
+    set_frame(to);
+    scale_object();
+}
+
+// The screen picture is kept only within the budget and within the sides a
+// block can have; otherwise drawing scales the source as it puts it.
+void IMAGE_OBJECT::refresh_image() {
+    free(screen);
+    screen = nullptr;
+    int64_t w = frame->get_width(), h = frame->get_height();
+    if (w <= MAX_BLOCK_DIM && h <= MAX_BLOCK_DIM && w * h <= IMAGE_SCREEN_PICTURE_BUDGET)
+        screen = scale_image(source.get_image(), (int)w, (int)h);
+}
+
+void IMAGE_OBJECT::set_pixel(int x, int y, int colour) {
+    SCRN_BLK *b = source.get_image();
+    if (x < 0 || y < 0 || x >= b->xlen || y >= b->ylen) return;
+    unsigned char *p = reinterpret_cast<unsigned char *>(b + 1) + (size_t)y * b->xlen + x;
+    if (*p == (unsigned char)colour) return;
+    *p = (unsigned char)colour;
+    dirty = 1;
+}
+
+void IMAGE_OBJECT::area(int *l, int *t, int *r, int *b) const {
+    int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
+    *l = clamp_pixel((int64_t)frame->get_x1() - ox);
+    *t = clamp_pixel((int64_t)frame->get_y1() - oy);
+    *r = clamp_pixel((int64_t)frame->get_x2() - ox);
+    *b = clamp_pixel((int64_t)frame->get_y2() - oy);
+}
+
+// ---------------------------------------------------------------- boundaries and grid
+void IMAGE_OBJECT::calc_big_pixel_boundry() {
+    int l, t, r, b;
+    area(&l, &t, &r, &b);
+    int64_t W = (int64_t)r - l + 1, H = (int64_t)b - t + 1;
+    SCRN_BLK *src = source.get_image();
+    int64_t w = src->xlen, h = src->ylen;
+    xarr.assign((size_t)w + 1, 0);
+    yarr.assign((size_t)h + 1, 0);
+    // A side of 0 has no boundaries (the ratios would divide by it).
+    if (w == 0 || h == 0 || W <= 0 || H <= 0) {
+        x_zoom = y_zoom = x_ratio = y_ratio = 0;
+        return;
+    }
+    x_zoom = (W << 16) / w;
+    y_zoom = (H << 16) / h;
+    x_ratio = (w << 16) / W;
+    y_ratio = (h << 16) / H;
+    // Each boundary is the last screen row the row-to-source mapping still
+    // gives to the source row before it; the search stops at the area's
+    // last row, so a ratio of 0 cannot run it away.
+    auto fill = [](std::vector<int32_t> &arr, int64_t n, int64_t zoom, int64_t ratio, int64_t last) {
+        for (int64_t i = 1; i <= n; i++) {
+            int64_t s = (i * zoom) >> 16;
+            while (s < last && ((ratio * (s + 1)) >> 16) < i) s++;
+            arr[(size_t)i] = (int32_t)(s > last ? last : s);
+        }
+    };
+    fill(xarr, w, x_zoom, x_ratio, W);
+    fill(yarr, h, y_zoom, y_ratio, H);
+}
+
+int IMAGE_OBJECT::shows_grid() const { return (x_zoom >> 16) > 7 && (y_zoom >> 16) > 7; }
+
+int IMAGE_OBJECT::grid_colour() {
+    SCRN_BLK *b = source.get_image();
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(b + 1);
+    int64_t n = (int64_t)b->xlen * b->ylen, zeros = 0;
+    for (int64_t i = 0; i < n; i++) zeros += p[i] == 0;
+    return zeros * 2 > n ? 15 : 0;
+}
+
+void IMAGE_OBJECT::draw_object_grid() {
+    if (!focus || !shows_grid()) return;
+    int l, t, r, b;
+    area(&l, &t, &r, &b);
+    SCRN_BLK *src = source.get_image();
+    int w = src->xlen, h = src->ylen;
+    int grid = grid_colour(), contrast = grid == 0 ? 15 : 0;
+    for (int i = 0; i < h; i++) draw_line(l, t + yarr[i], r, t + yarr[i], grid);
+    for (int i = 0; i < w; i++) draw_line(l + xarr[i], t, l + xarr[i], b, grid);
+    const unsigned char *px = reinterpret_cast<const unsigned char *>(src + 1);
+    auto contrasts = [&](int x, int y) {
+        unsigned char v = px[(size_t)y * w + x];
+        return grid == 0 ? v == 0 : v != 0;
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w;) {
+            if (!contrasts(x, y)) {
+                x++;
+                continue;
+            }
+            int first = x;
+            while (x < w && contrasts(x, y)) x++;
+            draw_line(l + xarr[first], t + yarr[y + 1], l + xarr[x], t + yarr[y + 1], contrast);
+        }
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h;) {
+            if (!contrasts(x, y)) {
+                y++;
+                continue;
+            }
+            int first = y;
+            while (y < h && contrasts(x, y)) y++;
+            draw_line(l + xarr[x], t + yarr[first], l + xarr[x], t + yarr[y], contrast);
+        }
+}
+
+void IMAGE_OBJECT::set_image_focus() {
+    focus = 1;
+    calc_big_pixel_boundry();
+    make_connected(1);
+}
+
+void IMAGE_OBJECT::unset_image_focus() {
+    focus = 0;
+    if (shape_hooks.end_window_links) shape_hooks.end_window_links(this);
+    make_connected(0);
+    DWIN *w = get_ddev() ? get_ddev()->dwin : nullptr;
+    if (w && shape_hooks.draw_all_dwin_objects_safe) shape_hooks.draw_all_dwin_objects_safe(w);
+}
+
+// ---------------------------------------------------------------- drawing
+void IMAGE_OBJECT::put_picture(int own_colours) {
+    int l, t, r, b;
+    area(&l, &t, &r, &b);
+    if (screen) {
+        if (own_colours) put_block(l, t, screen);
+        else put_grey_block(l, t, screen, palette->get_grey_xlat());
+        return;
+    }
+    // Past the budget the source is scaled as it is put, clipped as usual.
+    int64_t W = (int64_t)r - l + 1, H = (int64_t)b - t + 1;
+    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) put_block(l, t, source.get_image(), (int)W, (int)H);
+}
+
+void IMAGE_OBJECT::draw_object(int c) {
+    check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
+    if (dirty) {
+        dirty = 0;
+        refresh_image();
+    }
+    put_picture(is_connected());
+    if (is_connected() && focus) draw_object_grid();
+    frame->draw_object(c);
+}
+
+void IMAGE_OBJECT::erase_object(int) {
+    check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
+    int l, t, r, b;
+    area(&l, &t, &r, &b);
+    reset_solid_box(l, t, r, b);
+}
+
+void IMAGE_OBJECT::draw_dither_object(int c) {
+    check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
+    if (dirty) {
+        dirty = 0;
+        refresh_image();
+    }
+    put_picture(1);
+    if (focus) draw_object_grid();
+    frame->draw_dither_object(c);
+}
+
+void IMAGE_OBJECT::erase_dither_object(int c) { erase_object(c); }
+
+// ---------------------------------------------------------------- printing
+void IMAGE_OBJECT::pdraw_object(PRT_PARAM *p) {
+    p->draw_image(frame->get_sx1(), frame->get_sy1(), frame->get_sx2(), frame->get_sy2(), source.get_image(),
+                  source.get_palette());
+    frame->pdraw_object(p);
+}
+
+// As a member of a group the picture goes into x + its corners * scale.
+void IMAGE_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float x, float y) {
+    p->draw_image(x + frame->get_sx1() * s, y + frame->get_sy1() * s, x + frame->get_sx2() * s,
+                  y + frame->get_sy2() * s, source.get_image(), source.get_palette());
+    frame->pdraw_group_relative_object(p, s, x, y);
+}
+
+void IMAGE_OBJECT::pdraw_prepare_colour_map(PRT_PARAM *p) {
+    p->add_image_palette_to_colour_map(source.get_image(), source.get_palette());
+}
+
+void IMAGE_OBJECT::map_palette_to_system_palette() { palette->map_to_system_palette(); }
+
+// ---------------------------------------------------------------- records
+void IMAGE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
+    w->write_func_start("image");
+    w->write(frame->get_sx1());
+    w->write(frame->get_sy1());
+    w->write(frame->get_sx2());
+    w->write(frame->get_sy2());
+    if (PROPERTY *p = get_property()) p->save(w);
+    else {
+        IMAGE_PROPERTY ip;
+        ip.save(w);
+    }
+    glue_save(frame, w);
+    w->write(source.get_image());
+    source.get_palette()->save_user_palette(w);
+    w->write_func_end(0);
+}
+
+void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
+    SCREEN_PALETTE *pal = nullptr;
+    int n = r->get_param_cnt();
+    if (n > 0) {
+        const char *t = r->get_param_type(n - 1);
+        if (t && std::strcmp(t, "user_palette") == 0) pal = static_cast<SCREEN_PALETTE *>(r->pop_param("user_palette"));
+    }
+    SCRN_BLK *pic = static_cast<SCRN_BLK *>(r->pop_param("!1"));
+    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("image_property"));
+    float y2 = checked_document_value(r, r->pop_param_float());
+    float x2 = checked_document_value(r, r->pop_param_float());
+    float y1 = checked_document_value(r, r->pop_param_float());
+    float x1 = checked_document_value(r, r->pop_param_float());
+    IMAGE_OBJECT *o = nullptr;
+    if (!r->param_error()) {
+        o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, glue);
+        pic = nullptr;
+    }
+    free(pic);
+    delete pal;
+    delete p;
+    glue_delete_list(glue);
+    return o;
+}
+
+void *IMAGE_OBJECT::load_import_object(READ_OBJECT_LIST *r) {
+    SCREEN_PALETTE *pal = static_cast<SCREEN_PALETTE *>(r->pop_param("user_palette"));
+    SCRN_BLK *pic = static_cast<SCRN_BLK *>(r->pop_param("!1"));
+    PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("image_property"));
+    float y2 = checked_document_value(r, r->pop_param_float());
+    float x2 = checked_document_value(r, r->pop_param_float());
+    float y1 = checked_document_value(r, r->pop_param_float());
+    float x1 = checked_document_value(r, r->pop_param_float());
+    IMAGE_OBJECT *o = nullptr;
+    if (!r->param_error() && pal && pic) {
+        pal->remap_image_colours(pic);
+        o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, nullptr);
+        pic = nullptr;
+    }
+    free(pic);
+    delete pal;
+    delete p;
+    return o;
+}
+
+int IMAGE_OBJECT::save_to_file(const char *path, int native, char *message, int size) {
+    int failed;
+    {
+        WRITE_OBJECT_LIST w(path, native ? DATA_FILE_NATIVE : DATA_FILE_EXPORT, nullptr);
+        if (!w.file_error()) {
+            write_header(&w);
+            save_object(&w);
+        }
+        // The stream is finished before its error is read.
+        failed = w.finish();
+    }
+    if (failed && message) snprintf(message, size, "error writing to file '%s'", path);
+    return failed;
+}
+
+void IMAGE_OBJECT::save_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "save image", "",
+                                      task_func(&IMAGE_OBJECT::save_dialog_completed),
+                                      task_func(&IMAGE_OBJECT::save_dialog_aborted), this);
+    file_selector->draw();
+}
+void IMAGE_OBJECT::export_dialog_launch() {
+    if (file_selector) return;
+    file_selector = new FILE_SELECTOR("file_selector", 50, 50, "export image", "",
+                                      task_func(&IMAGE_OBJECT::export_dialog_completed),
+                                      task_func(&IMAGE_OBJECT::export_dialog_aborted), this);
+    file_selector->draw();
+}
+void IMAGE_OBJECT::file_dialog_completed(FILE_SELECTOR *f, int native) {
+    char message[4200];
+    if (save_to_file(f->get_filename(), native, message, sizeof message)) {
+        // The selector stays open with the reason; the old file is intact.
+        if (MESSAGE_FIELD *m = f->get_message_field()) m->set_control_text(message);
+        return;
+    }
+    file_dialog_aborted(f);
+}
+void IMAGE_OBJECT::file_dialog_aborted(FILE_SELECTOR *f) {
+    if (f == file_selector) file_selector = nullptr;
+    delete f;
+}
+
+// ---------------------------------------------------------------- focus, menu, properties
+void IMAGE_OBJECT::send_connect_signal() {
+    dwin_erase();
+    make_connected(!is_connected());
+    if (!is_connected()) {
+        unset_image_focus();
+        return;
+    }
+    set_image_focus();
+    palette->load_hardware_palette();
+    dwin_draw();
+}
+
+void IMAGE_OBJECT::notify_replace(GRAPHIC_OBJECT_CORE *n) {
+    if (!focus) return;
+    focus = 0;
+    if (shape_hooks.end_window_links) shape_hooks.end_window_links(this);
+    get_image_object(n)->set_image_focus();
+}
+
+void IMAGE_OBJECT::add_to_group(int x, int y) {
+    if (focus) unset_image_focus();
+    GROUP_OBJECT::common_add_to_group(this, x, y);
+}
+
+void IMAGE_OBJECT::change_properties(int x, int y) { change_shape_properties(this, x, y); }
+void IMAGE_OBJECT::change_catagory_list(int, int) { change_shape_catagory_list(this); }
+
+// The frame's own drag would replace the image by a rectangle when it is
+// confirmed, so an image takes no part in drags until it has its own.
+void IMAGE_OBJECT::build_object_list(EDIT_OBJECT_CONTEXT *, int, int) { note_missing_hook("the image's drag states"); }
+
+namespace {
+IMAGE_OBJECT *image_of(void *o) { return get_image_object(as_core(o)); }
+void edit_it(void *o) {
+    if (shape_hooks.install_dwin_edit_obj) shape_hooks.install_dwin_edit_obj(as_core(o));
+    else note_missing_hook("the drawing window's edit mode");
+}
+}  // namespace
+
+MENU_OPT *IMAGE_OBJECT::get_object_menu() {
+    MENU_OPT *opts[] = {
+        new EXEC_FUNC("edit object", edit_it, this),
+        new EXEC_FUNC("select object", [](void *o) { as_core(o)->select_object(); }, this),
+        new EXEC_FUNC("delete object", [](void *o) { as_core(o)->delete_object(); }, this),
+        new EXEC_FUNC("use pen", [](void *) { note_missing_hook("the image pen"); }, this),
+        new EXEC_FUNC("paint image", [](void *) { note_missing_hook("painting an image"); }, this),
+        new EXEC_FUNC("copy image", [](void *) { note_missing_hook("copying an image"); }, this),
+        new EXEC_FLOAT_FUNC("properties", [](int x, int y, void *o) { image_of(o)->change_properties(x, y); }, this),
+        new EXEC_FLOAT_FUNC("level", [](int x, int y, void *o) { as_core(o)->change_level(x, y); }, this),
+        new EXEC_POSITIONAL_FUNC("category", [](int x, int y, void *o) { image_of(o)->change_catagory_list(x, y); },
+                                 this),
+        new EXEC_POSITIONAL_FUNC("add to group", [](int x, int y, void *o) { image_of(o)->add_to_group(x, y); }, this),
+        new EXEC_FUNC("save", [](void *o) { image_of(o)->save_dialog_launch(); }, this),
+        new EXEC_FUNC("export", [](void *o) { image_of(o)->export_dialog_launch(); }, this),
+    };
+    MENU_OPT *const *list = opts;
+    return new FAST_NEXT_MENU(shape_kind(GRAPHIC_OBJECT_IMAGE)->menu_title, list, 12);
+}
+
+// ---------------------------------------------------------------- connections
+// Images take part in no other object's drag.
+void IMAGE_OBJECT::connect_from(CIRCLE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(LINE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(CURVE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(ELIPSE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(RECTANGLE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(GROUP_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(TEXTBOX_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(POLYGON_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(ARC_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(IMAGE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(GLUE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(GLUEPOINT_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+void IMAGE_OBJECT::connect_from(CODE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) { SHAPE_REFUSED_CONNECTION(); }
+
+namespace {
+int later_touch(GRAPHIC_OBJECT_CORE *dragged, GRAPHIC_OBJECT_CORE *r) {
+    if (!shape_hooks.ends_touch) {
+        note_missing_hook("the end test of this kind");
+        return 0;
+    }
+    return shape_hooks.ends_touch(dragged, r);
+}
+}  // namespace
+
+int IMAGE_OBJECT::is_touched_by(GRAPHIC_OBJECT_CORE *o) { return o->is_touched_by(this); }
+int IMAGE_OBJECT::is_touched_by(LINE_OBJECT *a) { return a->xis_touched_by(frame); }
+int IMAGE_OBJECT::is_touched_by(CURVE_OBJECT *a) { return later_touch(as_core(a), frame); }
+int IMAGE_OBJECT::is_touched_by(ARC_OBJECT *a) { return later_touch(as_core(a), frame); }
+int IMAGE_OBJECT::is_touched_by(CIRCLE_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(ELIPSE_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(RECTANGLE_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(GROUP_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(TEXTBOX_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(POLYGON_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(IMAGE_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(GLUE_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(GLUEPOINT_OBJECT *) { return 0; }
+int IMAGE_OBJECT::is_touched_by(CODE_OBJECT *) { return 0; }

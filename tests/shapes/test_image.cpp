@@ -1,0 +1,204 @@
+// The image: big-pixel boundaries and the grid at several zooms, sizes from
+// empty to the largest a block can have, frames past the screen-picture
+// budget drawn from the source with the same pixels, changed pixels, and
+// the "image" and "import_image" records.
+#include <array>
+#include <cstdlib>
+
+#include "raster/block.h"
+#include "raster/palette.h"
+#include "shape_support.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "shapes/group.h"
+#include "shapes/image.h"
+
+namespace {
+
+SCRN_BLK *picture(int w, int h, int seed = 0) {
+    SCRN_BLK *b = mak_scrn_blk(w, h);
+    unsigned char *p = reinterpret_cast<unsigned char *>(b + 1);
+    for (long i = 0; i < (long)w * h; i++) p[i] = (unsigned char)((i * 7 + seed) % 5 == 0 ? 0 : 1 + (i + seed) % 40);
+    return b;
+}
+
+IMAGE_OBJECT *image(DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *pic) {
+    return IMAGE_OBJECT::create_new_object(d, x1, y1, x2, y2, pic, nullptr, 3);
+}
+
+class ImageTest : public ShapeTest {
+  protected:
+    static void SetUpTestSuite() {
+        ShapeTest::SetUpTestSuite();
+        install_raster_record_loaders();
+    }
+};
+
+}  // namespace
+
+TEST_F(ImageTest, BoundariesAndGridAtThreeZooms) {
+    struct Case {
+        int source_w, shown_w;
+        int zoom_whole;  // screen pixels per source pixel
+        bool grid;
+    } cases[] = {{10, 100, 10, true}, {10, 70, 7, false}, {8, 64, 8, true}};
+    for (const Case &c : cases) {
+        IMAGE_OBJECT *im = image(&ddev, 0, 0, c.shown_w - 1, c.shown_w - 1, picture(c.source_w, c.source_w));
+        im->set_image_focus();
+        EXPECT_EQ(im->get_x_zoom() >> 16, c.zoom_whole);
+        EXPECT_EQ(im->shows_grid(), c.grid) << c.shown_w;
+        ASSERT_EQ(im->get_xarr().size(), size_t(c.source_w + 1));
+        for (int i = 0; i <= c.source_w; i++) {
+            if (c.shown_w % c.source_w == 0) {
+                EXPECT_EQ(im->get_xarr()[i], i * c.zoom_whole) << i;
+            }
+            if (i > 0) {
+                EXPECT_GE(im->get_xarr()[i], im->get_xarr()[i - 1]);
+            }
+        }
+        EXPECT_EQ(im->get_xarr()[c.source_w], c.shown_w) << "the last boundary is the area's width";
+        delete im;
+    }
+}
+
+TEST_F(ImageTest, GridColourFollowsTheZeroPixels) {
+    SCRN_BLK *mostly_zero = mak_scrn_blk(4, 4);
+    memset(mostly_zero + 1, 0, 16);
+    reinterpret_cast<unsigned char *>(mostly_zero + 1)[5] = 9;
+    IMAGE_OBJECT *a = image(&ddev, 0, 0, 79, 79, mostly_zero);
+    EXPECT_EQ(a->grid_colour(), 15);
+    SCRN_BLK *bright = mak_scrn_blk(4, 4);
+    memset(bright + 1, 9, 16);
+    IMAGE_OBJECT *b = image(&ddev, 0, 0, 79, 79, bright);
+    EXPECT_EQ(b->grid_colour(), 0);
+    // Drawn with the focus: a grid line on row 20 and column 40.
+    b->set_image_focus();
+    memset(screen_base, 0, size_t(W) * H);
+    b->draw_object(3);
+    EXPECT_EQ(pix(10, 20), 0) << "grid line in black";
+    EXPECT_EQ(pix(10, 21), 9);
+    EXPECT_EQ(pix(40, 30), 0);
+    delete a;
+    delete b;
+}
+
+TEST_F(ImageTest, UnchangedPixelLeavesTheImageClean) {
+    IMAGE_OBJECT *im = image(&ddev, 0, 0, 19, 19, picture(10, 10));
+    SCRN_BLK *src = im->get_source().get_image();
+    int old = reinterpret_cast<unsigned char *>(src + 1)[3];
+    im->set_pixel(3, 0, old);
+    EXPECT_FALSE(im->is_dirty());
+    im->set_pixel(3, 0, old + 1);
+    EXPECT_TRUE(im->is_dirty());
+    im->set_pixel(-1, 0, 1);  // outside: ignored
+    im->set_pixel(10, 0, 1);
+    // A copy shares the source.
+    IMAGE_OBJECT *copy = get_image_object(im->clone_object());
+    EXPECT_EQ(copy->get_source().get_image(), src);
+    EXPECT_EQ(im->get_source().get_link_count(), 2);
+    EXPECT_NE(copy->get_palette(), im->get_palette()) << "each image frees its own palette copy";
+    delete copy;
+    EXPECT_EQ(im->get_source().get_link_count(), 1);
+    delete im;
+}
+
+TEST_F(ImageTest, SizesFromEmptyToTheLargestStopNothing) {
+    struct Case {
+        int w, h, frame_w, frame_h;
+    } cases[] = {{0, 5, 50, 50}, {1, 1, 70000, 100}, {4096, 2, 4096, 20}, {65535, 1, 300, 10}, {5, 0, 10, 10}};
+    for (const Case &c : cases) {
+        IMAGE_OBJECT *im = image(&ddev, 0, 0, c.frame_w - 1, c.frame_h - 1, mak_scrn_blk(c.w, c.h));
+        im->set_image_focus();
+        EXPECT_EQ(im->get_xarr().size(), size_t(c.w + 1));
+        EXPECT_EQ(im->get_yarr().size(), size_t(c.h + 1));
+        if (c.w == 0 || c.h == 0) {
+            EXPECT_FALSE(im->shows_grid()) << "a side of 0 has no grid";
+        }
+        memset(screen_base, 0, size_t(W) * H);
+        im->draw_object(3);
+        im->erase_object(0);
+        delete im;
+    }
+}
+
+TEST_F(ImageTest, AFramePastTheBudgetDrawsTheSamePixelsFromTheSource) {
+    // 6000 x 3000 is past 16M pixels: no screen picture is kept.
+    SCRN_BLK *src = picture(37, 23, 3);
+    IMAGE_OBJECT *im = image(&ddev, -2000, -1000, 3999, 1999, src);
+    EXPECT_EQ(im->get_screen_picture(), nullptr);
+    im->make_connected(1);  // own colours, no focus: no grid
+    memset(screen_base, 0, size_t(W) * H);
+    im->draw_object(0);
+    std::vector<unsigned char> direct = snapshot();
+    SCRN_BLK *scaled = scale_image(im->get_source().get_image(), 6000, 3000);
+    memset(screen_base, 0, size_t(W) * H);
+    put_block(-2000, -1000, scaled);
+    free(scaled);
+    im->get_frame()->draw_object(0);
+    EXPECT_EQ(direct, snapshot());
+    delete im;
+}
+
+TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
+    SCREEN_PALETTE *pal = new SCREEN_PALETTE(&SCREEN_PALETTE::default_user_palette);
+    IMAGE_OBJECT *im = IMAGE_OBJECT::create_new_object(&ddev, 10, 20, 49, 39, picture(20, 10, 1), pal, 3);
+    delete pal;
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        std::string doc = save_objects({im}, form);
+        ASSERT_FALSE(doc.empty());
+        OBJECT_LIST *back = read_objects(doc);
+        ASSERT_NE(back, nullptr) << form;
+        IMAGE_OBJECT *b = get_image_object(back->get(0));
+        SCRN_BLK *x = b->get_source().get_image(), *y = im->get_source().get_image();
+        ASSERT_EQ(x->xlen, 20);
+        ASSERT_EQ(x->ylen, 10);
+        EXPECT_EQ(memcmp(x + 1, y + 1, 200), 0);
+        EXPECT_FLOAT_EQ(b->get_frame()->get_sx2(), 49);
+        EXPECT_EQ(save_objects({b}, form), doc) << "second save identical";
+        delete back;
+    }
+    // Damaged: a corner missing, the picture missing.
+    std::string doc = save_objects({im}, DATA_FILE_EXPORT);
+    size_t at = doc.find("[image ") + 7;
+    std::string no_corner = doc.substr(0, at) + doc.substr(doc.find(' ', at) + 1);
+    EXPECT_EQ(read_objects(no_corner), nullptr);
+    delete im;
+}
+
+namespace {
+// Records where pictures and rectangles would print.
+class PRINT_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit PRINT_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_image(float x1, float y1, float x2, float y2, SCRN_BLK *image, SCREEN_PALETTE *palette) override {
+        images.push_back({x1, y1, x2, y2});
+        pictures.push_back(image);
+        palettes.push_back(palette);
+    }
+    void draw_rectangle(float, float, float, float, int, int) override {}
+    std::vector<std::array<float, 4>> images;
+    std::vector<SCRN_BLK *> pictures;
+    std::vector<SCREEN_PALETTE *> palettes;
+};
+}  // namespace
+
+TEST_F(ImageTest, AGroupedImagePrintsIntoItsPlaceInTheGroupInItsOwnColours) {
+    IMAGE_OBJECT *im = image(&ddev, 30, 20, 69, 39, picture(8, 4));
+    SCRN_BLK *src = im->get_source().get_image();
+    SCREEN_PALETTE *pal = im->get_source().get_palette();
+    OBJECT_LIST *l = new OBJECT_LIST();
+    l->append(im);
+    GROUP_OBJECT *g = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 10, 10, 109, 59, l, -1);
+    RASTER_C8 r;
+    PRINT_RECORD p(&r);
+    g->pdraw_object(&p);
+    ASSERT_EQ(p.images.size(), 1u);
+    // The frame is 100 wide from 10, 10: the image sits at 0.2, 0.1 to 0.59, 0.29.
+    EXPECT_NEAR(p.images[0][0], 30, 1e-3);
+    EXPECT_NEAR(p.images[0][1], 20, 1e-3);
+    EXPECT_NEAR(p.images[0][2], 69, 1e-3);
+    EXPECT_NEAR(p.images[0][3], 39, 1e-3);
+    EXPECT_EQ(p.pictures[0], src);
+    EXPECT_EQ(p.palettes[0], pal) << "the source palette, not the grey screen";
+    delete g;
+}
