@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <utility>
 
+#include "script/library.h"
 #include "script/qel.h"
 
 #define QEL_ALWAYS_INLINE __attribute__((always_inline))
@@ -1209,6 +1210,7 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, base};
     return_flag = 0;
     int ok = 1;
+    DOCUMENT_TEXT_SCOPE document_text(p->document != 0);
     STATEMENT *body = p->statement;
     // A body that only returns a short integer expression of its
     // arguments is worked out at once.

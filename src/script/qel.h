@@ -558,9 +558,12 @@ class VARIABLE : public SYMBOL {
 class PROC : public SYMBOL {
   public:
     STATEMENT *statement = nullptr;
+    // The body came from document text: a call runs it as document text
+    // whoever calls, so that it loads libraries only where documents may.
+    int document = 0;
 
     explicit PROC(const char *name) : SYMBOL(name) { kind = PROC_SYMBOL; }
-    PROC(const PROC &o) : SYMBOL(o), statement(o.statement) { kind = PROC_SYMBOL; }
+    PROC(const PROC &o) : SYMBOL(o), statement(o.statement), document(o.document) { kind = PROC_SYMBOL; }
     ~PROC() override;
     int get_symbol_type() const override { return PROC_SYMBOL; }
     SYMBOL *get_derived() override { return this; }

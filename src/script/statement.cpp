@@ -310,6 +310,7 @@ PROC *process_proc_statement(int count, TOKEN *line) {
     if (proc->get_statement())
         proc->set_statement(nullptr);
     proc->set_statement(body.release());
+    proc->document = in_document_text() ? 1 : 0;
     if (print_tokenised_program_flag)
         proc->get_statement()->print(0);
     return proc;

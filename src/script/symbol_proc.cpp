@@ -1,4 +1,5 @@
 // Procedures defined from code texts (procedure tables, code sections).
+#include "script/library.h"
 #include "script/qel.h"
 
 namespace QEL {
@@ -29,6 +30,7 @@ PROC *build_proc(const char *name, const char *text) {
                 return nullptr;
             p->set_statement(st);
         }
+        p->document = in_document_text() ? 1 : 0;
         return p;
     } catch (SCRIPT_ERROR &) {
         return nullptr;

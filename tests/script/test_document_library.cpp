@@ -1,7 +1,8 @@
 // Libraries and document text: a library lends scripts only its own
 // functions, and text that came with a document loads libraries only from
 // the document library directories, on "Reload DLLs" too; the start-up
-// script's texts load any.
+// script's texts load any.  A procedure that came with a document runs as
+// document text whoever calls it.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -164,6 +165,105 @@ TEST(DocumentLibrary, OwnFunctionsOnlyAndDocumentTextKeptToItsDirectories) {
     r = run_document("library 'libdoc_old.so'\n");
     EXPECT_EQ(r.ok, 0);
     EXPECT_TRUE(contains(r.all, refused("libdoc_old.so"))) << r.all;
+}
+
+// Who defined a procedure and who calls it decide whether its body may load
+// a library from outside the document library directories: a document's
+// procedure is kept to them when the start-up script's text (a menu
+// handler, one of its procedures) calls it, and so is anything document
+// text calls.
+TEST(DocumentLibrary, ProceduresFromDocumentsRunAsDocumentText) {
+    TempDir launch;
+    launch.write("velm.ini", "unrelated_key = 1\n");
+    launch_dir = strdup(launch.path().c_str());
+    // A fresh directory is in no document library directory, whichever the
+    // settings name.
+    std::string outside = launch.file("outside");
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    const std::string body = "exec(\"library '\" + @ 0 + \"'\")\n";
+
+    enum DEFINER { START_UP, PROC_TABLE_RECORD, DOCUMENT_PROC_STATEMENT, REDEFINED_BY_DOCUMENT };
+    enum SHAPE { CALL_IN_TEXT, OBEY, FROM_THE_PROGRAM };
+    struct CASE {
+        const char *what;
+        DEFINER definer;
+        bool document_caller;
+        bool loads;
+    } cases[] = {
+        {"the start-up script's procedure called by its text", START_UP, false, true},
+        {"a document's table procedure called by trusted text", PROC_TABLE_RECORD, false, false},
+        {"a document's proc statement called by trusted text", DOCUMENT_PROC_STATEMENT, false, false},
+        {"a start-up procedure a document redefined", REDEFINED_BY_DOCUMENT, false, false},
+        {"the start-up script's procedure called by document text", START_UP, true, false},
+        {"a document's table procedure called by document text", PROC_TABLE_RECORD, true, false},
+    };
+    int n = 0;
+    for (const CASE &c : cases)
+        for (SHAPE shape : {CALL_IN_TEXT, OBEY, FROM_THE_PROGRAM}) {
+            static const char *const shape_names[] = {"a call in the text", "obey", "a call from the program"};
+            std::string at = std::string(c.what) + ", through " + shape_names[shape];
+            std::string name = "dl_proc_" + std::to_string(n);
+            std::string lib = outside + "/libproc_" + std::to_string(n) + ".so";
+            ++n;
+            copy_file(lib_b, lib);
+            std::string proc_text = "proc " + name + "\n" + body + "endproc\n";
+            X_CODE_SECTION_TABLE table;
+            table.append(name.c_str(), body.c_str());
+            switch (c.definer) {
+            case START_UP:
+                ASSERT_EQ(run_qel(proc_text).ok, 1) << at;
+                break;
+            case PROC_TABLE_RECORD:
+                PROC_TABLE::define_procs(&table);
+                break;
+            case DOCUMENT_PROC_STATEMENT:
+                ASSERT_EQ(run_document(proc_text).ok, 1) << at;
+                break;
+            case REDEFINED_BY_DOCUMENT:
+                ASSERT_EQ(run_qel(proc_text).ok, 1) << at;
+                PROC_TABLE::define_procs(&table);
+                break;
+            }
+            QEL::PROC *p = QEL::get_proc(QEL::symbol_table.find_name(name.c_str()));
+            ASSERT_NE(p, nullptr) << at;
+            ASSERT_NE(p->statement, nullptr) << at;
+
+            std::string report;
+            if (shape == FROM_THE_PROGRAM) {
+                ReportCapture cap;
+                QEL::TOKEN args[1] = {QEL::TOKEN(lib.c_str())};
+                if (c.document_caller) {
+                    QEL::DOCUMENT_TEXT_SCOPE document_text;
+                    QEL::eval.invoke_qel_proc(p, 1, args);
+                } else {
+                    QEL::eval.invoke_qel_proc(p, 1, args);
+                }
+                report = cap.all();
+            } else {
+                std::string call = shape == OBEY ? "obey('" + name + "', '" + lib + "')\n" : name + "('" + lib + "')\n";
+                RunResult r = c.document_caller ? run_document(call) : run_qel(call);
+                // A failed body fails only the call, not the text that made it.
+                EXPECT_EQ(r.ok, 1) << at << "\n" << r.all;
+                report = r.all;
+            }
+            EXPECT_EQ(QEL::LIBRARY::find(lib.c_str()), c.loads ? 1 : 0) << at << "\n" << report;
+            if (!c.loads) {
+                EXPECT_TRUE(contains(report, refused(lib))) << at << "\n" << report;
+            }
+            EXPECT_FALSE(QEL::in_document_text()) << at;
+        }
+
+    // A document's procedure whose body only works out an integer is
+    // answered at once, and its call leaves trusted text trusted.
+    X_CODE_SECTION_TABLE quick;
+    quick.append("dl_quick", "return @ 0 * 3 + 1\n");
+    PROC_TABLE::define_procs(&quick);
+    std::string lib = outside + "/libproc_after_quick.so";
+    copy_file(lib_b, lib);
+    RunResult r = run_qel("? dl_quick(4)\nlibrary '" + lib + "'\n");
+    EXPECT_EQ(r.ok, 1) << r.all;
+    EXPECT_EQ(r.out, "13\n");
+    EXPECT_EQ(QEL::LIBRARY::find(lib.c_str()), 1);
 }
 
 }   // namespace
