@@ -1,15 +1,26 @@
-// The record loaders of the line, rectangle and polygon.
+// The record loaders of the shape kinds.
 #include "objects/glue_point_id.h"
 #include "objects/keywords.h"
+#include "shapes/circle.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/polygon.h"
 #include "shapes/rectangle.h"
 
+namespace {
+// The contact test of a dragged kind built after the rectangle.
+int dragged_touches_rectangle(GRAPHIC_OBJECT_CORE *dragged, RECTANGLE_OBJECT *r) {
+    if (dragged->get_type() == GRAPHIC_OBJECT_CIRCLE) return get_circle_object(dragged)->test_rectangle(r);
+    return 0;
+}
+}  // namespace
+
 void install_shape_loaders() {
+    if (!shape_hooks.test_rectangle) shape_hooks.test_rectangle = dragged_touches_rectangle;
     install_record_loader("line", nullptr, LINE_OBJECT::load_object);
     install_record_loader("rectangle", nullptr, RECTANGLE_OBJECT::load_object);
     install_record_loader("polygon", nullptr, POLYGON_OBJECT::load_object);
+    install_record_loader("circle", nullptr, CIRCLE_OBJECT::load_object);
     // A line's glued ends; the glue points' own loaders install the same.
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,
                           [](void *p) { delete static_cast<GLUE_POINT_ID *>(p); });
