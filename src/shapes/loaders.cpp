@@ -2,6 +2,7 @@
 #include "objects/glue_point_id.h"
 #include "objects/keywords.h"
 #include "shapes/circle.h"
+#include "shapes/elipse.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/polygon.h"
@@ -21,6 +22,7 @@ void install_shape_loaders() {
     install_record_loader("rectangle", nullptr, RECTANGLE_OBJECT::load_object);
     install_record_loader("polygon", nullptr, POLYGON_OBJECT::load_object);
     install_record_loader("circle", nullptr, CIRCLE_OBJECT::load_object);
+    install_record_loader("elipse", nullptr, ELIPSE_OBJECT::load_object);
     // A line's glued ends; the glue points' own loaders install the same.
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,
                           [](void *p) { delete static_cast<GLUE_POINT_ID *>(p); });
