@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/glue_edit_object.h"
 #include "objects/glue_object.h"
 #include "objects/property.h"
 #include "raster/geometry.h"
@@ -53,12 +54,14 @@ CIRCLE_EDIT_OBJECT_BASE::CIRCLE_EDIT_OBJECT_BASE(const char *guard, CIRCLE_OBJEC
     case MCSR:
         xc = clamp_pixel((int64_t)c->get_x1() - x);
         yc = clamp_pixel((int64_t)c->get_y1() - y);
-        add_glue_edit_objects(c, this, glue_edit_object_mcsr_edit_object_type, x, y);
+        add_glue_edit_objects(c, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
         break;
     case SCCR:
         xc = clamp_pixel((int64_t)c->get_x1() - ox);
         yc = clamp_pixel((int64_t)c->get_y1() - oy);
-        add_glue_edit_objects(c, this, glue_edit_object_crcsr_edit_object_type, x, y, c->get_x1(), c->get_y1());
+        add_glue_edit_objects(c, this, [&](GLUE_OBJECT *g) {
+            return new GLUE_EDIT_OBJECT_CRCSR(glue_edit_object_guard, g, c->get_x1(), c->get_y1(), x, y);
+        });
         break;
     case EDX:
         xc = clamp_pixel((int64_t)c->get_x1() - ox);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/glue_edit_object.h"
 #include "objects/glue_object.h"
 #include "objects/property.h"
 #include "raster/circle.h"
@@ -49,13 +50,15 @@ ELIPSE_EDIT_OBJECT_BASE::ELIPSE_EDIT_OBJECT_BASE(const char *guard, ELIPSE_OBJEC
         yc = add(e->get_y1(), -(int64_t)y);
         xk = add(e->get_x2(), -(int64_t)x);
         yk = add(e->get_y2(), -(int64_t)y);
-        add_glue_edit_objects(e, this, glue_edit_object_mcsr_edit_object_type, x, y);
+        add_glue_edit_objects(e, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
         break;
     case SCCR:
         xc = add(e->get_x1(), -(int64_t)ox);
         yc = add(e->get_y1(), -(int64_t)oy);
-        add_glue_edit_objects(e, this, glue_edit_object_ercsr_edit_object_type, x, y, e->get_x2(), e->get_y2(),
-                              e->get_x1(), e->get_y1());
+        add_glue_edit_objects(e, this, [&](GLUE_OBJECT *g) {
+            return new GLUE_EDIT_OBJECT_ERCSR(glue_edit_object_guard, g, e->get_x2(), e->get_y2(), e->get_x1(),
+                                              e->get_y1(), x, y);
+        });
         break;
     case EDX: {
         xc = add(e->get_x1(), -(int64_t)ox);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "objects/glue_edit_object.h"
+#include "objects/glue_object.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "raster/geometry.h"
@@ -201,7 +203,8 @@ SHAPE_TOUCH touch_rule(GRAPHIC_OBJECT_TYPE b, GRAPHIC_OBJECT_TYPE a) {
 }
 
 void report_invalid_connection(const char *signature) {
-    if (shape_hooks.show_invalid_connections && *shape_hooks.show_invalid_connections)
+    int *flag = shape_hooks.show_invalid_connections ? shape_hooks.show_invalid_connections : &show_invalid_connections_flg;
+    if (*flag)
         x_report_error(signature, 0, __FILE__, "invalid connection\n");
 }
 
@@ -293,37 +296,13 @@ GRAPHIC_OBJECT_CORE *glue_core(GLUE_OBJECT *g) {
     return as_core(g);
 }
 
-void add_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, int type, int x, int y, int a, int b,
-                           int c, int d) {
-    int n = glue_count(host);
-    if (n == 0) return;
-    if (!shape_glue.make_glue_edit_object) {
-        note_missing_hook("moving glue points with their object");
-        return;
-    }
-    for (int i = 0; i < n; i++) {
-        EDIT_OBJECT *e = shape_glue.make_glue_edit_object(type, glue_get(host, i), owner, x, y, a, b, c, d);
-        if (e) owner->get_edit_object_list()->append(e);
-    }
-}
-
 void add_slide_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, int grabbed, int x, int y) {
     int n = glue_count(host);
-    if (n == 0) return;
-    if (!shape_glue.make_glue_edit_object) {
-        note_missing_hook("sliding glue points");
-        return;
-    }
     EDIT_OBJECT_LIST *l = owner->get_edit_object_list();
-    if (EDIT_OBJECT *e = shape_glue.make_glue_edit_object(glue_edit_object_mcsrconf_edit_object_type,
-                                                          glue_get(host, grabbed), owner, x, y, 0, 0, 0, 0))
-        l->append(e);
-    for (int i = 0; i < n; i++) {
-        if (i == grabbed) continue;
-        if (EDIT_OBJECT *e = shape_glue.make_glue_edit_object(glue_edit_object_scsr_edit_object_type,
-                                                              glue_get(host, i), owner, x, y, 0, 0, 0, 0))
-            l->append(e);
-    }
+    if (grabbed >= 0 && grabbed < n)
+        l->append(new GLUE_EDIT_OBJECT_MCSRconf(glue_edit_object_guard, glue_get(host, grabbed), owner, x, y));
+    for (int i = 0; i < n; i++)
+        if (i != grabbed) l->append(new GLUE_EDIT_OBJECT_SCSR(glue_edit_object_guard, glue_get(host, i), x, y));
 }
 
 const SHAPE_MENU_OPTION *shape_menu_options(GRAPHIC_OBJECT_TYPE type) {

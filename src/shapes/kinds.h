@@ -134,7 +134,7 @@ struct SHAPE_HOOKS {
     // a curve or arc (ends) against another object.
     int (*test_rectangle)(GRAPHIC_OBJECT_CORE *dragged, RECTANGLE_OBJECT *r) = nullptr;
     int (*ends_touch)(GRAPHIC_OBJECT_CORE *ends, GRAPHIC_OBJECT_CORE *other) = nullptr;
-    // Command-line flag j.
+    // Command-line flag j (the object model's flag unless replaced).
     int *show_invalid_connections = nullptr;
 };
 extern SHAPE_HOOKS shape_hooks;
@@ -178,11 +178,6 @@ struct SHAPE_GLUE {
     void (*fix_to_rectangle)(GLUE_OBJECT *, float, float, float, float) = nullptr;
     void (*fix_to_polygon)(GLUE_OBJECT *, float, float, float) = nullptr;
     int (*test_rectangle)(GLUE_OBJECT *, RECTANGLE_OBJECT *) = nullptr;
-    // A glue edit object of the given type (51 to 68) for glue point g of
-    // an edit object's host, following `owner`; a..d are the class's
-    // corner or end values.  Null: the glue point does not follow.
-    EDIT_OBJECT *(*make_glue_edit_object)(int type, GLUE_OBJECT *g, EDIT_OBJECT *owner, int x, int y, int a, int b,
-                                          int c, int d) = nullptr;
 };
 extern SHAPE_GLUE shape_glue;
 
@@ -202,12 +197,18 @@ GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r);
 void glue_delete_list(GLUE_POINT_LIST *l);
 void glue_fix_all_params(GRAPHIC_OBJECT_CORE *o);
 GRAPHIC_OBJECT_CORE *glue_core(GLUE_OBJECT *g);
-// Adds a glue edit object for each glue point of host to owner's list.
-void add_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, int type, int x, int y, int a = 0,
-                           int b = 0, int c = 0, int d = 0);
+// Adds make(g), a glue edit object, for each glue point g of host to
+// owner's list, so that the glue points travel with the host.
+template <class F> void add_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, F make) {
+    int n = glue_count(host);
+    for (int i = 0; i < n; i++)
+        if (GLUE_OBJECT *g = glue_get(host, i)) owner->get_edit_object_list()->append(make(g));
+}
 // The glue edit objects of a glue-point slide: the grabbed one confined
 // to owner first, every other one stationary.
 void add_slide_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, int grabbed, int x, int y);
+// Fills shape_glue from the object core and the glue objects.
+void install_shape_glue();
 
 // The record loaders of the kinds built here.
 void install_shape_loaders();

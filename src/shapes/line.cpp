@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/glue_point_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -124,8 +125,9 @@ LINE_OBJECT *get_line_object(void *p) {
 void LINE_OBJECT::derive() {
     dx = clamp_pixel((int64_t)x2 - x1);
     dy = clamp_pixel((int64_t)y2 - y1);
-    int64_t ex = (int64_t)x2 - x1, ey = (int64_t)y2 - y1;
-    length2 = ex * ex + ey * ey;
+    // Ends 2^31 apart on both axes square past 2^63: held at the largest.
+    wide_t ex = (wide_t)x2 - x1, ey = (wide_t)y2 - y1, l2 = ex * ex + ey * ey;
+    length2 = l2 > (wide_t)INT64_MAX ? INT64_MAX : (int64_t)l2;
     set_bounding_rectangle(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
 }
 
@@ -432,10 +434,10 @@ void LINE_OBJECT::build_line_edge_list(LINE_OBJECT *line, EDIT_OBJECT_CONTEXT *c
     ask_neighbours(line, ctx, x, y);
 }
 
-void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
+void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     if (p1_used) return;
     if (is_connected() || p2_used) {
-        build_line_item(ctx, x1, y1);
+        build_line_item(ctx, x, y);
         return;
     }
     p1_used = 1;
@@ -444,10 +446,10 @@ void LINE_OBJECT::build_p1_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
     e->connect_all_glue_points(this);
 }
 
-void LINE_OBJECT::build_p2_edge_item(EDIT_OBJECT_CONTEXT *ctx, int, int) {
+void LINE_OBJECT::build_p2_edge_item(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     if (p2_used) return;
     if (is_connected() || p1_used) {
-        build_line_item(ctx, x2, y2);
+        build_line_item(ctx, x, y);
         return;
     }
     p2_used = 1;
@@ -603,6 +605,10 @@ void LINE_OBJECT::change_catagory_list(int, int) { change_shape_catagory_list(th
 void LINE_OBJECT::add_to_group(int x, int y) { shape_add_to_group(this, x, y); }
 void LINE_OBJECT::gather_to_group(int x, int y) { shape_gather_to_group(this, x, y); }
 void LINE_OBJECT::distribute_glue_points(int, int) {
-    note_missing_hook("distributing glue points");
+    GLUE_POINT_LIST *l = get_glue_point_list();
+    if (!l) return;
+    dwin_erase();
+    l->distribute_glue_points(this);
+    dwin_draw();
 }
 void LINE_OBJECT::send_connect_signal() { shape_send_connect_signal(this); }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "objects/glue_edit_object.h"
 #include "objects/property.h"
 #include "raster/line.h"
 #include "settings/err_log.h"
@@ -66,7 +67,10 @@ LINE_EDIT_OBJECT_MASB::LINE_EDIT_OBJECT_MASB(const char *guard, LINE_OBJECT *l, 
     bx = l->get_x2() + xb() - xo(get_ddev());
     by = l->get_y2() + yb() - yo(get_ddev());
     tag = 0x12232abc;
-    add_glue_edit_objects(l, this, glue_edit_object_lrcsrb_edit_object_type, x, y, l->get_x1(), l->get_y1());
+    int p1x = l->get_x1(), p1y = l->get_y1();
+    add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
+        return new GLUE_EDIT_OBJECT_LRCSRB(glue_edit_object_guard, g, p1x, p1y, bx, by, x, y);
+    });
 }
 void LINE_EDIT_OBJECT_MASB::draw_alpha_object(int x, int y) {
     rubber_band(x + ax, y + ay, bx + xb(), by + yb());
@@ -99,7 +103,10 @@ LINE_EDIT_OBJECT_SAMB::LINE_EDIT_OBJECT_SAMB(const char *guard, LINE_OBJECT *l, 
     bx = l->get_x2() - x;
     by = l->get_y2() - y;
     tag = 0x12233abc;
-    add_glue_edit_objects(l, this, glue_edit_object_lrcsra_edit_object_type, x, y, l->get_x2(), l->get_y2());
+    int p2x = l->get_x2(), p2y = l->get_y2();
+    add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
+        return new GLUE_EDIT_OBJECT_LRCSRA(glue_edit_object_guard, g, ax, ay, p2x, p2y, x, y);
+    });
 }
 void LINE_EDIT_OBJECT_SAMB::draw_alpha_object(int x, int y) {
     rubber_band(ax + xb(), ay + yb(), x + bx, y + by);
@@ -131,7 +138,7 @@ void LINE_EDIT_OBJECT_MAMB::init(LINE_OBJECT *l, int x, int y) {
     bx = l->get_x2() - x;
     by = l->get_y2() - y;
     tag = 0x12234abc;
-    add_glue_edit_objects(l, this, glue_edit_object_lrcsr_edit_object_type, x, y);
+    add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_LRCSR(glue_edit_object_guard, g, x, y); });
 }
 LINE_EDIT_OBJECT_MAMB::LINE_EDIT_OBJECT_MAMB(const char *guard, LINE_OBJECT *l, int x, int y)
     : LINE_EDIT_OBJECT_BASE(guard, l) {
@@ -180,7 +187,9 @@ LINE_EDIT_OBJECT_SASBMC::LINE_EDIT_OBJECT_SASBMC(const char *guard, LINE_OBJECT 
     bx = l->get_x2() - xo(get_ddev());
     by = l->get_y2() - yo(get_ddev());
     tag = 0x12235abc;
-    add_glue_edit_objects(l, this, glue_edit_object_lrcsrc_edit_object_type, x, y, ax, ay, bx, by);
+    add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
+        return new GLUE_EDIT_OBJECT_LRCSRC(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
+    });
 }
 void LINE_EDIT_OBJECT_SASBMC::draw_alpha_object(int x, int y) {
     rubber_band(ax + xb(), ay + yb(), x, y);

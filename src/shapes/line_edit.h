@@ -40,6 +40,8 @@ class LINE_EDIT_OBJECT_SASB : public LINE_EDIT_OBJECT_BASE {
   public:
     LINE_EDIT_OBJECT_SASB(const char *guard, LINE_OBJECT *line, int x, int y);
     int get_edit_object_type() override { return line_edit_object_sasb_edit_object_type; }
+    int is_p1_being_edited() override { return 0; }
+    int is_p2_being_edited() override { return 0; }
     void draw_alpha_object(int x, int y) override;
     GRAPHIC_OBJECT_CORE *fix_object(int x, int y, DDEV *f) override;
     int get_x1(int, int) override;

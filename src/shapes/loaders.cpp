@@ -23,6 +23,7 @@ void install_shape_loaders() {
     install_record_loader("polygon", nullptr, POLYGON_OBJECT::load_object);
     install_record_loader("circle", nullptr, CIRCLE_OBJECT::load_object);
     install_record_loader("elipse", nullptr, ELIPSE_OBJECT::load_object);
+    install_shape_glue();
     // A line's glued ends; the glue points' own loaders install the same.
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,
                           [](void *p) { delete static_cast<GLUE_POINT_ID *>(p); });

@@ -11,6 +11,7 @@
 #include "raster/geometry.h"
 #include "raster/line.h"
 #include "raster/polygon.h"
+#include "raster/thick_line.h"
 #include "settings/err_log.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/shape_common.h"
@@ -33,6 +34,7 @@ POLYGON_OBJECT::POLYGON_OBJECT(const char *guard, POLYGON_OBJECT *s)
         sides = new LINE_OBJECT *[n];
         for (int i = 0; i < n; i++) sides[i] = get_line_object(s->sides[i]->clone_object());
     }
+    cache_sides();
     set_bounding_rectangle();
     tag = POLYGON_OBJECT_TAG;
 }
@@ -73,6 +75,7 @@ POLYGON_OBJECT::POLYGON_OBJECT(const char *guard, DDEV *d, int nn, float a, floa
 POLYGON_OBJECT::~POLYGON_OBJECT() { delete_sides(); }
 
 void POLYGON_OBJECT::delete_sides() {
+    side_ends.clear();
     if (!sides) return;
     for (int i = 0; i < n; i++) delete sides[i];
     delete[] sides;
@@ -129,6 +132,7 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
     sides = made;
     svx = sides[0]->get_sx1();
     svy = sides[0]->get_sy1();
+    cache_sides();
 }
 
 void POLYGON_OBJECT::change_poly_lines(int nn) {
@@ -176,6 +180,7 @@ void POLYGON_OBJECT::scale_object() {
     vy = to_pixel(svy, s);
     radius = to_pixel(sradius, s);
     for (int i = 0; i < n && sides; i++) sides[i]->scale_object();
+    cache_sides();
     set_bounding_rectangle();
     glue_scale(this);
 }
@@ -194,6 +199,7 @@ void POLYGON_OBJECT::reregister_object() {
 void POLYGON_OBJECT::reregister_object_view() {
     radius = to_pixel_down(sradius, get_ddev() ? get_ddev()->scale : 1);
     for (int i = 0; i < n && sides; i++) sides[i]->reregister_object_view();
+    cache_sides();
     set_bounding_rectangle();
 }
 
@@ -239,6 +245,7 @@ void POLYGON_OBJECT::set_ddev(DDEV *d) {
 void POLYGON_OBJECT::notify_property_change(PROPERTY *p) {
     for (int i = 0; i < n && sides; i++) sides[i]->notify_property_change(p);
     GRAPHIC_OBJECT_CORE::notify_property_change(p);
+    cache_sides();
 }
 
 void POLYGON_OBJECT::fix_object_from(GLUE_OBJECT *g) {
@@ -267,12 +274,62 @@ void POLYGON_OBJECT::attach_glue_point(GLUE_OBJECT *g) {
 // ---------------------------------------------------------------- drawing
 void POLYGON_OBJECT::x_draw_object(int colour) {
     check_shape_type(this, GRAPHIC_OBJECT_POLYGON);
-    for (int i = 0; i < n && sides; i++) sides[i]->draw_object(colour);
+    if (!sides) return;
+    // The sides are made without glue points, so their own drawing is all;
+    // sides whose ends draw nothing go straight to the line primitive.
+    if (sides_plain && (int)side_ends.size() == 4 * n) {
+        PROPERTY *p = get_property();
+        int thickness = p ? p->get_line_thickness() : 1;
+        int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
+        const int32_t *e = side_ends.data();
+        for (int i = 0; i < n; i++, e += 4)
+            draw_line(clamp_pixel((int64_t)e[0] - ox), clamp_pixel((int64_t)e[1] - oy), clamp_pixel((int64_t)e[2] - ox),
+                      clamp_pixel((int64_t)e[3] - oy), colour, thickness);
+        return;
+    }
+    for (int i = 0; i < n; i++) sides[i]->x_draw_object(colour);
 }
 void POLYGON_OBJECT::x_draw_dither_object(int colour) {
     check_shape_type(this, GRAPHIC_OBJECT_POLYGON);
-    for (int i = 0; i < n && sides; i++) sides[i]->draw_dither_object(colour);
+    if (!sides) return;
+    if (sides_plain && (int)side_ends.size() == 4 * n) {
+        int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
+        const int32_t *e = side_ends.data();
+        for (int i = 0; i < n; i++, e += 4)
+            draw_dither_line(clamp_pixel((int64_t)e[0] - ox), clamp_pixel((int64_t)e[1] - oy),
+                             clamp_pixel((int64_t)e[2] - ox), clamp_pixel((int64_t)e[3] - oy), colour, 31, 7);
+        return;
+    }
+    for (int i = 0; i < n; i++) sides[i]->x_draw_dither_object(colour);
 }
+// Every side takes a copy of the same property (and property changes reach
+// them all): their ends draw nothing when the first side's ends are plain.
+int POLYGON_OBJECT::plain_side_ends() const {
+    PROPERTY *p = n > 0 && sides ? sides[0]->get_property() : nullptr;
+    LINE_END_PROPERTY *e = p ? p->get_line_end_property() : nullptr;
+    if (!e) return 1;
+    auto plain = [](LINE_END_OBJECT *o) {
+        return !o || (!dynamic_cast<LINE_END_OBJECT_ARROW *>(o) && !dynamic_cast<LINE_END_OBJECT_BALL *>(o));
+    };
+    return plain(e->get_line_start()) && plain(e->get_line_end());
+}
+
+void POLYGON_OBJECT::cache_sides() {
+    side_ends.clear();
+    sides_plain = plain_side_ends();
+    if (!sides) return;
+    PROPERTY *p = get_property(), *q = n > 0 ? sides[0]->get_property() : nullptr;
+    // The fast path draws with the polygon's thickness: only when the sides agree.
+    if (p && q && p->get_line_thickness() != q->get_line_thickness()) sides_plain = 0;
+    side_ends.resize(4 * (size_t)n);
+    for (int i = 0; i < n; i++) {
+        side_ends[4 * i] = sides[i]->get_x1();
+        side_ends[4 * i + 1] = sides[i]->get_y1();
+        side_ends[4 * i + 2] = sides[i]->get_x2();
+        side_ends[4 * i + 3] = sides[i]->get_y2();
+    }
+}
+
 void POLYGON_OBJECT::draw_fill_object(int colour) {
     check_shape_type(this, GRAPHIC_OBJECT_POLYGON);
     if (n > 0 && sides) {

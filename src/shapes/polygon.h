@@ -4,6 +4,8 @@
 #ifndef VELM_SHAPES_POLYGON_H
 #define VELM_SHAPES_POLYGON_H
 
+#include <vector>
+
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 
@@ -106,6 +108,12 @@ class POLYGON_OBJECT : public GRAPHIC_OBJECT_CORE {
 
   private:
     void delete_sides();
+    int plain_side_ends() const;
+    // The sides' screen ends in one array and whether their ends are
+    // plain, kept for drawing whenever the sides change.
+    void cache_sides();
+    std::vector<int32_t> side_ends;
+    int32_t sides_plain = 1;
     LINE_OBJECT **sides = nullptr;
     int32_t cx = 0, cy = 0, vx = 0, vy = 0;
     int32_t radius = 0;

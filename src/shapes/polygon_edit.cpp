@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objects/glue_edit_object.h"
 #include "objects/property.h"
 #include "raster/geometry.h"
 #include "settings/err_log.h"
@@ -45,7 +46,7 @@ POLYGON_EDIT_OBJECT_SCCR::POLYGON_EDIT_OBJECT_SCCR(const char *guard, POLYGON_OB
     vertex_angle = k * step;
     double a0 = calc_angle((float)p->get_x1(), (float)p->get_y1(), (float)p->get_x2(), (float)p->get_y2());
     turn = (float)abs_angle(-(a0 + vertex_angle));
-    add_glue_edit_objects(p, this, glue_edit_object_prcsr_edit_object_type, x, y);
+    add_glue_edit_objects(p, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_PRCSR(glue_edit_object_guard, g, this, x, y); });
 }
 void POLYGON_EDIT_OBJECT_SCCR::draw_alpha_object(int x, int y) {
     int r = whole_distance(cx, cy, x, y);
@@ -84,7 +85,7 @@ POLYGON_EDIT_OBJECT_MCSR::POLYGON_EDIT_OBJECT_MCSR(const char *guard, POLYGON_OB
     vx = p->get_x2() - x;
     vy = p->get_y2() - y;
     n = p->get_num_sides();
-    add_glue_edit_objects(p, this, glue_edit_object_mcsr_edit_object_type, x, y);
+    add_glue_edit_objects(p, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
 }
 void POLYGON_EDIT_OBJECT_MCSR::draw_alpha_object(int x, int y) {
     int r = whole_distance(cx, cy, vx, vy);

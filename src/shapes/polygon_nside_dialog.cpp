@@ -84,6 +84,6 @@ void install_polygon_nside_dialog() {
     open_polygon_nside_dialog = [](POLYGON_OBJECT *p, int x, int y) {
         CHANGE_POLYGON_NSIDE_DIALOG *d =
             new CHANGE_POLYGON_NSIDE_DIALOG("change_polygon_nside_dialog", x, y, p);
-        d->draw_control();
+        d->draw();
     };
 }

@@ -2,6 +2,7 @@
 // replacement rectangle.
 #include "shapes/rectangle_edit.h"
 
+#include "objects/glue_edit_object.h"
 #include "objects/property.h"
 #include "raster/line.h"
 #include "settings/err_log.h"
@@ -32,19 +33,25 @@ RECTANGLE_EDIT_OBJECT_BASE::RECTANGLE_EDIT_OBJECT_BASE(const char *guard, RECTAN
     switch (m) {
     case MASB:
         a = ax - x, b = ay - y, c = bx - ox, d = by - oy;
-        add_glue_edit_objects(r, this, glue_edit_object_rrcsr_edit_object_type, x, y, ax, ay, bx, by);
+        add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
+            return new GLUE_EDIT_OBJECT_RRCSR(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
+        });
         break;
     case MAMB:
         a = ax - x, b = ay - y, c = bx - x, d = by - y;
-        add_glue_edit_objects(r, this, glue_edit_object_mcsr_edit_object_type, x, y);
+        add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
         break;
     case MAXSB:
         a = ax - x, b = ay - oy, c = bx - ox, d = by - oy;
-        add_glue_edit_objects(r, this, glue_edit_object_rrcsrx_edit_object_type, x, y, ax, ay, bx, by);
+        add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
+            return new GLUE_EDIT_OBJECT_RRCSRx(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
+        });
         break;
     case MAYSB:
         a = ax - ox, b = ay - y, c = bx - ox, d = by - oy;
-        add_glue_edit_objects(r, this, glue_edit_object_rrcsry_edit_object_type, x, y, ax, ay, bx, by);
+        add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
+            return new GLUE_EDIT_OBJECT_RRCSRy(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
+        });
         break;
     case EDX:
         a = ax - ox, b = ay - oy, c = bx - ox, d = by - oy;

@@ -5,6 +5,7 @@
 
 #include "objects/property.h"
 #include "settings/err_log.h"
+#include "shapes/line.h"
 #include "shapes/polygon.h"
 #include "toolkit/menu.h"
 
@@ -65,7 +66,11 @@ void do_level(int x, int y, void *o) { as_core(o)->change_level(x, y); }
 void do_category(int, int, void *o) { change_shape_catagory_list(as_core(o)); }
 void do_add(int x, int y, void *o) { shape_add_to_group(as_core(o), x, y); }
 void do_gather(int x, int y, void *o) { shape_gather_to_group(as_core(o), x, y); }
-void do_distribute(int, int, void *) { note_missing_hook("distributing glue points"); }
+void do_distribute(int x, int y, void *o) {
+    GRAPHIC_OBJECT_CORE *c = as_core(o);
+    if (c->get_type() == GRAPHIC_OBJECT_LINE) get_line_object(c)->distribute_glue_points(x, y);
+    else note_missing_hook("distributing glue points on this kind");
+}
 void do_nside(int x, int y, void *o) { get_polygon_object(as_core(o))->change_polygon_nside(x, y); }
 
 MENU_OPT *make_option(const SHAPE_MENU_OPTION &d, GRAPHIC_OBJECT_CORE *o) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "objects/doc_util.h"
+#include "objects/glue_object.h"
+#include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -35,12 +37,20 @@ struct FakeWindow {
         current() = this;
         shape_hooks.object_count = [](GPH_OBJ *g) { return (int)reinterpret_cast<FakeWindow *>(g)->objects.size(); };
         shape_hooks.object_at = [](GPH_OBJ *g, int i) { return reinterpret_cast<FakeWindow *>(g)->objects[i]; };
+        // The glue points reach the same list.
+        edit_object_services.window_object_list = [](DDEV *) { return current() ? current()->as_gph() : nullptr; };
+        glue_connection_hooks.for_each_object = [](GPH_OBJ *g, void (*fn)(GRAPHIC_OBJECT_CORE *, void *), void *c) {
+            if (!g) return;
+            for (GRAPHIC_OBJECT_CORE *o : reinterpret_cast<FakeWindow *>(g)->objects) fn(o, c);
+        };
     }
     ~FakeWindow() {
         for (GRAPHIC_OBJECT_CORE *o : objects) delete o;
         if (current() == this) current() = nullptr;
         shape_hooks.object_count = nullptr;
         shape_hooks.object_at = nullptr;
+        edit_object_services.window_object_list = nullptr;
+        glue_connection_hooks.for_each_object = nullptr;
     }
     void not_used() {
         for (GRAPHIC_OBJECT_CORE *o : objects) o->not_used();
@@ -53,6 +63,7 @@ class ShapeTest : public ::testing::Test {
         static bool ready = false;
         if (!ready) {
             install_property_loaders();
+            install_glue_loaders();
             install_shape_loaders();
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
             ready = true;

@@ -189,6 +189,15 @@ TEST_F(Drags, PressesBreakMoveOrGrabByTheirSeventh) {
     EXPECT_EQ(types(), std::vector<int>{26});
     press(l, 20, 0);
     EXPECT_EQ(types(), std::vector<int>{26});
+    // ... and keeps its distance from the pointer: no end jumps to it.
+    press(l, 2, 1);
+    made = confirm(2 - 10 + 5, 1 - 20 + 5);
+    ASSERT_EQ(made.size(), 1u);
+    LINE_OBJECT *m = get_line_object(made[0]);
+    EXPECT_EQ(m->get_x1(), 5);
+    EXPECT_EQ(m->get_y1(), 5);
+    EXPECT_EQ(m->get_x2(), 75);
+    delete m;
 }
 
 TEST_F(Drags, MovingALineTakesTheRectangleUnderItsEndButNotThePolygon) {

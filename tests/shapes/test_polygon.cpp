@@ -143,3 +143,26 @@ TEST_F(PolygonDrawing, RubberBandCornersAreTruncatedDoubles) {
     draw_dither_polygon(100, 90, 50, 0.3, 7, 3);
     EXPECT_TRUE(pixels_not(0).empty()) << "drawn twice, the rubber band is gone";
 }
+
+TEST_F(PolygonDrawing, SidesWithDrawnEndsDrawLikeLinesOfTheirOwn) {
+    // Sides take the default line ends: arrow heads here.
+    LINE_END_PROPERTY *ends = DEFAULT_PROPERTY::default_property->get_line_end_property();
+    ASSERT_NE(ends, nullptr);
+    ends->set_line_end(2);
+    POLYGON_OBJECT *p = screen_polygon(&ddev, 4, 120, 90, 170, 90, 0, 6);
+    ends->set_line_end(0);
+    ASSERT_EQ(LINE_END_OBJECT::get_line_end_type(p->get_side(1)->get_property()->get_line_end_property()->get_line_end()), 2);
+    for (int dither : {0, 1}) {
+        memset(screen_base, 0, size_t(W) * H);
+        if (dither) p->draw_dither_object(6);
+        else p->draw_object(6);
+        std::vector<unsigned char> got = snapshot();
+        memset(screen_base, 0, size_t(W) * H);
+        for (int k = 0; k < 4; k++) {
+            if (dither) p->get_side(k)->draw_dither_object(6);
+            else p->get_side(k)->draw_object(6);
+        }
+        EXPECT_EQ(got, snapshot()) << (dither ? "dithered" : "plain");
+    }
+    delete p;
+}
