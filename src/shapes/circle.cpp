@@ -12,6 +12,7 @@
 #include "printing/prt_param.h"
 #include "raster/geometry.h"
 #include "settings/err_log.h"
+#include "shapes/arc.h"
 #include "shapes/big_outline.h"
 #include "shapes/circle_edit.h"
 #include "shapes/line.h"
@@ -344,7 +345,7 @@ void CIRCLE_OBJECT::connect_from(CURVE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x,
     if (!used) move_if(later_ends(as_core(e), this), c, x, y);
 }
 void CIRCLE_OBJECT::connect_from(ARC_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
-    if (!used) move_if(later_ends(as_core(e), this), c, x, y);
+    if (!used) move_if(e->test_circle(this), c, x, y);
 }
 void CIRCLE_OBJECT::connect_from(ELIPSE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) {}
 void CIRCLE_OBJECT::connect_from(RECTANGLE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
@@ -366,7 +367,7 @@ int CIRCLE_OBJECT::is_touched_by(LINE_OBJECT *a) { return a->xis_touched_by(this
 int CIRCLE_OBJECT::is_touched_by(CURVE_OBJECT *a) { return later_ends(as_core(a), this); }
 int CIRCLE_OBJECT::is_touched_by(ELIPSE_OBJECT *) { return 0; }
 int CIRCLE_OBJECT::is_touched_by(RECTANGLE_OBJECT *a) { return a->test_circle(this); }
-int CIRCLE_OBJECT::is_touched_by(ARC_OBJECT *a) { return later_ends(as_core(a), this); }
+int CIRCLE_OBJECT::is_touched_by(ARC_OBJECT *a) { return a->xis_touched_by(this); }
 int CIRCLE_OBJECT::is_touched_by(GLUE_OBJECT *a) { return test_glue(a); }
 int CIRCLE_OBJECT::is_touched_by(GROUP_OBJECT *) { return 0; }
 int CIRCLE_OBJECT::is_touched_by(TEXTBOX_OBJECT *) { return 0; }

@@ -13,6 +13,7 @@
 #include "raster/circle.h"
 #include "raster/geometry.h"
 #include "settings/err_log.h"
+#include "shapes/arc.h"
 #include "shapes/big_outline.h"
 #include "shapes/elipse_edit.h"
 #include "shapes/line.h"
@@ -401,7 +402,7 @@ void ELIPSE_OBJECT::connect_from(CURVE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x,
     if (!used) move_if(later_ends(as_core(e), this), c, x, y);
 }
 void ELIPSE_OBJECT::connect_from(ARC_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
-    if (!used) move_if(later_ends(as_core(e), this), c, x, y);
+    if (!used) move_if(e->test_elipse(this), c, x, y);
 }
 void ELIPSE_OBJECT::connect_from(ELIPSE_OBJECT *, EDIT_OBJECT_CONTEXT *, int, int) {}
 void ELIPSE_OBJECT::connect_from(GLUE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
@@ -420,7 +421,7 @@ int ELIPSE_OBJECT::is_touched_by(CIRCLE_OBJECT *) { return 0; }
 int ELIPSE_OBJECT::is_touched_by(LINE_OBJECT *a) { return a->xis_touched_by(this); }
 int ELIPSE_OBJECT::is_touched_by(CURVE_OBJECT *a) { return later_ends(as_core(a), this); }
 int ELIPSE_OBJECT::is_touched_by(ELIPSE_OBJECT *) { return 0; }
-int ELIPSE_OBJECT::is_touched_by(ARC_OBJECT *a) { return later_ends(as_core(a), this); }
+int ELIPSE_OBJECT::is_touched_by(ARC_OBJECT *a) { return a->xis_touched_by(this); }
 int ELIPSE_OBJECT::is_touched_by(GLUE_OBJECT *a) { return test_glue(a); }
 int ELIPSE_OBJECT::is_touched_by(RECTANGLE_OBJECT *) { return 0; }
 int ELIPSE_OBJECT::is_touched_by(GROUP_OBJECT *) { return 0; }
