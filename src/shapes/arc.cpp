@@ -68,7 +68,7 @@ ARC_OBJECT::ARC_OBJECT(const char *guard, DDEV *d, float a, float b, float c, fl
     xc = px(finite_or_zero(ctr.x));
     yc = px(finite_or_zero(ctr.y));
     start_angle = calc_angle(finite_or_zero(ctr.x), finite_or_zero(ctr.y), xs, ys);
-    radius = clamp_pixel((int64_t)finite_or_zero(calc_dist((float)xc, (float)yc, xs, ys)));
+    radius = to_pixel_down(calc_dist((float)xc, (float)yc, xs, ys), 1);
     set_bound();
     start_radius = LINE_OBJECT::create_new_object(d, xc, yc, px(xs), px(ys), get_colour());
     end_radius = LINE_OBJECT::create_new_object(d, xc, yc, px(xe), px(ye), get_colour());
@@ -319,9 +319,9 @@ void ARC_OBJECT::x_draw_object(int colour) {
     if (PROPERTY *p = get_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
         if (LINE_END_OBJECT *s = LINE_END_PROPERTY::get_line_start(e))
-            s->draw_object_slope(sx, sy, clamp_pixel((int64_t)(ys - yc)), clamp_pixel((int64_t)(xc - xs)), colour);
+            s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
         if (LINE_END_OBJECT *t = LINE_END_PROPERTY::get_line_end(e))
-            t->draw_object_slope(ex, ey, clamp_pixel((int64_t)(yc - ye)), clamp_pixel((int64_t)(xe - xc)), colour);
+            t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
     }
 }
 
@@ -357,9 +357,9 @@ void ARC_OBJECT::x_draw_dither_object(int colour) {
     if (PROPERTY *p = get_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
         if (LINE_END_OBJECT *s = LINE_END_PROPERTY::get_line_start(e))
-            s->draw_object_slope(sx, sy, clamp_pixel((int64_t)(ys - yc)), clamp_pixel((int64_t)(xc - xs)), colour);
+            s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
         if (LINE_END_OBJECT *t = LINE_END_PROPERTY::get_line_end(e))
-            t->draw_object_slope(ex, ey, clamp_pixel((int64_t)(yc - ye)), clamp_pixel((int64_t)(xe - xc)), colour);
+            t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
     }
 }
 
