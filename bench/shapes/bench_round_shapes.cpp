@@ -1,14 +1,16 @@
-// Circles and elipses on the memory screen, 10,000 of each kind.
+// Circles, elipses and arcs on the memory screen, 10,000 of each kind.
 //
 // Targets, each within 1.3x of its reference:
 //   first drawing of new circles (plain, dithered) against describing,
 //   drawing and freeing the same outlines with the bare raster calls;
 //   redrawing moved circles from their caches against drawing prebuilt
-//   outlines; elipses against draw_elipse / draw_dither_elipse.
+//   outlines; elipses against draw_elipse / draw_dither_elipse; arcs
+//   likewise against describe_arc / describe_dither_arc.
 // Reported: distance_to_object per object for a press inside the box but
 // off the shape and one on it, beside inside_bounding_rectangle(x, y, 8).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "raster/circle.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
+#include "raster/arc.h"
+#include "shapes/arc.h"
 #include "shapes/circle.h"
 #include "shapes/elipse.h"
 
@@ -183,6 +187,81 @@ void BM_InsideBoundingRectangle(benchmark::State &s) {
     s.SetItemsProcessed(s.iterations() * (int64_t)v.size());
 }
 BENCHMARK(BM_InsideBoundingRectangle);
+
+// Arcs: a quarter from 12 to 3 o'clock of each circle.
+std::vector<std::unique_ptr<ARC_OBJECT>> arcs() {
+    setup();
+    ARC_PROPERTY p;
+    p.set_colour(5);
+    p.set_line_thickness(1);
+    std::vector<std::unique_ptr<ARC_OBJECT>> v;
+    for (const Place &k : places()) {
+        v.emplace_back(new ARC_OBJECT(ARC_OBJECT::ARC_OBJECT_GUARD, &unit_frame, (float)k.x, (float)(k.y - k.r),
+                                      (float)(k.x + k.r), (float)k.y, (float)(M_PI / 2), &p, nullptr));
+    }
+    return v;
+}
+void BM_ArcFirstDraw(benchmark::State &s) {
+    bool dithered = s.range(0);
+    std::vector<std::unique_ptr<ARC_OBJECT>> v;
+    for (auto _ : s) {
+        s.PauseTiming();
+        v = arcs();
+        s.ResumeTiming();
+        for (auto &a : v)
+            if (dithered) a->x_draw_dither_object(5);
+            else a->x_draw_object(5);
+    }
+}
+BENCHMARK(BM_ArcFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_BareArcDescribeDrawFree(benchmark::State &s) {
+    setup();
+    bool dithered = s.range(0);
+    std::vector<Place> p = places();
+    for (auto _ : s)
+        for (const Place &k : p) {
+            ARC *a = dithered ? describe_dither_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y)
+                              : describe_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y);
+            xdraw_arc(a, 5, 1);
+            free_arc(a);
+        }
+}
+BENCHMARK(BM_BareArcDescribeDrawFree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_ArcRedrawAfterMove(benchmark::State &s) {
+    auto v = arcs();
+    for (auto &a : v) a->x_draw_object(5);
+    int step = 0;
+    for (auto _ : s) {
+        step = (step + 1) & 7;
+        for (auto &a : v) {
+            a->set_group_relative_placement(a->get_group_relative_placement_x() + (step < 4 ? 1 : -1),
+                                            a->get_group_relative_placement_y());
+            a->scale_object();
+            a->x_draw_object(5);
+        }
+    }
+}
+BENCHMARK(BM_ArcRedrawAfterMove)->Unit(benchmark::kMillisecond);
+void BM_BarePrebuiltArc(benchmark::State &s) {
+    setup();
+    std::vector<ARC *> e;
+    for (const Place &k : places()) e.push_back(describe_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y));
+    int step = 0;
+    for (auto _ : s) {
+        step = (step + 1) & 7;
+        for (ARC *o : e) {
+            relocate_arc(o, o->xc + (step < 4 ? 1 : -1), o->yc);
+            xdraw_arc(o, 5, 1);
+        }
+    }
+    for (ARC *o : e) free_arc(o);
+}
+BENCHMARK(BM_BarePrebuiltArc)->Unit(benchmark::kMillisecond);
+void BM_ArcDistance(benchmark::State &s) {
+    auto v = arcs();
+    distances(s, v);
+}
+BENCHMARK(BM_ArcDistance)->Arg(0)->Arg(1);
 
 }  // namespace
 
