@@ -1,11 +1,248 @@
-// DWIN: the drawing window.
+// DWIN: the drawing window.  A frame that shows one drawing through its own
+// coordinate frame in a picture area, with scroll and zoom sliders, a title
+// and optionally the locator; the interaction mode follows the frame focus
+// from window to window.
 #ifndef VELM_EDITOR_DWIN_H
 #define VELM_EDITOR_DWIN_H
 
-class DWIN {
+#include <vector>
+
+#include "editor/gph_obj.h"
+#include "objects/object_core.h"
+#include "toolkit/control_frame.h"
+
+class BACKGROUND_DRAW;
+class COMMENT;
+class EDIT_OBJECT_LIST;
+class IMAGE_OBJECT;
+class LOCATOR;
+class PICTURE_FIELD;
+class SLIDER;
+class TEXTBOX_OBJECT;
+class TITLE_FIELD;
+
+class DWIN : public CONTROL_FRAME {
   public:
+    // Close hands the edited drawing to the context; Quit only tells it.
+    typedef TASK_FUNC<OBJECT_LIST *> COMPLETED_FUNC;
+    typedef TASK_FUNC<> ABORTED_FUNC;
+
+    DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED_FUNC completed, ABORTED_FUNC aborted,
+         TASK *context);
+    ~DWIN() override;
+
     // "open draw window" in the root menu.
     static void launch_dwin(void *);
+
+    // Frame operations.
+    void focus_lost() override;
+    void focus_aquired() override;
+    void reposition_control(int dx1, int dy1, int dx2, int dy2) override;
+    void resize_control_parent_relative(int dx1, int dy1, int dx2, int dy2) override;
+    DWIN *get_dwin() override { return this; }
+    void init_control_frame() override;
+    void *get_derived_object() override { return this; }
+
+    // Close and Quit.  A window without a context whose drawing changed
+    // since it was loaded or saved asks first (discard, or cancel and keep).
+    void close_dwin();
+    void quit_dwin();
+    // What the question's buttons do (also called by the tests).
+    void discard_and_close();
+    void set_context(TASK *t) { context = t; }
+    TASK *get_context() const { return context; }
+
+    // The unsaved-change mark, apart from the repaint mark `dirty`: every
+    // change to the drawing sets it, a load or save clears it.
+    void set_drawing_changed(int changed) { drawing_changed = changed; }
+    int get_drawing_changed() const { return drawing_changed; }
+    // Whether any window without a context holds unsaved changes.
+    static int any_unsaved_window();
+
+    // Dialogs that call back into the window (file selectors, the comment,
+    // font, colour and code dialogs, the printer dialog with its object
+    // list) are closed with it.  A dialog that closes first releases itself.
+    void adopt_dialog(CONTROL_FRAME *dialog);
+    void release_dialog(CONTROL_FRAME *dialog);
+    int get_dialog_count() const { return (int)dialogs.size(); }
+
+    // Viewport and sliders.
+    void calc_viewport();
+    void slider_slog(int position);
+    void slider_hlog(int position);
+    void slider_vlog(int position);
+    void relocate_sliders(long x, long y);
+    void refresh_picture_field();
+
+    // Drawing.
+    void push_clip_region();
+    void draw_all_dwin_objects();
+    void erase_all_dwin_objects();
+    void draw_all_dwin_objects_safe();
+    void erase_all_dwin_objects_safe();
+    void refresh_all_dwin_objects_catagory_list();
+    void refresh();
+    // Marks the window dirty when it lacks the frame focus; returns whether
+    // it has the focus.
+    int set_window_dirty();
+    int is_dirty() const { return dirty; }
+    static void print_screen();
+    void track_mouse(MOUSE *current, MOUSE *previous);
+    void display_window_coord(int x, int y);
+    void display_current_font_id(int id);
+
+    // Locator.
+    void create_locator();
+    void delete_locator();
+    int locator_active() const { return locator != nullptr; }
+    void cross_hairs_toggle();
+    LOCATOR *get_locator() const { return locator; }
+    // The locator arriving from another window (attach and refresh).
+    void take_locator(LOCATOR *l);
+
+    // Edit mode, the mode of the first window the program opens.
+    void install_dwin_edit_obj();
+
+    // Colour and font.
+    void select_colour(int colour);
+    void invoke_colour_selector(int x, int y);
+    void font_dialog_launch();
+    void font_selector_completed_func() {}
+    void font_selector_aborted_func() {}
+
+    // Values the printing takes over.
+    float get_dwin_scale() const;
+    float get_dwin_aspect_ratio() const;
+    float get_dwin_x_viewport_centre() const { return ndc_x / 1024.0f; }
+    float get_dwin_y_viewport_centre() const { return ndc_y / 1024.0f; }
+    OBJECT_LIST *get_obj_list() { return gph_obj.get_obj_list(); }
+
+    // Background redraw.
+    void refresh_drawing();
+    void refresh_non_edit_display();
+    void redirect_screen(BACKGROUND_DRAW *t);
+    void init_block_colour(BACKGROUND_DRAW *t);
+    void draw_picture_field_to_memory_start(BACKGROUND_DRAW *t);
+    void draw_to_block(BACKGROUND_DRAW *t);
+    void draw_picture_field_to_memory(BACKGROUND_DRAW *t);
+    void copy_block_to_screen(BACKGROUND_DRAW *t);
+    void update_edit_screen_image_complete(BACKGROUND_DRAW *t);
+    void draw_edit_objects_pre_edit_to_memory(BACKGROUND_DRAW *t);
+    void update_edit_screen_mask_complete(BACKGROUND_DRAW *t);
+    void update_edit_screen_loop(BACKGROUND_DRAW *t);
+    void invalid_bgnd_func(BACKGROUND_DRAW *t);
+
+    // Accessors.
+    DDEV *get_ddev() { return &ddev; }
+    GPH_OBJ *get_gph_obj() { return &gph_obj; }
+    ZONE *get_zone() const { return current_zone; }
+    ZONE *get_own_zone() const { return own_zone; }
+    static EDIT_OBJECT_LIST *get_ed_obj_list();
+    int get_scrn_x1() const;
+    int get_scrn_y1() const;
+    int get_scrn_x2() const;
+    int get_scrn_y2() const;
+    int get_scrn_xlen() const { return get_scrn_x2() - get_scrn_x1() + 1; }
+    int get_scrn_ylen() const { return get_scrn_y2() - get_scrn_y1() + 1; }
+    int get_dwin_refresh_drawing_in_background() const { return redraw_in_background; }
+    void set_dwin_refresh_drawing_in_background(int on) { redraw_in_background = on; }
+    int get_picture_ready() const { return picture_ready; }
+    int get_world_xrange() const { return world_xrange; }
+    int get_world_yrange() const { return world_yrange; }
+    int get_base_xlen() const { return base_xlen; }
+    int get_base_ylen() const { return base_ylen; }
+    int get_ndc_x() const { return ndc_x; }
+    int get_ndc_y() const { return ndc_y; }
+    int get_scrollable_xbase() const { return scrollable_xbase; }
+    int get_scrollable_ybase() const { return scrollable_ybase; }
+    int get_scrollable_xrange() const { return scrollable_xrange; }
+    int get_scrollable_yrange() const { return scrollable_yrange; }
+    int get_view_xbase() const { return view_xbase; }
+    int get_view_ybase() const { return view_ybase; }
+    TEXTBOX_OBJECT *get_keyboard_textbox() const { return keyboard_textbox; }
+    void set_keyboard_textbox(TEXTBOX_OBJECT *t) { keyboard_textbox = t; }
+    IMAGE_OBJECT *get_focus_image() const { return focus_image; }
+    void set_focus_image(IMAGE_OBJECT *i) { focus_image = i; }
+    COMMENT *get_comment() const { return comment; }
+    void set_comment(COMMENT *c);
+    PICTURE_FIELD *get_picture_field() const { return picture_field; }
+    SLIDER *get_horizontal_slider() const { return hslider; }
+    SLIDER *get_vertical_slider() const { return vslider; }
+    SLIDER *get_scale_slider() const { return sslider; }
+    TITLE_FIELD *get_title() const { return title; }
+    int get_drawing_width() const { return drawing_width; }
+    int get_drawing_height() const { return drawing_height; }
+
+    // Shared by all windows.
+    static ZONE *focus_zone_state;
+    static int focus_zone_state_valid;
+    static LOCATOR *focus_locator_state;
+    static ZONE_ARR *overlay_zone_arr;
+    // The slider positions the zoom and the locator paths computed last
+    // (a path that finds no range to scroll keeps its value).
+    static int scale_hpos, scale_vpos, relocate_hpos, relocate_vpos;
+    // Every window that exists, in the order made.
+    static std::vector<DWIN *> all_windows;
+
+  private:
+    void compute_positions(int &hpos, int &vpos);
+    void move_sliders(int hpos, int vpos, int &lock);
+    void refresh_locator();
+    void delete_dialogs();
+    void ask_before_closing();
+    // Draws or erases every object (inside the clip already set).
+    void draw_objects(int erase);
+    void for_each_exposed(void (*fn)(DWIN *, void *), void *context);
+
+    int picture_ready;
+    GPH_OBJ gph_obj;
+    LOCATOR *locator;
+    int slider_lock, relocation_lock;
+    int world_xrange, world_yrange;
+    int base_xlen, base_ylen;
+    int ndc_x, ndc_y;
+    int req_x, req_y;
+    int scrollable_xbase, scrollable_ybase, scrollable_xrange, scrollable_yrange;
+    int view_xbase, view_ybase;
+    TEXTBOX_OBJECT *keyboard_textbox;
+    IMAGE_OBJECT *focus_image;
+    ZONE *own_zone;
+    ZONE *current_zone;
+    PICTURE_FIELD *picture_field;
+    SLIDER *hslider, *vslider, *sslider;
+    TITLE_FIELD *title;
+    COMMENT *comment;
+    DDEV ddev;
+    int drawing_width, drawing_height;
+    COMPLETED_FUNC completed;
+    ABORTED_FUNC aborted;
+    TASK *context;
+    int dirty;
+    int redraw_in_background;
+    int drawing_changed;
+    std::vector<CONTROL_FRAME *> dialogs;
+    CONTROL_FRAME *question;  // the open unsaved-change question, or null
+    CONTROL_FRAME *colour_selector;  // the "Select colour" selector opened last
+    friend class UNSAVED_QUESTION;
 };
+
+// The window that has the frame focus, or null.
+extern DWIN *focused_dwin;
+
+// The vector font's name of a font index, for the font field of the status
+// line; installed by the vector font.  Null: the field says nothing and the
+// log notes it once.
+extern const char *(*dwin_vchar_font_name)(int id);
+// Scales the vector font to a zoom (the window's scale); installed by the
+// vector font.  Null: nothing is scaled.
+extern void (*dwin_vchar_scale)(int scale);
+// The font dialog of the window; installed by its owner.  Null: the log
+// notes that it is not there.
+extern void (*dwin_font_selector_hook)(DWIN *w);
+
+// Installs the window's services into the layers below (toolkit hooks,
+// object services, the reader's and the import's window hooks, the
+// background-redraw hooks of the main loop).
+void install_dwin_hooks();
 
 #endif

@@ -7,13 +7,6 @@
 #include "toolkit/bit_mapped_font_selector.h"
 #include "toolkit/menu.h"
 
-// Stand-in for the drawing window, which is not part of this version: the
-// option reports and leaves everything as it is.  It is weak, so that the
-// real function replaces it as soon as it is linked in.
-__attribute__((weak)) void DWIN::launch_dwin(void *) {
-    X_REPORT("the drawing window is not available in this version\n");
-}
-
 ROOT_MENU root_menu(nullptr, 710, 0,
                     new FAST_NEXT_MENU("menu", new EXEC_FUNC("open draw window", DWIN::launch_dwin, nullptr),
                                        new EXEC_FUNC("refresh screen", refresh_screen, nullptr),

@@ -6,21 +6,26 @@
 #include <unistd.h>
 
 #include "editor/command_line.h"
+#include "editor/dwin.h"
+#include "editor/gph_obj.h"
 #include "editor/init_velm.h"
 #include "editor/object_colour.h"
 #include "editor/root_menu.h"
 #include "editor/status_display.h"
+#include "editor/unsaved_question.h"
 #include "objects/import_filter.h"
 #include "objects/object_core.h"
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/property_dialog.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/font.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "script/code_section.h"
 #include "script/qel_ini.h"
 #include "shapes/kinds.h"
 #include "shapes/polygon_nside_dialog.h"
@@ -67,8 +72,35 @@ int background_work_pending() {
 
 } // namespace
 
+// Unsaved changes of a drawing are not dropped without asking.
+// The drawing window's parts that the shapes reach: its object list, the
+// press handed on to the next object picked, edit mode and the redraw of
+// the N-side dialog.
+static void install_shape_window_hooks() {
+    shape_hooks.object_count = [](GPH_OBJ *g) { return g->get_len(); };
+    shape_hooks.object_at = [](GPH_OBJ *g, int i) { return g->get(i); };
+    shape_hooks.build_next_object_list = [](GPH_OBJ *g, EDIT_OBJECT_CONTEXT *c, int x, int y) {
+        g->build_next_object_list(c, x, y);
+    };
+    shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
+        if (w) w->erase_all_dwin_objects_safe();
+    };
+    shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) {
+        if (w) w->draw_all_dwin_objects_safe();
+    };
+    shape_hooks.set_window_dirty = [](DWIN *w) {
+        if (w) w->set_window_dirty();
+    };
+    shape_hooks.install_dwin_edit_obj = [](GRAPHIC_OBJECT_CORE *o) {
+        if (o->get_ddev() && o->get_ddev()->dwin) o->get_ddev()->dwin->install_dwin_edit_obj();
+    };
+}
+
 void exit_proc(void *) {
-    exit_flg = 1;
+    if (DWIN::any_unsaved_window())
+        UNSAVED_QUESTION::ask_before_exit();
+    else
+        exit_flg = 1;
 }
 
 void refresh_screen(void *) {
@@ -139,6 +171,7 @@ int velm_main(int argc, char **argv, char **envp) {
     parse_command_line(argc, argv);
 
     toolkit_hooks.background_pending = background_work_pending;
+    install_dwin_hooks();
     object_core_services.change_object_colour = open_object_colour_selector;
 
     init_err_log("err_log");
@@ -148,12 +181,15 @@ int velm_main(int argc, char **argv, char **envp) {
     install_import_record_loaders();
     install_property_loaders();
     install_glue_loaders();
+    install_property_dialogs();
     install_shape_loaders();
     install_polygon_nside_dialog();
     shape_hooks.show_invalid_connections = &show_invalid_connections_flg;
+    install_shape_window_hooks();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_custom_menu_record_loader();
     install_change_level_dialog();
+    install_code_section_record_loaders();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();

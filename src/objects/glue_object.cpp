@@ -306,6 +306,11 @@ void *GLUE_OBJECT::load(READ_OBJECT_LIST *r) {
     int two = !r->param_error() && r->get_param_cnt() > 0;
     double earlier = two ? r->pop_param_float() : 0;
     GLUE_OBJECT *g = nullptr;
+    // A parameter past the float range would be saved as a word no reader takes.
+    if (!r->param_error() && (!std::isfinite((float)later) || !std::isfinite((float)earlier))) {
+        X_REPORT("'%s' value is not a finite number\n", r->record_name());
+        r->set_param_error();
+    }
     if (!r->param_error()) {
         if (GLUE_POINT_ID::ids_left() <= 0) {
             // More glue points than ids: the document cannot be held.

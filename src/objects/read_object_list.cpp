@@ -23,6 +23,7 @@ IMPORT_OPEN_HOOK import_open_hook = nullptr;
 IMPORT_CLOSE_HOOK import_close_hook = nullptr;
 DDEV *(*ddev_of_window)(DWIN *) = nullptr;
 INPUT_MACRO_HOOKS input_macro_hooks;
+READ_SCOPE_HOOKS read_scope_hooks;
 FONT_RECORD_SINK font_record_sink = nullptr;
 COMMENT *READ_OBJECT_LIST::comment = nullptr;
 int READ_OBJECT_LIST::hex_lookup[257];
@@ -135,6 +136,8 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     word[0] = 0;
     stk_cap = 128;
     stk = new RES_LOAD_DESC[stk_cap];
+    scope_open = 1;
+    if (read_scope_hooks.begin_read) read_scope_hooks.begin_read(this);
 }
 
 void READ_OBJECT_LIST::read_header() {
@@ -253,8 +256,21 @@ void READ_OBJECT_LIST::look_for_comment() {
     ch = '\n';
 }
 
+// The read's scope runs from the reader's making (an export document's
+// first record is read there) to the end of its read, or to its end when
+// the records were never read.
+void READ_OBJECT_LIST::end_read_scope() {
+    if (!scope_open) return;
+    scope_open = 0;
+    if (read_scope_hooks.end_read) read_scope_hooks.end_read(this, error);
+}
+
 READ_OBJECT_LIST::~READ_OBJECT_LIST() {
     GLUE_POINT_ID::end_read();
+    if (scope_open) {
+        error = 1;
+        end_read_scope();
+    }
     delete inflate;
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
@@ -540,6 +556,7 @@ OBJECT_LIST *READ_OBJECT_LIST::read_object_list() {
     // A command that failed may have written a document of what it got
     // before it failed: its status decides.
     if (!error && is_pipe && close_input() != 0) error = 1;
+    end_read_scope();
     if (error) {
         cut_stack(0);
         return nullptr;

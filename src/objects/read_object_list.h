@@ -75,6 +75,16 @@ extern INPUT_MACRO_HOOKS input_macro_hooks;
 // from their frame while they are built stays defined.
 extern DDEV *(*ddev_of_window)(DWIN *);
 
+// State that lives for the length of one read (the ids a document defines
+// for its own references) belongs to the subsystem that keeps it; it
+// installs these.  end_read learns whether the read failed, so that
+// nothing of a failed read is kept.  Reads may nest.
+struct READ_SCOPE_HOOKS {
+    void (*begin_read)(READ_OBJECT_LIST *) = nullptr;
+    void (*end_read)(READ_OBJECT_LIST *, int failed) = nullptr;
+};
+extern READ_SCOPE_HOOKS read_scope_hooks;
+
 class READ_OBJECT_LIST {
   public:
     READ_OBJECT_LIST(const char *path, DWIN *window);
@@ -171,6 +181,8 @@ class READ_OBJECT_LIST {
     RES_LOAD_DESC *param_entry(int i, const char *what);
     int require_number(const char *s, const char *kind);
     void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void end_read_scope();
+    int scope_open = 0;
 
     DWIN *dwin = nullptr;
     DDEV *ddev = nullptr;

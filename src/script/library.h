@@ -9,19 +9,43 @@
 #ifndef VELM_SCRIPT_LIBRARY_H
 #define VELM_SCRIPT_LIBRARY_H
 
+#include <string>
+
 #include "script/qel.h"
 
 namespace QEL {
+
+// Text that came with a document (a section or procedure of a table, and
+// whatever it compiles or runs: exec, include) may only load libraries from
+// the document library directories, the ":"-separated list of the setting
+// "qel.document_library_path" (relative to the launch directory; "qel_lib"
+// there when the setting is absent).  Whoever compiles or runs such text
+// holds one of these for the time it does; they nest.
+extern int document_text_depth;
+class DOCUMENT_TEXT_SCOPE {
+  public:
+    DOCUMENT_TEXT_SCOPE() { ++document_text_depth; }
+    ~DOCUMENT_TEXT_SCOPE() { --document_text_depth; }
+    DOCUMENT_TEXT_SCOPE(const DOCUMENT_TEXT_SCOPE &) = delete;
+    DOCUMENT_TEXT_SCOPE &operator=(const DOCUMENT_TEXT_SCOPE &) = delete;
+};
+inline bool in_document_text() { return document_text_depth > 0; }
 
 class LIBRARY {
   public:
     LIBRARY *next;   // the next library in load order
     char *name;      // own copy of the name given to "library"
     void *handle;    // the dynamic loader's handle; none after a failed reopen
+    int document;    // loaded for document text: kept to the document library directories
 
     // Opens the library (lazy binding, global symbols) and appends it to the
     // list.  A library the loader cannot open reports the loader's message
     // and fails the running script text (QEL_FAIL); nothing is appended.
+    // In document text the name must resolve (after following every link)
+    // to a file lying directly in a document library directory, which is
+    // opened by that resolved path; else "library '%s' is not in a document
+    // library directory" fails the text.  A name without "/" is looked for
+    // in those directories in order, one with "/" is a path.
     explicit LIBRARY(const char *name);
     LIBRARY(const LIBRARY &) = delete;
     LIBRARY &operator=(const LIBRARY &) = delete;
@@ -31,15 +55,21 @@ class LIBRARY {
     // 1 when a library of exactly that name is loaded.
     static int find(const char *name);
     // The function of that name from the first library, in load order, that
-    // defines it; none when no library does.
+    // defines it in its own object (not in a library it depends on, so
+    // that no library lends scripts the C library's functions); none when
+    // no library does.
     static EXTERN_FUNC find_func(const char *name);
     // Reopens every library ("Reload DLLs") and raises global_dll_edition so
-    // that function addresses are looked up again.  A library that cannot be
+    // that function addresses are looked up again; a document's library is
+    // found again by the rules it was loaded by.  A library that cannot be
     // reopened is reported and left without a handle (its functions are not
     // found until a later reload succeeds); returns 1 when all reopened.
     static int refresh();
     // Number of libraries loaded.
     static int count();
+    // The real path of the document library a name means; empty when it
+    // is not in a document library directory.
+    static std::string resolve_document_library(const char *name);
 };
 
 // The mode libraries are opened with: lazy binding plus global symbols.

@@ -59,4 +59,21 @@ extern SCRN_BLK *spinner_down_button_up, *spinner_down_button_down;
 // The colour selector's dropper, 24 x 24, raised (_up) and pressed (_down).
 extern SCRN_BLK *dropper_icon_up, *dropper_icon_down;
 
+// The property dialog: the filled check box off and on, and the switches to
+// a group's and a text box's background (42 x 42).
+extern SCRN_BLK *beaker_empty_up, *beaker_full_down;
+extern SCRN_BLK *group_background2_icon_up, *group_background2_icon_down;
+extern SCRN_BLK *text_background2_icon_up, *text_background2_icon_down;
+// The category editor's kind check boxes, off (_up) and on (_down), 42 x 42.
+extern SCRN_BLK *line_icon_up, *line_icon_down, *rectangle_icon_up, *rectangle_icon_down;
+extern SCRN_BLK *circle_icon_up, *circle_icon_down, *curve_icon_up, *curve_icon_down;
+extern SCRN_BLK *text_icon_up, *text_icon_down, *text_background_icon_up, *text_background_icon_down;
+extern SCRN_BLK *arc_icon_up, *arc_icon_down, *polygon_icon_up, *polygon_icon_down;
+extern SCRN_BLK *elipse_icon_up, *elipse_icon_down, *glue_icon_up, *glue_icon_down;
+extern SCRN_BLK *group_background_icon_up, *group_background_icon_down;
+// The icons of its effective-property rows (32 x 32), in colours 254 (the
+// line) and 253 (the fill) that the row translates to the property's.
+extern SCRN_BLK *rectangle_icon, *circle_icon, *elipse_icon, *polygon_icon, *line_icon, *curve_icon, *arc_icon;
+extern SCRN_BLK *text_icon, *text_background_icon, *glue_icon, *group_background_icon;
+
 #endif

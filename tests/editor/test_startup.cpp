@@ -1,6 +1,7 @@
 // The real program under a private X server, driven with real input: both
 // start-up windows passed with their OK buttons, the root menu opened and
-// each of its options chosen, "exit" last, with a Ctrl-L screen
+// each of its options chosen ("open draw window" opens a drawing window),
+// "exit" last, with a Ctrl-L screen
 // dump of every stage checked against the layout the shipped files give.
 // It runs at depth 8 (PseudoColor) and at depth 24 (TrueColor back end);
 // the dumps show the frame buffer, so both depths must give the same
@@ -152,8 +153,9 @@ class Startup : public ::testing::TestWithParam<int> {
             }
         EXPECT_EQ(stray, 0);
     }
-    // The root menu's frame at the top right, found from the picture.
-    Box menu_box(const Dump &d) { return ink_box(d, 0, d.width / 2, 0, d.width - 1, d.height - 1); }
+    // The root menu's frame at the top right, found from the picture (it
+    // starts at x 710; the drawing window ends left of it).
+    Box menu_box(const Dump &d) { return ink_box(d, 0, 700, 0, d.width - 1, d.height - 1); }
 
     XvfbServer x_{GetParam()};
     Install inst_;
@@ -290,17 +292,17 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
         differ += main.px[i] != refreshed.px[i];
     EXPECT_EQ(differ, 0);
 
-    // 6. The other options, "exit" last: "open draw window" opens what this
-    // version does not have and says so in the error log, "reload setup"
-    // reads velm.ini again without a word; the program goes on after each
-    // until "exit".  ("bit mapped fonts" has its own test.)
+    // 6. The other options, "exit" last: "reload setup" reads velm.ini again
+    // without a word, "open draw window" opens a drawing window; the
+    // program goes on after each until "exit".  ("bit mapped fonts" has
+    // its own test.)
     auto choose = [&](int choice) {
         Dump d = open_submenu(menu);
         ASSERT_TRUE(d.ok());
         EXPECT_EQ(menu_box(d).y2, sub.y2) << "the submenu is open";
         click_at(sub.x1 + 20, row_y(choice));
     };
-    for (int choice : {0, 2})
+    for (int choice : {2})
         choose(choice);
     // Still running, the menus closed and nothing else drawn.
     Dump after = dump();
@@ -309,23 +311,35 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     for (size_t i = 0; i < main.px.size(); i++)
         differ += main.px[i] != after.px[i];
     EXPECT_EQ(differ, 0);
+    choose(0);
+    Dump window = dump();
+    ASSERT_TRUE(window.ok());
+    std::map<std::string, int> dw = scope_values(read_file(inst_.launch + "/velm.ini"), "dwin");
+    Box frame{dw["x1"], dw["y1"], dw["x1"] + dw["xlen"] - 1, dw["y1"] + dw["ylen"] - 1};
+    Box drawn = ink_box(window, 0, frame.x1 - 20, frame.y1 - 10, frame.x2 + 20, frame.y2 + 20);
+    EXPECT_EQ(drawn.x1, frame.x1);
+    EXPECT_EQ(drawn.y1, frame.y1);
+    EXPECT_EQ(drawn.x2, frame.x2);
+    EXPECT_EQ(drawn.y2, frame.y2);
+    EXPECT_EQ(menu_box(window).y2, menu.y2) << "the menus closed";
+    // The window has the focus now: a first click gives it back to the
+    // root menu.  An unchanged drawing does not hold up "exit".
+    click_at(menu.x1 + 4, (menu.y1 + menu.y2) / 2);
+    dump();
     choose(4);
     ProgramResult r = prog_.stop(5000);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(inst_.work + "/stdout.txt"), std::string(25, '\n'));
     EXPECT_EQ(read_file(inst_.work + "/stderr.txt"), "SIGINT not caught by app under Linux\n");
-    // The run header, the start-up script's line and the report of the
-    // option that is not there yet, and nothing else.
+    // The run header, the start-up script's line, and no report.
     std::string log = inst_.err_log();
     EXPECT_EQ(log.rfind("\n*** ", 0), 0u) << log;
     EXPECT_NE(log.find("\"data_section defined\""), std::string::npos) << log;
-    size_t dwin = log.find(" : the drawing window is not available in this version\n");
-    EXPECT_NE(dwin, std::string::npos) << log;
     int reports = 0;
     for (size_t at = log.find("func '"); at != std::string::npos; at = log.find("func '", at + 1))
         reports++;
-    EXPECT_EQ(reports, 1) << log;
+    EXPECT_EQ(reports, 0) << log;
     // Nothing was dumped into the build tree's launch directory.
     EXPECT_FALSE(exists(std::string(VELM_LAUNCH_DIR) + "/scrn0000.png"));
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 #include "objects/catagory.h"
@@ -14,6 +15,8 @@
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
+#include "script/code_section.h"
+#include "settings/db.h"
 #include "settings/err_log.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
@@ -67,8 +70,25 @@ bool init() {
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
     install_record_loader("system_palette", read_palette_record, nullptr);
     install_record_loader("default_user_palette", read_palette_record, nullptr);
-    for (const char *k : {"dwin_param", "code_section"})
+    for (const char *k : {"dwin_param"})
         install_record_loader(k, nullptr, take_all);
+    install_code_section_record_loaders();
+    // Procedure texts compile while a document is read; a library line in
+    // one looks its directories up in the settings.
+    static char dir_template[] = "/tmp/velm_fuzz_XXXXXX";
+    if (char *dir = mkdtemp(dir_template)) {
+        std::string ini = std::string(dir) + "/velm.ini";
+        if (FILE *f = fopen(ini.c_str(), "w")) {
+            fputs("fuzz_key = 1\n", f);
+            fclose(f);
+        }
+        launch_dir = dir;
+        atexit([] {
+            std::string d = launch_dir;
+            unlink((d + "/velm.ini").c_str());
+            rmdir(d.c_str());
+        });
+    }
     font_record_sink = font_sink;
     // "!!" belongs to input macros: in a document it must fail the read.
     install_record_loader("!!", INPUT_MACRO::get_input_macro_param, nullptr);
@@ -124,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // life; between inputs it goes, so that memory stays bounded.
     CATAGORY_LIST::reset_all_catagory_tables();
     GLUE_POINT_ID::reset_xlat();
+    release_loaded_code_section_tables();
     return 0;
 }

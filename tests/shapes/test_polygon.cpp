@@ -123,6 +123,15 @@ TEST_F(PolygonDrawing, PlainFilledAndDitheredDrawing) {
     EXPECT_NE(snapshot(), before);
     p->draw_dither_object(6 | 0x8000);
     EXPECT_EQ(snapshot(), before);
+    p->draw_object(6 | 0x8000);
+    p->draw_object(6 | 0x8000);
+    EXPECT_EQ(snapshot(), before);
+
+    memset(screen_base, 3, size_t(W) * H);
+    p->draw_object(6);
+    EXPECT_FALSE(pixels_not(3).empty());
+    p->erase_object(3);
+    EXPECT_TRUE(pixels_not(3).empty()) << "erasing draws the background wherever the sides drew";
     delete p;
 }
 

@@ -116,6 +116,10 @@ TEST_F(Records, DamagedRecordsFailTheWholeRead) {
         {"polygon of -1 sides", std::string("[polygon 1 2 3 4 -1 ") + kPolygonProperty + " ]", "side count"},
         {"polygon of 2^31 sides", std::string("[polygon 1 2 3 4 2147483648 ") + kPolygonProperty + " ]"},
         {"polygon centre past the float range", std::string("[polygon 1e39 2 3 4 5 ") + kPolygonProperty + " ]", "not a finite number"},
+        {"a glue point's parameter past the float range",
+         std::string("[rectangle 1 2 3 4 ") + kRectangleProperty +
+             " [glue_point_list [glue 1e39 0.5 [glue_point_id 1 ] [glue_property 0 0 0 ] ] ] ]",
+         "not a finite number"},
         {"a value left over", std::string("[rectangle 1 2 3 4 5 ") + kRectangleProperty + " ]"},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,178 @@
+// The drawing window's services to the layers below it: the toolkit's
+// hooks, the object core's window services, the reader's and the import's
+// window hooks and the main loop's background redraw.
+#include <climits>
+
+#include "editor/background_draw.h"
+#include "editor/dwin.h"
+#include "editor/shell.h"
+#include "objects/cat_selector.h"
+#include "objects/import_filter.h"
+#include "objects/read_object_list.h"
+#include "raster/clip.h"
+#include "toolkit/dwin_object_hooks.h"
+#include "toolkit/toolkit_hooks.h"
+
+namespace {
+
+DWIN *window_of(GRAPHIC_OBJECT_CORE *o) {
+    DDEV *d = o ? o->get_ddev() : nullptr;
+    return d ? d->dwin : nullptr;
+}
+
+DWIN *frame_dwin(CONTROL_FRAME *f) {
+    return f && f->get_control_frame_type() == CT_DWIN ? static_cast<DWIN *>(f) : nullptr;
+}
+
+void with_dwin_clip(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::CORE_FN fn, void *context) {
+    DWIN *w = window_of(o);
+    if (!w) {
+        fn(o, context);
+        return;
+    }
+    w->push_clip_region();
+    fn(o, context);
+    pop_clip_region();
+}
+
+void dwin_delete_item(GRAPHIC_OBJECT_CORE *o) {
+    DWIN *w = window_of(o);
+    if (!w)
+        return;
+    GPH_OBJ *g = w->get_gph_obj();
+    int id = o->get_id();
+    // Only an object that really sits at its id in the window's list.
+    if (id >= 0 && id < g->get_len() && g->get(id) == o) {
+        g->delete_item(id);
+        w->set_drawing_changed(1);
+    }
+}
+
+// Once for every exposed rectangle of the window's frame, inside the
+// picture area.
+void for_each_exposed(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::CORE_FN fn, void *context) {
+    DWIN *w = window_of(o);
+    if (!w || !w->is_init_complete() || w->is_nested()) {
+        fn(o, context);
+        return;
+    }
+    JSECT_RECT *r = w->get_exposed();
+    for (int i = 0; i < r->get_cnt(); i++) {
+        RECT e = r->get_seg(i);
+        push_clip_region(e.x1, e.y1, e.x2, e.y2);
+        w->push_clip_region();
+        fn(o, context);
+        pop_clip_region();
+        pop_clip_region();
+    }
+    delete r;
+}
+
+// The object's visible area of its window, less the window's origin.
+void push_object_area(DWIN *w, GRAPHIC_OBJECT_CORE *o) {
+    DDEV *d = w->get_ddev();
+    long x1 = (long)o->get_vx1() - d->x_origin, y1 = (long)o->get_vy1() - d->y_origin;
+    long x2 = (long)o->get_vx2() - d->x_origin, y2 = (long)o->get_vy2() - d->y_origin;
+    auto cut = [](long v) { return (int)(v < INT_MIN / 2 ? INT_MIN / 2 : (v > INT_MAX / 2 ? INT_MAX / 2 : v)); };
+    push_clip_region(cut(x1), cut(y1), cut(x2), cut(y2));
+}
+
+void dwin_draw_extern(GRAPHIC_OBJECT_CORE *o, int erase) {
+    DWIN *w = window_of(o);
+    if (!w)
+        return;
+    w->push_clip_region();
+    push_object_area(w, o);
+    if (erase)
+        o->dwin_erase_safe();
+    else
+        w->draw_all_dwin_objects_safe();
+    pop_clip_region();
+    pop_clip_region();
+    w->set_window_dirty();
+}
+
+void dwin_redraw_area(GRAPHIC_OBJECT_CORE *o) {
+    DWIN *w = window_of(o);
+    if (!w)
+        return;
+    w->push_clip_region();
+    push_object_area(w, o);
+    w->draw_all_dwin_objects_safe();
+    pop_clip_region();
+    pop_clip_region();
+    w->set_window_dirty();
+}
+
+void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::CORE_FN apply, void *context) {
+    DWIN *w = window_of(o);
+    if (!w) {
+        apply(o, context);
+        o->refresh_catagory_list();
+        return;
+    }
+    w->erase_all_dwin_objects_safe();
+    apply(o, context);
+    w->refresh_all_dwin_objects_catagory_list();
+    w->draw_all_dwin_objects_safe();
+    w->set_window_dirty();
+}
+
+} // namespace
+
+void install_dwin_hooks() {
+    toolkit_hooks.get_dwin = frame_dwin;
+    toolkit_hooks.get_background_redraw = [](DWIN *w) { return w->get_dwin_refresh_drawing_in_background(); };
+    toolkit_hooks.set_background_redraw = [](DWIN *w, int on) { w->set_dwin_refresh_drawing_in_background(on); };
+    toolkit_hooks.dump_focused_window = DWIN::print_screen;
+    background_draw_pending = BACKGROUND_DRAW::pending;
+    background_draw_dispatch = BACKGROUND_DRAW::dispatch_root;
+    ddev_of_window = [](DWIN *w) { return w->get_ddev(); };
+    dwin_picture_height = [](DWIN *w) { return w->get_scrn_ylen(); };
+    object_core_services.with_dwin_clip = with_dwin_clip;
+    object_core_services.dwin_delete_item = dwin_delete_item;
+    object_core_services.for_each_exposed = for_each_exposed;
+    object_core_services.dwin_draw_extern = dwin_draw_extern;
+    object_core_services.dwin_redraw_area = dwin_redraw_area;
+    object_core_services.dwin_catagory_list_change = dwin_catagory_list_change;
+    object_core_services.push_clip = [](int x1, int y1, int x2, int y2) { push_clip_region(x1, y1, x2, y2); };
+    object_core_services.pop_clip = [] { pop_clip_region(); };
+    // The category editor's RESULT shows the categories' effect at once.
+    cat_selector_refresh_window = [](CONTROL_FRAME *f) {
+        DWIN *w = frame_dwin(f);
+        if (!w)
+            return;
+        w->erase_all_dwin_objects_safe();
+        w->refresh_all_dwin_objects_catagory_list();
+        w->draw_all_dwin_objects_safe();
+        w->set_window_dirty();
+    };
+
+    // The dialogs that change a drawing change it as the window's own list
+    // does; every change counts as one to save.
+    dwin_object_hooks.frame = [](DWIN *w) -> CONTROL_FRAME * { return w; };
+    dwin_object_hooks.get_len = [](DWIN *w) { return w->get_gph_obj()->get_len(); };
+    dwin_object_hooks.swap = [](DWIN *w, int i, int j) {
+        w->get_gph_obj()->swap(i, j);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.extract = [](DWIN *w, int i) {
+        w->set_drawing_changed(1);
+        return w->get_gph_obj()->extract(i);
+    };
+    dwin_object_hooks.delete_item = [](DWIN *w, int i) {
+        w->get_gph_obj()->delete_item(i);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.append = [](DWIN *w, GRAPHIC_OBJECT_CORE *o) {
+        w->get_gph_obj()->append(o);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.insert_item = [](DWIN *w, GRAPHIC_OBJECT_CORE *o, int i) {
+        w->get_gph_obj()->insert_item(o, i);
+        w->set_drawing_changed(1);
+    };
+    dwin_object_hooks.push_clip_region = [](DWIN *w) { w->push_clip_region(); };
+    dwin_object_hooks.draw_all_objects = [](DWIN *w) { w->draw_all_dwin_objects(); };
+    dwin_object_hooks.set_window_dirty = [](DWIN *w) { return w->set_window_dirty(); };
+}
