@@ -5,6 +5,7 @@
 
 #include "objects/property.h"
 #include "settings/err_log.h"
+#include "shapes/arc.h"
 #include "shapes/line.h"
 #include "shapes/group.h"
 #include "shapes/polygon.h"
@@ -64,6 +65,7 @@ void do_gather(int x, int y, void *o) { shape_gather_to_group(as_core(o), x, y);
 void do_distribute(int x, int y, void *o) {
     GRAPHIC_OBJECT_CORE *c = as_core(o);
     if (c->get_type() == GRAPHIC_OBJECT_LINE) get_line_object(c)->distribute_glue_points(x, y);
+    else if (c->get_type() == GRAPHIC_OBJECT_ARC) get_arc_object(c)->distribute_glue_points(x, y);
     else note_missing_hook("distributing glue points on this kind");
 }
 void do_nside(int x, int y, void *o) { get_polygon_object(as_core(o))->change_polygon_nside(x, y); }

@@ -3,6 +3,9 @@
 // kinds built here.
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "shapes/arc.h"
+#include "shapes/circle.h"
+#include "shapes/elipse.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/rectangle.h"
@@ -62,6 +65,9 @@ void install_shape_glue() {
         switch (kind) {
         case GRAPHIC_OBJECT_LINE: return static_cast<LINE_OBJECT *>(object)->test_glue(g);
         case GRAPHIC_OBJECT_RECTANGLE: return static_cast<RECTANGLE_OBJECT *>(object)->test_glue(g);
+        case GRAPHIC_OBJECT_CIRCLE: return static_cast<CIRCLE_OBJECT *>(object)->test_glue(g);
+        case GRAPHIC_OBJECT_ELIPSE: return static_cast<ELIPSE_OBJECT *>(object)->test_glue(g);
+        case GRAPHIC_OBJECT_ARC: return static_cast<ARC_OBJECT *>(object)->test_glue(g);
         default: return 0;
         }
     };
