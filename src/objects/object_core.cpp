@@ -1,6 +1,7 @@
 // The abstract graphic object.
 #include "objects/object_core.h"
 
+#include <climits>
 #include <cstring>
 
 #include "settings/err_log.h"
@@ -93,9 +94,16 @@ const char *GRAPHIC_OBJECT_CORE::get_cat() const {
     return object_core_services.first_catagory(property);
 }
 
+// The visible rectangle's margin saturates at the ends of the int range, where
+// a shape far out at a large zoom lies.
+static int widened(int v, int d) {
+    long long r = (long long)v + d;
+    return r > INT_MAX ? INT_MAX : r < INT_MIN ? INT_MIN : (int)r;
+}
+
 void GRAPHIC_OBJECT_CORE::set_bounding_rectangle(int x1, int y1, int x2, int y2) {
     bx1 = x1, by1 = y1, bx2 = x2, by2 = y2;
-    vx1 = x1 - 10, vy1 = y1 - 10, vx2 = x2 + 10, vy2 = y2 + 10;
+    vx1 = widened(x1, -10), vy1 = widened(y1, -10), vx2 = widened(x2, 10), vy2 = widened(y2, 10);
 }
 
 void GRAPHIC_OBJECT_CORE::set_visible_bounding_rectangle(int x1, int y1, int x2, int y2) {
