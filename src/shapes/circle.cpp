@@ -229,7 +229,7 @@ void CIRCLE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
 }
 
 void *CIRCLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("circle_property"));
     float cr = checked_document_value(r, r->pop_param_float());
     float cy = checked_document_value(r, r->pop_param_float());

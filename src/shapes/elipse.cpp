@@ -270,7 +270,7 @@ void ELIPSE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
 }
 
 void *ELIPSE_OBJECT::load_object(READ_OBJECT_LIST *r) {
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("elipse_property"));
     float b2 = checked_document_value(r, r->pop_param_float());
     float a2 = checked_document_value(r, r->pop_param_float());

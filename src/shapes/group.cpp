@@ -776,7 +776,7 @@ void *load_group(READ_OBJECT_LIST *r, int form) {
     }
     OBJECT_LIST *l = r->load_object_list(start);
     if (!l) return nullptr;
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     GLUE_POINT_ID *gid = nullptr;
     if (form == 2) gid = static_cast<GLUE_POINT_ID *>(r->pop_param("glue_point_id"));
     PROPERTY *bg = nullptr;

@@ -355,7 +355,7 @@ void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
         if (t && std::strcmp(t, "user_palette") == 0) pal = static_cast<SCREEN_PALETTE *>(r->pop_param("user_palette"));
     }
     SCRN_BLK *pic = static_cast<SCRN_BLK *>(r->pop_param("!1"));
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("image_property"));
     float y2 = checked_document_value(r, r->pop_param_float());
     float x2 = checked_document_value(r, r->pop_param_float());

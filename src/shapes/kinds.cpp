@@ -7,6 +7,7 @@
 
 #include "objects/glue_edit_object.h"
 #include "objects/glue_object.h"
+#include "objects/glue_point_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "raster/geometry.h"
@@ -281,8 +282,23 @@ void glue_transform_between_groups(GRAPHIC_OBJECT_CORE *o, DDEV *from, DDEV *to)
 void glue_save(GRAPHIC_OBJECT_CORE *o, WRITE_OBJECT_LIST *w) {
     if (shape_glue.save) shape_glue.save(o, w);
 }
-GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r) {
-    return shape_glue.optional_param ? shape_glue.optional_param(r) : nullptr;
+// A host places its glue points by one parameter (line, curve, arc) or two
+// (rectangle, circle, ellipse, polygon, and the frames of groups and images):
+// a glue point read with fewer than its host needs fails the read.
+GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r, int needed) {
+    GLUE_POINT_LIST *l = shape_glue.optional_param ? shape_glue.optional_param(r) : nullptr;
+    if (!l)
+        return nullptr;
+    for (int i = 0; i < l->get_len(); i++) {
+        GLUE_OBJECT *g = l->get(i);
+        if (g && (!g->is_param1_valid() || (needed > 1 && !g->is_param2_valid()))) {
+            X_REPORT("glue point %d of the list has fewer than the %d parameters its host needs\n", i + 1, needed);
+            r->set_param_error();
+            glue_delete_list(l);
+            return nullptr;
+        }
+    }
+    return l;
 }
 void glue_delete_list(GLUE_POINT_LIST *l) {
     if (l && shape_glue.delete_list) shape_glue.delete_list(l);

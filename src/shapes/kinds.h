@@ -208,7 +208,7 @@ void glue_set_ddev(GRAPHIC_OBJECT_CORE *o, DDEV *d);
 void glue_transform(GRAPHIC_OBJECT_CORE *o, T_MATRIX *m);
 void glue_transform_between_groups(GRAPHIC_OBJECT_CORE *o, DDEV *from, DDEV *to);
 void glue_save(GRAPHIC_OBJECT_CORE *o, WRITE_OBJECT_LIST *w);
-GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r);
+GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r, int needed);
 void glue_delete_list(GLUE_POINT_LIST *l);
 void glue_fix_all_params(GRAPHIC_OBJECT_CORE *o);
 GRAPHIC_OBJECT_CORE *glue_core(GLUE_OBJECT *g);

@@ -321,7 +321,7 @@ void *LINE_OBJECT::load_object(READ_OBJECT_LIST *r) {
 
 namespace {
 void *load_line(READ_OBJECT_LIST *r, int with_ids) {
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 1);
     GLUE_POINT_ID id1, id2;
     if (with_ids) {
         GLUE_POINT_ID *b = static_cast<GLUE_POINT_ID *>(r->pop_param("glue_point_id"));

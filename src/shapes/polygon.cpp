@@ -397,7 +397,7 @@ void POLYGON_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
 }
 
 void *POLYGON_OBJECT::load_object(READ_OBJECT_LIST *r) {
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("polygon_property"));
     long k = r->pop_param_long();
     float b = checked_document_value(r, r->pop_param_float());

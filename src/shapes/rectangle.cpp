@@ -282,7 +282,7 @@ void RECTANGLE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
 }
 
 void *RECTANGLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
-    GLUE_POINT_LIST *glue = glue_optional_param(r);
+    GLUE_POINT_LIST *glue = glue_optional_param(r, 2);
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("rectangle_property"));
     float y2 = checked_document_value(r, r->pop_param_float());
     float x2 = checked_document_value(r, r->pop_param_float());

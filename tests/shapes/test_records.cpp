@@ -120,6 +120,14 @@ TEST_F(Records, DamagedRecordsFailTheWholeRead) {
          std::string("[rectangle 1 2 3 4 ") + kRectangleProperty +
              " [glue_point_list [glue 1e39 0.5 [glue_point_id 1 ] [glue_property 0 0 0 ] ] ] ]",
          "not a finite number"},
+        {"a rectangle's glue point with one parameter",
+         std::string("[rectangle 1 2 3 4 ") + kRectangleProperty +
+             " [glue_point_list [glue 0.5 [glue_point_id 1 ] [glue_property 0 0 0 ] ] ] ]",
+         "fewer than the 2 parameters"},
+        {"a polygon's glue point with one parameter",
+         std::string("[polygon 1 2 3 4 5 ") + kPolygonProperty +
+             " [glue_point_list [glue 0.5 [glue_point_id 1 ] [glue_property 0 0 0 ] ] ] ]",
+         "fewer than the 2 parameters"},
         {"a value left over", std::string("[rectangle 1 2 3 4 5 ") + kRectangleProperty + " ]"},
     };
     for (const Case &c : cases) {
