@@ -2,7 +2,9 @@
 // depth 8 and 24: a drawing window opened from the root menu, its window
 // menu opened with the right button, a line drawn through "Draw" "Line",
 // the menu closed by leaving it, and "exit" with the unsaved question; a
-// colour picked in the "Properties" dialog drawing the next line.
+// colour picked in the "Properties" dialog drawing the next line; a
+// category made in the "Category" editor colouring the next line and
+// exported with it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -328,6 +330,98 @@ TEST_P(Session, ColourChosenInPropertiesDrawsTheNextLine) {
     EXPECT_GE(n, bx - ax);
     EXPECT_EQ(other, 0) << "line pixels not in screen colour " << green;
     EXPECT_EQ(colour_box(line, white, area).empty(), true) << "no pixel of the old colour";
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+TEST_P(Session, CategoryMadeInTheEditorColoursTheNextLine) {
+    // Screen colour 9, light blue in the shipped system palette, is the
+    // tenth cell of the quick palette.
+    const int blue = 9;
+    Box pic = open_draw_window();
+    Dump empty;
+    int x = pic.x1 + 100, y = pic.y1 + 40;
+    Box m = open_window_menu(x, y, empty);
+    ASSERT_FALSE(m.empty()) << "the window menu opens";
+
+    // "Category": the editor in the screen's top-left corner; a name typed
+    // into its text field and Return make the category and load it.
+    click_at(m.x1 + 20, row_y(m, 6, 14));
+    std::map<std::string, int> cs = scope_values(read_file(inst_.launch + "/velm.ini"), "cat_sel");
+    Dump editor = dump();
+    EXPECT_GT(count_differing(empty, editor, {0, 0, cs["width"] - 1, cs["height"] - 1}), cs["width"] * cs["height"] / 3)
+        << "the category editor shows";
+    click_at(cs["textfield_x"] + 40, cs["textfield_y"] + cs["textfield_ylen"] / 2);
+    for (const char *c = "wires"; *c; c++)
+        in_.key(XK_a + (*c - 'a'));
+    in_.key(XK_Return);
+    dump();
+    // The category is for lines: the first of the kind buttons.
+    click_at(cs["opt10_x"] + 20, cs["opt10_y"] + 20);
+    dump();
+
+    // Its colour from the quick palette of the editor's property dialog.
+    Box q{cs["property_x"] + 8, cs["property_y"] + 8, cs["property_x"] + 8 + 135, cs["property_y"] + 8 + 47};
+    Dump named = dump();
+    Box cell = colour_box(named, blue, q);
+    ASSERT_FALSE(cell.empty()) << "the editor's quick palette shows screen colour " << blue;
+    EXPECT_EQ(cell.x2 - cell.x1 + 1, 16);
+    click_at((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2);
+    dump();
+    click_at(cs["ok_button_x"] + 50, cs["ok_button_y"] + 16);
+    in_.move(pic.x2 - 10, pic.y2 - 10);
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(empty, closed, pic), 0) << "the editor closed";
+
+    Dump before;
+    m = open_window_menu(x, y, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens again";
+    Dump chosen, line;
+    int ax = pic.x1 + 350, ay = pic.y1 + 300, bx = pic.x1 + 450, by = pic.y1 + 360;
+    draw_line(m, ax, ay, bx, by, chosen, line);
+    if (HasFatalFailure())
+        return;
+    Box area{ax - 12, ay - 12, bx + 12, by + 12};
+    int n = 0, other = 0;
+    for (int py = area.y1; py <= area.y2; py++)
+        for (int px = area.x1; px <= area.x2; px++)
+            if (chosen.at(px, py) != line.at(px, py)) {
+                n++;
+                other += line.at(px, py) != blue;
+            }
+    EXPECT_GE(n, bx - ax) << "the line shows";
+    EXPECT_EQ(other, 0) << "line pixels not in the category's colour " << blue;
+
+    // "File" "Export" through the file selector: the exported records
+    // hold the category, by name, with the line.
+    m = open_window_menu(x, y, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens for the file";
+    in_.move(m.x1 + 10, row_y(m, 9, 14));
+    Dump on_file = dump();
+    in_.move(m.x2 - 8, row_y(m, 9, 14));
+    Dump file_open = dump();
+    Box fs = changed_box(on_file, file_open, m.x2 + 1, 80, std::min(file_open.width - 1, m.x2 + 250), pic.y2);
+    ASSERT_FALSE(fs.empty()) << "the file submenu opens";
+    click_at(fs.x1 + 20, row_y(fs, 2, 5));
+    dump();
+    std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+    click_at(50 + fsel["fname_txtfld_x"] + 40, 50 + fsel["fname_txtfld_y"] + fsel["fname_txtfld_ylen"] / 2);
+    // The field starts with the filter pattern of the file kind.
+    for (int i = 0; i < 4; i++)
+        in_.key(XK_BackSpace);
+    for (const char *c = "drawn"; *c; c++)
+        in_.key(XK_a + (*c - 'a'));
+    in_.key(XK_Return);
+    dump();
+    std::string text = read_file(inst_.work + "/drawn");
+    ASSERT_FALSE(text.empty()) << "the drawing was exported";
+    // The category's record: its name, the mask of lines, its property
+    // with colour 9; the line's property names it.
+    size_t cat = text.find("[cat 'wires' 1\n");
+    ASSERT_NE(cat, std::string::npos) << text;
+    EXPECT_EQ(text.compare(text.find('[', cat + 1), 16, "[cat_property 9 "), 0) << text;
+    size_t line_rec = text.find("\n[line ");
+    ASSERT_NE(line_rec, std::string::npos) << text;
+    EXPECT_NE(text.find("[catagory_list 'wires' ]", line_rec), std::string::npos) << text;
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
