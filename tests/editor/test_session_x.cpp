@@ -1,7 +1,10 @@
 // The real program under a private X server, driven with real input at
 // depth 8 and 24: a drawing window opened from the root menu, its window
 // menu opened with the right button, a line drawn through "Draw" "Line",
-// the menu closed by leaving it, and "exit" with the unsaved question.
+// the menu closed by leaving it, and "exit" with the unsaved question; a
+// colour picked in the "Properties" dialog drawing the next line; a
+// category made in the "Category" editor colouring the next line and
+// exported with it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,58 @@ class Session : public ::testing::TestWithParam<int> {
     int px1() const { return dw_.at("x1") + dw_.at("scrn_x"); }
     int py1() const { return dw_.at("y1") + dw_.at("scrn_y"); }
     Box picture() const { return {px1(), py1(), px1() + dw_.at("scrn_xlen") - 1, py1() + dw_.at("scrn_ylen") - 1}; }
+
+    // "open draw window" from the root menu; the picture's box.
+    Box open_draw_window() {
+        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
+        EXPECT_FALSE(root.empty());
+        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+        Dump open = dump();
+        Box sub = ink_box(open, 0, 700, root.y2 + 1, open.width - 1, open.height - 1);
+        EXPECT_FALSE(sub.empty());
+        click_at(sub.x1 + 20, row_y(sub, 0, 5));
+        dump();
+        return picture();
+    }
+    // A right press at (x, y) in the picture; the box of the window menu
+    // that opens, and in before the screen just before it.
+    Box open_window_menu(int x, int y, Dump &before) {
+        wait_turn();
+        in_.move(x, y);
+        before = dump();
+        in_.press(3);
+        in_.pause_ms(50);
+        in_.release(3);
+        Dump menu = dump();
+        return changed_box(before, menu, x - 20, y - 20, x + 200, picture().y2);
+    }
+    // "Draw" "Line" in the open window menu m, then a line dragged from
+    // (ax, ay) to (bx, by); the screen before the drag and after it, with
+    // the pointer moved away to the picture's corner.
+    void draw_line(const Box &m, int ax, int ay, int bx, int by, Dump &chosen, Dump &line) {
+        in_.move(m.x1 + 10, row_y(m, 1, 14));
+        Dump on_row = dump();
+        in_.move(m.x2 - 8, row_y(m, 1, 14));
+        Dump sub_open = dump();
+        Box s = changed_box(on_row, sub_open, m.x2 + 1, 80, std::min(sub_open.width - 1, m.x2 + 250), picture().y2);
+        ASSERT_FALSE(s.empty()) << "the submenu opens";
+        click_at(s.x1 + 20, row_y(s, 0, 9));
+        chosen = dump();
+        wait_turn();
+        in_.move(ax, ay);
+        in_.press(1);
+        in_.drag_to(bx, by, 6);
+        dump();
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        in_.release(1);
+        Box pic = picture();
+        in_.move(pic.x1 + 10, pic.y2 - 10);
+        line = dump();
+    }
 
     XvfbServer x_{GetParam()};
     Install inst_;
@@ -199,6 +254,174 @@ TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
     ProgramResult r = prog_.stop(5000);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// The box of the pixels of one palette index inside a region.
+Box colour_box(const Dump &d, int index, const Box &in) {
+    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            if (d.at(x, y) == index) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
+
+TEST_P(Session, ColourChosenInPropertiesDrawsTheNextLine) {
+    // Screen colour 2, green in the shipped system palette, is the third
+    // cell of the quick palette; new lines are white (15) until then.
+    const int green = 2, white = 15;
+    Box pic = open_draw_window();
+    Dump empty;
+    int x = pic.x1 + 100, y = pic.y1 + 40;
+    Box m = open_window_menu(x, y, empty);
+    ASSERT_FALSE(m.empty()) << "the window menu opens";
+
+    // "Properties": the dialog opens with its corner 8 above and left of
+    // the pointer, its quick palette 8 further in.
+    int cx = m.x1 + 20, cy = row_y(m, 5, 14);
+    click_at(cx, cy);
+    Dump dialog = dump();
+    int dx = cx - 8, dy = cy - 8;
+    Box dlg{dx, dy, dx + 249, dy + 149};
+    EXPECT_GT(count_differing(empty, dialog, dlg), 250 * 150 / 2) << "the dialog shows";
+    Box cell = colour_box(dialog, green, {dx + 8, dy + 8, dx + 8 + 135, dy + 8 + 47});
+    ASSERT_FALSE(cell.empty()) << "the quick palette shows screen colour " << green;
+    EXPECT_EQ(cell.x2 - cell.x1 + 1, 16);
+    EXPECT_EQ(cell.y2 - cell.y1 + 1, 20);
+    click_at((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2);
+    Dump picked = dump();
+    // The chosen cell shows as the selection: framed, its colour inset.
+    Box inset = colour_box(picked, green, cell);
+    EXPECT_EQ(inset.x2 - inset.x1 + 1, 16 - 8);
+
+    // Leaving the dialog closes it: the picture is as before the menu.
+    in_.move(pic.x2 - 10, pic.y2 - 10);
+    Dump left = dump();
+    EXPECT_EQ(count_differing(empty, left, dlg), 0) << "the dialog closed";
+
+    // A line drawn now takes the chosen colour, and only it.
+    Dump before;
+    m = open_window_menu(x, y, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens again";
+    Dump chosen, line;
+    int ax = pic.x1 + 350, ay = pic.y1 + 300, bx = pic.x1 + 450, by = pic.y1 + 360;
+    draw_line(m, ax, ay, bx, by, chosen, line);
+    if (HasFatalFailure())
+        return;
+    Box area{ax - 12, ay - 12, bx + 12, by + 12};
+    Box where = changed_box(chosen, line, area.x1, area.y1, area.x2, area.y2);
+    ASSERT_FALSE(where.empty()) << "the line shows";
+    EXPECT_NEAR(where.x1, ax, 4);
+    EXPECT_NEAR(where.x2, bx, 4);
+    EXPECT_NEAR(where.y1, ay, 4);
+    EXPECT_NEAR(where.y2, by, 4);
+    int n = 0, other = 0;
+    for (int py = area.y1; py <= area.y2; py++)
+        for (int px = area.x1; px <= area.x2; px++)
+            if (chosen.at(px, py) != line.at(px, py)) {
+                n++;
+                other += line.at(px, py) != green;
+            }
+    EXPECT_GE(n, bx - ax);
+    EXPECT_EQ(other, 0) << "line pixels not in screen colour " << green;
+    EXPECT_EQ(colour_box(line, white, area).empty(), true) << "no pixel of the old colour";
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+TEST_P(Session, CategoryMadeInTheEditorColoursTheNextLine) {
+    // Screen colour 9, light blue in the shipped system palette, is the
+    // tenth cell of the quick palette.
+    const int blue = 9;
+    Box pic = open_draw_window();
+    Dump empty;
+    int x = pic.x1 + 100, y = pic.y1 + 40;
+    Box m = open_window_menu(x, y, empty);
+    ASSERT_FALSE(m.empty()) << "the window menu opens";
+
+    // "Category": the editor in the screen's top-left corner; a name typed
+    // into its text field and Return make the category and load it.
+    click_at(m.x1 + 20, row_y(m, 6, 14));
+    std::map<std::string, int> cs = scope_values(read_file(inst_.launch + "/velm.ini"), "cat_sel");
+    Dump editor = dump();
+    EXPECT_GT(count_differing(empty, editor, {0, 0, cs["width"] - 1, cs["height"] - 1}), cs["width"] * cs["height"] / 3)
+        << "the category editor shows";
+    click_at(cs["textfield_x"] + 40, cs["textfield_y"] + cs["textfield_ylen"] / 2);
+    for (const char *c = "wires"; *c; c++)
+        in_.key(XK_a + (*c - 'a'));
+    in_.key(XK_Return);
+    dump();
+    // The category is for lines: the first of the kind buttons.
+    click_at(cs["opt10_x"] + 20, cs["opt10_y"] + 20);
+    dump();
+
+    // Its colour from the quick palette of the editor's property dialog.
+    Box q{cs["property_x"] + 8, cs["property_y"] + 8, cs["property_x"] + 8 + 135, cs["property_y"] + 8 + 47};
+    Dump named = dump();
+    Box cell = colour_box(named, blue, q);
+    ASSERT_FALSE(cell.empty()) << "the editor's quick palette shows screen colour " << blue;
+    EXPECT_EQ(cell.x2 - cell.x1 + 1, 16);
+    click_at((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2);
+    dump();
+    click_at(cs["ok_button_x"] + 50, cs["ok_button_y"] + 16);
+    in_.move(pic.x2 - 10, pic.y2 - 10);
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(empty, closed, pic), 0) << "the editor closed";
+
+    Dump before;
+    m = open_window_menu(x, y, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens again";
+    Dump chosen, line;
+    int ax = pic.x1 + 350, ay = pic.y1 + 300, bx = pic.x1 + 450, by = pic.y1 + 360;
+    draw_line(m, ax, ay, bx, by, chosen, line);
+    if (HasFatalFailure())
+        return;
+    Box area{ax - 12, ay - 12, bx + 12, by + 12};
+    int n = 0, other = 0;
+    for (int py = area.y1; py <= area.y2; py++)
+        for (int px = area.x1; px <= area.x2; px++)
+            if (chosen.at(px, py) != line.at(px, py)) {
+                n++;
+                other += line.at(px, py) != blue;
+            }
+    EXPECT_GE(n, bx - ax) << "the line shows";
+    EXPECT_EQ(other, 0) << "line pixels not in the category's colour " << blue;
+
+    // "File" "Export" through the file selector: the exported records
+    // hold the category, by name, with the line.
+    m = open_window_menu(x, y, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens for the file";
+    in_.move(m.x1 + 10, row_y(m, 9, 14));
+    Dump on_file = dump();
+    in_.move(m.x2 - 8, row_y(m, 9, 14));
+    Dump file_open = dump();
+    Box fs = changed_box(on_file, file_open, m.x2 + 1, 80, std::min(file_open.width - 1, m.x2 + 250), pic.y2);
+    ASSERT_FALSE(fs.empty()) << "the file submenu opens";
+    click_at(fs.x1 + 20, row_y(fs, 2, 5));
+    dump();
+    std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+    click_at(50 + fsel["fname_txtfld_x"] + 40, 50 + fsel["fname_txtfld_y"] + fsel["fname_txtfld_ylen"] / 2);
+    // The field starts with the filter pattern of the file kind.
+    for (int i = 0; i < 4; i++)
+        in_.key(XK_BackSpace);
+    for (const char *c = "drawn"; *c; c++)
+        in_.key(XK_a + (*c - 'a'));
+    in_.key(XK_Return);
+    dump();
+    std::string text = read_file(inst_.work + "/drawn");
+    ASSERT_FALSE(text.empty()) << "the drawing was exported";
+    // The category's record: its name, the mask of lines, its property
+    // with colour 9; the line's property names it.
+    size_t cat = text.find("[cat 'wires' 1\n");
+    ASSERT_NE(cat, std::string::npos) << text;
+    EXPECT_EQ(text.compare(text.find('[', cat + 1), 16, "[cat_property 9 "), 0) << text;
+    size_t line_rec = text.find("\n[line ");
+    ASSERT_NE(line_rec, std::string::npos) << text;
+    EXPECT_NE(text.find("[catagory_list 'wires' ]", line_rec), std::string::npos) << text;
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
