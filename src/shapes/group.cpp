@@ -849,18 +849,7 @@ void GROUP_OBJECT::open_dwin_complete(OBJECT_LIST *l) {
 }
 
 int GROUP_OBJECT::save_to_file(const char *path, int native, char *message, int size) {
-    int failed;
-    {
-        WRITE_OBJECT_LIST w(path, native ? DATA_FILE_NATIVE : DATA_FILE_EXPORT, nullptr);
-        if (!w.file_error()) {
-            write_header(&w);
-            save_object(&w);
-        }
-        // The stream is finished before its error is read.
-        failed = w.finish();
-    }
-    if (failed && message) snprintf(message, size, "error writing to file '%s'", path);
-    return failed;
+    return save_shape_alone(this, path, native, message, size);
 }
 
 void GROUP_OBJECT::save_dialog_launch() {

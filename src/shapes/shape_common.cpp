@@ -1,9 +1,11 @@
 // The operations every kind implements alike, and the object menus.
 #include "shapes/shape_common.h"
 
+#include <cstdio>
 #include <string>
 
 #include "objects/property.h"
+#include "objects/write_object_list.h"
 #include "settings/err_log.h"
 #include "shapes/arc.h"
 #include "shapes/line.h"
@@ -100,4 +102,19 @@ MENU_OPT *build_shape_menu(GRAPHIC_OBJECT_CORE *o) {
     for (; opts[n].label && n < MENU_MAX_OPTIONS; n++) made[n] = make_option(opts[n], o);
     MENU_OPT *const *list = made;
     return new FAST_NEXT_MENU(k->menu_title, list, n);
+}
+
+int save_shape_alone(GRAPHIC_OBJECT_CORE *o, const char *path, int native, char *message, int size) {
+    int failed;
+    {
+        WRITE_OBJECT_LIST w(path, native ? DATA_FILE_NATIVE : DATA_FILE_EXPORT, nullptr);
+        if (!w.file_error()) {
+            write_header(&w);
+            o->save_object(&w);
+        }
+        // The stream is finished before its error is read.
+        failed = w.finish();
+    }
+    if (failed && message) snprintf(message, size, "error writing to file '%s'", path);
+    return failed;
 }

@@ -14,6 +14,9 @@ void shape_add_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y);
 void shape_gather_to_group(GRAPHIC_OBJECT_CORE *o, int x, int y);
 // Erase, flip the selection mark, draw again, through the window.
 void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o);
+// Writes one object as a document of its own; on failure the message holds
+// the reason and the old file is intact.
+int save_shape_alone(GRAPHIC_OBJECT_CORE *o, const char *path, int native, char *message, int size);
 // Asks every other object of the context's window list for its part in
 // the drag of `dragged` (connect_from), in list order.
 template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
