@@ -259,3 +259,25 @@ TEST_F(ShapeTest, CurveRecordsByVersionAndDamagedOnes) {
         delete l;
     }
 }
+
+TEST_F(ShapeTest, TheReaderSeedsOfCurvesRead) {
+    for (const char *name : {"export_curve.vlm", "export_curve_2_1.vlm", "native_curve.vlm"}) {
+        std::string here = __FILE__;
+        std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + name);
+        ASSERT_FALSE(doc.empty()) << name;
+        OBJECT_LIST *l = read_objects(doc);
+        ASSERT_NE(l, nullptr) << name;
+        CURVE_OBJECT *c = get_curve_object(l->get(0));
+        EXPECT_FLOAT_EQ(c->get_ctl_line2()->get_sx2(), 140) << name;
+        EXPECT_EQ(c->get_colour(), 9);
+        if (std::string(name) == "export_curve_2_1.vlm") {
+            EXPECT_FALSE(c->get_p1_glued_to().valid());
+        } else {
+            ASSERT_EQ(c->get_glue_point_cnt(), 1) << name;
+            // At t = 0.5 the curve passes the middle of its control points.
+            EXPECT_NEAR(c->get_glue_point(0)->get_x1(), 80, 1);
+            EXPECT_NEAR(c->get_glue_point(0)->get_y1(), 10, 1);
+        }
+        delete l;
+    }
+}
