@@ -16,6 +16,7 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
+#include "shapes/image_edit.h"
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
@@ -107,7 +108,7 @@ void DWIN::install_new_textbox() { note_unbuilt(pending_kinds[1].what); }
 void DWIN::install_new_curve() { note_unbuilt(pending_kinds[2].what); }
 void DWIN::install_new_arc() { note_unbuilt(pending_kinds[3].what); }
 void DWIN::install_new_elipse() { note_unbuilt(pending_kinds[4].what); }
-void DWIN::install_new_image() { note_unbuilt(pending_kinds[5].what); }
+void DWIN::install_new_image() { install_new_dwin_obj("image", &DWIN::new_image); }
 
 EDIT_OBJECT *DWIN::new_line(MOUSE *c, MOUSE *) {
     return new LINE_EDIT_OBJECT_NEW_OBJ("Line Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
@@ -120,6 +121,10 @@ EDIT_OBJECT *DWIN::new_rectangle(MOUSE *c, MOUSE *) {
 EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
     return new POLYGON_EDIT_OBJECT_NEW_OBJ("Polygon Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                            default_colour(), 3);
+}
+EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
+    return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         default_colour());
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);

@@ -197,6 +197,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
+        {&DWIN::install_new_image, "image", GRAPHIC_OBJECT_IMAGE},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -235,7 +236,7 @@ TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
     void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_textbox, &DWIN::install_new_curve,
-                               &DWIN::install_new_arc,    &DWIN::install_new_elipse,  &DWIN::install_new_image};
+                               &DWIN::install_new_arc,    &DWIN::install_new_elipse};
     for (auto f : later)
         (d->*f)();
     EXPECT_EQ(mode_text(), "line");
