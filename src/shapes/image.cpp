@@ -3,6 +3,7 @@
 // "image" and "import_image" records and the image's connections.
 #include "shapes/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,40 +238,68 @@ int IMAGE_OBJECT::grid_colour() {
     return zeros * 2 > n ? 15 : 0;
 }
 
+// Only the source rows and columns whose boundaries can reach the clip
+// region are walked: the lines outside it would be clipped away whole, so
+// a huge zoomed picture costs what shows.
 void IMAGE_OBJECT::draw_object_grid() {
     if (!focus || !shows_grid()) return;
     int l, t, r, b;
     area(&l, &t, &r, &b);
     SCRN_BLK *src = source.get_image();
     int w = src->xlen, h = src->ylen;
+    if ((int)xarr.size() != w + 1 || (int)yarr.size() != h + 1) return;
     int grid = grid_colour(), contrast = grid == 0 ? 15 : 0;
-    for (int i = 0; i < h; i++) draw_line(l, t + yarr[i], r, t + yarr[i], grid);
-    for (int i = 0; i < w; i++) draw_line(l + xarr[i], t, l + xarr[i], b, grid);
+    CLIP_RECT c = get_clip_region();
+    if (c.x1 > c.x2 || c.y1 > c.y2) return;
+    for (int i = 0; i < h; i++)
+        if (t + (int64_t)yarr[i] >= c.y1 && t + (int64_t)yarr[i] <= c.y2) draw_line(l, t + yarr[i], r, t + yarr[i], grid);
+    for (int i = 0; i < w; i++)
+        if (l + (int64_t)xarr[i] >= c.x1 && l + (int64_t)xarr[i] <= c.x2) draw_line(l + xarr[i], t, l + xarr[i], b, grid);
+    // The cells [first, last] of a side whose span meets [lo, hi].
+    auto span = [](const std::vector<int32_t> &arr, int n, int64_t origin, int lo, int hi, int *first, int *last) {
+        *first = (int)(std::lower_bound(arr.begin() + 1, arr.end(), (int64_t)lo - origin,
+                                        [](int32_t a, int64_t v) { return a < v; }) -
+                       arr.begin()) -
+                 1;
+        *last = (int)(std::upper_bound(arr.begin(), arr.begin() + n, (int64_t)hi - origin,
+                                       [](int64_t v, int32_t a) { return v < a; }) -
+                      arr.begin()) -
+                1;
+    };
+    int x_first, x_last, y_first, y_last;
+    span(xarr, w, l, c.x1, c.x2, &x_first, &x_last);
+    span(yarr, h, t, c.y1, c.y2, &y_first, &y_last);
     const unsigned char *px = reinterpret_cast<const unsigned char *>(src + 1);
     auto contrasts = [&](int x, int y) {
         unsigned char v = px[(size_t)y * w + x];
         return grid == 0 ? v == 0 : v != 0;
     };
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w;) {
+    for (int y = 0; y < h; y++) {
+        int64_t row = t + (int64_t)yarr[(size_t)y + 1];
+        if (row < c.y1 || row > c.y2) continue;
+        for (int x = x_first; x <= x_last;) {
             if (!contrasts(x, y)) {
                 x++;
                 continue;
             }
             int first = x;
-            while (x < w && contrasts(x, y)) x++;
+            while (x <= x_last && contrasts(x, y)) x++;
             draw_line(l + xarr[first], t + yarr[y + 1], l + xarr[x], t + yarr[y + 1], contrast);
         }
-    for (int x = 0; x < w; x++)
-        for (int y = 0; y < h;) {
+    }
+    for (int x = 0; x < w; x++) {
+        int64_t column = l + (int64_t)xarr[(size_t)x];
+        if (column < c.x1 || column > c.x2) continue;
+        for (int y = y_first; y <= y_last;) {
             if (!contrasts(x, y)) {
                 y++;
                 continue;
             }
             int first = y;
-            while (y < h && contrasts(x, y)) y++;
+            while (y <= y_last && contrasts(x, y)) y++;
             draw_line(l + xarr[x], t + yarr[first], l + xarr[x], t + yarr[y], contrast);
         }
+    }
 }
 
 // ---------------------------------------------------------------- focus and grid zone
@@ -392,7 +421,9 @@ void IMAGE_OBJECT::put_picture(int own_colours) {
     }
     // Past the budget the source is scaled as it is put, clipped as usual.
     int64_t W = (int64_t)r - l + 1, H = (int64_t)b - t + 1;
-    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) put_block(l, t, source.get_image(), (int)W, (int)H);
+    if (W <= 0 || H <= 0 || W > INT32_MAX || H > INT32_MAX) return;
+    if (own_colours) put_block(l, t, source.get_image(), (int)W, (int)H);
+    else put_grey_block(l, t, source.get_image(), (int)W, (int)H, palette->get_grey_xlat());
 }
 
 void IMAGE_OBJECT::draw_object(int c) {
