@@ -61,6 +61,18 @@ bool each_row(int x, int y, SCRN_BLK *blk, int &cx1, int &cy1, int &cx2, int &cy
     return true;
 }
 
+// The gathers of the scaling and the scaled puts.  The stores are bytes, which the
+// compiler must otherwise assume may change the column table under it.
+void gather_row(unsigned char *__restrict d, const unsigned char *__restrict s, const int *__restrict col, int w) {
+    for (int c = 0; c < w; c++)
+        d[c] = s[col[c]];
+}
+void gather_row(unsigned char *__restrict d, const unsigned char *__restrict s, const int *__restrict col, int w,
+                const unsigned char *__restrict table) {
+    for (int c = 0; c < w; c++)
+        d[c] = table[s[col[c]]];
+}
+
 }  // namespace
 
 SCRN_BLK *mak_scrn_blk(int w, int h) {
@@ -107,9 +119,7 @@ SCRN_BLK *scale_image(SCRN_BLK *blk, int w, int h) {
             memcpy(row, row - w, size_t(w));
             continue;
         }
-        const unsigned char *srow = sp + long(sy) * sw;
-        for (int i = 0; i < w; i++)
-            row[i] = srow[col[size_t(i)]];
+        gather_row(row, sp + long(sy) * sw, col.data(), w);
         last = sy;
     }
     return d;
@@ -293,11 +303,9 @@ void put_scaled(int x, int y, SCRN_BLK *blk, int xlen, int ylen, const unsigned 
         } else {
             const unsigned char *const s = sp + long(sy) * sw;
             if (table)
-                for (int c = 0; c < w; c++)
-                    d[c] = table[s[col[c]]];
+                gather_row(d, s, col, w, table);
             else
-                for (int c = 0; c < w; c++)
-                    d[c] = s[col[c]];
+                gather_row(d, s, col, w);
         }
         last = sy;
         last_row = d;
