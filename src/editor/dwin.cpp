@@ -14,6 +14,7 @@
 #include "objects/edit_object.h"
 #include "objects/property.h"
 #include "objects/write_object_list.h"
+#include "shapes/image.h"
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/dump.h"
@@ -168,6 +169,13 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
 }
 
 DWIN::~DWIN() {
+    // The objects die with the list after this body: none may call back
+    // into the window, and the focus image's grid zone goes first.
+    keyboard_textbox = nullptr;
+    if (IMAGE_OBJECT *i = focus_image) {
+        focus_image = nullptr;
+        i->detach_focus();
+    }
     delete question;
     question = nullptr;
     delete_dialogs();

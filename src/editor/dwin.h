@@ -138,6 +138,7 @@ class DWIN : public CONTROL_FRAME {
     void new_dwin_obj_abort();
     EDIT_OBJECT *new_line(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_image(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_circle(MOUSE *current, MOUSE *previous);

@@ -12,6 +12,8 @@
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
 #include "shapes/arc_edit.h"
+#include "shapes/group.h"
+#include "shapes/image.h"
 #include "shapes/kinds.h"
 #include "toolkit/menu.h"
 #include "toolkit/dwin_object_hooks.h"
@@ -253,8 +255,30 @@ void install_dwin_hooks() {
         if (!w) return;
         void *d = o->get_derived_object();
         if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
-        if (d && d == static_cast<void *>(w->get_focus_image())) w->set_focus_image(nullptr);
+        if (d && d == static_cast<void *>(w->get_focus_image())) {
+            // An image leaving the list takes its grid zone with it.
+            IMAGE_OBJECT *i = w->get_focus_image();
+            w->set_focus_image(nullptr);
+            i->detach_focus();
+        }
     };
+    shape_hooks.get_focus_image = [](DWIN *w) { return w->get_focus_image(); };
+    shape_hooks.set_focus_image = [](DWIN *w, IMAGE_OBJECT *i) { w->set_focus_image(i); };
+    shape_hooks.window_layer_top = [](DWIN *w) {
+        int a = w->get_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_zone_arr()) : -1;
+        int b = w->get_focus_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_focus_zone_arr()) : -1;
+        int top = a > b ? a : b;
+        return top > 0 ? top : 0;
+    };
+    // A group's members open in a window of their own, which hands them
+    // back when it closes.
+    shape_hooks.open_group_window = [](GROUP_OBJECT *g, OBJECT_LIST *copy, int w, int h) {
+        DWIN *win = new DWIN("dwin", copy, w, h, task_func(&GROUP_OBJECT::open_dwin_complete),
+                             task_func(&GROUP_OBJECT::open_dwin_abort), g);
+        win->draw();
+        return win;
+    };
+    shape_hooks.raise_window = [](DWIN *w) { w->set_frame_focus(); };
     shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

@@ -20,6 +20,7 @@
 #include "shapes/circle_edit.h"
 #include "shapes/curve_edit.h"
 #include "shapes/elipse_edit.h"
+#include "shapes/image_edit.h"
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
@@ -111,7 +112,7 @@ void DWIN::install_new_textbox() { note_unbuilt(pending_kinds[1].what); }
 void DWIN::install_new_curve() { install_new_dwin_obj("curve", &DWIN::new_curve); }
 void DWIN::install_new_arc() { install_new_dwin_obj("arc", &DWIN::new_arc); }
 void DWIN::install_new_elipse() { install_new_dwin_obj("elipse", &DWIN::new_elipse); }
-void DWIN::install_new_image() { note_unbuilt(pending_kinds[5].what); }
+void DWIN::install_new_image() { install_new_dwin_obj("image", &DWIN::new_image); }
 
 EDIT_OBJECT *DWIN::new_line(MOUSE *c, MOUSE *) {
     return new LINE_EDIT_OBJECT_NEW_OBJ("Line Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
@@ -124,6 +125,10 @@ EDIT_OBJECT *DWIN::new_rectangle(MOUSE *c, MOUSE *) {
 EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
     return new POLYGON_EDIT_OBJECT_NEW_OBJ("Polygon Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                            default_colour(), 3);
+}
+EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
+    return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         default_colour());
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);

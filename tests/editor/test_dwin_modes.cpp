@@ -200,6 +200,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
         {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
         {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
+        {&DWIN::install_new_image, "image", GRAPHIC_OBJECT_IMAGE},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -237,7 +238,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
 TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_textbox, &DWIN::install_new_image};
+    void (DWIN::*later[])() = {&DWIN::install_new_textbox};
     for (auto f : later)
         (d->*f)();
     EXPECT_EQ(mode_text(), "line");
