@@ -9,7 +9,9 @@
 
 #include "editor/gph_obj.h"
 #include "objects/object_core.h"
+#include "script/code_section.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/custom_menu.h"
 
 class BACKGROUND_DRAW;
 class COMMENT;
@@ -20,9 +22,11 @@ class ROOT_MENU;
 class IMAGE_OBJECT;
 class LOCATOR;
 class PICTURE_FIELD;
+class READ_OBJECT_LIST;
 class SLIDER;
 class TEXTBOX_OBJECT;
 class TITLE_FIELD;
+class WRITE_OBJECT_LIST;
 
 class DWIN : public CONTROL_FRAME {
   public:
@@ -268,6 +272,16 @@ class DWIN : public CONTROL_FRAME {
     // Loads a document after the objects there; 0 when it was read.
     int load_document(const char *name);
 
+    // The code-section table, the procedure table and the custom menu are
+    // shared by every window.  Every save writes a "dwin_param" record for
+    // each that is not empty; a read that has them replaces them once the
+    // whole document has been read.
+    static CODE_SECTION_TABLE code_section_table;
+    static PROC_TABLE proc_table;
+    static CUSTOM_MENU custom_menu;
+    void save_dwin_code_section_table(WRITE_OBJECT_LIST *w);
+    static void *load_dwin_param(READ_OBJECT_LIST *r);
+
     // Shared by all windows.
     static void (DWIN::*current_mode)();
     static EDIT_OBJECT *(DWIN::*new_obj_func)(MOUSE *, MOUSE *);
@@ -420,5 +434,8 @@ extern void (*dwin_font_selector_hook)(DWIN *w);
 // object services, the reader's and the import's window hooks, the
 // background-redraw hooks of the main loop).
 void install_dwin_hooks();
+// Installs the reader's loader of "dwin_param" and its part in every read
+// (after the script's record loaders, whose read hooks it passes on to).
+void install_dwin_param_record_loader();
 
 #endif

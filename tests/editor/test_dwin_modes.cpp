@@ -26,6 +26,7 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
+#include "script/code_section.h"
 #include "shapes/group.h"
 #include "shapes/kinds.h"
 #include "objects/glue_object.h"
@@ -35,6 +36,7 @@
 #include "raster/font.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/file_selector.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_field.h"
@@ -93,6 +95,9 @@ class DwinModesTest : public ::testing::Test {
             install_property_loaders();
             install_glue_loaders();
             install_shape_loaders();
+            install_custom_menu_record_loader();
+            install_code_section_record_loaders();
+            install_dwin_param_record_loader();
             loaders = true;
         }
         if (!DEFAULT_PROPERTY::default_property)
@@ -868,6 +873,116 @@ TEST_F(DwinModesTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
     chmod(sub.c_str(), 0755);
     EXPECT_EQ(r, "error writing to file '" + target + "'|before|1");
     EXPECT_EQ(slurp(target), "old contents");
+}
+
+// ---------------------------------------------------------------- shared tables
+
+// The shared tables emptied before and after each case.
+struct FRESH_TABLES {
+    FRESH_TABLES() { clear(); }
+    ~FRESH_TABLES() { clear(); }
+    static void clear() {
+        DWIN::code_section_table = CODE_SECTION_TABLE();
+        DWIN::proc_table = PROC_TABLE();
+        DWIN::custom_menu = CUSTOM_MENU();
+    }
+};
+
+size_t count_of(const std::string &text, const std::string &word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        n++;
+    return n;
+}
+
+TEST_F(DwinModesTest, SharedTablesTravelInDwinParamRecords) {
+    FRESH_TABLES fresh;
+    TempDir dir;
+    DWIN *d = open();
+    // Empty tables write no record.
+    ASSERT_EQ(d->write_document(dir.file("none.txt").c_str(), DATA_FILE_EXPORT), 0);
+    EXPECT_EQ(count_of(slurp(dir.file("none.txt")), "dwin_param"), 0u);
+
+    DWIN::code_section_table.ref()->append("prolog", "a = 1");
+    DWIN::proc_table.ref()->append("twice", "return 2");
+    DWIN::custom_menu.add_option("Run it");
+    ASSERT_EQ(d->write_document(dir.file("all.txt").c_str(), DATA_FILE_EXPORT), 0);
+    std::string text = slurp(dir.file("all.txt"));
+    EXPECT_EQ(count_of(text, "dwin_param"), 3u);
+    size_t a = text.find("code_section_table ") , b = text.find("proc_table"), c = text.find("custom_menu");
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(c, std::string::npos);
+
+    // Only the procedure table empty: no record of it, and a load keeps the
+    // procedure table the program has.
+    DWIN::proc_table = PROC_TABLE();
+    ASSERT_EQ(d->write_document(dir.file("two.vlm").c_str(), DATA_FILE_NATIVE), 0);
+    FRESH_TABLES::clear();
+    DWIN::proc_table.ref()->append("kept", "return 3");
+    DWIN *e = open();
+    ASSERT_EQ(e->load_document(dir.file("two.vlm").c_str()), 0);
+    ASSERT_EQ(DWIN::code_section_table.ref()->get_len(), 1);
+    // The section text comes back as the lines it was written as.
+    EXPECT_EQ(std::string(DWIN::code_section_table.ref()->get_code("prolog")).substr(0, 6), "a = 1\n");
+    ASSERT_EQ(DWIN::custom_menu.get_len(), 1);
+    EXPECT_STREQ(DWIN::custom_menu.get_option(0), "Run it");
+    ASSERT_EQ(DWIN::proc_table.ref()->get_len(), 1);
+    EXPECT_STREQ(DWIN::proc_table.ref()->get_name(0), "kept");
+}
+
+TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
+    FRESH_TABLES fresh;
+    TempDir dir;
+    DWIN *d = open();
+    d->install_new_line();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 70, y + 30, 1);
+    DWIN::custom_menu.add_option("From the file");
+    ASSERT_EQ(d->write_document(dir.file("a.txt").c_str(), DATA_FILE_EXPORT), 0);
+    std::string good = slurp(dir.file("a.txt"));
+    FRESH_TABLES::clear();
+    DWIN::custom_menu.add_option("Before");
+
+    struct CASE {
+        const char *what;
+        std::string text;
+        const char *report;  // in the error log, or null
+    };
+    size_t cut = good.rfind("[line");
+    ASSERT_NE(cut, std::string::npos);
+    // A known record of a kind no window table has, after the good tables.
+    std::string unknown = good;
+    size_t at = unknown.find("[line");
+    ASSERT_NE(at, std::string::npos);
+    unknown.insert(at, "[dwin_param [line_end 0 ] ]\n");
+    const CASE cases[] = {
+        {"truncated after the tables", good.substr(0, cut + 8), nullptr},
+        {"unknown kind", unknown, "dwin_param type 'line_end' not known"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("bad.txt", c.text);
+        int before = d->get_gph_obj()->get_len();
+        d->load_dialog_launch();
+        enter_name(selector(), dir.file("bad.txt"));
+        testing::internal::CaptureStderr();
+        d->load_dialog_completed(selector());
+        std::string reports = testing::internal::GetCapturedStderr();
+        ASSERT_NE(selector(), nullptr);
+        EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
+                  "error reading from file '" + dir.file("bad.txt") + "'");
+        d->load_dialog_aborted(selector());
+        EXPECT_EQ(d->get_gph_obj()->get_len(), before);
+        ASSERT_EQ(DWIN::custom_menu.get_len(), 1);
+        EXPECT_STREQ(DWIN::custom_menu.get_option(0), "Before");
+        if (c.report) {
+            EXPECT_NE(reports.find(c.report), std::string::npos) << reports;
+        }
+    }
+    // The good document still loads and brings its menu.
+    ASSERT_EQ(d->load_document(dir.file("a.txt").c_str()), 0);
+    EXPECT_STREQ(DWIN::custom_menu.get_option(0), "From the file");
 }
 
 } // namespace
