@@ -365,7 +365,9 @@ TEST_F(ImageEdit, AMovedImageLeavesNoTrailAndFixesIntoAnImageOnTheSameSource) {
     // The band is now (35, 28) to (74, 57).
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-            if (x < 35 || x > 74 || y < 28 || y > 57) ASSERT_EQ(pix(x, y), 0) << x << "," << y;
+            if (x < 35 || x > 74 || y < 28 || y > 57) {
+                ASSERT_EQ(pix(x, y), 0) << x << "," << y;
+            }
     std::vector<unsigned char> shown = snapshot();
     memory_screen(W, H, 0);
     put_block(35, 28, im->get_source().get_image());
