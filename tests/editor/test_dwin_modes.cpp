@@ -35,6 +35,8 @@
 #include "raster/block.h"
 #include "raster/pixel.h"
 #include "raster/font.h"
+#include "shapes/curve.h"
+#include "shapes/line.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/custom_menu.h"
@@ -389,6 +391,40 @@ TEST_F(DwinModesTest, EditDragMovesOnlyWhenConfirmed) {
     EXPECT_EQ(d->get_drawing_changed(), 1);
     EXPECT_EQ(DWIN::get_ed_obj_list()->get_len(), 0);
     EXPECT_EQ(DWIN::result_of_edit->get_len(), 0);
+}
+
+// A double click in edit mode selects the object under it; a curve then
+// shows its control lines, and a second double click hides them.  The
+// curve runs out from the press and back through (100, -100) at its
+// middle: a quarter along it is (75, -75).
+TEST_F(DwinModesTest, ADoubleClickTogglesTheSelectionOfACurve) {
+    DWIN *d = open();
+    d->install_new_curve();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 200;
+    drag(d, x, y, x + 100, y - 100, 1, true);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+    ASSERT_EQ(o->get_type(), GRAPHIC_OBJECT_CURVE);
+    d->install_dwin_edit_obj();
+    for (int round = 0; round < 2; round++) {
+        MOUSE m = at(x + 75, y - 75);
+        m.left = 1;
+        m.left_x = m.x;
+        m.left_y = m.y;
+        call(d, ZE_DRAW_MOUSE_PTR, m);
+        fire(d, ZE_LEFT_BUTTON_PRESSED, m);
+        m.left = 0;
+        fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+        m.left = 1;
+        m.left_cnt = 2;
+        fire(d, ZE_LEFT_BUTTON_2CLICK, m);
+        m.left = 0;
+        fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+        call(d, ZE_ERASE_MOUSE_PTR, m);
+        o = d->get_gph_obj()->get(0);
+        EXPECT_EQ(o->is_connected(), round == 0) << round;
+        EXPECT_EQ(get_curve_object(o)->get_ctl_line1()->is_visible(), round == 0) << round;
+    }
 }
 
 TEST_F(DwinModesTest, ObjectsMovedFromOneWindowLeaveTheRightOnesBehind) {
