@@ -643,4 +643,26 @@ TEST_F(DwinModesTest, TheWindowKeepsOneFocusImageAndLetsItGoWhenItCloses) {
     EXPECT_LT(ZONE_ARR::get_zone_layer_cnt(), layers);
 }
 
+TEST_F(DwinModesTest, AFocusImageTakenIntoAGroupLeavesTheFocusAndItsGridBehind) {
+    DWIN *d = open();
+    d->install_new_image();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 39, y + 29, 1);
+    IMAGE_OBJECT *a = get_image_object(d->get_gph_obj()->get(0));
+    a->launch_use_pen();
+    ASSERT_EQ(d->get_focus_image(), a);
+    ZONE_ARR *grid = a->get_grid_zone_arr();
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    ASSERT_GE(GROUP_OBJECT::register_group(d->get_gph_obj(), d->get_ddev(), x - 5 + ox, y - 5 + oy, x + 50 + ox,
+                                           y + 40 + oy, 0),
+              0);
+    EXPECT_EQ(d->get_focus_image(), nullptr);
+    EXPECT_FALSE(a->has_focus());
+    EXPECT_EQ(ZONE_ARR::find_zone_layer(grid), -1);
+    EXPECT_NE(ZONE::get_zone(x + 10, y + 10), a->get_grid_zone()) << "no press reaches the member";
+    // The group goes with the member inside; nothing points at it.
+    d->get_gph_obj()->delete_item(0);
+    d->draw_all_dwin_objects();
+}
+
 } // namespace
