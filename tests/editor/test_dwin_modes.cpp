@@ -29,6 +29,7 @@
 #include "shapes/arc.h"
 #include "script/code_section.h"
 #include "shapes/group.h"
+#include "shapes/image.h"
 #include "shapes/kinds.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
@@ -1088,6 +1089,106 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
     // The good document still loads and brings its menu.
     ASSERT_EQ(d->load_document(dir.file("a.txt").c_str()), 0);
     EXPECT_STREQ(DWIN::custom_menu.get_option(0), "From the file");
+// ---------------------------------------------------------------- group windows
+
+namespace {
+std::string group_record(GRAPHIC_OBJECT_CORE *g) {
+    TempDir dir;
+    std::string p = dir.file("g.vlm");
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        g->save_object(&w);
+        if (w.finish())
+            return "";
+    }
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace
+
+TEST_F(DwinModesTest, AGroupOpenedInAWindowOfItsOwnComesBackUnchangedWhenClosed) {
+    DWIN *d = open();
+    d->install_new_rectangle();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 60, y + 40, 1);
+    d->install_new_line();
+    drag(d, x + 80, y + 10, x + 150, y + 70, 1);
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    ASSERT_GE(GROUP_OBJECT::register_group(d->get_gph_obj(), d->get_ddev(), x - 5 + ox, y - 5 + oy, x + 160 + ox,
+                                           y + 80 + oy, 0),
+              0);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    GROUP_OBJECT *g = get_group_object(d->get_gph_obj()->get(0));
+    std::string before = group_record(g);
+    ASSERT_FALSE(before.empty());
+    size_t windows = DWIN::all_windows.size();
+    g->open_dwin();
+    ASSERT_EQ(DWIN::all_windows.size(), windows + 1);
+    DWIN *w = DWIN::all_windows.back();
+    EXPECT_EQ(g->get_editing_window(), w);
+    EXPECT_EQ(w->get_gph_obj()->get_len(), 2) << "the window holds copies of the members";
+    EXPECT_EQ(g->get_members()->get_len(), 2);
+    g->open_dwin();  // open already: no second window
+    EXPECT_EQ(DWIN::all_windows.size(), windows + 1);
+    w->close_dwin();
+    EXPECT_EQ(DWIN::all_windows.size(), windows);
+    EXPECT_EQ(g->get_editing_window(), nullptr);
+    EXPECT_EQ(g->get_members()->get_len(), 2);
+    EXPECT_EQ(group_record(g), before);
+}
+
+// ---------------------------------------------------------------- images
+
+TEST_F(DwinModesTest, TheWindowKeepsOneFocusImageAndLetsItGoWhenItCloses) {
+    DWIN *d = open();
+    d->install_new_image();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 39, y + 29, 1);
+    drag(d, x + 100, y, x + 139, y + 29, 1);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    IMAGE_OBJECT *a = get_image_object(d->get_gph_obj()->get(0));
+    IMAGE_OBJECT *b = get_image_object(d->get_gph_obj()->get(1));
+    EXPECT_EQ(a->get_source().get_image()->xlen, 40);
+    int layers = ZONE_ARR::get_zone_layer_cnt();
+    a->launch_use_pen();
+    EXPECT_EQ(d->get_focus_image(), a);
+    ASSERT_NE(a->get_grid_zone(), nullptr);
+    EXPECT_EQ(ZONE::get_zone(x + 10, y + 10), a->get_grid_zone()) << "presses on the picture go to the grid";
+    EXPECT_EQ(ZONE_ARR::get_zone_layer_cnt(), layers + 1);
+    b->send_connect_signal();
+    EXPECT_EQ(d->get_focus_image(), b);
+    EXPECT_EQ(a->get_grid_zone(), nullptr);
+    EXPECT_EQ(ZONE_ARR::get_zone_layer_cnt(), layers + 1) << "one grid layer at a time";
+    // Closing the window with a focus image: the layer goes with it and
+    // nothing calls back into the window.
+    ZONE_ARR *grid = b->get_grid_zone_arr();
+    delete d;
+    EXPECT_EQ(ZONE_ARR::find_zone_layer(grid), -1);
+    EXPECT_LT(ZONE_ARR::get_zone_layer_cnt(), layers);
+}
+
+TEST_F(DwinModesTest, AFocusImageTakenIntoAGroupLeavesTheFocusAndItsGridBehind) {
+    DWIN *d = open();
+    d->install_new_image();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 39, y + 29, 1);
+    IMAGE_OBJECT *a = get_image_object(d->get_gph_obj()->get(0));
+    a->launch_use_pen();
+    ASSERT_EQ(d->get_focus_image(), a);
+    ZONE_ARR *grid = a->get_grid_zone_arr();
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    ASSERT_GE(GROUP_OBJECT::register_group(d->get_gph_obj(), d->get_ddev(), x - 5 + ox, y - 5 + oy, x + 50 + ox,
+                                           y + 40 + oy, 0),
+              0);
+    EXPECT_EQ(d->get_focus_image(), nullptr);
+    EXPECT_FALSE(a->has_focus());
+    EXPECT_EQ(ZONE_ARR::find_zone_layer(grid), -1);
+    EXPECT_NE(ZONE::get_zone(x + 10, y + 10), a->get_grid_zone()) << "no press reaches the member";
+    // The group goes with the member inside; nothing points at it.
+    d->get_gph_obj()->delete_item(0);
+    d->draw_all_dwin_objects();
 }
 
 } // namespace
