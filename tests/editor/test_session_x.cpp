@@ -601,6 +601,168 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
+// The first coordinate of each top-level record of a kind, in order.
+std::vector<double> first_coordinates(const std::string &text, const std::string &kind) {
+    std::vector<double> v;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, kind.size() + 2, "[" + kind + " ") == 0)
+            v.push_back(atof(line.c_str() + kind.size() + 2));
+    return v;
+}
+
+// Grouping by rubber box and by a middle drag, ungrouping, taking a member
+// out, level up and down, three copies in one drag and a delete, each seen
+// in the exported records.
+TEST_P(Session, ModesOnWholeObjects) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 2, 9);  // "Draw" "Rectangle"
+    for (int x : {200, 320, 440})
+        drag(X + x, Y + 200, X + x + 60, Y + 250, 1);
+    if (HasFatalFailure())
+        return;
+    auto exported = [&](const char *name) {
+        file_command(2, name);
+        return read_file(inst_.work + "/" + name);
+    };
+
+    // Level up the first rectangle, then down again.
+    choose(0, 4, 9);
+    drag(X + 230, Y + 200, X + 232, Y + 200, 1);
+    std::vector<double> up = first_coordinates(exported("up"), "rectangle");
+    ASSERT_EQ(up.size(), 3u);
+    EXPECT_LT(up[1], up[0]);
+    EXPECT_LT(up[0], up[2]);
+    choose(0, 5, 9);
+    drag(X + 230, Y + 200, X + 232, Y + 200, 1);
+    std::vector<double> down = first_coordinates(exported("down"), "rectangle");
+    ASSERT_EQ(down.size(), 3u);
+    EXPECT_LT(down[0], down[1]);
+    EXPECT_LT(down[1], down[2]);
+
+    // "Group" by rubber box round the first two; in edit mode a middle
+    // drag round the third groups it and edit mode comes back.
+    choose(0, 6, 9);
+    drag(X + 190, Y + 190, X + 390, Y + 262, 1);
+    choose(0, 0, 9);
+    settle();
+    std::vector<int> edit_status = status_pixels(dump());
+    drag(X + 430, Y + 190, X + 510, Y + 262, 1, 2);
+    // The position field shows where the menus were opened, as before.
+    in_.move(X + 60, Y + 30);
+    settle();
+    EXPECT_EQ(status_pixels(dump()), edit_status) << "back to edit";
+    std::vector<std::string> r = top_records(exported("grouped"));
+    EXPECT_EQ(count_records(r, "group"), 2);
+    EXPECT_EQ(count_records(r, "rectangle"), 0);
+
+    // "Ungroup" the third; "Remove From Group" takes the first out.
+    choose(0, 7, 9);
+    drag(X + 470, Y + 200, X + 471, Y + 200, 1);
+    choose(0, 8, 9);
+    drag(X + 230, Y + 200, X + 231, Y + 200, 1);
+    r = top_records(exported("apart"));
+    EXPECT_EQ(count_records(r, "group"), 1);
+    EXPECT_EQ(count_records(r, "rectangle"), 2);
+
+    // "Copy": three copies of the third in one drag, each where its right
+    // press was; "Delete" takes the last away.
+    choose(0, 2, 9);
+    Dump before = picture_dump();
+    wait_turn();
+    in_.move(X + 470, Y + 200);
+    in_.press(1);
+    for (int y : {290, 360, 430}) {
+        in_.drag_to(X + 470, Y + y, 4);
+        dump();
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        dump();
+        in_.pause_ms(400);
+    }
+    in_.release(1);
+    park();
+    Dump copies = picture_dump();
+    Box b = changed_box(before, copies, 0, 260, copies.width - 1, copies.height - 1);
+    ASSERT_FALSE(b.empty()) << "the copies show";
+    EXPECT_NEAR(b.x1, 440, 3);
+    EXPECT_NEAR(b.y1, 290, 3);
+    EXPECT_NEAR(b.y2, 480, 3);
+    choose(0, 3, 9);
+    drag(X + 470, Y + 430, X + 471, Y + 430, 1);
+    Dump deleted = picture_dump();
+    b = changed_box(copies, deleted);
+    ASSERT_FALSE(b.empty()) << "the deleted copy goes";
+    EXPECT_GE(b.y1, 420);
+    r = top_records(exported("copied"));
+    EXPECT_EQ(count_records(r, "rectangle"), 4);
+    EXPECT_EQ(count_records(r, "group"), 1);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Edit mode reshapes a line's end and moves the whole line, each only when
+// confirmed; a glue point added to a rectangle and deleted again; the
+// locator on and off.
+TEST_P(Session, EditGlueAndLocator) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 0, 9);  // "Draw" "Line"
+    drag(X + 220, Y + 360, X + 320, Y + 360, 1);
+    choose(1, 2, 9);  // "Draw" "Rectangle"
+    drag(X + 400, Y + 200, X + 480, Y + 260, 1);
+    if (HasFatalFailure())
+        return;
+    choose(0, 0, 9);  // "Edit"
+    Dump drawn = picture_dump();
+    drag(X + 320, Y + 360, X + 340, Y + 420, 0);
+    EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0)
+        << "released without the right button";
+    drag(X + 320, Y + 360, X + 340, Y + 420, 1);
+    Dump reshaped = picture_dump();
+    Box b = changed_box(drawn, reshaped);
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.x2, 340, 3);
+    EXPECT_NEAR(b.y2, 420, 3);
+    EXPECT_GE(b.x1, 219);  // the other end stays
+    // Pressed at its middle the whole line moves.
+    drag(X + 280, Y + 390, X + 280, Y + 440, 0);
+    EXPECT_EQ(count_differing(reshaped, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    drag(X + 280, Y + 390, X + 280, Y + 440, 1);
+    Dump moved = picture_dump();
+    Box line = changed_box(drawn, moved, 0, 400, moved.width - 1, moved.height - 1);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.y2, 470, 3);
+    EXPECT_NEAR(line.x1, 220, 3);
+
+    // "Add Glue Point" on the rectangle's left side, then "Delete" on it.
+    choose(0, 1, 9);
+    drag(X + 400, Y + 230, X + 400, Y + 230, 1);
+    std::string text = (file_command(2, "glued"), read_file(inst_.work + "/glued"));
+    EXPECT_NE(text.find("[glue "), std::string::npos) << text;
+    choose(0, 3, 9);
+    drag(X + 400, Y + 230, X + 400, Y + 230, 1);
+    text = (file_command(2, "unglued"), read_file(inst_.work + "/unglued"));
+    EXPECT_EQ(text.find("[glue "), std::string::npos) << text;
+    EXPECT_EQ(count_records(top_records(text), "rectangle"), 1) << "the rectangle stays";
+
+    // "Show locator" twice: it shows, then the screen is as before.
+    Dump plain = dump();
+    choose(7);
+    Dump with = dump();
+    EXPECT_NE(count_differing(plain, with, {0, 0, plain.width - 1, plain.height - 1}), 0) << "the locator shows";
+    // The new locator frame took the focus: a click on the picture gives
+    // it back to the window.
+    click_at(X + 60, Y + 30);
+    choose(7);
+    Dump without = dump();
+    Box wbox{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
+    EXPECT_EQ(count_differing(plain, without, wbox), 0) << "the locator went";
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24),
                          [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
 
