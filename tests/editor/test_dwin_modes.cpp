@@ -26,6 +26,7 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
+#include "shapes/arc.h"
 #include "shapes/kinds.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
@@ -197,6 +198,8 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
+        {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
+        {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -234,14 +237,79 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
 TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_textbox, &DWIN::install_new_curve,
-                               &DWIN::install_new_arc,    &DWIN::install_new_elipse,  &DWIN::install_new_image};
+    void (DWIN::*later[])() = {&DWIN::install_new_textbox, &DWIN::install_new_image};
     for (auto f : later)
         (d->*f)();
     EXPECT_EQ(mode_text(), "line");
     int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
     drag(d, x, y, x + 30, y + 30, 1);
     EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+}
+
+// Arcs and curves take two presses: the left one and the middle one.
+TEST_F(DwinModesTest, ArcsAndCurvesAreDrawnFromTheLeftAndTheMiddlePress) {
+    struct {
+        void (DWIN::*install)();
+        const char *status;
+        GRAPHIC_OBJECT_TYPE type;
+    } cases[] = {{&DWIN::install_new_curve, "curve", GRAPHIC_OBJECT_CURVE},
+                 {&DWIN::install_new_arc, "arc", GRAPHIC_OBJECT_ARC}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        DWIN *d = open();
+        (d->*c.install)();
+        EXPECT_EQ(mode_text(), c.status);
+        int ax = d->get_scrn_x1() + 100, ay = d->get_scrn_y1() + 150;
+        int bx = ax + 120, by = ay, px = ax + 60, py = ay - 50;
+        for (int rights = 0; rights < 2; rights++) {
+            MOUSE m = at(ax, ay);
+            m.left = 1;
+            m.left_x = ax;
+            m.left_y = ay;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            m.x = bx, m.y = by;
+            m.middle = 1;
+            m.middle_x = bx;
+            m.middle_y = by;
+            fire(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+            m.x = px, m.y = py;
+            fire(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+            if (rights) {
+                m.right = 1;
+                fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+                m.right = 0;
+                fire(d, ZE_RIGHT_BUTTON_RELEASED, m);
+            }
+            m.middle = 0;
+            fire(d, ZE_MIDDLE_BUTTON_RELEASED, m);
+            m.left = 0;
+            fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            EXPECT_EQ(d->get_gph_obj()->get_len(), rights);
+        }
+        ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+        GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+        ASSERT_EQ(o->get_type(), c.type);
+        int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+        if (c.type == GRAPHIC_OBJECT_CURVE) {
+            // From the left press to the middle press, through the pointer halfway.
+            EXPECT_EQ(o->distance_to_object(ax + ox, ay + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(bx + ox, by + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(px + ox, py + oy, 8), 0);
+        } else {
+            // Centred on the middle press, from the left press's ray to the
+            // pointer: the start slides to the pointer's distance, 78.
+            ARC_OBJECT *a = get_arc_object(o);
+            EXPECT_NEAR(a->get_xc(), bx + ox, 1);
+            EXPECT_NEAR(a->get_yc(), by + oy, 1);
+            EXPECT_NEAR(a->get_radius(), 78, 1);
+            EXPECT_EQ(a->has_point(px + ox, py + oy), 1);
+            EXPECT_NEAR(a->start_x(), bx + ox - 78, 1);
+            EXPECT_NEAR(a->start_y(), by + oy, 1);
+        }
+        delete d;
+    }
 }
 
 TEST_F(DwinModesTest, CreationDragOutOfThePictureScrollsByTheOvershoot) {
