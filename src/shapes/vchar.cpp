@@ -16,10 +16,7 @@
 #include "raster/font.h"
 #include "settings/err_log.h"
 #include "shapes/circle.h"
-#if __has_include("shapes/curve.h")
 #include "shapes/curve.h"
-#define VELM_HAVE_CURVE 1
-#endif
 #include "shapes/elipse.h"
 #include "shapes/group.h"
 #include "shapes/line.h"
@@ -219,11 +216,9 @@ GRAPHIC_OBJECT_CORE *VCHAR::process_vchar_item(const INIT_OBJECT_ITEM *items, in
         break;
     }
     case ITEM_CURVE: {
-#ifdef VELM_HAVE_CURVE
         CURVE_PROPERTY p(stroke_default);
         o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, &placement_frame, v[0] / w, v[1] / w, v[2] / w,
                              v[3] / w, v[4] / w, v[5] / w, v[6] / w, v[7] / w, &p, nullptr);
-#endif
         break;
     }
     case ITEM_RECTANGLE:
