@@ -420,3 +420,25 @@ TEST_F(TextboxTest, CorpusSeedsRead) {
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(TextboxTest, AGlueIdOffTheFrameIsReportedAndNotJoined) {
+    SHAPE_GLUE saved = shape_glue;
+    static int on_frame;
+    shape_glue.id = [](GLUE_OBJECT *) { return GLUE_POINT_ID(7); };
+    shape_glue.test_rectangle = [](GLUE_OBJECT *, RECTANGLE_OBJECT *) { return on_frame; };
+    TEXTBOX_OBJECT *b = box("glued");
+    GLUE_OBJECT *probe = reinterpret_cast<GLUE_OBJECT *>(b);  // only handed to the hooks
+    struct Case {
+        int glued_to, on, want;
+    } cases[] = {{7, 1, 1}, {7, 0, 0}, {0, 1, 1}, {0, 0, 0}, {9, 1, 1}, {9, 0, 0}};
+    for (const Case &c : cases) {
+        b->set_glued_to(GLUE_POINT_ID(c.glued_to));
+        on_frame = c.on;
+        EXPECT_EQ(b->connected_to_glue_point(probe), c.want) << c.glued_to << " " << c.on;
+        EXPECT_EQ(b->is_touched_by(probe), c.want) << c.glued_to << " " << c.on;
+    }
+    shape_glue = saved;
+    delete b;
+}
+}  // namespace
