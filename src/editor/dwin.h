@@ -141,6 +141,10 @@ class DWIN : public CONTROL_FRAME {
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_textbox(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_circle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_elipse(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_arc(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_curve(MOUSE *current, MOUSE *previous);
 
     // Edit-mode drags.
     void edit_obj_enter_edit_mode(MOUSE *current, MOUSE *previous);

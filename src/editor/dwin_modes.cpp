@@ -16,6 +16,10 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
+#include "shapes/arc_edit.h"
+#include "shapes/circle_edit.h"
+#include "shapes/curve_edit.h"
+#include "shapes/elipse_edit.h"
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
@@ -103,11 +107,11 @@ void DWIN::install_new_line() { install_new_dwin_obj("line", &DWIN::new_line); }
 void DWIN::install_new_rectangle() { install_new_dwin_obj("rectangle", &DWIN::new_rectangle); }
 void DWIN::install_new_polygon() { install_new_dwin_obj("polygon", &DWIN::new_polygon); }
 void DWIN::install_new_glue_point() { install_new_dwin_obj("glue point", &DWIN::new_glue_point); }
-void DWIN::install_new_circle() { note_unbuilt(pending_kinds[0].what); }
+void DWIN::install_new_circle() { install_new_dwin_obj("circle", &DWIN::new_circle); }
 void DWIN::install_new_textbox() { install_new_dwin_obj("textbox", &DWIN::new_textbox); }
-void DWIN::install_new_curve() { note_unbuilt(pending_kinds[2].what); }
-void DWIN::install_new_arc() { note_unbuilt(pending_kinds[3].what); }
-void DWIN::install_new_elipse() { note_unbuilt(pending_kinds[4].what); }
+void DWIN::install_new_curve() { install_new_dwin_obj("curve", &DWIN::new_curve); }
+void DWIN::install_new_arc() { install_new_dwin_obj("arc", &DWIN::new_arc); }
+void DWIN::install_new_elipse() { install_new_dwin_obj("elipse", &DWIN::new_elipse); }
 void DWIN::install_new_image() { note_unbuilt(pending_kinds[5].what); }
 
 EDIT_OBJECT *DWIN::new_line(MOUSE *c, MOUSE *) {
@@ -128,6 +132,24 @@ EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);
+}
+EDIT_OBJECT *DWIN::new_circle(MOUSE *c, MOUSE *) {
+    return new CIRCLE_EDIT_OBJECT_NEW_OBJ("Circle Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+EDIT_OBJECT *DWIN::new_elipse(MOUSE *c, MOUSE *) {
+    return new ELIPSE_EDIT_OBJECT_NEW_OBJ("Elipse Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+// The middle press gives the arc's centre and the left its start; the
+// curve runs from the left press to the middle press.
+EDIT_OBJECT *DWIN::new_arc(MOUSE *c, MOUSE *) {
+    return new ARC_EDIT_OBJECT_NEW_OBJ("Arc Edit Object Valiation", get_ddev(), c->middle_x, c->middle_y, c->left_x,
+                                       c->left_y, default_colour());
+}
+EDIT_OBJECT *DWIN::new_curve(MOUSE *c, MOUSE *) {
+    return new CURVE_EDIT_OBJECT_NEW_OBJ("Curve Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         c->middle_x, c->middle_y, default_colour());
 }
 
 // ---------------------------------------------------------------- menus

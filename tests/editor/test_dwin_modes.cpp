@@ -26,8 +26,13 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
+#include "shapes/arc.h"
 #include "shapes/kinds.h"
 #include "shapes/textbox.h"
+#include "shapes/vchar.h"
+#include "raster/font.h"
+#include "raster/palette.h"
+#include "objects/read_object_list.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/file_selector.h"
@@ -91,6 +96,17 @@ class DwinModesTest : public ::testing::Test {
         }
         if (!DEFAULT_PROPERTY::default_property)
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        // The vector font of text boxes, with the bitmap fonts it falls
+        // back to at small sizes.
+        static bool fonts = false;
+        if (!fonts) {
+            install_raster_record_loaders();
+            delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+            init_vector_font();
+            dwin_vchar_font_name = [](int id) { return VCHAR::get_font_name(vchar_font_id(id)); };
+            dwin_vchar_scale = [](int scale) { VCHAR::scale_vchar(scale); };
+            fonts = true;
+        }
     }
     void SetUp() override {
         init_memory_screen(W, H);
@@ -198,6 +214,8 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
+        {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
+        {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
         {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
     };
     for (const CREATION_CASE &c : cases) {
@@ -236,8 +254,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
 TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_curve, &DWIN::install_new_arc,
-                               &DWIN::install_new_elipse, &DWIN::install_new_image};
+    void (DWIN::*later[])() = {&DWIN::install_new_image};
     for (auto f : later)
         (d->*f)();
     EXPECT_EQ(mode_text(), "line");
@@ -262,6 +279,7 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
     b->send_connect_signal();
     EXPECT_EQ(d->get_keyboard_textbox(), b);
     EXPECT_EQ(d->get_zone()->get_char_received_param(), static_cast<void *>(b));
+    EXPECT_EQ(std::string(font_id_status->get_text()).substr(0, 11), "very small ") << "the font field names font 2";
     MOUSE m = at(x + 10, y + 10);
     for (int key : {335, (int)'o', (int)'k'}) {
         m.key = key;
@@ -282,6 +300,72 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
         << "the font field is cleared";
     m.key = 'x';
     call(d, ZE_CHAR_RECEIVED, m);  // nothing to type into
+}
+
+// Arcs and curves take two presses: the left one and the middle one.
+TEST_F(DwinModesTest, ArcsAndCurvesAreDrawnFromTheLeftAndTheMiddlePress) {
+    struct {
+        void (DWIN::*install)();
+        const char *status;
+        GRAPHIC_OBJECT_TYPE type;
+    } cases[] = {{&DWIN::install_new_curve, "curve", GRAPHIC_OBJECT_CURVE},
+                 {&DWIN::install_new_arc, "arc", GRAPHIC_OBJECT_ARC}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        DWIN *d = open();
+        (d->*c.install)();
+        EXPECT_EQ(mode_text(), c.status);
+        int ax = d->get_scrn_x1() + 100, ay = d->get_scrn_y1() + 150;
+        int bx = ax + 120, by = ay, px = ax + 60, py = ay - 50;
+        for (int rights = 0; rights < 2; rights++) {
+            MOUSE m = at(ax, ay);
+            m.left = 1;
+            m.left_x = ax;
+            m.left_y = ay;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            m.x = bx, m.y = by;
+            m.middle = 1;
+            m.middle_x = bx;
+            m.middle_y = by;
+            fire(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+            m.x = px, m.y = py;
+            fire(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+            if (rights) {
+                m.right = 1;
+                fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+                m.right = 0;
+                fire(d, ZE_RIGHT_BUTTON_RELEASED, m);
+            }
+            m.middle = 0;
+            fire(d, ZE_MIDDLE_BUTTON_RELEASED, m);
+            m.left = 0;
+            fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            EXPECT_EQ(d->get_gph_obj()->get_len(), rights);
+        }
+        ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+        GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+        ASSERT_EQ(o->get_type(), c.type);
+        int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+        if (c.type == GRAPHIC_OBJECT_CURVE) {
+            // From the left press to the middle press, through the pointer halfway.
+            EXPECT_EQ(o->distance_to_object(ax + ox, ay + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(bx + ox, by + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(px + ox, py + oy, 8), 0);
+        } else {
+            // Centred on the middle press, from the left press's ray to the
+            // pointer: the start slides to the pointer's distance, 78.
+            ARC_OBJECT *a = get_arc_object(o);
+            EXPECT_NEAR(a->get_xc(), bx + ox, 1);
+            EXPECT_NEAR(a->get_yc(), by + oy, 1);
+            EXPECT_NEAR(a->get_radius(), 78, 1);
+            EXPECT_EQ(a->has_point(px + ox, py + oy), 1);
+            EXPECT_NEAR(a->start_x(), bx + ox - 78, 1);
+            EXPECT_NEAR(a->start_y(), by + oy, 1);
+        }
+        delete d;
+    }
 }
 
 TEST_F(DwinModesTest, CreationDragOutOfThePictureScrollsByTheOvershoot) {

@@ -10,7 +10,7 @@
 #include "objects/edit_object.h"
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
-#include "shapes/shape_support.h"
+#include "shapes_vchar_support.h"
 #include "shapes/textbox.h"
 #include "shapes/textbox_edit.h"
 #include "settings/err_log.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class TextboxTest : public ShapeTest {
+class TextboxTest : public VcharTest {
   protected:
     TEXTBOX_OBJECT *box(const char *text, int x1 = 10, int y1 = 10, int x2 = 120, int y2 = 60, DDEV *d = nullptr) {
         TEXTBOX_PROPERTY p;
