@@ -7,6 +7,7 @@
 
 #include "editor/command_line.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/gph_obj.h"
 #include "editor/init_velm.h"
 #include "editor/object_colour.h"
@@ -166,6 +167,7 @@ int velm_main(int argc, char **argv, char **envp) {
     init_vector_font();
     dwin_vchar_font_name = [](int id) { return VCHAR::get_font_name(vchar_font_id(id)); };
     dwin_vchar_scale = [](int scale) { VCHAR::scale_vchar(scale); };
+    install_font_selector();
     install_custom_menu_record_loader();
     install_change_level_dialog();
     install_code_section_record_loaders();

@@ -2,6 +2,7 @@
 // pixels, bitmap fallback, the set list, text updates and the cursor.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
 #include "raster/box.h"
+#include "raster/xwin.h"
 #include "raster/font.h"
 #include "settings/db.h"
 #include "settings/settings_test_util.h"
@@ -447,3 +451,88 @@ TEST_F(VcharTest, TheShippedConfigurationHasEveryFallbackFont) {
         EXPECT_GE(BIT_MAPPED_FONT_LIST::all_fonts.get_id(vchar_fallback_fonts[i].name), 0);
 }
 
+
+namespace {
+
+// Counts what reaches the window.
+class COUNTING_BACKEND : public XWIN_BACKEND {
+  public:
+    int requests = 0;
+    XWIN_KIND kind() const override { return XWIN_NULL; }
+    void draw_points(const XWIN_POINT *, int, int) override { requests++; }
+    void draw_buffer_points(const XWIN_POINT *, int) override { requests++; }
+    void draw_run(int, int, int, int, int) override { requests++; }
+    void fill_rect(int, int, int, int, int) override { requests++; }
+    void put_pixels(const unsigned char *, int, int, int, int, int) override { requests++; }
+    void store_colours(int, int, const unsigned char (*)[3]) override {}
+    void define_cursor(unsigned long) override {}
+};
+
+// Records the strokes a page would print.
+class STROKE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit STROKE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_line(float x1, float y1, float x2, float y2, int colour, int thickness) override {
+        lines.push_back({x1, y1, x2, y2, (float)colour, (float)thickness});
+    }
+    void draw_curve(float x1, float y1, float, float, float, float, float x4, float y4, int colour,
+                    int thickness) override {
+        curves.push_back({x1, y1, x4, y4, (float)colour, (float)thickness});
+    }
+    void draw_rectangle(float, float, float, float, int, int) override { rectangles++; }
+    std::vector<std::array<float, 6>> lines, curves;
+    int rectangles = 0;
+};
+
+}  // namespace
+
+TEST_F(VcharTest, AStringCostsABoundedNumberOfWindowRequests) {
+    std::string text(80, 'M');
+    for (long size : {100L, 40L}) {
+        VCHAR::scale_vchar(size);
+        memory_screen(W, H, 0);
+        XWIN_BACKEND *saved = xwin_backend;
+        COUNTING_BACKEND counting;
+        xwin_backend = &counting;
+        SCREEN_MAP m = get_screen_map();
+        m.is_screen = 1;
+        set_screen_map(m);
+        VCHAR::write_str(0, 0, 0, (text + "\n" + text).c_str(), 15, 1);
+        VCHAR::write_str_update(0, 0, 0, "MAM", "MMM", 15, 0, 1);
+        xwin_backend = saved;
+        EXPECT_LE(counting.requests, 2) << "size " << size;
+        EXPECT_GE(counting.requests, 1) << "size " << size;
+    }
+}
+
+TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
+    VCHAR::scale_vchar(100);
+    RASTER_C8 r;
+    STROKE_RECORD page(&r);
+    DDEV d;
+    d.scale = 100;
+    VCHAR::pwrite_str(&page, &d, 0, 200, 100, "A\nA", 7, 2);
+    ASSERT_EQ(page.lines.size(), 10u);
+    // The cell is built as wide as the widest advance plus one pixel of the
+    // placement frame (1/100), so the strokes are 1.04 times the table's.
+    const float k = (0.25f + 0.01f) / 0.25f;
+    const float first[4] = {0.03f, 0.16f, 0.08f, 0.0f};
+    for (int line = 0; line < 2; line++) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        const std::array<float, 6> &s = page.lines[line * 5];
+        float y0 = 1.0f + line * 0.448f;
+        EXPECT_NEAR(s[0], 2.0f + first[0] * k, 1e-4);
+        EXPECT_NEAR(s[1], y0 + first[1] * k, 1e-4);
+        EXPECT_NEAR(s[2], 2.0f + first[2] * k, 1e-4);
+        EXPECT_NEAR(s[3], y0 + first[3] * k, 1e-4);
+        EXPECT_EQ(s[4], 7);
+        EXPECT_EQ(s[5], 2);
+    }
+    EXPECT_EQ(page.rectangles, 0) << "the cells do not print";
+    // Curves print as curves, advancing by the glyph's width.
+    STROKE_RECORD page2(&r);
+    VCHAR::pwrite_str(&page2, &d, 0, 0, 0, "Mo", 15, 1);
+    ASSERT_EQ(page2.curves.size(), 2u);
+    EXPECT_NEAR(page2.curves[0][0], 0.25f + 0.115f * k, 1e-4);
+    EXPECT_NEAR(page2.curves[0][1], 0.16f * k, 1e-4);
+}
