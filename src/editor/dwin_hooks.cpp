@@ -5,6 +5,7 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/shell.h"
 #include "editor/status_display.h"
 #include "objects/cat_selector.h"
@@ -268,5 +269,15 @@ void install_dwin_hooks() {
     textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return w->get_keyboard_textbox(); };
     textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { w->set_keyboard_textbox(t); };
     textbox_window_hooks.drawing_changed = [](DWIN *w) { w->set_drawing_changed(1); };
+    // The font chosen in the font selector goes to the typing box.
+    font_selector_change_textbox_font = [](DWIN *w, int font) {
+        TEXTBOX_OBJECT *t = w->get_keyboard_textbox();
+        if (!t)
+            return;
+        w->push_clip_region();
+        t->send_change_font_signal(font);
+        pop_clip_region();
+        w->set_drawing_changed(1);
+    };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

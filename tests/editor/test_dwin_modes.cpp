@@ -16,6 +16,7 @@
 
 #include "editor/comment_dialog.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/dwin_kinds.h"
 #include "editor/status_display.h"
 #include "editor/background_draw.h"
@@ -287,6 +288,11 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
     }
     EXPECT_STREQ(b->get_text(), "Textboxok");
     EXPECT_EQ(d->get_drawing_changed(), 1) << "typing is a change to save";
+
+    // The font selector's choice goes to the typing box.
+    ASSERT_NE(font_selector_change_textbox_font, nullptr);
+    font_selector_change_textbox_font(d, 0);
+    EXPECT_EQ(b->get_font_id(), 0);
 
     // Another window taking the frame focus gets no handler naming the box.
     DWIN *other = open();
