@@ -144,6 +144,7 @@ class DWIN : public CONTROL_FRAME {
     EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_image(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_textbox(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_circle(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_elipse(MOUSE *current, MOUSE *previous);

@@ -5,6 +5,7 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/shell.h"
 #include "editor/status_display.h"
 #include "objects/cat_selector.h"
@@ -15,6 +16,7 @@
 #include "shapes/group.h"
 #include "shapes/image.h"
 #include "shapes/kinds.h"
+#include "shapes/textbox.h"
 #include "toolkit/menu.h"
 #include "toolkit/dwin_object_hooks.h"
 #include "toolkit/toolkit_hooks.h"
@@ -254,6 +256,10 @@ void install_dwin_hooks() {
         DWIN *w = window_of(o);
         if (!w) return;
         void *d = o->get_derived_object();
+        // A typing box gives up the zone's character handler too, which
+        // would otherwise go on pointing at an object the window lost.
+        if (TEXTBOX_OBJECT *t = w->get_keyboard_textbox())
+            if (d && d == static_cast<void *>(t)) t->unset_keyboard_focus();
         if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
         if (d && d == static_cast<void *>(w->get_focus_image())) {
             // An image leaving the list takes its grid zone with it.
@@ -280,5 +286,22 @@ void install_dwin_hooks() {
     };
     shape_hooks.raise_window = [](DWIN *w) { w->set_frame_focus(); };
     shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
+
+    // The keyboard of the window's text boxes.
+    textbox_window_hooks.zone = [](DWIN *w) { return w->get_zone(); };
+    textbox_window_hooks.display_font = [](DWIN *w, int id) { w->display_current_font_id(id); };
+    textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return w->get_keyboard_textbox(); };
+    textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { w->set_keyboard_textbox(t); };
+    textbox_window_hooks.drawing_changed = [](DWIN *w) { w->set_drawing_changed(1); };
+    // The font chosen in the font selector goes to the typing box.
+    font_selector_change_textbox_font = [](DWIN *w, int font) {
+        TEXTBOX_OBJECT *t = w->get_keyboard_textbox();
+        if (!t)
+            return;
+        w->push_clip_region();
+        t->send_change_font_signal(font);
+        pop_clip_region();
+        w->set_drawing_changed(1);
+    };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

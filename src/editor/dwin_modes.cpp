@@ -24,6 +24,7 @@
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
+#include "shapes/textbox_edit.h"
 #include "toolkit/menu.h"
 #include "toolkit/slider.h"
 #include "toolkit/zone.h"
@@ -44,17 +45,6 @@ void report_mode(const char *name) {
     if (dwin_mode_status)
         dwin_mode_status->report(name);
 }
-
-// The kinds whose objects are not in this version yet: their modes are
-// routed here until their edit objects exist.
-struct PENDING_KIND {
-    const char *option;
-    const char *what;
-};
-const PENDING_KIND pending_kinds[] = {
-    {"Circle", "drawing circles"}, {"Textbox", "drawing text boxes"}, {"Curve", "drawing curves"},
-    {"Arc", "drawing arcs"},       {"Elipse", "drawing elipses"},     {"Image", "drawing images"},
-};
 
 void note_unbuilt(const char *what) {
     // Each missing command is noted once; a user may choose it often.
@@ -110,7 +100,7 @@ void DWIN::install_new_rectangle() { install_new_dwin_obj("rectangle", &DWIN::ne
 void DWIN::install_new_polygon() { install_new_dwin_obj("polygon", &DWIN::new_polygon); }
 void DWIN::install_new_glue_point() { install_new_dwin_obj("glue point", &DWIN::new_glue_point); }
 void DWIN::install_new_circle() { install_new_dwin_obj("circle", &DWIN::new_circle); }
-void DWIN::install_new_textbox() { note_unbuilt(pending_kinds[1].what); }
+void DWIN::install_new_textbox() { install_new_dwin_obj("textbox", &DWIN::new_textbox); }
 void DWIN::install_new_curve() { install_new_dwin_obj("curve", &DWIN::new_curve); }
 void DWIN::install_new_arc() { install_new_dwin_obj("arc", &DWIN::new_arc); }
 void DWIN::install_new_elipse() { install_new_dwin_obj("elipse", &DWIN::new_elipse); }
@@ -131,6 +121,10 @@ EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
 EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
     return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                          default_colour());
+}
+EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
+    return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
+                                           default_colour());
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);

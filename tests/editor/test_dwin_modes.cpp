@@ -16,6 +16,7 @@
 
 #include "editor/comment_dialog.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/dwin_kinds.h"
 #include "editor/status_display.h"
 #include "editor/background_draw.h"
@@ -38,6 +39,10 @@
 #include "raster/font.h"
 #include "shapes/curve.h"
 #include "shapes/line.h"
+#include "shapes/textbox.h"
+#include "shapes/vchar.h"
+#include "raster/palette.h"
+#include "objects/read_object_list.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/custom_menu.h"
@@ -106,6 +111,17 @@ class DwinModesTest : public ::testing::Test {
         }
         if (!DEFAULT_PROPERTY::default_property)
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        // The vector font of text boxes, with the bitmap fonts it falls
+        // back to at small sizes.
+        static bool fonts = false;
+        if (!fonts) {
+            install_raster_record_loaders();
+            delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+            init_vector_font();
+            dwin_vchar_font_name = [](int id) { return VCHAR::get_font_name(vchar_font_id(id)); };
+            dwin_vchar_scale = [](int scale) { VCHAR::scale_vchar(scale); };
+            fonts = true;
+        }
     }
     void SetUp() override {
         init_memory_screen(W, H);
@@ -217,6 +233,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
         {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
         {&DWIN::install_new_image, "image", GRAPHIC_OBJECT_IMAGE},
+        {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -251,16 +268,48 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
     }
 }
 
-TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
+// The window's keyboard: a box that types holds the zone's character
+// handler and the font field; keys reach it through the zone; a box
+// deleted or grouped away leaves neither behind.
+TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
     DWIN *d = open();
-    d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_textbox};
-    for (auto f : later)
-        (d->*f)();
-    EXPECT_EQ(mode_text(), "line");
-    int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
-    drag(d, x, y, x + 30, y + 30, 1);
-    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+    d->install_new_textbox();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 120, y + 60, 1);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    TEXTBOX_OBJECT *b = get_textbox_object(d->get_gph_obj()->get(0));
+    EXPECT_STREQ(b->get_text(), "Textbox");
+    d->set_drawing_changed(0);
+
+    b->send_connect_signal();
+    EXPECT_EQ(d->get_keyboard_textbox(), b);
+    EXPECT_EQ(d->get_zone()->get_char_received_param(), static_cast<void *>(b));
+    EXPECT_EQ(std::string(font_id_status->get_text()).substr(0, 11), "very small ") << "the font field names font 2";
+    MOUSE m = at(x + 10, y + 10);
+    for (int key : {335, (int)'o', (int)'k'}) {
+        m.key = key;
+        call(d, ZE_CHAR_RECEIVED, m);
+    }
+    EXPECT_STREQ(b->get_text(), "Textboxok");
+    EXPECT_EQ(d->get_drawing_changed(), 1) << "typing is a change to save";
+
+    // The font selector's choice goes to the typing box.
+    ASSERT_NE(font_selector_change_textbox_font, nullptr);
+    font_selector_change_textbox_font(d, 0);
+    EXPECT_EQ(b->get_font_id(), 0);
+
+    // Another window taking the frame focus gets no handler naming the box.
+    DWIN *other = open();
+    EXPECT_EQ(other->get_zone()->get_char_received_param(), nullptr);
+    delete other;
+
+    d->get_gph_obj()->delete_item(0);
+    EXPECT_EQ(d->get_keyboard_textbox(), nullptr);
+    EXPECT_EQ(d->get_zone()->get_char_received_param(), nullptr);
+    EXPECT_EQ(std::string(font_id_status->get_text()).find_first_not_of(' '), std::string::npos)
+        << "the font field is cleared";
+    m.key = 'x';
+    call(d, ZE_CHAR_RECEIVED, m);  // nothing to type into
 }
 
 // Arcs and curves take two presses: the left one and the middle one.
