@@ -120,6 +120,30 @@ void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::COR
     w->set_window_dirty();
 }
 
+// The standard options of the objects' own menus; "edit object" puts the
+// window the object is drawn in into edit mode.
+void edit_in_window(void *o) {
+    if (DWIN *w = window_of(static_cast<GRAPHIC_OBJECT_CORE *>(o)))
+        w->install_dwin_edit_obj();
+}
+
+MENU_OPT *object_menu_option(GRAPHIC_OBJECT_CORE *o, int which) {
+    switch (which) {
+    case OBJECT_OPTION_EDIT:
+        return new EXEC_FUNC("edit object", edit_in_window, o);
+    case OBJECT_OPTION_SELECT:
+        return new EXEC_FUNC("select object", task_func(&GRAPHIC_OBJECT_CORE::select_object), o);
+    case OBJECT_OPTION_DELETE:
+        return new EXEC_FUNC("delete object", task_func(&GRAPHIC_OBJECT_CORE::delete_object), o);
+    case OBJECT_OPTION_COLOUR:
+        return new EXEC_FLOAT_FUNC("change colour", task_func(&GRAPHIC_OBJECT_CORE::change_object_colour), o);
+    case OBJECT_OPTION_LEVEL:
+        return new EXEC_FLOAT_FUNC("level", task_func(&GRAPHIC_OBJECT_CORE::change_level), o);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void install_dwin_hooks() {
@@ -150,6 +174,7 @@ void install_dwin_hooks() {
         w->set_window_dirty();
     };
 
+    object_core_services.make_object_menu_option = object_menu_option;
     object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
         ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
         if (!desc || !now)
