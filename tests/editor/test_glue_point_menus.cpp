@@ -1,5 +1,6 @@
 // The glue point menus in a drawing window on a memory screen: a right
-// press on a glue point of an object opens the glue point's own menu,
+// press on a glue point (added in the window's glue mode) of an object
+// opens the glue point's own menu,
 // whose "delete object" takes the glue point off its host; a free glue
 // point's menu has the group and level options and deletes it from the
 // drawing; each menu's options run on their object.
@@ -167,21 +168,17 @@ class GluePointMenus : public ::testing::Test {
     }
 
     // A rectangle drawn in the window with one glue point on the middle
-    // of its top side, added as the window's glue mode adds one.
+    // of its top side, added in the window's glue mode.
     GRAPHIC_OBJECT_CORE *rectangle_with_glue_point(GLUE_OBJECT *&g) {
         d->install_new_rectangle();
         drag(rx, ry, rx + 80, ry + 60);
         EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
         GRAPHIC_OBJECT_CORE *r = d->get_gph_obj()->get(0);
-        DDEV *f = d->get_ddev();
-        GLUE_POINT_POSITION p = r->map_glue_points(rx + 40 + f->x_origin, ry + f->y_origin);
-        EXPECT_TRUE(p.valid);
-        g = new GLUE_OBJECT(glue_object_guard, f, p.x, p.y, -1, new GLUE_PROPERTY(DEFAULT_PROPERTY::default_property),
-                            1, 0);
-        g->reregister_object();
-        g->get_property()->set_colour(5);
-        r->attach_glue_point(g);
-        g->dwin_draw();
+        d->install_dwin_glue_obj();
+        drag(rx + 40, ry, rx + 40, ry);
+        d->install_new_rectangle();
+        EXPECT_EQ(r->get_glue_point_cnt(), 1);
+        g = r->get_glue_point_cnt() == 1 ? r->get_glue_point(0) : nullptr;
         return r;
     }
 
@@ -197,7 +194,7 @@ TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     ry = d->get_scrn_y1() + 150;
     GLUE_OBJECT *g = nullptr;
     GRAPHIC_OBJECT_CORE *r = rectangle_with_glue_point(g);
-    ASSERT_EQ(r->get_glue_point_cnt(), 1);
+    ASSERT_NE(g, nullptr);
     GLUE_POINT_ID id = g->get_glue_point_id();
     int gx = g->get_x1() - d->get_ddev()->x_origin, gy = g->get_y1() - d->get_ddev()->y_origin;
     EXPECT_GT(mark_pixels(gx, gy, 5), 0) << "the mark shows";
