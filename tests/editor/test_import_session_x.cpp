@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/startup_support.h"
+#include "editor/session_x_support.h"
 #include "support/run_program.h"
-#include "support/xinput.h"
-#include "support/xvfb.h"
 
 using namespace startup;
+using namespace session_x;
 
 namespace {
 
@@ -53,133 +52,14 @@ std::string source_ppm() {
     return s;
 }
 
-Box changed_box(const Dump &a, const Dump &b, const Box &in) {
-    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            if (a.at(x, y) != b.at(x, y)) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
-// The centre of row i of n in a menu whose frame is the box.
-int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
-
-class ImportSession : public ::testing::TestWithParam<int> {
+class ImportSession : public session_x::Session {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
         // The converters of the program live beside it.
         std::string conv = std::string(VELM_LAUNCH_DIR) + "/ppmtovlm";
         write_file(inst_.launch + "/ppmtovlm", read_file(conv));
         chmod((inst_.launch + "/ppmtovlm").c_str(), 0755);
-        std::string ini = read_file(inst_.launch + "/velm.ini");
-        init_ = scope_values(ini, "init_velm");
-        dw_ = scope_values(ini, "dwin");
-        fsel_ = scope_values(ini, "file_sel");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
-        ASSERT_TRUE(in_.ok());
-        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
-        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
-            in_.pause_ms(10);
-        for (int i = 0; i < 2; i++) {
-            dump();
-            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
-                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
-        }
-        base_ = dump();
-    }
-    Dump dump() {
-        in_.key(XK_l, true);
-        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
-        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
-        last_ = std::chrono::steady_clock::now();
-        return d;
-    }
-    // Presses of one button at least 400 ms apart: closer ones are double
-    // clicks.
-    void wait_turn() {
-        auto since = std::chrono::steady_clock::now() - last_;
-        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        if (ms > 0)
-            in_.pause_ms(ms);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.click(1);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void type(const std::string &text) {
-        for (char c : text) {
-            if (c >= 'a' && c <= 'z')
-                in_.key(XK_a + (c - 'a'));
-            else if (c >= '0' && c <= '9')
-                in_.key(XK_0 + (c - '0'));
-            else if (c == '.')
-                in_.key(XK_period);
-        }
-    }
-    Box picture() const {
-        int x1 = dw_.at("x1") + dw_.at("scrn_x"), y1 = dw_.at("y1") + dw_.at("scrn_y");
-        return {x1, y1, x1 + dw_.at("scrn_xlen") - 1, y1 + dw_.at("scrn_ylen") - 1};
-    }
-    Box open_draw_window() {
-        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
-        EXPECT_FALSE(root.empty());
-        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
-        dump();
-        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
-        Dump open = dump();
-        Box sub = ink_box(open, 0, 700, root.y2 + 1, open.width - 1, open.height - 1);
-        EXPECT_FALSE(sub.empty());
-        click_at(sub.x1 + 20, row_y(sub, 0, 5));
-        dump();
-        return picture();
-    }
-    // "File" "Load" from the window menu opened at (x, y), the name typed
-    // into the file selector and Return.
-    void load_through_the_selector(int x, int y, const std::string &name) {
-        wait_turn();
-        in_.move(x, y);
-        Dump before = dump();
-        in_.press(3);
-        in_.pause_ms(50);
-        in_.release(3);
-        Dump menu = dump();
-        Box m = changed_box(before, menu, {x - 20, y - 20, x + 200, picture().y2});
-        ASSERT_FALSE(m.empty()) << "the window menu opens";
-        in_.move(m.x1 + 10, row_y(m, 9, 14));
-        Dump on_file = dump();
-        in_.move(m.x2 - 8, row_y(m, 9, 14));
-        Dump file_open = dump();
-        Box fs = changed_box(on_file, file_open,
-                             {m.x2 + 1, 80, std::min(file_open.width - 1, m.x2 + 250), picture().y2});
-        ASSERT_FALSE(fs.empty()) << "the file submenu opens; menu " << m.x1 << "," << m.y1 << " " << m.x2 << "," << m.y2;
-        click_at(fs.x1 + 20, row_y(fs, 0, 5));
-        dump();
-        click_at(50 + fsel_["fname_txtfld_x"] + 40, 50 + fsel_["fname_txtfld_y"] + fsel_["fname_txtfld_ylen"] / 2);
-        // The field starts with the filter pattern of the file kind.
-        for (int i = 0; i < 16; i++)
-            in_.key(XK_BackSpace);
-        type(name);
-        in_.key(XK_Return);
-    }
-    // The window repaints at idle time: dumps until the region differs
-    // from `from` and two dumps in a row agree.
-    Dump settled(const Dump &from, const Box &region) {
-        Dump now = dump(), prev;
-        for (int i = 0; i < 50 && (prev.px != now.px || changed_box(from, now, region).empty()); i++) {
-            in_.pause_ms(100);
-            prev = now;
-            now = dump();
-        }
-        return now;
+        session_x::Session::SetUp();
     }
     // The colour the X server shows at each pixel of the window, as
     // 0xRRGGBB with 8 bits a component.
@@ -217,7 +97,7 @@ class ImportSession : public ::testing::TestWithParam<int> {
     void loads_and_shows(const std::string &name) {
         Box pic = open_draw_window();
         Dump empty = dump();
-        load_through_the_selector(pic.x1 + 100, pic.y1 + 40, name);
+        file_command(pic.x1 + 100, pic.y1 + 40, FILE_LOAD, name);
         if (HasFatalFailure())
             return;
         in_.move(pic.x2 - 10, pic.y2 - 10);
@@ -291,15 +171,6 @@ class ImportSession : public ::testing::TestWithParam<int> {
         write_file(inst_.work + "/" + out, r.out);
         return true;
     }
-
-    XvfbServer x_{GetParam()};
-    Install inst_;
-    XProgram prog_;
-    XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_, fsel_;
-    int dumps_ = 0;
-    std::chrono::steady_clock::time_point last_{};
-    Dump base_;
 };
 
 TEST_P(ImportSession, APalettePngShowsItsPixels) {
@@ -318,7 +189,6 @@ TEST_P(ImportSession, AGifShowsItsPixels) {
     loads_and_shows("pic.gif");
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ImportSession, ::testing::Values(8, 24),
-                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, ImportSession, ::testing::Values(8, 24), depth_name);
 
 }  // namespace
