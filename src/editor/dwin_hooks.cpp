@@ -7,6 +7,8 @@
 #include "editor/dwin.h"
 #include "editor/shell.h"
 #include "objects/cat_selector.h"
+#include "objects/edit_object.h"
+#include "objects/glue_object.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
@@ -175,6 +177,16 @@ void install_dwin_hooks() {
     };
 
     object_core_services.make_object_menu_option = object_menu_option;
+    // A glue point moved in a drag offers itself to every object of the
+    // window that shows it, so that the ends glued to it come along.
+    edit_object_services.window_object_list = [](DDEV *f) -> GPH_OBJ * {
+        return f && f->dwin ? f->dwin->get_gph_obj() : nullptr;
+    };
+    glue_connection_hooks.for_each_object = [](GPH_OBJ *g, void (*fn)(GRAPHIC_OBJECT_CORE *, void *), void *c) {
+        for (int i = 0; g && i < g->get_len(); i++)
+            if (GRAPHIC_OBJECT_CORE *o = g->get(i))
+                fn(o, c);
+    };
     object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
         ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
         if (!desc || !now)

@@ -80,8 +80,8 @@ class Session : public ::testing::TestWithParam<int> {
     // `from` and two dumps in a row agree.
     Dump settled(const Dump &from, const Box &region) {
         Dump now = dump(), prev;
-        for (int i = 0; i < 50 && (prev.px != now.px || changed_box(from, now, region).empty()); i++) {
-            in_.pause_ms(100);
+        for (int i = 0; i < 100 && (prev.px != now.px || changed_box(from, now, region).empty()); i++) {
+            in_.pause_ms(20);
             prev = now;
             now = dump();
         }
@@ -125,7 +125,8 @@ class Session : public ::testing::TestWithParam<int> {
         dump();
         in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
         Dump open = dump();
-        Box sub = startup::ink_box(open, 0, 700, root.y2 + 1, open.width - 1, open.height - 1);
+        // Below the root menu, above the status fields at the bottom.
+        Box sub = startup::ink_box(open, 0, 700, root.y2 + 1, open.width - 1, root.y2 + 300);
         EXPECT_FALSE(sub.empty());
         click_at(sub.x1 + 20, row_y(sub, 0, 5));
         dump();

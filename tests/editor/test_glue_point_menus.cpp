@@ -24,6 +24,7 @@
 #include "raster/xwin.h"
 #include "settings/db.h"
 #include "shapes/kinds.h"
+#include "shapes/line.h"
 #include "toolkit/change_level_dialog.h"
 #include "toolkit/menu.h"
 #include "toolkit/zone.h"
@@ -121,6 +122,30 @@ class GluePointMenus : public ::testing::Test {
         send(ZE_RIGHT_BUTTON_RELEASED, bx, by);
         cur.left = 0;
         send(ZE_LEFT_BUTTON_RELEASED, bx, by);
+    }
+    // A drag as the event pump gives it: every turn erases the pointer
+    // first and draws it last.
+    void turn(ZONE_EVENT kind, int x, int y) {
+        send(ZE_ERASE_MOUSE_PTR, cur.x, cur.y);
+        send(kind, x, y);
+        send(ZE_DRAW_MOUSE_PTR, x, y);
+    }
+    void full_drag(int ax, int ay, int bx, int by) {
+        cur.left = 1;
+        cur.left_x = ax;
+        cur.left_y = ay;
+        cur.left_cnt = 1;
+        send(ZE_LEFT_BUTTON_PRESSED, ax, ay);
+        send(ZE_DRAW_MOUSE_PTR, ax, ay);
+        for (int step = 1; step <= 4; step++)
+            turn(ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, ax + (bx - ax) * step / 4, ay + (by - ay) * step / 4);
+        cur.right = 1;
+        turn(ZE_RIGHT_BUTTON_PRESSED, bx, by);
+        cur.right = 0;
+        turn(ZE_RIGHT_BUTTON_RELEASED, bx, by);
+        cur.left = 0;
+        turn(ZE_LEFT_BUTTON_RELEASED, bx, by);
+        send(ZE_ERASE_MOUSE_PTR, bx, by);
     }
     // A right press alone in the picture: the menu that opens, null when
     // none.
@@ -290,6 +315,33 @@ TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt
     // Nothing is under the pointer now: the window's own menu.
     m = right_press(x, y);
     EXPECT_EQ(title(m), "Draw Window");
+}
+
+TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
+    rx = d->get_scrn_x1() + 200;
+    ry = d->get_scrn_y1() + 150;
+    GLUE_OBJECT *g = nullptr;
+    GRAPHIC_OBJECT_CORE *r = rectangle_with_glue_point(g);
+    ASSERT_NE(g, nullptr);
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    int gx = g->get_x1() - ox, gy = g->get_y1() - oy;
+    d->install_new_line();
+    full_drag(gx, gy, gx + 50, gy - 100);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    LINE_OBJECT *l = get_line_object(d->get_gph_obj()->get(1));
+    EXPECT_FALSE(l->get_p1_glued_to().valid()) << "a new line is glued to nothing";
+    d->install_dwin_edit_obj();
+    full_drag(rx - 3, ry + 30, rx - 3 + 40, ry + 30 + 50);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    r = d->get_gph_obj()->get(0);
+    l = get_line_object(d->get_gph_obj()->get(1));
+    ASSERT_EQ(r->get_glue_point_cnt(), 1);
+    g = r->get_glue_point(0);
+    EXPECT_EQ(g->get_x1() - ox, gx + 40);
+    EXPECT_EQ(g->get_y1() - oy, gy + 50);
+    EXPECT_EQ(l->get_x1() - ox, gx + 40);
+    EXPECT_EQ(l->get_y1() - oy, gy + 50);
+    EXPECT_TRUE(l->get_p1_glued_to().match(g)) << "glued by the move";
 }
 
 }  // namespace
