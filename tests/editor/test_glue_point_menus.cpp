@@ -1,9 +1,9 @@
 // The glue point menus in a drawing window on a memory screen: a right
-// press on a glue point (added in the window's glue mode) of an object
-// opens the glue point's own menu,
-// whose "delete object" takes the glue point off its host; a free glue
-// point's menu has the group and level options and deletes it from the
-// drawing; each menu's options run on their object.
+// press on a glue point of an object (added in the window's glue mode)
+// opens the glue point's own menu, whose "delete object" takes the glue
+// point off its host; a free glue point's menu has the group and level
+// options, deletes it from the drawing or puts it into the group under
+// it; a line drawn from a glue point is glued to it by the first move.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +23,7 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
+#include "shapes/group.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "toolkit/change_level_dialog.h"
@@ -315,6 +316,29 @@ TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt
     // Nothing is under the pointer now: the window's own menu.
     m = right_press(x, y);
     EXPECT_EQ(title(m), "Draw Window");
+}
+
+TEST_F(GluePointMenus, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
+    rx = d->get_scrn_x1() + 200;
+    ry = d->get_scrn_y1() + 150;
+    d->install_new_rectangle();
+    drag(rx, ry, rx + 80, ry + 60);
+    d->install_group_dwin_obj();
+    full_drag(rx - 20, ry - 20, rx + 100, ry + 80);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    ASSERT_EQ(d->get_gph_obj()->get(0)->get_type(), GRAPHIC_OBJECT_GROUP);
+    GROUP_OBJECT *group = get_group_object(d->get_gph_obj()->get(0));
+    ASSERT_EQ(group->get_item_cnt(), 1);
+    d->install_new_glue_point();
+    drag(rx + 40, ry + 30, rx + 40, ry + 30);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+
+    MENU *m = right_press(rx + 40, ry + 30);
+    ASSERT_EQ(title(m), "Glue Point Menu");
+    choose(m, "add to group");
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1) << "out of the drawing's own list";
+    EXPECT_EQ(d->get_gph_obj()->get(0), group);
+    EXPECT_EQ(group->get_item_cnt(), 2) << "into the group";
 }
 
 TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
