@@ -1138,6 +1138,8 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
     // The good document still loads and brings its menu.
     ASSERT_EQ(d->load_document(dir.file("a.txt").c_str()), 0);
     EXPECT_STREQ(DWIN::custom_menu.get_option(0), "From the file");
+}
+
 // ---------------------------------------------------------------- group windows
 
 namespace {
