@@ -6,10 +6,12 @@
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/shell.h"
+#include "editor/status_display.h"
 #include "objects/cat_selector.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
+#include "shapes/arc_edit.h"
 #include "shapes/group.h"
 #include "shapes/image.h"
 #include "shapes/kinds.h"
@@ -172,6 +174,16 @@ void install_dwin_hooks() {
     };
     shape_hooks.edit_xbase = [] { return DWIN::edit_xbase; };
     shape_hooks.edit_ybase = [] { return DWIN::edit_ybase; };
+    // An arc's drags show their numbers in the status line.
+    arc_status_hooks.report_stage = [](int stage, const char *text) {
+        STATUS_DISPLAY *f = stage == 0 ? arc_t0_status : stage == 1 ? arc_t1_status : arc_t2_status;
+        if (f)
+            f->vreport("%s", text);
+    };
+    arc_status_hooks.report_angle = [](float degrees) {
+        if (arc_angle_status)
+            arc_angle_status->report(degrees);
+    };
     shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
         if (w)
             w->erase_all_dwin_objects_safe();
