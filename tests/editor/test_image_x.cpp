@@ -3,7 +3,8 @@
 // grey; stretched in edit mode to ten screen pixels a pixel; selected with
 // "use pen" (own colours and the grid); a big pixel drawn with the pen; a
 // pixel copied and pasted in copy mode; "select object" showing it grey
-// again.  Ctrl-L dumps are the barriers.
+// again; a group of two lines dragged in edit mode.  Ctrl-L dumps are the
+// barriers.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,39 @@ TEST_P(ImageSession, NewImageStretchedPenCopyAndSelect) {
     EXPECT_EQ(unselected.at(ax + 35, ay + 25), unselected.at(ax + 65, ay + 45));
     EXPECT_EQ(unselected.at(ax + 10, ay + 15), grey) << "no grid without the focus";
 
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+    prog_.stop(2000);
+}
+
+// Two lines grouped with the group mode's rubber box, the group dragged in
+// edit mode: everything it shows moves by the drag.
+TEST_P(ImageSession, GroupOfTwoLinesDraggedInEditMode) {
+    Box pic = open_draw_window();
+    const int x0 = pic.x1 + 150, y0 = pic.y1 + 120;
+    choose_in_window_menu(1, 0, 9);  // "Draw" "Line"
+    confirmed_drag(x0, y0, x0 + 80, y0 + 30);
+    confirmed_drag(x0 + 20, y0 + 60, x0 + 90, y0 + 10);
+    choose_in_window_menu(0, 6, 9);  // "Object" "Group"
+    confirmed_drag(x0 - 15, y0 - 15, x0 + 105, y0 + 75);
+    Dump grouped = dump();
+    Box region{pic.x1 + 40, pic.y1 + 40, pic.x2 - 40, pic.y2 - 40};
+    Box before = ink_box(grouped, 0, region.x1, region.y1, region.x2, region.y2);
+    ASSERT_FALSE(before.empty());
+    choose_in_window_menu(0, 0, 9);  // "Object" "Edit"
+    confirmed_drag(x0 + 40, y0 + 15, x0 + 100, y0 + 55);
+    Dump moved = dump();
+    Box after = ink_box(moved, 0, region.x1, region.y1, region.x2, region.y2);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NEAR(after.x1 - before.x1, 60, 2);
+    EXPECT_NEAR(after.y1 - before.y1, 40, 2);
+    EXPECT_NEAR(after.x2 - before.x2, 60, 2);
+    EXPECT_NEAR(after.y2 - before.y2, 40, 2);
+    // The same picture, moved.
+    int differing = 0;
+    for (int y = before.y1; y <= before.y2; y++)
+        for (int x = before.x1; x <= before.x2; x++)
+            differing += grouped.at(x, y) != moved.at(x + 60, y + 40);
+    EXPECT_LT(differing, 10);
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
     prog_.stop(2000);
 }
