@@ -103,13 +103,15 @@ void TEXTBOX_OBJECT::apply_key(int code) {
         cursor_end();
         cursor_on();
         return;
-    case 8:
+    case 8: {
         cursor_off();
         prepare_to_refresh_textbox();
-        if (cursor_left()) delete_char();
+        int deleted = cursor_left() && delete_char();
         refresh_textbox();
         cursor_on();
+        if (!deleted) return;
         break;
+    }
     default:
         // A NUL would end the text at the cursor and lose what follows.
         if (code <= 0 || code >= 256) return;
@@ -121,6 +123,7 @@ void TEXTBOX_OBJECT::apply_key(int code) {
         cursor_on();
         break;
     }
+    // Only a change of the text is a change of the drawing.
     if (DWIN *w = window())
         if (textbox_window_hooks.drawing_changed) textbox_window_hooks.drawing_changed(w);
 }

@@ -258,6 +258,11 @@ TEST_F(TextboxTest, TheKeyboardIsTakenHandedOnAndGivenBack) {
 
     a->write_char_to_textbox('!');
     EXPECT_EQ(win.changes, 1) << "a keystroke marks the drawing changed";
+    a->cursor_set(0);
+    for (int key : {331, 333, 392, 393, 327, 335}) a->write_char_to_textbox(key);
+    a->cursor_set(0);
+    a->write_char_to_textbox(8);
+    EXPECT_EQ(win.changes, 1) << "moving the cursor, or Backspace at the start, changes nothing";
 
     b->send_connect_signal();  // the other box ends the first one's typing
     EXPECT_EQ(win.keyboard, b);
