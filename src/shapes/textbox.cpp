@@ -15,6 +15,7 @@
 #include "settings/err_log.h"
 #include "shapes/group.h"
 #include "shapes/shape_common.h"
+#include "shapes/textbox_font.h"
 #include "shapes/vchar.h"
 #include "toolkit/zone.h"
 
@@ -155,9 +156,8 @@ void TEXTBOX_OBJECT::set_text(const char *s) {
     adopt_frame_bounds();
 }
 
-// The font's measures are 22.10 fixed point; the margins are pixels.
-int TEXTBOX_OBJECT::text_xoffset() const { return ((VCHAR::get_vchar_width(font_id, ' ') >> 10) + 1) / 2; }
-int TEXTBOX_OBJECT::text_yoffset() const { return ((VCHAR::get_vchar_height(font_id) >> 10) + 1) / 2; }
+int TEXTBOX_OBJECT::text_xoffset() const { return (textbox_font::width(font_id, ' ') + 1) / 2; }
+int TEXTBOX_OBJECT::text_yoffset() const { return (textbox_font::height(font_id) + 1) / 2; }
 
 void TEXTBOX_OBJECT::measure_text() {
     size_vector_font_to_window(get_ddev());

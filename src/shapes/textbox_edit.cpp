@@ -12,6 +12,7 @@
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
 #include "shapes/shape_common.h"
+#include "shapes/textbox_font.h"
 #include "shapes/vchar.h"
 #include "toolkit/menu.h"
 
@@ -220,8 +221,7 @@ GRAPHIC_OBJECT_CORE *TEXTBOX_EDIT_OBJECT::fix_object(int x, int y, DDEV *d) {
 TEXTBOX_EDIT_OBJECT_NEW_OBJ::TEXTBOX_EDIT_OBJECT_NEW_OBJ(const char *guard, DDEV *d, int x, int y, int colour)
     : EDIT_OBJECT(checked(guard, d), new_textbox_property()), font_id(2),
       frame_edit(new RECTANGLE_EDIT_OBJECT_NEW_OBJ(RECTANGLE_EDIT_OBJECT_GUARD, d, x, y, colour)),
-      x_margin(((VCHAR::get_vchar_width(2, ' ') >> 10) + 1) / 2),
-      y_margin(((VCHAR::get_vchar_height(2) >> 10) + 1) / 2) {
+      x_margin((textbox_font::width(2, ' ') + 1) / 2), y_margin((textbox_font::height(2) + 1) / 2) {
     text = copy_of("Textbox");
 }
 
