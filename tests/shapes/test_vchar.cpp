@@ -21,6 +21,7 @@
 #include "shapes/line.h"
 #include "shapes/vchar.h"
 #include "shapes_vchar_support.h"
+#include "support/run_program.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -535,4 +536,18 @@ TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
     ASSERT_EQ(page2.curves.size(), 2u);
     EXPECT_NEAR(page2.curves[0][0], 0.25f + 0.115f * k, 1e-4);
     EXPECT_NEAR(page2.curves[0][1], 0.16f * k, 1e-4);
+}
+
+TEST(VcharTable, TheCommittedTableIsWhatTheGeneratorMakesOfTheGlyphList) {
+    TempDir dir;
+    std::string out = dir.file("vchar_table.cpp");
+    ProgramResult r = run_program({VFONTGEN_PATH, VELM_SOURCE_DIR "/tools/vfont/glyphs.txt", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("vchar_table.cpp"), slurp(VELM_SOURCE_DIR "/src/shapes/vchar_table.cpp"))
+        << "regenerate src/shapes/vchar_table.cpp with tools/vfont/vfontgen";
+    // A broken list is refused with its line.
+    dir.write("bad.txt", "glyph 65 0.2\nline 0 0 1\nend\n");
+    r = run_program({VFONTGEN_PATH, dir.file("bad.txt"), dir.file("bad.cpp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.txt:2: four numbers expected"), std::string::npos) << r.err;
 }
