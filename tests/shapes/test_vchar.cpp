@@ -551,3 +551,27 @@ TEST(VcharTable, TheCommittedTableIsWhatTheGeneratorMakesOfTheGlyphList) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bad.txt:2: four numbers expected"), std::string::npos) << r.err;
 }
+
+TEST_F(VcharTest, ACodeWithoutGlyphDrawsTheSubstituteAndDoesNotAdvance) {
+    VCHAR::scale_vchar(100);
+    memory_screen(W, H, 0);
+    vchar_list.get(0)->draw_vchar(10, 10, 0, 15, 1);
+    std::vector<unsigned char> substitute = snapshot();
+    ASSERT_FALSE(pixels_not(0).empty());
+    memory_screen(W, H, 0);
+    VCHAR_EXTENT e = VCHAR::write_str(0, 10, 10, "\x01", 15, 1);
+    EXPECT_EQ(snapshot(), substitute);
+    EXPECT_EQ(e.width, 0);
+    // The next character is drawn over it.
+    memory_screen(W, H, 0);
+    VCHAR::write_str(0, 10, 10, "\x01M", 15, 1);
+    std::set<std::pair<int, int>> both = pixels_not(0);
+    memory_screen(W, H, 0);
+    VCHAR::write_str(0, 10, 10, "M", 15, 1);
+    for (auto p : pixels_not(0)) EXPECT_TRUE(both.count(p)) << "M at the substitute's place";
+    // Code 163 has its own glyph and width.
+    memory_screen(W, H, 0);
+    e = VCHAR::write_str(0, 10, 10, "\xa3", 15, 1);
+    EXPECT_EQ(e.width, 16);
+    EXPECT_NE(snapshot(), substitute);
+}
