@@ -455,16 +455,25 @@ TEST_F(VcharTest, TheShippedConfigurationHasEveryFallbackFont) {
 
 namespace {
 
-// Counts what reaches the window.
+// Counts what reaches the window and keeps the rectangles of the pixels.
 class COUNTING_BACKEND : public XWIN_BACKEND {
   public:
     int requests = 0;
+    std::vector<std::array<int, 4>> puts;
     XWIN_KIND kind() const override { return XWIN_NULL; }
     void draw_points(const XWIN_POINT *, int, int) override { requests++; }
     void draw_buffer_points(const XWIN_POINT *, int) override { requests++; }
     void draw_run(int, int, int, int, int) override { requests++; }
     void fill_rect(int, int, int, int, int) override { requests++; }
-    void put_pixels(const unsigned char *, int, int, int, int, int) override { requests++; }
+    void put_pixels(const unsigned char *, int, int dx, int dy, int w, int h) override {
+        requests++;
+        puts.push_back({dx, dy, dx + w - 1, dy + h - 1});
+    }
+    bool sent(int x, int y) const {
+        for (const auto &r : puts)
+            if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) return true;
+        return false;
+    }
     void store_colours(int, int, const unsigned char (*)[3]) override {}
     void define_cursor(unsigned long) override {}
 };
@@ -503,6 +512,32 @@ TEST_F(VcharTest, AStringCostsABoundedNumberOfWindowRequests) {
         xwin_backend = saved;
         EXPECT_LE(counting.requests, 2) << "size " << size;
         EXPECT_GE(counting.requests, 1) << "size " << size;
+    }
+}
+
+TEST_F(VcharTest, EveryInkedPixelReachesTheWindow) {
+    struct ROW {
+        int set;
+        long size;
+        int thickness;
+    } rows[] = {{0, 100, 1}, {1, 440, 1}, {2, 2000, 3}, {3, 5000, 1}, {1, 300, 1}, {0, 40, 1}};
+    for (const ROW &r : rows) {
+        SCOPED_TRACE("set " + std::to_string(r.set) + " size " + std::to_string(r.size));
+        VCHAR::scale_vchar(r.size);
+        memory_screen(W, H, 0);
+        XWIN_BACKEND *saved = xwin_backend;
+        COUNTING_BACKEND counting;
+        xwin_backend = &counting;
+        SCREEN_MAP m = get_screen_map();
+        m.is_screen = 1;
+        set_screen_map(m);
+        VCHAR::write_str(r.set, 3, 3, "Wo&g\n\x01Mj", 15, r.thickness);
+        xwin_backend = saved;
+        std::set<std::pair<int, int>> ink = pixels_not(0);
+        ASSERT_FALSE(ink.empty());
+        int missed = 0;
+        for (auto p : ink) missed += !counting.sent(p.first, p.second);
+        EXPECT_EQ(missed, 0);
     }
 }
 
