@@ -3,9 +3,7 @@
 // the "textbox" record.
 #include "shapes/textbox.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "objects/catagory.h"
 #include "objects/property.h"
@@ -311,8 +309,8 @@ void TEXTBOX_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float x,
     double Y = (double)frame->get_group_relative_placement_y() * s + y + text_yoffset() * per_pixel;
     DDEV page;
     page.scale = 4096;
-    VCHAR::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)),
-                             clamp_pixel((int64_t)(Y * page.scale)), text, get_colour(), property_thickness());
+    VCHAR::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)), clamp_pixel((int64_t)(Y * page.scale)),
+                      text, get_colour(), property_thickness());
 }
 
 // ---------------------------------------------------------------- cursor
@@ -357,7 +355,7 @@ void TEXTBOX_OBJECT::prepare_to_refresh_textbox() {
 void TEXTBOX_OBJECT::refresh_textbox() {
     size_vector_font_to_window(get_ddev());
     VCHAR::write_str_update(font_id, text_origin_x(), text_origin_y(), text, refresh_buff ? refresh_buff : "",
-                                   get_colour(), 0, 1);
+                            get_colour(), 0, 1);
     measure_text();
     // A text that grew past what the box covered must be inside what the
     // window redraws and clips to from now on.
