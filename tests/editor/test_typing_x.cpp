@@ -200,7 +200,7 @@ class Typing : public ::testing::TestWithParam<int> {
         ASSERT_FALSE(s.empty()) << "the submenu opens";
         click_at(s.x1 + 20, row_y(s, sub_row, sub_rows));
     }
-    // "File" and its row (0 "Load", 2 "Export"), then a file name typed
+    // "File" and its row (0 "Load", 1 "Save", 2 "Export"), then a file name typed
     // into the selector's name field.
     void file_command(int row, const char *name) {
         Dump before;
@@ -351,9 +351,15 @@ TEST_P(Typing, TypedTextSurvivesExportAndReload) {
     EXPECT_GT(ink, 2 * (bx - ax)) << "the frame and the text are drawn in memory";
     EXPECT_EQ(off, 0) << "pixels of the box that differ between the screen and the memory drawing";
 
-    // Loaded back beside the box that is there, and exported again: both
-    // hold the text.
-    file_command(0, "typed");
+    // Saved in the compressed form, loaded back beside the box that is
+    // there, and exported again: both hold the text.
+    file_command(1, "saved");
+    if (HasFatalFailure())
+        return;
+    std::string saved = read_file(inst_.work + "/saved");
+    ASSERT_FALSE(saved.empty()) << "the drawing was saved";
+    EXPECT_EQ(saved.find("zeqxtboxhi"), std::string::npos) << "the saved form is compressed";
+    file_command(0, "saved");
     if (HasFatalFailure())
         return;
     file_command(2, "again");
