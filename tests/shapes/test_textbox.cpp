@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <array>
+
 #include "objects/edit_object.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "shapes/group.h"
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
 #include "shapes_vchar_support.h"
@@ -253,6 +258,11 @@ TEST_F(TextboxTest, TheKeyboardIsTakenHandedOnAndGivenBack) {
 
     a->write_char_to_textbox('!');
     EXPECT_EQ(win.changes, 1) << "a keystroke marks the drawing changed";
+    a->cursor_set(0);
+    for (int key : {331, 333, 392, 393, 327, 335}) a->write_char_to_textbox(key);
+    a->cursor_set(0);
+    a->write_char_to_textbox(8);
+    EXPECT_EQ(win.changes, 1) << "moving the cursor, or Backspace at the start, changes nothing";
 
     b->send_connect_signal();  // the other box ends the first one's typing
     EXPECT_EQ(win.keyboard, b);
@@ -590,5 +600,50 @@ TEST_F(TextboxMetrics, TypedTextOnTheScreenEqualsTheTextDrawnAfresh) {
         delete fresh;
         delete b;
     }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- printing
+namespace {
+// The strokes a page would print.
+class LINE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit LINE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_line(float x1, float y1, float x2, float y2, int colour, int) override {
+        if (colour == 11) lines.push_back({x1, y1, x2, y2});
+    }
+    std::vector<std::array<float, 4>> lines;
+};
+
+// A box prints its text at the frame's corner plus the margins, in
+// document units; inside a group at the group's placement of the frame,
+// the text at the size it has outside.
+TEST_F(TextboxMetrics, ABoxInAGroupPrintsItsTextWhereTheGroupPlacesIt) {
+    DDEV d;
+    d.scale = 100;
+    RASTER_C8 r;
+    LINE_RECORD alone(&r), grouped(&r);
+    TEXTBOX_PROPERTY p;
+    p.set_colour(11);
+    p.set_line_thickness(1);
+    TEXTBOX_OBJECT *b = new TEXTBOX_OBJECT("Textbox Object Valiation", &d, 0, "A", 100, 100, 300, 200, -1, &p, 1, 0);
+    b->reregister_object();
+    b->pdraw_object(&alone);
+    ASSERT_EQ(alone.lines.size(), 5u) << "the five strokes of 'A'";
+    // The first stroke starts at (0.03, 0.16) of the cell, 1.04 times the
+    // table's (the cell is a pixel wider than the widest advance).
+    const float k = (0.25f + 0.01f) / 0.25f;
+    EXPECT_NEAR(alone.lines[0][0], 1.10f + 0.03f * k, 1e-4);
+    EXPECT_NEAR(alone.lines[0][1], 1.16f + 0.16f * k, 1e-4);
+
+    OBJECT_LIST *members = new OBJECT_LIST();
+    members->append(b);
+    GROUP_OBJECT *g = new GROUP_OBJECT("Group Object Valiation", &d, 50, 50, 450, 350, members, -1);
+    g->pdraw_object(&grouped);
+    ASSERT_EQ(grouped.lines.size(), 5u);
+    for (size_t i = 0; i < 5; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(grouped.lines[i][j], alone.lines[i][j], 2e-3) << "stroke " << i << " value " << j;
+    delete g;
 }
 }  // namespace
