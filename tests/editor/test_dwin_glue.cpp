@@ -1,9 +1,10 @@
-// The glue point menus in a drawing window on a memory screen: a right
+// Glue points in a drawing window on a memory screen: a right
 // press on a glue point of an object (added in the window's glue mode)
 // opens the glue point's own menu, whose "delete object" takes the glue
 // point off its host; a free glue point's menu has the group and level
 // options, deletes it from the drawing or puts it into the group under
-// it; a line drawn from a glue point is glued to it by the first move.
+// it; a line drawn from a glue point is glued to it by the first move, and
+// a line moved whole takes the free glue point at its end along.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,7 +47,7 @@ class NULL_BACKEND : public XWIN_BACKEND {
     void define_cursor(unsigned long) override {}
 };
 
-class GluePointMenus : public ::testing::Test {
+class DwinGlue : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         free(launch_dir);
@@ -215,7 +216,7 @@ class GluePointMenus : public ::testing::Test {
     int rx = 0, ry = 0;
 };
 
-TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
+TEST_F(DwinGlue, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     GLUE_OBJECT *g = nullptr;
@@ -272,7 +273,7 @@ TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     EXPECT_EQ(title(m), "Rectangle Object Menu");
 }
 
-TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt) {
+TEST_F(DwinGlue, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt) {
     d->install_new_glue_point();
     int x = d->get_scrn_x1() + 120, y = d->get_scrn_y1() + 90;
     drag(x, y, x, y);
@@ -318,7 +319,7 @@ TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt
     EXPECT_EQ(title(m), "Draw Window");
 }
 
-TEST_F(GluePointMenus, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
+TEST_F(DwinGlue, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     d->install_new_rectangle();
@@ -341,7 +342,7 @@ TEST_F(GluePointMenus, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
     EXPECT_EQ(group->get_item_cnt(), 2) << "into the group";
 }
 
-TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
+TEST_F(DwinGlue, ALineFromAGluePointIsGluedByTheFirstMove) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     GLUE_OBJECT *g = nullptr;
@@ -366,6 +367,25 @@ TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
     EXPECT_EQ(l->get_x1() - ox, gx + 40);
     EXPECT_EQ(l->get_y1() - oy, gy + 50);
     EXPECT_TRUE(l->get_p1_glued_to().match(g)) << "glued by the move";
+}
+
+TEST_F(DwinGlue, ALineMovedWholeTakesTheFreeGluePointAtItsEnd) {
+    int x = d->get_scrn_x1() + 150, y = d->get_scrn_y1() + 120;
+    d->install_new_glue_point();
+    drag(x, y, x, y);
+    d->install_new_line();
+    full_drag(x, y, x + 140, y);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    d->install_dwin_edit_obj();
+    full_drag(x + 70, y, x + 70 + 30, y + 40);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    GLUEPOINT_OBJECT *gp = get_gluepoint_object(d->get_gph_obj()->get(0));
+    LINE_OBJECT *l = get_line_object(d->get_gph_obj()->get(1));
+    EXPECT_EQ(l->get_x1() - ox, x + 30);
+    EXPECT_EQ(l->get_y1() - oy, y + 40);
+    EXPECT_EQ(gp->get_x1() - ox, x + 30) << "the free glue point came along";
+    EXPECT_EQ(gp->get_y1() - oy, y + 40);
 }
 
 }  // namespace
