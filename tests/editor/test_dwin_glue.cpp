@@ -258,6 +258,14 @@ TEST_F(DwinGlue, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     choose(m, "edit object");
     EXPECT_EQ(mode_text(), "edit");
 
+    // "category": the category editor for the glue point's property.
+    m = right_press(gx, gy + 1);
+    ASSERT_EQ(title(m), "Glue Point Menu");
+    choose(m, "category");
+    CONTROL_FRAME *cats = CONTROL_FRAME::find_control_frame("cat_selector", 1);
+    ASSERT_NE(cats, nullptr);
+    delete cats;
+
     // "delete object": the glue point leaves the rectangle, which stays,
     // and its mark leaves the screen.
     m = right_press(gx, gy);
