@@ -159,6 +159,10 @@ void install_dwin_hooks() {
     dwin_picture_height = [](DWIN *w) { return w->get_scrn_ylen(); };
     object_core_services.with_dwin_clip = with_dwin_clip;
     object_core_services.dwin_delete_item = dwin_delete_item;
+    object_core_services.dwin_drawing_changed = [](GRAPHIC_OBJECT_CORE *o) {
+        if (DWIN *w = window_of(o))
+            w->set_drawing_changed(1);
+    };
     object_core_services.for_each_exposed = for_each_exposed;
     object_core_services.dwin_draw_extern = dwin_draw_extern;
     object_core_services.dwin_redraw_area = dwin_redraw_area;

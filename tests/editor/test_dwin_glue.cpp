@@ -268,9 +268,11 @@ TEST_F(DwinGlue, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
 
     // "delete object": the glue point leaves the rectangle, which stays,
     // and its mark leaves the screen.
+    d->set_drawing_changed(0);
     m = right_press(gx, gy);
     ASSERT_EQ(title(m), "Glue Point Menu");
     choose(m, "delete object");
+    EXPECT_EQ(d->get_drawing_changed(), 1) << "a change to save";
     ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
     EXPECT_EQ(d->get_gph_obj()->get(0), r);
     EXPECT_EQ(r->get_glue_point_cnt(), 0);
