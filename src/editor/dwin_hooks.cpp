@@ -120,6 +120,7 @@ void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::COR
     w->refresh_all_dwin_objects_catagory_list();
     w->draw_all_dwin_objects_safe();
     w->set_window_dirty();
+    w->set_drawing_changed(1);
 }
 
 // The standard options of the objects' own menus; "edit object" puts the

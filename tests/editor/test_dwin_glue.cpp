@@ -4,17 +4,20 @@
 // point off its host; a free glue point's menu has the group and level
 // options, deletes it from the drawing or puts it into the group under
 // it; a line drawn from a glue point is glued to it by the first move, and
-// a line moved whole takes the free glue point at its end along.
+// a line moved whole takes the free glue point at its end along; changes
+// made through an object's dialogs count as changes to save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/status_display.h"
+#include "objects/catagory.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
@@ -377,6 +380,32 @@ TEST_F(DwinGlue, ALineFromAGluePointIsGluedByTheFirstMove) {
     EXPECT_EQ(l->get_x1() - ox, gx + 40);
     EXPECT_EQ(l->get_y1() - oy, gy + 50);
     EXPECT_TRUE(l->get_p1_glued_to().match(g)) << "glued by the move";
+}
+
+TEST_F(DwinGlue, PropertyColourAndCategoryChangesOfAnObjectAreChangesToSave) {
+    rx = d->get_scrn_x1() + 200;
+    ry = d->get_scrn_y1() + 150;
+    GLUE_OBJECT *g = nullptr;
+    GRAPHIC_OBJECT_CORE *r = rectangle_with_glue_point(g);
+    ASSERT_NE(g, nullptr);
+    struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the glue point's property, as its dialog reports it",
+         [&] { g->notify_property_change_and_refresh(g->get_property()); }},
+        {"the rectangle's colour, as the colour selector confirms it", [&] { r->change_object_colour_confirm(9); }},
+        {"the rectangle's categories, as the category editor reports them",
+         [&] {
+             CATAGORY_LIST l;
+             r->notify_catagory_list_change(&l);
+         }},
+    };
+    for (auto &c : cases) {
+        d->set_drawing_changed(0);
+        c.change();
+        EXPECT_EQ(d->get_drawing_changed(), 1) << c.what;
+    }
 }
 
 TEST_F(DwinGlue, ALineMovedWholeTakesTheFreeGluePointAtItsEnd) {
