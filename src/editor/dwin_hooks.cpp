@@ -126,6 +126,7 @@ void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::COR
     w->refresh_all_dwin_objects_catagory_list();
     w->draw_all_dwin_objects_safe();
     w->set_window_dirty();
+    w->set_drawing_changed(1);
 }
 
 // The standard options of the objects' own menus; "edit object" puts the
@@ -165,6 +166,10 @@ void install_dwin_hooks() {
     dwin_picture_height = [](DWIN *w) { return w->get_scrn_ylen(); };
     object_core_services.with_dwin_clip = with_dwin_clip;
     object_core_services.dwin_delete_item = dwin_delete_item;
+    object_core_services.dwin_drawing_changed = [](GRAPHIC_OBJECT_CORE *o) {
+        if (DWIN *w = window_of(o))
+            w->set_drawing_changed(1);
+    };
     object_core_services.for_each_exposed = for_each_exposed;
     object_core_services.dwin_draw_extern = dwin_draw_extern;
     object_core_services.dwin_redraw_area = dwin_redraw_area;

@@ -398,6 +398,8 @@ void GLUE_OBJECT::delete_object() {
         GLUE_OBJECT *g = static_cast<Ctx *>(c)->g;
         g->dwin_erase();
         if (h->get_glue_point_list()) h->get_glue_point_list()->delete_item(g);  // destroys g
+        // The host lost a glue point: the drawing has a change to save.
+        if (object_core_services.dwin_drawing_changed) object_core_services.dwin_drawing_changed(h);
     };
     if (object_core_services.with_dwin_clip)
         object_core_services.with_dwin_clip(host, fn, &ctx);

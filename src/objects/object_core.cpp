@@ -194,7 +194,10 @@ static void recolour(GRAPHIC_OBJECT_CORE *o, void *context) {
     o->dwin_draw();
 }
 
-void GRAPHIC_OBJECT_CORE::change_object_colour_confirm(int colour) { in_dwin_clip(this, recolour, &colour); }
+void GRAPHIC_OBJECT_CORE::change_object_colour_confirm(int colour) {
+    in_dwin_clip(this, recolour, &colour);
+    if (object_core_services.dwin_drawing_changed) object_core_services.dwin_drawing_changed(this);
+}
 
 void GRAPHIC_OBJECT_CORE::change_level(int x, int y) {
     if (object_core_services.change_level) object_core_services.change_level(this, x - 8, y - 8);
@@ -340,6 +343,7 @@ void GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh(PROPERTY *p) {
     in_dwin_clip(this, [](GRAPHIC_OBJECT_CORE *o, void *) { o->dwin_erase_safe(); });
     notify_property_change(p);
     if (object_core_services.dwin_redraw_area) object_core_services.dwin_redraw_area(this);
+    if (object_core_services.dwin_drawing_changed) object_core_services.dwin_drawing_changed(this);
 }
 
 // The object's own part of a category change: its property and its glue

@@ -112,6 +112,10 @@ struct OBJECT_CORE_SERVICES {
     typedef void (*CORE_FN)(GRAPHIC_OBJECT_CORE *, void *context);
     void (*with_dwin_clip)(GRAPHIC_OBJECT_CORE *, CORE_FN fn, void *context) = nullptr;  // null: fn alone
     void (*dwin_delete_item)(GRAPHIC_OBJECT_CORE *) = nullptr;
+    // The drawing of the object's window has changed (to be saved: a glue
+    // point deleted, a property or colour changed); null: no window keeps
+    // the mark.
+    void (*dwin_drawing_changed)(GRAPHIC_OBJECT_CORE *) = nullptr;
     void (*for_each_exposed)(GRAPHIC_OBJECT_CORE *, CORE_FN fn, void *context) = nullptr;  // null: fn once
     void (*dwin_draw_extern)(GRAPHIC_OBJECT_CORE *, int erase) = nullptr;
     void (*dwin_redraw_area)(GRAPHIC_OBJECT_CORE *) = nullptr;  // redraw the objects in the visible rectangle

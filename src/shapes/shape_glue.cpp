@@ -1,6 +1,6 @@
 // The shapes' glue interface filled from the object core's glue point
-// operations and GLUE_OBJECT, and the glue objects' contact test with the
-// kinds built here.
+// operations and GLUE_OBJECT, the glue objects' contact test with the kinds
+// built here, and the free glue point's group operations.
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"

@@ -1,19 +1,23 @@
-// The glue point menus in a drawing window on a memory screen: a right
+// Glue points in a drawing window on a memory screen: a right
 // press on a glue point of an object (added in the window's glue mode)
 // opens the glue point's own menu, whose "delete object" takes the glue
 // point off its host; a free glue point's menu has the group and level
 // options, deletes it from the drawing or puts it into the group under
-// it; a line drawn from a glue point is glued to it by the first move.
+// it; a line drawn from a glue point is glued to it by the first move, and
+// a line moved whole takes the free glue point at its end along; changes
+// made through an object's dialogs count as changes to save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/status_display.h"
+#include "objects/catagory.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
@@ -46,7 +50,7 @@ class NULL_BACKEND : public XWIN_BACKEND {
     void define_cursor(unsigned long) override {}
 };
 
-class GluePointMenus : public ::testing::Test {
+class DwinGlue : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         free(launch_dir);
@@ -215,7 +219,7 @@ class GluePointMenus : public ::testing::Test {
     int rx = 0, ry = 0;
 };
 
-TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
+TEST_F(DwinGlue, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     GLUE_OBJECT *g = nullptr;
@@ -257,11 +261,21 @@ TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     choose(m, "edit object");
     EXPECT_EQ(mode_text(), "edit");
 
+    // "category": the category editor for the glue point's property.
+    m = right_press(gx, gy + 1);
+    ASSERT_EQ(title(m), "Glue Point Menu");
+    choose(m, "category");
+    CONTROL_FRAME *cats = CONTROL_FRAME::find_control_frame("cat_selector", 1);
+    ASSERT_NE(cats, nullptr);
+    delete cats;
+
     // "delete object": the glue point leaves the rectangle, which stays,
     // and its mark leaves the screen.
+    d->set_drawing_changed(0);
     m = right_press(gx, gy);
     ASSERT_EQ(title(m), "Glue Point Menu");
     choose(m, "delete object");
+    EXPECT_EQ(d->get_drawing_changed(), 1) << "a change to save";
     ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
     EXPECT_EQ(d->get_gph_obj()->get(0), r);
     EXPECT_EQ(r->get_glue_point_cnt(), 0);
@@ -272,7 +286,7 @@ TEST_F(GluePointMenus, AGluePointOfAnObjectOpensItsOwnMenuAndLeavesItsHost) {
     EXPECT_EQ(title(m), "Rectangle Object Menu");
 }
 
-TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt) {
+TEST_F(DwinGlue, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt) {
     d->install_new_glue_point();
     int x = d->get_scrn_x1() + 120, y = d->get_scrn_y1() + 90;
     drag(x, y, x, y);
@@ -318,7 +332,7 @@ TEST_F(GluePointMenus, AFreeGluePointsMenuHasTheGroupAndLevelOptionsAndDeletesIt
     EXPECT_EQ(title(m), "Draw Window");
 }
 
-TEST_F(GluePointMenus, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
+TEST_F(DwinGlue, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     d->install_new_rectangle();
@@ -341,7 +355,7 @@ TEST_F(GluePointMenus, AFreeGluePointJoinsTheGroupUnderItThroughItsMenu) {
     EXPECT_EQ(group->get_item_cnt(), 2) << "into the group";
 }
 
-TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
+TEST_F(DwinGlue, ALineFromAGluePointIsGluedByTheFirstMove) {
     rx = d->get_scrn_x1() + 200;
     ry = d->get_scrn_y1() + 150;
     GLUE_OBJECT *g = nullptr;
@@ -366,6 +380,51 @@ TEST_F(GluePointMenus, ALineFromAGluePointIsGluedByTheFirstMove) {
     EXPECT_EQ(l->get_x1() - ox, gx + 40);
     EXPECT_EQ(l->get_y1() - oy, gy + 50);
     EXPECT_TRUE(l->get_p1_glued_to().match(g)) << "glued by the move";
+}
+
+TEST_F(DwinGlue, PropertyColourAndCategoryChangesOfAnObjectAreChangesToSave) {
+    rx = d->get_scrn_x1() + 200;
+    ry = d->get_scrn_y1() + 150;
+    GLUE_OBJECT *g = nullptr;
+    GRAPHIC_OBJECT_CORE *r = rectangle_with_glue_point(g);
+    ASSERT_NE(g, nullptr);
+    struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the glue point's property, as its dialog reports it",
+         [&] { g->notify_property_change_and_refresh(g->get_property()); }},
+        {"the rectangle's colour, as the colour selector confirms it", [&] { r->change_object_colour_confirm(9); }},
+        {"the rectangle's categories, as the category editor reports them",
+         [&] {
+             CATAGORY_LIST l;
+             r->notify_catagory_list_change(&l);
+         }},
+    };
+    for (auto &c : cases) {
+        d->set_drawing_changed(0);
+        c.change();
+        EXPECT_EQ(d->get_drawing_changed(), 1) << c.what;
+    }
+}
+
+TEST_F(DwinGlue, ALineMovedWholeTakesTheFreeGluePointAtItsEnd) {
+    int x = d->get_scrn_x1() + 150, y = d->get_scrn_y1() + 120;
+    d->install_new_glue_point();
+    drag(x, y, x, y);
+    d->install_new_line();
+    full_drag(x, y, x + 140, y);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    d->install_dwin_edit_obj();
+    full_drag(x + 70, y, x + 70 + 30, y + 40);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    GLUEPOINT_OBJECT *gp = get_gluepoint_object(d->get_gph_obj()->get(0));
+    LINE_OBJECT *l = get_line_object(d->get_gph_obj()->get(1));
+    EXPECT_EQ(l->get_x1() - ox, x + 30);
+    EXPECT_EQ(l->get_y1() - oy, y + 40);
+    EXPECT_EQ(gp->get_x1() - ox, x + 30) << "the free glue point came along";
+    EXPECT_EQ(gp->get_y1() - oy, y + 40);
 }
 
 }  // namespace
