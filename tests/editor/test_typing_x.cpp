@@ -220,19 +220,27 @@ class Typing : public ::testing::TestWithParam<int> {
         dump();
     }
     // The window mirrors the frame buffer: at depth 8 its pixels are the
-    // palette indices, at depth 24 their colours (6 bits a channel).
+    // palette indices, at depth 24 their colours (6 bits a channel).  The
+    // dump is written from the frame buffer at once, the window follows with
+    // the program's next flush, so it is given a few seconds to catch up.
     void expect_window_mirrors(const Dump &shown) {
-        std::vector<unsigned long> win = in_.window_pixels();
-        ASSERT_EQ(win.size(), shown.px.size());
         auto near = [](unsigned long a, unsigned long b) {
             for (int shift : {0, 8, 16})
                 if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 3)
                     return false;
             return true;
         };
-        int off = 0;
-        for (size_t i = 0; i < win.size(); i++)
-            off += GetParam() == 8 ? win[i] != shown.px[i] : !near(win[i], shown.rgb[shown.px[i]]);
+        int off = -1;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (off != 0 && std::chrono::steady_clock::now() < until) {
+            if (off > 0)
+                in_.pause_ms(50);
+            std::vector<unsigned long> win = in_.window_pixels();
+            ASSERT_EQ(win.size(), shown.px.size());
+            off = 0;
+            for (size_t i = 0; i < win.size(); i++)
+                off += GetParam() == 8 ? win[i] != shown.px[i] : !near(win[i], shown.rgb[shown.px[i]]);
+        }
         EXPECT_EQ(off, 0) << "window pixels that differ from the screen dump";
     }
     void type(const char *s) {
