@@ -7,6 +7,7 @@
 // exported with it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
@@ -216,7 +217,7 @@ class Session : public ::testing::TestWithParam<int> {
         for (int i = 0; i < 40; i++)
             in_.key(XK_BackSpace);
         for (char c : name)
-            in_.key(c == '.' ? XK_period : c == '_' ? XK_underscore : XK_a + (c - 'a'));
+            in_.key(c == '.' ? XK_period : c == '/' ? XK_slash : XK_a + (c - 'a'));
         in_.key(XK_Return);
         park();
     }
@@ -227,6 +228,41 @@ class Session : public ::testing::TestWithParam<int> {
             return;
         type_file_name(name);
         dump();
+    }
+    // Row `row` of the root menu's list ("open draw window" 0, "exit" 4).
+    void root_choice(int row) {
+        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
+        // A click gives the root menu the focus; the list opens as the
+        // pointer reaches the arrow.
+        click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+        Dump again = dump();
+        // The list's own rows only: the bottom of the screen may show text.
+        Box sub = ink_box(again, 0, 700, root.y2 + 1, again.width - 1, 300);
+        ASSERT_FALSE(sub.empty());
+        click_at(sub.x1 + 20, row_y(sub, row, 5));
+    }
+    void root_exit() { root_choice(4); }
+    // The unsaved-change question of a window, over the middle of its
+    // picture: its box and the centres of its two buttons.
+    Box question(int &discard_x, int &cancel_x, int &button_y) {
+        const int cw = 8, ch = 13;  // the "system" font of the shipped velm.cfg
+        int qw = (int)(strlen("The drawing has changes that are not saved.") + 4) * cw;
+        int qh = 3 * ch + ch + 10 + 2 * ch;
+        Box pic = picture();
+        int qx1 = (pic.x1 + pic.x2) / 2 - qw / 2, qy1 = (pic.y1 + pic.y2) / 2 - qh / 2;
+        discard_x = qx1 + qw / 4;
+        cancel_x = qx1 + 3 * qw / 4;
+        button_y = qy1 + 3 * ch + (ch + 10) / 2;
+        return {qx1, qy1, qx1 + qw - 1, qy1 + qh - 1};
+    }
+    int x_width() const { return base_.width; }
+    int x_height() const { return base_.height; }
+    Box window_box() const {
+        return {dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
     }
     // Time and a turn of the main loop for the status line to catch up.
     void settle() {
@@ -761,6 +797,142 @@ TEST_P(Session, EditGlueAndLocator) {
     Box wbox{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
     EXPECT_EQ(count_differing(plain, without, wbox), 0) << "the locator went";
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Save, Export, Close and Load bring the drawing back as it was, pixel for
+// pixel and record for record; "exit" then ends the program cleanly.
+TEST_P(Session, SavedDrawingComesBackWhole) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 2, 9);
+    drag(X + 200, Y + 200, X + 300, Y + 260, 1);
+    choose(1, 6, 9);
+    drag(X + 420, Y + 300, X + 470, Y + 300, 1);
+    choose(1, 0, 9);
+    drag(X + 220, Y + 320, X + 320, Y + 380, 1);
+    if (HasFatalFailure())
+        return;
+    Dump drawn = picture_dump();
+
+    file_command(1, "saved");
+    std::string native = read_file(inst_.work + "/saved");
+    ASSERT_EQ(native.compare(0, 16, "!VELM 2.4 native"), 0) << "the native header";
+    // The records after the header line are one zlib stream.
+    size_t body = native.find('\n');
+    ASSERT_NE(body, std::string::npos);
+    std::vector<unsigned char> out(1 << 20);
+    uLongf out_len = out.size();
+    EXPECT_EQ(uncompress(out.data(), &out_len, reinterpret_cast<const Bytef *>(native.data() + body + 1),
+                         native.size() - body - 1),
+              Z_OK);
+    EXPECT_GT(out_len, 100u);
+    file_command(2, "first");
+    std::string first = read_file(inst_.work + "/first");
+    std::vector<std::string> r = top_records(first);
+    EXPECT_EQ(count_records(r, "rectangle"), 1);
+    EXPECT_EQ(count_records(r, "polygon"), 1);
+    EXPECT_EQ(count_records(r, "line"), 1);
+
+    // Saved: "Close" asks nothing and the window goes.
+    choose(12);
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(base_, closed, window_box()), 0) << "the window closed without a question";
+
+    // A new window, "Load": the same picture, the same records.
+    root_choice(0);
+    dump();
+    file_command(0, "saved");
+    park();
+    Dump loaded = picture_dump();
+    ASSERT_EQ(loaded.width, drawn.width);
+    EXPECT_EQ(count_differing(drawn, loaded, {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    file_command(2, "second");
+    EXPECT_EQ(read_file(inst_.work + "/second"), first);
+
+    // Nothing unsaved: "exit" ends the program at once.
+    root_exit();
+    ProgramResult res = prog_.stop(5000);
+    EXPECT_FALSE(res.timed_out);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_NE(res.out.find(std::string(25, '\n')), std::string::npos);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Loads that fail and a save that cannot be written leave the drawing and
+// the window as they were; Close with unsaved changes asks, Cancel keeps
+// the window and Discard closes it.
+TEST_P(Session, FailuresLoseNothing) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 0, 9);
+    drag(X + 220, Y + 320, X + 320, Y + 380, 1);
+    file_command(1, "kept");
+    std::string kept = read_file(inst_.work + "/kept");
+    ASSERT_FALSE(kept.empty());
+    choose(1, 2, 9);
+    drag(X + 200, Y + 200, X + 300, Y + 260, 1);
+    if (HasFatalFailure())
+        return;
+    write_file(inst_.work + "/trunc", kept.substr(0, kept.size() / 2));
+    write_file(inst_.work + "/junk", "this is not a drawing\n");
+    write_file(inst_.work + "/unknown", "!VELM 2.4 export\n\n[dwin_param [line_end 0 ] ]\n");
+    // A directory where the document would go: the finished file cannot
+    // take its place, whoever runs the test.
+    mkdir((inst_.work + "/adir").c_str(), 0755);
+    Dump drawn = picture_dump();
+    Dump screen = dump();
+    Box title{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, pic.y1 - 1};
+
+    std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+    Box msg{50 + fsel["msg_x"], 50 + fsel["msg_y"], 50 + fsel["msg_x"] + fsel["msg_xlen"] - 1,
+            50 + fsel["msg_y"] + fsel["msg_ylen"] - 1};
+    struct BAD {
+        int row;  // Load 0, Save 1
+        const char *name;
+    };
+    for (const BAD &b : {BAD{0, "trunc"}, BAD{0, "junk"}, BAD{0, "unknown"}, BAD{1, "adir"}}) {
+        SCOPED_TRACE(b.name);
+        choose(9, b.row, 5);
+        if (HasFatalFailure())
+            return;
+        Dump open = dump();
+        type_file_name(b.name);
+        Dump answered = dump();
+        EXPECT_NE(count_differing(open, answered, msg), 0) << "a message shows";
+        EXPECT_NE(count_differing(screen, answered, {50, 50, 50 + fsel["width"] - 1, 50 + fsel["height"] - 1}), 0)
+            << "the selector stays";
+        // Cancel.
+        click_at(50 + fsel["cancel_button_x"] + 50, 50 + fsel["cancel_button_y"] + 16);
+        park();
+        Dump after = picture_dump();
+        EXPECT_EQ(count_differing(drawn, after, {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "the drawing";
+        if (b.row == 1) {
+            EXPECT_EQ(count_differing(screen, dump(), title), 0) << "the title";
+        }
+    }
+    EXPECT_EQ(read_file(inst_.work + "/kept"), kept);
+    EXPECT_NE(inst_.err_log().find("dwin_param type 'line_end' not known"), std::string::npos) << inst_.err_log();
+
+    // Unsaved changes: "Close" asks; Cancel keeps, Discard closes.
+    int discard_x, cancel_x, button_y;
+    Box q = question(discard_x, cancel_x, button_y);
+    choose(12);
+    Dump asked = dump();
+    EXPECT_NE(count_differing(screen, asked, q), 0) << "the question shows";
+    click_at(cancel_x, button_y);
+    park();
+    EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "kept";
+    choose(12);
+    dump();
+    click_at(discard_x, button_y);
+    park();
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(base_, closed, window_box()), 0) << "closed";
+    root_exit();
+    ProgramResult res = prog_.stop(5000);
+    EXPECT_FALSE(res.timed_out);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(inst_.err_log().find("func 'void xabort"), std::string::npos) << inst_.err_log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24),
