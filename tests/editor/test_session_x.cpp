@@ -247,13 +247,16 @@ class Session : public ::testing::TestWithParam<int> {
     }
     void root_exit() { root_choice(4); }
     // The unsaved-change question of a window, over the middle of its
-    // picture: its box and the centres of its two buttons.
-    Box question(int &discard_x, int &cancel_x, int &button_y) {
+    // picture, or of "exit", over the middle of the screen: its box and the
+    // centres of its two buttons.
+    Box question(int &discard_x, int &cancel_x, int &button_y, bool exit = false) {
         const int cw = 8, ch = 13;  // the "system" font of the shipped velm.cfg
-        int qw = (int)(strlen("The drawing has changes that are not saved.") + 4) * cw;
+        const char *text = exit ? "A drawing has changes that are not saved." : "The drawing has changes that are not saved.";
+        int qw = (int)(strlen(text) + 4) * cw;
         int qh = 3 * ch + ch + 10 + 2 * ch;
         Box pic = picture();
-        int qx1 = (pic.x1 + pic.x2) / 2 - qw / 2, qy1 = (pic.y1 + pic.y2) / 2 - qh / 2;
+        int cx = exit ? x_width() / 2 : (pic.x1 + pic.x2) / 2, cy = exit ? x_height() / 2 : (pic.y1 + pic.y2) / 2;
+        int qx1 = cx - qw / 2, qy1 = cy - qh / 2;
         discard_x = qx1 + qw / 4;
         cancel_x = qx1 + 3 * qw / 4;
         button_y = qy1 + 3 * ch + (ch + 10) / 2;
@@ -913,15 +916,30 @@ TEST_P(Session, FailuresLoseNothing) {
     EXPECT_EQ(read_file(inst_.work + "/kept"), kept);
     EXPECT_NE(inst_.err_log().find("dwin_param type 'line_end' not known"), std::string::npos) << inst_.err_log();
 
-    // Unsaved changes: "Close" asks; Cancel keeps, Discard closes.
+    // Unsaved changes: "Close", "Quit" and "exit" ask, and Cancel keeps
+    // the drawing; Discard closes.
     int discard_x, cancel_x, button_y;
     Box q = question(discard_x, cancel_x, button_y);
-    choose(12);
-    Dump asked = dump();
-    EXPECT_NE(count_differing(screen, asked, q), 0) << "the question shows";
-    click_at(cancel_x, button_y);
-    park();
-    EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "kept";
+    for (int row : {12, 13, -1}) {
+        SCOPED_TRACE(row);
+        if (row > 0) {
+            choose(row);
+        } else {
+            q = question(discard_x, cancel_x, button_y, true);
+            root_exit();
+        }
+        if (HasFatalFailure())
+            return;
+        Dump asked = dump();
+        EXPECT_NE(count_differing(screen, asked, q), 0) << "the question shows";
+        click_at(cancel_x, button_y);
+        // Cancel leaves the focus elsewhere: a click on the picture gives
+        // it back to the window.
+        click_at(X + 60, Y + 30);
+        park();
+        EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "kept";
+    }
+    q = question(discard_x, cancel_x, button_y);
     choose(12);
     dump();
     click_at(discard_x, button_y);
