@@ -142,8 +142,14 @@ class DWIN : public CONTROL_FRAME {
     void new_dwin_obj_abort();
     EDIT_OBJECT *new_line(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_image(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_textbox(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_circle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_elipse(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_arc(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_curve(MOUSE *current, MOUSE *previous);
 
     // Edit-mode drags.
     void edit_obj_enter_edit_mode(MOUSE *current, MOUSE *previous);
@@ -293,7 +299,7 @@ class DWIN : public CONTROL_FRAME {
     void select_colour(int colour);
     void invoke_colour_selector(int x, int y);
     void font_dialog_launch();
-    void font_selector_completed_func() {}
+    void font_selector_completed_func(char *) {}
     void font_selector_aborted_func() {}
 
     // Values the printing takes over.

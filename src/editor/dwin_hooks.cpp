@@ -5,12 +5,20 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/shell.h"
+#include "editor/status_display.h"
 #include "objects/cat_selector.h"
+#include "objects/edit_object.h"
+#include "objects/glue_object.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
+#include "shapes/arc_edit.h"
+#include "shapes/group.h"
+#include "shapes/image.h"
 #include "shapes/kinds.h"
+#include "shapes/textbox.h"
 #include "toolkit/menu.h"
 #include "toolkit/dwin_object_hooks.h"
 #include "toolkit/toolkit_hooks.h"
@@ -120,6 +128,30 @@ void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::COR
     w->set_window_dirty();
 }
 
+// The standard options of the objects' own menus; "edit object" puts the
+// window the object is drawn in into edit mode.
+void edit_in_window(void *o) {
+    if (DWIN *w = window_of(static_cast<GRAPHIC_OBJECT_CORE *>(o)))
+        w->install_dwin_edit_obj();
+}
+
+MENU_OPT *object_menu_option(GRAPHIC_OBJECT_CORE *o, int which) {
+    switch (which) {
+    case OBJECT_OPTION_EDIT:
+        return new EXEC_FUNC("edit object", edit_in_window, o);
+    case OBJECT_OPTION_SELECT:
+        return new EXEC_FUNC("select object", task_func(&GRAPHIC_OBJECT_CORE::select_object), o);
+    case OBJECT_OPTION_DELETE:
+        return new EXEC_FUNC("delete object", task_func(&GRAPHIC_OBJECT_CORE::delete_object), o);
+    case OBJECT_OPTION_COLOUR:
+        return new EXEC_FLOAT_FUNC("change colour", task_func(&GRAPHIC_OBJECT_CORE::change_object_colour), o);
+    case OBJECT_OPTION_LEVEL:
+        return new EXEC_FLOAT_FUNC("level", task_func(&GRAPHIC_OBJECT_CORE::change_level), o);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void install_dwin_hooks() {
@@ -150,6 +182,17 @@ void install_dwin_hooks() {
         w->set_window_dirty();
     };
 
+    object_core_services.make_object_menu_option = object_menu_option;
+    // A glue point moved in a drag offers itself to every object of the
+    // window that shows it, so that the ends glued to it come along.
+    edit_object_services.window_object_list = [](DDEV *f) -> GPH_OBJ * {
+        return f && f->dwin ? f->dwin->get_gph_obj() : nullptr;
+    };
+    glue_connection_hooks.for_each_object = [](GPH_OBJ *g, void (*fn)(GRAPHIC_OBJECT_CORE *, void *), void *c) {
+        for (int i = 0; g && i < g->get_len(); i++)
+            if (GRAPHIC_OBJECT_CORE *o = g->get(i))
+                fn(o, c);
+    };
     object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
         ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
         if (!desc || !now)
@@ -170,6 +213,16 @@ void install_dwin_hooks() {
     };
     shape_hooks.edit_xbase = [] { return DWIN::edit_xbase; };
     shape_hooks.edit_ybase = [] { return DWIN::edit_ybase; };
+    // An arc's drags show their numbers in the status line.
+    arc_status_hooks.report_stage = [](int stage, const char *text) {
+        STATUS_DISPLAY *f = stage == 0 ? arc_t0_status : stage == 1 ? arc_t1_status : arc_t2_status;
+        if (f)
+            f->vreport("%s", text);
+    };
+    arc_status_hooks.report_angle = [](float degrees) {
+        if (arc_angle_status)
+            arc_angle_status->report(degrees);
+    };
     shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
         if (w)
             w->erase_all_dwin_objects_safe();
@@ -240,9 +293,52 @@ void install_dwin_hooks() {
         DWIN *w = window_of(o);
         if (!w) return;
         void *d = o->get_derived_object();
+        // A typing box gives up the zone's character handler too, which
+        // would otherwise go on pointing at an object the window lost.
+        if (TEXTBOX_OBJECT *t = w->get_keyboard_textbox())
+            if (d && d == static_cast<void *>(t)) t->unset_keyboard_focus();
         if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
-        if (d && d == static_cast<void *>(w->get_focus_image())) w->set_focus_image(nullptr);
+        if (d && d == static_cast<void *>(w->get_focus_image())) {
+            // An image leaving the list takes its grid zone with it.
+            IMAGE_OBJECT *i = w->get_focus_image();
+            w->set_focus_image(nullptr);
+            i->detach_focus();
+        }
     };
+    shape_hooks.get_focus_image = [](DWIN *w) { return w->get_focus_image(); };
+    shape_hooks.set_focus_image = [](DWIN *w, IMAGE_OBJECT *i) { w->set_focus_image(i); };
+    shape_hooks.window_layer_top = [](DWIN *w) {
+        int a = w->get_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_zone_arr()) : -1;
+        int b = w->get_focus_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_focus_zone_arr()) : -1;
+        int top = a > b ? a : b;
+        return top > 0 ? top : 0;
+    };
+    // A group's members open in a window of their own, which hands them
+    // back when it closes.
+    shape_hooks.open_group_window = [](GROUP_OBJECT *g, OBJECT_LIST *copy, int w, int h) {
+        DWIN *win = new DWIN("dwin", copy, w, h, task_func(&GROUP_OBJECT::open_dwin_complete),
+                             task_func(&GROUP_OBJECT::open_dwin_abort), g);
+        win->draw();
+        return win;
+    };
+    shape_hooks.raise_window = [](DWIN *w) { w->set_frame_focus(); };
     shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
+
+    // The keyboard of the window's text boxes.
+    textbox_window_hooks.zone = [](DWIN *w) { return w->get_zone(); };
+    textbox_window_hooks.display_font = [](DWIN *w, int id) { w->display_current_font_id(id); };
+    textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return w->get_keyboard_textbox(); };
+    textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { w->set_keyboard_textbox(t); };
+    textbox_window_hooks.drawing_changed = [](DWIN *w) { w->set_drawing_changed(1); };
+    // The font chosen in the font selector goes to the typing box.
+    font_selector_change_textbox_font = [](DWIN *w, int font) {
+        TEXTBOX_OBJECT *t = w->get_keyboard_textbox();
+        if (!t)
+            return;
+        w->push_clip_region();
+        t->send_change_font_signal(font);
+        pop_clip_region();
+        w->set_drawing_changed(1);
+    };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

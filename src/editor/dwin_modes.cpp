@@ -16,9 +16,15 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
+#include "shapes/arc_edit.h"
+#include "shapes/circle_edit.h"
+#include "shapes/curve_edit.h"
+#include "shapes/elipse_edit.h"
+#include "shapes/image_edit.h"
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
+#include "shapes/textbox_edit.h"
 #include "toolkit/menu.h"
 #include "toolkit/slider.h"
 #include "toolkit/zone.h"
@@ -39,17 +45,6 @@ void report_mode(const char *name) {
     if (dwin_mode_status)
         dwin_mode_status->report(name);
 }
-
-// The kinds whose objects are not in this version yet: their modes are
-// routed here until their edit objects exist.
-struct PENDING_KIND {
-    const char *option;
-    const char *what;
-};
-const PENDING_KIND pending_kinds[] = {
-    {"Circle", "drawing circles"}, {"Textbox", "drawing text boxes"}, {"Curve", "drawing curves"},
-    {"Arc", "drawing arcs"},       {"Elipse", "drawing elipses"},     {"Image", "drawing images"},
-};
 
 void note_unbuilt(const char *what) {
     // Each missing command is noted once; a user may choose it often.
@@ -104,12 +99,12 @@ void DWIN::install_new_line() { install_new_dwin_obj("line", &DWIN::new_line); }
 void DWIN::install_new_rectangle() { install_new_dwin_obj("rectangle", &DWIN::new_rectangle); }
 void DWIN::install_new_polygon() { install_new_dwin_obj("polygon", &DWIN::new_polygon); }
 void DWIN::install_new_glue_point() { install_new_dwin_obj("glue point", &DWIN::new_glue_point); }
-void DWIN::install_new_circle() { note_unbuilt(pending_kinds[0].what); }
-void DWIN::install_new_textbox() { note_unbuilt(pending_kinds[1].what); }
-void DWIN::install_new_curve() { note_unbuilt(pending_kinds[2].what); }
-void DWIN::install_new_arc() { note_unbuilt(pending_kinds[3].what); }
-void DWIN::install_new_elipse() { note_unbuilt(pending_kinds[4].what); }
-void DWIN::install_new_image() { note_unbuilt(pending_kinds[5].what); }
+void DWIN::install_new_circle() { install_new_dwin_obj("circle", &DWIN::new_circle); }
+void DWIN::install_new_textbox() { install_new_dwin_obj("textbox", &DWIN::new_textbox); }
+void DWIN::install_new_curve() { install_new_dwin_obj("curve", &DWIN::new_curve); }
+void DWIN::install_new_arc() { install_new_dwin_obj("arc", &DWIN::new_arc); }
+void DWIN::install_new_elipse() { install_new_dwin_obj("elipse", &DWIN::new_elipse); }
+void DWIN::install_new_image() { install_new_dwin_obj("image", &DWIN::new_image); }
 
 EDIT_OBJECT *DWIN::new_line(MOUSE *c, MOUSE *) {
     return new LINE_EDIT_OBJECT_NEW_OBJ("Line Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
@@ -123,8 +118,34 @@ EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
     return new POLYGON_EDIT_OBJECT_NEW_OBJ("Polygon Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                            default_colour(), 3);
 }
+EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
+    return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         default_colour());
+}
+EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
+    return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
+                                           default_colour());
+}
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);
+}
+EDIT_OBJECT *DWIN::new_circle(MOUSE *c, MOUSE *) {
+    return new CIRCLE_EDIT_OBJECT_NEW_OBJ("Circle Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+EDIT_OBJECT *DWIN::new_elipse(MOUSE *c, MOUSE *) {
+    return new ELIPSE_EDIT_OBJECT_NEW_OBJ("Elipse Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+// The middle press gives the arc's centre and the left its start; the
+// curve runs from the left press to the middle press.
+EDIT_OBJECT *DWIN::new_arc(MOUSE *c, MOUSE *) {
+    return new ARC_EDIT_OBJECT_NEW_OBJ("Arc Edit Object Valiation", get_ddev(), c->middle_x, c->middle_y, c->left_x,
+                                       c->left_y, default_colour());
+}
+EDIT_OBJECT *DWIN::new_curve(MOUSE *c, MOUSE *) {
+    return new CURVE_EDIT_OBJECT_NEW_OBJ("Curve Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         c->middle_x, c->middle_y, default_colour());
 }
 
 // ---------------------------------------------------------------- menus
