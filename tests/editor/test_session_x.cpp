@@ -574,25 +574,31 @@ int count_records(const std::vector<std::string> &r, const std::string &kind) {
     return n;
 }
 
-// Each kind of this version drawn through the window menu, where it was
-// dragged; the status line names every mode apart; a drag released
-// without the right button changes nothing, a second right press adds
-// nothing (counted in the export).
+// Each kind drawn through the window menu, where it was dragged; the
+// status line names every mode apart; a drag released without the right
+// button changes nothing, a second right press adds nothing (counted in
+// the export).
 TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
     Box pic = open_draw_window();
     int X = pic.x1, Y = pic.y1;
     struct KIND {
         const char *what;
-        int sub, sub_n;  // the row of "Draw" (entry 1) or "Image" (entry 2)
-        int entry;
-        int ax, ay, bx, by;
-        Box cell;  // where its pixels must lie (picture pixels)
+        int entry, sub, sub_n;  // "Draw" (entry 1) or "Image" (entry 2) and its row
+        int ax, ay, bx, by;     // left press, then the pointer
+        int mx, my;             // a middle press on the way (curve and arc), or -1
+        Box cell;               // where its pixels must lie (picture pixels)
     };
     const KIND kinds[] = {
-        {"line", 0, 9, 1, 220, 140, 300, 190, {208, 128, 312, 202}},
-        {"rectangle", 2, 9, 1, 340, 140, 420, 190, {328, 128, 432, 202}},
-        {"polygon", 6, 9, 1, 500, 170, 530, 170, {460, 130, 545, 210}},
-        {"glue point", 8, 9, 1, 250, 300, 250, 300, {238, 288, 262, 312}},
+        {"line", 1, 0, 9, 200, 120, 270, 180, -1, -1, {188, 108, 282, 192}},
+        {"circle", 1, 1, 9, 340, 150, 370, 150, -1, -1, {298, 108, 382, 192}},
+        {"rectangle", 1, 2, 9, 420, 120, 490, 180, -1, -1, {408, 108, 502, 192}},
+        {"textbox", 1, 3, 9, 200, 230, 280, 290, -1, -1, {188, 218, 292, 302}},
+        {"curve", 1, 4, 9, 320, 280, 360, 230, 400, 280, {308, 218, 412, 292}},
+        {"arc", 1, 5, 9, 460, 230, 500, 270, 460, 270, {408, 218, 512, 322}},
+        {"polygon", 1, 6, 9, 230, 370, 260, 370, -1, -1, {192, 328, 268, 412}},
+        {"elipse", 1, 7, 9, 340, 370, 370, 390, -1, -1, {298, 338, 382, 402}},
+        {"glue point", 1, 8, 9, 470, 370, 470, 370, -1, -1, {458, 358, 482, 382}},
+        {"image", 2, 0, 2, 200, 425, 260, 465, -1, -1, {188, 413, 272, 479}},
     };
     std::vector<std::vector<int>> statuses;
     for (const KIND &k : kinds) {
@@ -603,13 +609,32 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
         settle();
         statuses.push_back(status_pixels(dump()));
         Dump before = picture_dump();
-        if (std::string(k.what) == "line") {
+        std::string what = k.what;
+        if (what == "line") {
             drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, 0);
             Dump same = picture_dump();
             EXPECT_EQ(count_differing(before, same, {0, 0, before.width - 1, before.height - 1}), 0)
                 << "released without the right button";
         }
-        drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, std::string(k.what) == "rectangle" ? 2 : 1);
+        if (k.mx >= 0) {
+            // The left press, the middle press at m, the pointer at b.
+            wait_turn();
+            in_.move(X + k.ax, Y + k.ay);
+            in_.press(1);
+            in_.drag_to(X + k.mx, Y + k.my, 4);
+            in_.press(2);
+            in_.drag_to(X + k.bx, Y + k.by, 6);
+            dump();
+            in_.press(3);
+            in_.pause_ms(30);
+            in_.release(3);
+            in_.release(2);
+            in_.release(1);
+            park();
+            dump();
+        } else {
+            drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, what == "rectangle" ? 2 : 1);
+        }
         Dump after = picture_dump();
         Box b = changed_box(before, after);
         ASSERT_FALSE(b.empty()) << "it shows";
@@ -624,19 +649,17 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
         return;
     settle();
     statuses.push_back(status_pixels(dump()));
-    drag(X + 210, Y + 130, X + 310, Y + 200, 1);
+    drag(X + 190, Y + 110, X + 280, Y + 190, 1);
     for (size_t i = 0; i < statuses.size(); i++)
         for (size_t j = i + 1; j < statuses.size(); j++)
             EXPECT_NE(statuses[i], statuses[j]) << "modes " << i << " and " << j << " show the same status";
 
-    // The drawing as records: one of each, the rectangle once.
+    // The drawing as records: one of each, the rectangle once, two images.
     file_command(2, "kinds");
     std::vector<std::string> r = top_records(read_file(inst_.work + "/kinds"));
-    EXPECT_EQ(count_records(r, "line"), 1);
-    EXPECT_EQ(count_records(r, "rectangle"), 1);
-    EXPECT_EQ(count_records(r, "polygon"), 1);
-    EXPECT_EQ(count_records(r, "glue_point"), 1);
-    EXPECT_EQ(count_records(r, "image"), 1);
+    for (const char *kind : {"line", "circle", "rectangle", "textbox", "curve", "arc", "polygon", "elipse", "glue_point"})
+        EXPECT_EQ(count_records(r, kind), 1) << kind;
+    EXPECT_EQ(count_records(r, "image"), 2);
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
