@@ -4,7 +4,10 @@
 // the menu closed by leaving it, and "exit" with the unsaved question; a
 // colour picked in the "Properties" dialog drawing the next line; a
 // category made in the "Category" editor colouring the next line and
-// exported with it.
+// exported with it; every kind drawn through the menu; the modes on whole
+// objects, edit drags, glue points and the locator; a drawing saved,
+// closed, reopened and loaded; failed loads and saves and the unsaved
+// questions of Close, Quit and "exit".
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
