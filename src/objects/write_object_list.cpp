@@ -487,6 +487,10 @@ void WRITE_OBJECT_LIST::xwrite_str(const char *s) {
 }
 
 void WRITE_OBJECT_LIST::xwrite_char(int c) {
+    if (stage && deflate && mode == DATA_FILE_NATIVE && stage_len < stage_size - 1 && !error && fp && !finished) {
+        stage[stage_len++] = (unsigned char)c;
+        return;
+    }
     char b = (char)c;
     xwrite(1, &b);
 }
