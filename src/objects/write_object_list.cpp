@@ -5,6 +5,7 @@
 #include <cmath>
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -35,6 +36,16 @@ __attribute__((format(printf, 3, 0))) static int c_vsnprintf(char *buf, size_t n
     int r = vsnprintf(buf, n, format, ap);
     if (c_locale) uselocale(old);
     return r;
+}
+
+// "%02X" of each of the bytes, without the C library's formatting: a
+// palette is 256 of these per image.
+static void put_hex_bytes(char *buf, const int *v, int n) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < n; i++) {
+        buf[2 * i] = digits[(v[i] >> 4) & 0xf];
+        buf[2 * i + 1] = digits[v[i] & 0xf];
+    }
 }
 
 // ---------------------------------------------------------------- COMMENT
@@ -433,6 +444,12 @@ void WRITE_OBJECT_LIST::write_error() {
 
 void WRITE_OBJECT_LIST::xwrite(int n, const void *data) {
     if (error || !fp || finished || n <= 0) return;
+    // Most pieces are a few bytes and fit the stage as it is.
+    if (stage && deflate && mode == DATA_FILE_NATIVE && n < stage_size - stage_len) {
+        memcpy(stage + stage_len, data, n);
+        stage_len += n;
+        return;
+    }
     if (mode == DATA_FILE_NATIVE && deflate) {
         if (!stage) {
             stage = static_cast<unsigned char *>(malloc(stage_size));
@@ -470,6 +487,10 @@ void WRITE_OBJECT_LIST::xwrite_str(const char *s) {
 }
 
 void WRITE_OBJECT_LIST::xwrite_char(int c) {
+    if (stage && deflate && mode == DATA_FILE_NATIVE && stage_len < stage_size - 1 && !error && fp && !finished) {
+        stage[stage_len++] = (unsigned char)c;
+        return;
+    }
     char b = (char)c;
     xwrite(1, &b);
 }
@@ -477,6 +498,22 @@ void WRITE_OBJECT_LIST::xwrite_char(int c) {
 void WRITE_OBJECT_LIST::write_nl() {
     xwrite_char('\n');
     for (int i = 0; i < depth; i++) xwrite_char('\t');
+}
+
+// The keyword index of a record kind, remembered by the text's address
+// (the kinds pass their keywords as literals): a document has many records
+// of few kinds.  A hit is checked against the table all the same.
+static int cached_keyword(const char *keyword) {
+    static const char *seen[64];
+    static int index[64];
+    unsigned slot = (unsigned)(((uintptr_t)keyword >> 3) & 63);
+    if (seen[slot] == keyword && strcmp(load_desc_tbl[index[slot]].keyword, keyword) == 0) return index[slot];
+    int i = find_keyword(keyword);
+    if (i >= 0) {
+        seen[slot] = keyword;
+        index[slot] = i;
+    }
+    return i;
 }
 
 void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
@@ -493,9 +530,11 @@ void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
     if (mode == DATA_FILE_EXPORT) {
         xwrite_str(keyword);
     } else if (mode == DATA_FILE_NATIVE) {
-        int i = find_keyword(keyword);
+        int i = cached_keyword(keyword);
         if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
-        xwrite("%02X", i);
+        char buf[2];
+        put_hex_bytes(buf, &i, 1);
+        xwrite(2, buf);
     } else {
         X_FATAL("invalid VELM data file type\n");
     }
@@ -602,7 +641,12 @@ void WRITE_OBJECT_LIST::write(const char *text) {
     xwrite_char(q);
 }
 
-void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) { xwrite("%02X%02X%02X", a & 0xff, b & 0xff, c & 0xff); }
+void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) {
+    int v[3] = {a & 0xff, b & 0xff, c & 0xff};
+    char buf[6];
+    put_hex_bytes(buf, v, 3);
+    xwrite(6, buf);
+}
 
 void WRITE_OBJECT_LIST::write(int n, const char *data) {
     if (n < 0) n = 0;

@@ -4,9 +4,13 @@
 // the menu closed by leaving it, and "exit" with the unsaved question; a
 // colour picked in the "Properties" dialog drawing the next line; a
 // category made in the "Category" editor colouring the next line and
-// exported with it.
+// exported with it; every kind drawn through the menu; the modes on whole
+// objects, edit drags, glue points and the locator; a drawing saved,
+// closed, reopened and loaded; failed loads and saves and the unsaved
+// questions of Close, Quit and "exit".
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
@@ -216,7 +220,7 @@ class Session : public ::testing::TestWithParam<int> {
         for (int i = 0; i < 40; i++)
             in_.key(XK_BackSpace);
         for (char c : name)
-            in_.key(c == '.' ? XK_period : c == '_' ? XK_underscore : XK_a + (c - 'a'));
+            in_.key(c == '.' ? XK_period : c == '/' ? XK_slash : XK_a + (c - 'a'));
         in_.key(XK_Return);
         park();
     }
@@ -227,6 +231,44 @@ class Session : public ::testing::TestWithParam<int> {
             return;
         type_file_name(name);
         dump();
+    }
+    // Row `row` of the root menu's list ("open draw window" 0, "exit" 4).
+    void root_choice(int row) {
+        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
+        // A click gives the root menu the focus; the list opens as the
+        // pointer reaches the arrow.
+        click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+        Dump again = dump();
+        // The list's own rows only: the bottom of the screen may show text.
+        Box sub = ink_box(again, 0, 700, root.y2 + 1, again.width - 1, 300);
+        ASSERT_FALSE(sub.empty());
+        click_at(sub.x1 + 20, row_y(sub, row, 5));
+    }
+    void root_exit() { root_choice(4); }
+    // The unsaved-change question of a window, over the middle of its
+    // picture, or of "exit", over the middle of the screen: its box and the
+    // centres of its two buttons.
+    Box question(int &discard_x, int &cancel_x, int &button_y, bool exit = false) {
+        const int cw = 8, ch = 13;  // the "system" font of the shipped velm.cfg
+        const char *text = exit ? "A drawing has changes that are not saved." : "The drawing has changes that are not saved.";
+        int qw = (int)(strlen(text) + 4) * cw;
+        int qh = 3 * ch + ch + 10 + 2 * ch;
+        Box pic = picture();
+        int cx = exit ? x_width() / 2 : (pic.x1 + pic.x2) / 2, cy = exit ? x_height() / 2 : (pic.y1 + pic.y2) / 2;
+        int qx1 = cx - qw / 2, qy1 = cy - qh / 2;
+        discard_x = qx1 + qw / 4;
+        cancel_x = qx1 + 3 * qw / 4;
+        button_y = qy1 + 3 * ch + (ch + 10) / 2;
+        return {qx1, qy1, qx1 + qw - 1, qy1 + qh - 1};
+    }
+    int x_width() const { return base_.width; }
+    int x_height() const { return base_.height; }
+    Box window_box() const {
+        return {dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
     }
     // Time and a turn of the main loop for the status line to catch up.
     void settle() {
@@ -535,25 +577,31 @@ int count_records(const std::vector<std::string> &r, const std::string &kind) {
     return n;
 }
 
-// Each kind of this version drawn through the window menu, where it was
-// dragged; the status line names every mode apart; a drag released
-// without the right button changes nothing, a second right press adds
-// nothing (counted in the export).
+// Each kind drawn through the window menu, where it was dragged; the
+// status line names every mode apart; a drag released without the right
+// button changes nothing, a second right press adds nothing (counted in
+// the export).
 TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
     Box pic = open_draw_window();
     int X = pic.x1, Y = pic.y1;
     struct KIND {
         const char *what;
-        int sub, sub_n;  // the row of "Draw" (entry 1) or "Image" (entry 2)
-        int entry;
-        int ax, ay, bx, by;
-        Box cell;  // where its pixels must lie (picture pixels)
+        int entry, sub, sub_n;  // "Draw" (entry 1) or "Image" (entry 2) and its row
+        int ax, ay, bx, by;     // left press, then the pointer
+        int mx, my;             // a middle press on the way (curve and arc), or -1
+        Box cell;               // where its pixels must lie (picture pixels)
     };
     const KIND kinds[] = {
-        {"line", 0, 9, 1, 220, 140, 300, 190, {208, 128, 312, 202}},
-        {"rectangle", 2, 9, 1, 340, 140, 420, 190, {328, 128, 432, 202}},
-        {"polygon", 6, 9, 1, 500, 170, 530, 170, {460, 130, 545, 210}},
-        {"glue point", 8, 9, 1, 250, 300, 250, 300, {238, 288, 262, 312}},
+        {"line", 1, 0, 9, 200, 120, 270, 180, -1, -1, {188, 108, 282, 192}},
+        {"circle", 1, 1, 9, 340, 150, 370, 150, -1, -1, {298, 108, 382, 192}},
+        {"rectangle", 1, 2, 9, 420, 120, 490, 180, -1, -1, {408, 108, 502, 192}},
+        {"textbox", 1, 3, 9, 200, 230, 280, 290, -1, -1, {188, 218, 292, 302}},
+        {"curve", 1, 4, 9, 320, 280, 360, 230, 400, 280, {308, 218, 412, 292}},
+        {"arc", 1, 5, 9, 460, 230, 500, 270, 460, 270, {408, 218, 512, 322}},
+        {"polygon", 1, 6, 9, 230, 370, 260, 370, -1, -1, {192, 328, 268, 412}},
+        {"elipse", 1, 7, 9, 340, 370, 370, 390, -1, -1, {298, 338, 382, 402}},
+        {"glue point", 1, 8, 9, 470, 370, 470, 370, -1, -1, {458, 358, 482, 382}},
+        {"image", 2, 0, 2, 200, 425, 260, 465, -1, -1, {188, 413, 272, 479}},
     };
     std::vector<std::vector<int>> statuses;
     for (const KIND &k : kinds) {
@@ -564,13 +612,32 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
         settle();
         statuses.push_back(status_pixels(dump()));
         Dump before = picture_dump();
-        if (std::string(k.what) == "line") {
+        std::string what = k.what;
+        if (what == "line") {
             drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, 0);
             Dump same = picture_dump();
             EXPECT_EQ(count_differing(before, same, {0, 0, before.width - 1, before.height - 1}), 0)
                 << "released without the right button";
         }
-        drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, std::string(k.what) == "rectangle" ? 2 : 1);
+        if (k.mx >= 0) {
+            // The left press, the middle press at m, the pointer at b.
+            wait_turn();
+            in_.move(X + k.ax, Y + k.ay);
+            in_.press(1);
+            in_.drag_to(X + k.mx, Y + k.my, 4);
+            in_.press(2);
+            in_.drag_to(X + k.bx, Y + k.by, 6);
+            dump();
+            in_.press(3);
+            in_.pause_ms(30);
+            in_.release(3);
+            in_.release(2);
+            in_.release(1);
+            park();
+            dump();
+        } else {
+            drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, what == "rectangle" ? 2 : 1);
+        }
         Dump after = picture_dump();
         Box b = changed_box(before, after);
         ASSERT_FALSE(b.empty()) << "it shows";
@@ -585,19 +652,17 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
         return;
     settle();
     statuses.push_back(status_pixels(dump()));
-    drag(X + 210, Y + 130, X + 310, Y + 200, 1);
+    drag(X + 190, Y + 110, X + 280, Y + 190, 1);
     for (size_t i = 0; i < statuses.size(); i++)
         for (size_t j = i + 1; j < statuses.size(); j++)
             EXPECT_NE(statuses[i], statuses[j]) << "modes " << i << " and " << j << " show the same status";
 
-    // The drawing as records: one of each, the rectangle once.
+    // The drawing as records: one of each, the rectangle once, two images.
     file_command(2, "kinds");
     std::vector<std::string> r = top_records(read_file(inst_.work + "/kinds"));
-    EXPECT_EQ(count_records(r, "line"), 1);
-    EXPECT_EQ(count_records(r, "rectangle"), 1);
-    EXPECT_EQ(count_records(r, "polygon"), 1);
-    EXPECT_EQ(count_records(r, "glue_point"), 1);
-    EXPECT_EQ(count_records(r, "image"), 1);
+    for (const char *kind : {"line", "circle", "rectangle", "textbox", "curve", "arc", "polygon", "elipse", "glue_point"})
+        EXPECT_EQ(count_records(r, kind), 1) << kind;
+    EXPECT_EQ(count_records(r, "image"), 2);
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
@@ -761,6 +826,157 @@ TEST_P(Session, EditGlueAndLocator) {
     Box wbox{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
     EXPECT_EQ(count_differing(plain, without, wbox), 0) << "the locator went";
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Save, Export, Close and Load bring the drawing back as it was, pixel for
+// pixel and record for record; "exit" then ends the program cleanly.
+TEST_P(Session, SavedDrawingComesBackWhole) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 2, 9);
+    drag(X + 200, Y + 200, X + 300, Y + 260, 1);
+    choose(1, 6, 9);
+    drag(X + 420, Y + 300, X + 470, Y + 300, 1);
+    choose(1, 0, 9);
+    drag(X + 220, Y + 320, X + 320, Y + 380, 1);
+    if (HasFatalFailure())
+        return;
+    Dump drawn = picture_dump();
+
+    file_command(1, "saved");
+    std::string native = read_file(inst_.work + "/saved");
+    ASSERT_EQ(native.compare(0, 16, "!VELM 2.4 native"), 0) << "the native header";
+    // The records after the header line are one zlib stream.
+    size_t body = native.find('\n');
+    ASSERT_NE(body, std::string::npos);
+    std::vector<unsigned char> out(1 << 20);
+    uLongf out_len = out.size();
+    EXPECT_EQ(uncompress(out.data(), &out_len, reinterpret_cast<const Bytef *>(native.data() + body + 1),
+                         native.size() - body - 1),
+              Z_OK);
+    EXPECT_GT(out_len, 100u);
+    file_command(2, "first");
+    std::string first = read_file(inst_.work + "/first");
+    std::vector<std::string> r = top_records(first);
+    EXPECT_EQ(count_records(r, "rectangle"), 1);
+    EXPECT_EQ(count_records(r, "polygon"), 1);
+    EXPECT_EQ(count_records(r, "line"), 1);
+
+    // Saved: "Close" asks nothing and the window goes.
+    choose(12);
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(base_, closed, window_box()), 0) << "the window closed without a question";
+
+    // A new window, "Load": the same picture, the same records.
+    root_choice(0);
+    dump();
+    file_command(0, "saved");
+    park();
+    Dump loaded = picture_dump();
+    ASSERT_EQ(loaded.width, drawn.width);
+    EXPECT_EQ(count_differing(drawn, loaded, {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    file_command(2, "second");
+    EXPECT_EQ(read_file(inst_.work + "/second"), first);
+
+    // Nothing unsaved: "exit" ends the program at once.
+    root_exit();
+    ProgramResult res = prog_.stop(5000);
+    EXPECT_FALSE(res.timed_out);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_NE(res.out.find(std::string(25, '\n')), std::string::npos);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Loads that fail and a save that cannot be written leave the drawing and
+// the window as they were; Close with unsaved changes asks, Cancel keeps
+// the window and Discard closes it.
+TEST_P(Session, FailuresLoseNothing) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 0, 9);
+    drag(X + 220, Y + 320, X + 320, Y + 380, 1);
+    file_command(1, "kept");
+    std::string kept = read_file(inst_.work + "/kept");
+    ASSERT_FALSE(kept.empty());
+    choose(1, 2, 9);
+    drag(X + 200, Y + 200, X + 300, Y + 260, 1);
+    if (HasFatalFailure())
+        return;
+    write_file(inst_.work + "/trunc", kept.substr(0, kept.size() / 2));
+    write_file(inst_.work + "/junk", "this is not a drawing\n");
+    write_file(inst_.work + "/unknown", "!VELM 2.4 export\n\n[dwin_param [line_end 0 ] ]\n");
+    // A directory where the document would go: the finished file cannot
+    // take its place, whoever runs the test.
+    mkdir((inst_.work + "/adir").c_str(), 0755);
+    Dump drawn = picture_dump();
+    Dump screen = dump();
+    Box title{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, pic.y1 - 1};
+
+    std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+    Box msg{50 + fsel["msg_x"], 50 + fsel["msg_y"], 50 + fsel["msg_x"] + fsel["msg_xlen"] - 1,
+            50 + fsel["msg_y"] + fsel["msg_ylen"] - 1};
+    struct BAD {
+        int row;  // Load 0, Save 1
+        const char *name;
+    };
+    for (const BAD &b : {BAD{0, "trunc"}, BAD{0, "junk"}, BAD{0, "unknown"}, BAD{1, "adir"}}) {
+        SCOPED_TRACE(b.name);
+        choose(9, b.row, 5);
+        if (HasFatalFailure())
+            return;
+        Dump open = dump();
+        type_file_name(b.name);
+        Dump answered = dump();
+        EXPECT_NE(count_differing(open, answered, msg), 0) << "a message shows";
+        EXPECT_NE(count_differing(screen, answered, {50, 50, 50 + fsel["width"] - 1, 50 + fsel["height"] - 1}), 0)
+            << "the selector stays";
+        // Cancel.
+        click_at(50 + fsel["cancel_button_x"] + 50, 50 + fsel["cancel_button_y"] + 16);
+        park();
+        Dump after = picture_dump();
+        EXPECT_EQ(count_differing(drawn, after, {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "the drawing";
+        if (b.row == 1) {
+            EXPECT_EQ(count_differing(screen, dump(), title), 0) << "the title";
+        }
+    }
+    EXPECT_EQ(read_file(inst_.work + "/kept"), kept);
+    EXPECT_NE(inst_.err_log().find("dwin_param type 'line_end' not known"), std::string::npos) << inst_.err_log();
+
+    // Unsaved changes: "Close", "Quit" and "exit" ask, and Cancel keeps
+    // the drawing; Discard closes.
+    int discard_x, cancel_x, button_y;
+    Box q = question(discard_x, cancel_x, button_y);
+    for (int row : {12, 13, -1}) {
+        SCOPED_TRACE(row);
+        if (row > 0) {
+            choose(row);
+        } else {
+            q = question(discard_x, cancel_x, button_y, true);
+            root_exit();
+        }
+        if (HasFatalFailure())
+            return;
+        Dump asked = dump();
+        EXPECT_NE(count_differing(screen, asked, q), 0) << "the question shows";
+        click_at(cancel_x, button_y);
+        // Cancel leaves the focus elsewhere: a click on the picture gives
+        // it back to the window.
+        click_at(X + 60, Y + 30);
+        park();
+        EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0) << "kept";
+    }
+    q = question(discard_x, cancel_x, button_y);
+    choose(12);
+    dump();
+    click_at(discard_x, button_y);
+    park();
+    Dump closed = dump();
+    EXPECT_EQ(count_differing(base_, closed, window_box()), 0) << "closed";
+    root_exit();
+    ProgramResult res = prog_.stop(5000);
+    EXPECT_FALSE(res.timed_out);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(inst_.err_log().find("func 'void xabort"), std::string::npos) << inst_.err_log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24),
