@@ -19,6 +19,7 @@
 #include "raster/dump.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
+#include "shapes/textbox.h"
 #include "toolkit/colour_selector.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/pointer.h"
@@ -168,6 +169,10 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
 }
 
 DWIN::~DWIN() {
+    // The typing box lets go of the zone before the zone's handlers are
+    // saved for the next window: they must not name a box that goes now.
+    if (keyboard_textbox)
+        keyboard_textbox->unset_keyboard_focus();
     delete question;
     question = nullptr;
     delete_dialogs();
@@ -433,8 +438,13 @@ void DWIN::focus_aquired() {
         dirty = 0;
         refresh_drawing();
     }
-    if (focus_zone_state_valid && own_zone)
+    if (focus_zone_state_valid && own_zone) {
         own_zone->copy_all_mouse_events(focus_zone_state);
+        // Keystrokes go to this window's own typing box, never to one of
+        // the window the handlers came from.
+        if (own_zone->get_char_received_param() && own_zone->get_char_received_param() != keyboard_textbox)
+            own_zone->set_obj_char_received(static_cast<TASK_MOUSE_FUNC>(&TASK::dummy_func), nullptr);
+    }
     if (focus_locator_state) {
         LOCATOR *l = focus_locator_state;
         focus_locator_state = nullptr;

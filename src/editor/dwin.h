@@ -139,6 +139,7 @@ class DWIN : public CONTROL_FRAME {
     EDIT_OBJECT *new_line(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_textbox(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
 
     // Edit-mode drags.

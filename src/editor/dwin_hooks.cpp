@@ -11,6 +11,7 @@
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
 #include "shapes/kinds.h"
+#include "shapes/textbox.h"
 #include "toolkit/menu.h"
 #include "toolkit/dwin_object_hooks.h"
 #include "toolkit/toolkit_hooks.h"
@@ -240,9 +241,20 @@ void install_dwin_hooks() {
         DWIN *w = window_of(o);
         if (!w) return;
         void *d = o->get_derived_object();
+        // A typing box gives up the zone's character handler too, which
+        // would otherwise go on pointing at an object the window lost.
+        if (TEXTBOX_OBJECT *t = w->get_keyboard_textbox())
+            if (d && d == static_cast<void *>(t)) t->unset_keyboard_focus();
         if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
         if (d && d == static_cast<void *>(w->get_focus_image())) w->set_focus_image(nullptr);
     };
     shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
+
+    // The keyboard of the window's text boxes.
+    textbox_window_hooks.zone = [](DWIN *w) { return w->get_zone(); };
+    textbox_window_hooks.display_font = [](DWIN *w, int id) { w->display_current_font_id(id); };
+    textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return w->get_keyboard_textbox(); };
+    textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { w->set_keyboard_textbox(t); };
+    textbox_window_hooks.drawing_changed = [](DWIN *w) { w->set_drawing_changed(1); };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

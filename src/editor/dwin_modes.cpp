@@ -19,6 +19,7 @@
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
+#include "shapes/textbox_edit.h"
 #include "toolkit/menu.h"
 #include "toolkit/slider.h"
 #include "toolkit/zone.h"
@@ -103,7 +104,7 @@ void DWIN::install_new_rectangle() { install_new_dwin_obj("rectangle", &DWIN::ne
 void DWIN::install_new_polygon() { install_new_dwin_obj("polygon", &DWIN::new_polygon); }
 void DWIN::install_new_glue_point() { install_new_dwin_obj("glue point", &DWIN::new_glue_point); }
 void DWIN::install_new_circle() { note_unbuilt(pending_kinds[0].what); }
-void DWIN::install_new_textbox() { note_unbuilt(pending_kinds[1].what); }
+void DWIN::install_new_textbox() { install_new_dwin_obj("textbox", &DWIN::new_textbox); }
 void DWIN::install_new_curve() { note_unbuilt(pending_kinds[2].what); }
 void DWIN::install_new_arc() { note_unbuilt(pending_kinds[3].what); }
 void DWIN::install_new_elipse() { note_unbuilt(pending_kinds[4].what); }
@@ -120,6 +121,10 @@ EDIT_OBJECT *DWIN::new_rectangle(MOUSE *c, MOUSE *) {
 EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
     return new POLYGON_EDIT_OBJECT_NEW_OBJ("Polygon Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                            default_colour(), 3);
+}
+EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
+    return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
+                                           default_colour());
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);

@@ -10,6 +10,7 @@
 #include "shapes/line.h"
 #include "shapes/polygon.h"
 #include "shapes/rectangle.h"
+#include "shapes/textbox.h"
 
 namespace {
 // The contact test of a dragged kind built after the rectangle.
@@ -37,6 +38,7 @@ void install_shape_loaders() {
     install_shape_glue();
     install_record_loader("group", nullptr, GROUP_OBJECT::load_object);
     install_record_loader("image", nullptr, IMAGE_OBJECT::load_object);
+    install_record_loader("textbox", nullptr, TEXTBOX_OBJECT::load_object);
     install_record_loader("import_image", nullptr, IMAGE_OBJECT::load_import_object);
     // A line's glued ends; the glue points' own loaders install the same.
     install_record_loader("glue_point_id", nullptr, GLUE_POINT_ID::load,

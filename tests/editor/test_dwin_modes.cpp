@@ -27,6 +27,7 @@
 #include "raster/xwin.h"
 #include "settings/db.h"
 #include "shapes/kinds.h"
+#include "shapes/textbox.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/file_selector.h"
@@ -197,6 +198,7 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
+        {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -234,14 +236,52 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
 TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_textbox, &DWIN::install_new_curve,
-                               &DWIN::install_new_arc,    &DWIN::install_new_elipse,  &DWIN::install_new_image};
+    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_curve, &DWIN::install_new_arc,
+                               &DWIN::install_new_elipse, &DWIN::install_new_image};
     for (auto f : later)
         (d->*f)();
     EXPECT_EQ(mode_text(), "line");
     int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
     drag(d, x, y, x + 30, y + 30, 1);
     EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
+}
+
+// The window's keyboard: a box that types holds the zone's character
+// handler and the font field; keys reach it through the zone; a box
+// deleted or grouped away leaves neither behind.
+TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
+    DWIN *d = open();
+    d->install_new_textbox();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 120, y + 60, 1);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    TEXTBOX_OBJECT *b = get_textbox_object(d->get_gph_obj()->get(0));
+    EXPECT_STREQ(b->get_text(), "Textbox");
+    d->set_drawing_changed(0);
+
+    b->send_connect_signal();
+    EXPECT_EQ(d->get_keyboard_textbox(), b);
+    EXPECT_EQ(d->get_zone()->get_char_received_param(), static_cast<void *>(b));
+    MOUSE m = at(x + 10, y + 10);
+    for (int key : {335, (int)'o', (int)'k'}) {
+        m.key = key;
+        call(d, ZE_CHAR_RECEIVED, m);
+    }
+    EXPECT_STREQ(b->get_text(), "Textboxok");
+    EXPECT_EQ(d->get_drawing_changed(), 1) << "typing is a change to save";
+
+    // Another window taking the frame focus gets no handler naming the box.
+    DWIN *other = open();
+    EXPECT_EQ(other->get_zone()->get_char_received_param(), nullptr);
+    delete other;
+
+    d->get_gph_obj()->delete_item(0);
+    EXPECT_EQ(d->get_keyboard_textbox(), nullptr);
+    EXPECT_EQ(d->get_zone()->get_char_received_param(), nullptr);
+    EXPECT_EQ(std::string(font_id_status->get_text()).find_first_not_of(' '), std::string::npos)
+        << "the font field is cleared";
+    m.key = 'x';
+    call(d, ZE_CHAR_RECEIVED, m);  // nothing to type into
 }
 
 TEST_F(DwinModesTest, CreationDragOutOfThePictureScrollsByTheOvershoot) {

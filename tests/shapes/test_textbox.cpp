@@ -1,0 +1,422 @@
+// The text box on a memory screen: its text buffer, the key table, the
+// "textbox" record in its three forms, the keyboard handed from box to box
+// through the window, its drags, menu and connections.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "objects/edit_object.h"
+#include "shapes/line.h"
+#include "shapes/rectangle_edit.h"
+#include "shapes/shape_support.h"
+#include "shapes/textbox.h"
+#include "shapes/textbox_edit.h"
+#include "settings/err_log.h"
+#include "toolkit/menu.h"
+#include "toolkit/zone.h"
+
+namespace {
+
+class TextboxTest : public ShapeTest {
+  protected:
+    TEXTBOX_OBJECT *box(const char *text, int x1 = 10, int y1 = 10, int x2 = 120, int y2 = 60, DDEV *d = nullptr) {
+        TEXTBOX_PROPERTY p;
+        p.set_colour(11);
+        p.set_line_thickness(1);
+        return new TEXTBOX_OBJECT("Textbox Object Valiation", d ? d : &ddev, 2, text, x1, y1, x2, y2, -1, &p, 1, 0);
+    }
+};
+
+TEST_F(TextboxTest, NullTextHoldsTextboxAndTheBufferGrowsAtTheSeventeenthCharacter) {
+    TEXTBOX_OBJECT *b = box(nullptr);
+    EXPECT_STREQ(b->get_text(), "Textbox");
+    EXPECT_EQ(b->get_capacity(), 24);
+    b->cursor_end();
+    std::string typed = "Textbox";
+    for (int i = 0; i < 16; i++) {
+        b->write_char_to_textbox('a' + i);
+        typed += (char)('a' + i);
+    }
+    EXPECT_EQ(b->get_capacity(), 24) << "23 characters and the terminator fit";
+    EXPECT_EQ(b->get_text(), typed);
+    b->write_char_to_textbox('Q');
+    EXPECT_EQ(b->get_capacity(), 40);
+    EXPECT_EQ(b->get_text(), typed + "Q");
+    EXPECT_EQ(b->cursor_get(), 24);
+    delete b;
+}
+
+TEST_F(TextboxTest, KeyTableAtStartMiddleAndEnd) {
+    struct Case {
+        const char *text;
+        int cursor, code;
+        const char *after;
+        int cursor_after;
+    } cases[] = {
+        {"abc", 0, 8, "abc", 0},       // backspace at the start deletes nothing
+        {"abc", 1, 8, "bc", 0},        // the character before the cursor goes
+        {"abc", 3, 8, "ab", 2},
+        {"abc", 0, 339, "bc", 0},      // delete: the rest moves left, nothing doubled
+        {"abc", 1, 339, "ac", 1},
+        {"abc", 2, 339, "ab", 2},
+        {"abc", 3, 339, "abc", 3},     // at the end nothing at all
+        {"", 0, 339, "", 0},
+        {"", 0, 8, "", 0},
+        {"abc", 3, 333, "abc", 3},     // right at the end
+        {"abc", 1, 333, "abc", 2},
+        {"abc", 1, 331, "abc", 0},     // left
+        {"abc", 0, 331, "abc", 0},
+        {"abc", 2, 392, "abc", 0},     // home and end, and Ctrl-A, Ctrl-E
+        {"abc", 2, 327, "abc", 0},
+        {"abc", 1, 393, "abc", 3},
+        {"abc", 1, 335, "abc", 3},
+        {"abc", 0, 'X', "Xabc", 1},    // inserting
+        {"abc", 1, 'X', "aXbc", 2},
+        {"abc", 3, 'X', "abcX", 4},
+        {"abc", 3, 10, "abc\n", 4},    // Return: a line break
+        {"abc", 1, 300, "abc", 1},     // codes of 256 or more are ignored
+        {"abc", 1, 0, "abc", 1},       // a NUL would cut the text
+        {"abc", 1, 27, "abc", 1},      // Escape on a box not typing
+    };
+    for (const Case &c : cases) {
+        TEXTBOX_OBJECT *b = box(c.text);
+        b->cursor_set(c.cursor);
+        b->write_char_to_textbox(c.code);
+        EXPECT_STREQ(b->get_text(), c.after) << '"' << c.text << "\" at " << c.cursor << " code " << c.code;
+        EXPECT_EQ(b->cursor_get(), c.cursor_after) << '"' << c.text << "\" at " << c.cursor << " code " << c.code;
+        delete b;
+    }
+}
+
+TEST_F(TextboxTest, CursorSetIgnoresPositionsOutsideTheText) {
+    TEXTBOX_OBJECT *b = box("abc");
+    for (int i : {-1, 4, 1000}) {
+        b->cursor_set(2);
+        b->cursor_set(i);
+        EXPECT_EQ(b->cursor_get(), 2) << i;
+    }
+    b->cursor_set(3);
+    EXPECT_EQ(b->cursor_get(), 3);
+    delete b;
+}
+
+TEST_F(TextboxTest, DeletingEveryCharacterFromTheFrontLeavesNothingBehind) {
+    TEXTBOX_OBJECT *b = box("hello world");
+    b->cursor_set(0);
+    for (int i = 0; i < 11; i++) b->write_char_to_textbox(339);
+    EXPECT_STREQ(b->get_text(), "");
+    delete b;
+}
+
+// ---------------------------------------------------------------- records
+const std::string tp = "[textbox_property 11 2 0 ]";
+const std::string bg = "[text_background_property 18 1 1 ]";
+
+std::string counted(const std::string &t) { return "[!2 " + std::to_string(t.size()) + "\n" + t + "\n]"; }
+
+TEST_F(TextboxTest, RecordsOfEachVersionRead) {
+    struct Case {
+        const char *version;
+        std::string body;
+        bool reads;
+        int frame_type;  // the frame's property type
+    } cases[] = {
+        {"2.0", "[textbox 10 20 110 70 " + tp + " 2 " + counted("ab") + " ]", true, TEXTBOX_PROPERTY_TYPE},
+        {"2.1", "[textbox 10 20 110 70 " + tp + " " + bg + " 2 " + counted("ab") + " ]", true,
+         TEXT_BACKGROUND_PROPERTY_TYPE},
+        {"2.2", "[textbox 10 20 110 70 " + tp + " " + bg + " 2 " + counted("ab") + " ]", true,
+         TEXT_BACKGROUND_PROPERTY_TYPE},
+        {"2.3", "[textbox 10 20 110 70 " + tp + " " + bg + " [glue_point_id 0 ] 2 " + counted("ab") + " ]", true,
+         TEXT_BACKGROUND_PROPERTY_TYPE},
+        {"2.4", "[textbox 10 20 110 70 " + tp + " " + bg + " [glue_point_id 0 ] 2 " + counted("ab") + " ]", true,
+         TEXT_BACKGROUND_PROPERTY_TYPE},
+        // A 2.2 record read by the 2.3 reader, and the reverse, fail.
+        {"2.2", "[textbox 10 20 110 70 " + tp + " " + bg + " [glue_point_id 0 ] 2 " + counted("ab") + " ]", false, 0},
+        {"2.4", "[textbox 10 20 110 70 " + tp + " " + bg + " 2 " + counted("ab") + " ]", false, 0},
+        {"2.4", "[textbox 10 20 110 " + tp + " " + bg + " [glue_point_id 0 ] 2 " + counted("ab") + " ]", false, 0},
+        {"2.4", "[textbox 10 20 110 70 " + tp + " " + bg + " [glue_point_id 0 ] 2 ]", false, 0},
+        {"2.4", "[textbox 10 20 110 70 " + bg + " " + tp + " [glue_point_id 0 ] 2 " + counted("ab") + " ]", false, 0},
+    };
+    for (const Case &c : cases) {
+        OBJECT_LIST *l = read_objects(document(c.version, c.body));
+        if (!c.reads) {
+            EXPECT_EQ(l, nullptr) << c.version << " " << c.body;
+            delete l;
+            continue;
+        }
+        ASSERT_NE(l, nullptr) << c.version << " " << c.body;
+        ASSERT_EQ(l->get_len(), 1);
+        TEXTBOX_OBJECT *b = get_textbox_object(l->get(0));
+        EXPECT_STREQ(b->get_text(), "ab");
+        EXPECT_EQ(b->get_font_id(), 2);
+        EXPECT_EQ(b->get_property()->get_type(), TEXTBOX_PROPERTY_TYPE);
+        EXPECT_EQ(b->get_property()->get_colour(), 11);
+        EXPECT_EQ(b->get_rectangle()->get_property()->get_type(), c.frame_type) << c.version;
+        if (c.frame_type == TEXTBOX_PROPERTY_TYPE) {
+            EXPECT_EQ(b->get_rectangle()->get_property()->get_colour(), 11) << "a copy of the text property";
+            EXPECT_NE(b->get_rectangle()->get_property(), b->get_property());
+        } else {
+            EXPECT_EQ(b->get_rectangle()->get_property()->get_colour(), 18);
+        }
+        EXPECT_FLOAT_EQ(b->get_sx1(), 10);
+        EXPECT_FLOAT_EQ(b->get_sy2(), 70);
+        delete l;
+    }
+}
+
+TEST_F(TextboxTest, AFontIdOutsideTheListIsReportedAndBecomesFontTwo) {
+    for (const char *id : {"99", "-1", "4"}) {
+        OBJECT_LIST *l = read_objects(document(
+            "2.4", "[textbox 10 20 110 70 " + tp + " " + bg + " [glue_point_id 0 ] " + id + " " + counted("x") + " ]"));
+        ASSERT_NE(l, nullptr) << id << ": the document loads";
+        EXPECT_EQ(get_textbox_object(l->get(0))->get_font_id(), 2) << id;
+        delete l;
+    }
+}
+
+TEST_F(TextboxTest, RoundTripsInBothFormsAndASecondSaveIsByteIdentical) {
+    // A text with both quote characters, brackets and a line break.
+    const char *text = "say \"it's\" [here]\nand there";
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        TEXTBOX_OBJECT *b = box(text);
+        b->reregister_object();
+        std::string first = save_objects({b}, form);
+        ASSERT_FALSE(first.empty());
+        OBJECT_LIST *l = read_objects(first);
+        ASSERT_NE(l, nullptr);
+        TEXTBOX_OBJECT *r = get_textbox_object(l->get(0));
+        EXPECT_STREQ(r->get_text(), text);
+        EXPECT_EQ(r->get_font_id(), 2);
+        EXPECT_EQ(r->get_property()->get_colour(), 11);
+        EXPECT_FLOAT_EQ(r->get_sx1(), b->get_sx1());
+        EXPECT_FLOAT_EQ(r->get_sy2(), b->get_sy2());
+        EXPECT_EQ(save_objects({r}, form), first);
+        if (form == DATA_FILE_EXPORT) {
+            EXPECT_NE(first.find("text_background_property"), std::string::npos);
+            EXPECT_NE(first.find("glue_point_id"), std::string::npos);
+        }
+        delete l;
+        delete b;
+    }
+}
+
+TEST_F(TextboxTest, ABoxReadFromTwoPointZeroIsWrittenInTheNewestForm) {
+    OBJECT_LIST *l = read_objects(document("2.0", "[textbox 10 20 110 70 " + tp + " 2 " + counted("ab") + " ]"));
+    ASSERT_NE(l, nullptr);
+    std::string again = save_objects({l->get(0)}, DATA_FILE_EXPORT);
+    EXPECT_NE(again.find("text_background_property"), std::string::npos);
+    EXPECT_NE(again.find("glue_point_id"), std::string::npos);
+    delete l;
+}
+
+// ---------------------------------------------------------------- keyboard
+// The window's side of the keyboard: a zone, the font field and the
+// window's keyboard box, recorded.
+struct FakeKeyboardWindow {
+    ZONE &zone = *new ZONE();
+    TEXTBOX_OBJECT *keyboard = nullptr;
+    std::vector<int> fonts_shown;
+    int changes = 0;
+    TEXTBOX_WINDOW_HOOKS saved = textbox_window_hooks;
+    DWIN *as_dwin() { return reinterpret_cast<DWIN *>(this); }
+    static FakeKeyboardWindow *of(DWIN *w) { return reinterpret_cast<FakeKeyboardWindow *>(w); }
+    FakeKeyboardWindow() {
+        textbox_window_hooks.zone = [](DWIN *w) { return &of(w)->zone; };
+        textbox_window_hooks.display_font = [](DWIN *w, int id) { of(w)->fonts_shown.push_back(id); };
+        textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return of(w)->keyboard; };
+        textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { of(w)->keyboard = t; };
+        textbox_window_hooks.drawing_changed = [](DWIN *w) { of(w)->changes++; };
+    }
+    ~FakeKeyboardWindow() {
+        textbox_window_hooks = saved;
+        zone.destroy_zone();
+        ZONE::purge_destroyed_zones();
+    }
+};
+
+TEST_F(TextboxTest, TheKeyboardIsTakenHandedOnAndGivenBack) {
+    FakeKeyboardWindow win;
+    DDEV d = ddev;
+    d.dwin = win.as_dwin();
+    TEXTBOX_OBJECT *a = box("first", 10, 10, 100, 40, &d);
+    TEXTBOX_OBJECT *b = box("second", 10, 60, 100, 90, &d);
+
+    a->send_connect_signal();  // "select object": typing starts
+    EXPECT_EQ(win.keyboard, a);
+    EXPECT_EQ(win.zone.get_char_received_param(), static_cast<void *>(a));
+    EXPECT_TRUE(a->is_connected());
+    EXPECT_TRUE(a->is_cursor_shown());
+    ASSERT_FALSE(win.fonts_shown.empty());
+    EXPECT_EQ(win.fonts_shown.back(), 2);
+
+    a->write_char_to_textbox('!');
+    EXPECT_EQ(win.changes, 1) << "a keystroke marks the drawing changed";
+
+    b->send_connect_signal();  // the other box ends the first one's typing
+    EXPECT_EQ(win.keyboard, b);
+    EXPECT_EQ(win.zone.get_char_received_param(), static_cast<void *>(b));
+    EXPECT_FALSE(a->is_connected());
+    EXPECT_FALSE(a->is_cursor_shown());
+    EXPECT_TRUE(b->is_connected());
+
+    // A confirmed drag replaces the box: the copy takes the keyboard.
+    TEXTBOX_OBJECT *c = new TEXTBOX_OBJECT("Textbox Object Valiation", b);
+    b->notify_replace(c);
+    EXPECT_EQ(win.keyboard, c);
+    EXPECT_EQ(win.zone.get_char_received_param(), static_cast<void *>(c));
+    delete b;
+    EXPECT_EQ(win.keyboard, c) << "the replaced box no longer holds it";
+
+    // Escape ends typing.
+    c->write_char_to_textbox(27);
+    EXPECT_EQ(win.keyboard, nullptr);
+    EXPECT_EQ(win.zone.get_char_received_param(), nullptr);
+    EXPECT_FALSE(c->is_connected());
+    EXPECT_EQ(win.fonts_shown.back(), -1);
+
+    // A focused box deleted gives the zone back to the empty handler.
+    c->send_connect_signal();
+    EXPECT_EQ(win.keyboard, c);
+    delete c;
+    EXPECT_EQ(win.keyboard, nullptr);
+    EXPECT_EQ(win.zone.get_char_received_param(), nullptr);
+    EXPECT_EQ(win.fonts_shown.back(), -1);
+    delete a;
+}
+
+TEST_F(TextboxTest, AddingATypingBoxToAGroupGivesUpTheKeyboardFirst) {
+    FakeKeyboardWindow win;
+    DDEV d = ddev;
+    d.dwin = win.as_dwin();
+    TEXTBOX_OBJECT *a = box("first", 10, 10, 100, 40, &d);
+    a->send_connect_signal();
+    ASSERT_EQ(win.keyboard, a);
+    a->add_to_group(50, 20);  // no group there: only the keyboard goes
+    EXPECT_EQ(win.keyboard, nullptr);
+    EXPECT_EQ(win.zone.get_char_received_param(), nullptr);
+    delete a;
+}
+
+// ---------------------------------------------------------------- drags
+TEST_F(TextboxTest, InteriorDragOffersTheConnectionToOthersCornerDragToNone) {
+    FakeWindow w;
+    w.install();
+    TEXTBOX_OBJECT *b = box("text", 20, 20, 120, 80);
+    b->reregister_object();
+    // A line ending on the box's left edge.
+    LINE_PROPERTY lp;
+    LINE_OBJECT *l = new LINE_OBJECT("Line Object Valiation", &ddev, 0, 50, 20, 50, -1, &lp, 1, 0);
+    l->reregister_object();
+    w.objects = {b, l};
+    struct Case {
+        int x, y;
+        bool line_joins;
+    } cases[] = {{70, 50, true}, {20, 20, false}, {120, 80, false}, {70, 20, false}};
+    for (const Case &c : cases) {
+        EDIT_OBJECT_LIST list(nullptr);
+        EDIT_OBJECT_CONTEXT ctx(w.as_gph(), &list);
+        b->build_object_list(&ctx, c.x, c.y);
+        ASSERT_GE(list.get_len(), 1);
+        EXPECT_EQ(list.get(0)->get_edit_object_type(), textbox_edit_object_edit_object_type);
+        EXPECT_EQ(list.get_len() > 1, c.line_joins) << c.x << "," << c.y;
+        b->build_object_list(&ctx, c.x, c.y);
+        EXPECT_EQ(list.get_len(), c.line_joins ? 2 : 1) << "the used flag keeps a box to one edit object";
+        w.not_used();
+    }
+}
+
+TEST_F(TextboxTest, AConfirmedMoveKeepsTextFontCursorAndKeyboard) {
+    FakeKeyboardWindow win;
+    DDEV d = ddev;
+    d.dwin = win.as_dwin();
+    TEXTBOX_OBJECT *b = box("moving", 20, 20, 120, 80, &d);
+    b->reregister_object();
+    b->send_connect_signal();
+    b->cursor_set(3);
+    EDIT_OBJECT_LIST list(nullptr);
+    FakeWindow w;
+    w.install();
+    w.objects = {b};
+    EDIT_OBJECT_CONTEXT ctx(w.as_gph(), &list);
+    b->build_object_list(&ctx, 70, 50);
+    ASSERT_EQ(list.get_len(), 1);
+    GRAPHIC_OBJECT_CORE *n = list.get(0)->fix_object(80, 60, &d);
+    ASSERT_NE(n, nullptr);
+    TEXTBOX_OBJECT *m = get_textbox_object(n);
+    EXPECT_STREQ(m->get_text(), "moving");
+    EXPECT_EQ(m->cursor_get(), 3);
+    EXPECT_EQ(m->get_x1(), 30);
+    EXPECT_EQ(m->get_y1(), 30);
+    EXPECT_TRUE(m->is_connected());
+    EXPECT_EQ(list.get(0)->fix_object(80, 60, &d), nullptr) << "the frame's glued objects, none here";
+    b->notify_replace(m);
+    EXPECT_EQ(win.keyboard, m);
+    w.objects = {m};
+    delete b;
+    EXPECT_EQ(win.keyboard, m);
+}
+
+TEST_F(TextboxTest, TheCreationRubberBandMakesAPlainTextbox) {
+    TEXTBOX_EDIT_OBJECT_NEW_OBJ e("Textbox Edit Object Valiation", &ddev, 30, 40, 12);
+    EXPECT_EQ(e.get_edit_object_type(), textbox_edit_object_new_obj_edit_object_type);
+    e.draw_alpha_object(90, 100);
+    e.erase_alpha_object(90, 100);
+    GRAPHIC_OBJECT_CORE *o = e.fix_object(90, 100, &ddev);
+    ASSERT_NE(o, nullptr);
+    TEXTBOX_OBJECT *b = get_textbox_object(o);
+    EXPECT_STREQ(b->get_text(), "Textbox");
+    EXPECT_EQ(b->get_font_id(), 2);
+    EXPECT_EQ(b->get_id(), -1);
+    EXPECT_TRUE(b->is_visible());
+    EXPECT_FALSE(b->is_connected());
+    EXPECT_EQ(b->get_x1(), 30);
+    EXPECT_EQ(b->get_y2(), 100);
+    EXPECT_EQ(e.fix_object(90, 100, &ddev), nullptr);
+    delete b;
+}
+
+TEST_F(TextboxTest, WrongGuardsStopTheProgram) {
+    EXPECT_DEATH(new TEXTBOX_OBJECT("Rectangle Object Valiation", &ddev, 2, "x", 0, 0, 9, 9, -1, nullptr, 1, 0),
+                 "invalid call to textbox object contructor");
+    EXPECT_DEATH(new TEXTBOX_EDIT_OBJECT_NEW_OBJ("Textbox Object Valiation", &ddev, 0, 0, 1),
+                 "invalid call to textbox edit object contructor");
+}
+
+// ---------------------------------------------------------------- menu
+TEST_F(TextboxTest, MenuHasItsNineOptionsInOrder) {
+    TEXTBOX_OBJECT *b = box("m");
+    MENU_OPT *m = b->get_object_menu();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->is_menu());
+    ROOT_MENU *r = static_cast<ROOT_MENU *>(m);
+    EXPECT_STREQ(r->get_str(), "Textbox Object Menu");
+    const char *expected[] = {"edit object", "select object", "change colour", "properties", "level",
+                              "category",    "add to group",  "gather",        "delete object"};
+    const MENU_DESC &desc = r->get_menu_desc();
+    ASSERT_EQ(desc.get_opt_cnt(), 9);
+    for (int i = 0; i < 9; i++) EXPECT_STREQ(desc.get_opt(i)->get_str(), expected[i]) << i;
+    delete m;
+    delete b;
+}
+
+}  // namespace
+
+namespace {
+TEST_F(TextboxTest, CorpusSeedsRead) {
+    struct Case {
+        const char *name, *text;
+    } cases[] = {{"export_textbox.vlm", "say \"it's\"\n[here]"}, {"export_textbox_2_0.vlm", "ab\n"}};
+    for (const Case &c : cases) {
+        std::string here = __FILE__;
+        std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + c.name);
+        ASSERT_FALSE(doc.empty()) << c.name;
+        OBJECT_LIST *l = read_objects(doc);
+        ASSERT_NE(l, nullptr) << c.name;
+        EXPECT_STREQ(get_textbox_object(l->get(0))->get_text(), c.text) << c.name;
+        EXPECT_EQ(get_textbox_object(l->get(0))->get_font_id(), 2) << c.name;
+        delete l;
+    }
+}
+}  // namespace
