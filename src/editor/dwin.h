@@ -9,9 +9,12 @@
 
 #include "editor/gph_obj.h"
 #include "objects/object_core.h"
+#include "script/code_section.h"
 #include "toolkit/control_frame.h"
+#include "toolkit/custom_menu.h"
 
 class BACKGROUND_DRAW;
+class CODE_OBJECT;
 class COMMENT;
 class EDIT_OBJECT;
 class EDIT_OBJECT_LIST;
@@ -260,6 +263,31 @@ class DWIN : public CONTROL_FRAME {
     int get_drawing_width() const { return drawing_width; }
     int get_drawing_height() const { return drawing_height; }
 
+    // Code commands: the "Code" and "Custom" submenus and the run mode.
+    // The three tables are shared by every window and written into every
+    // document; the run selection lives from a press to its release.
+    static CODE_SECTION_TABLE code_section_table;
+    static PROC_TABLE proc_table;
+    static CUSTOM_MENU custom_menu;
+    static CODE_OBJECT *code_run_selection;
+    static void trigger_code_section(char *name);
+    static void add_code_section(char const *name, char const *text);
+    static void add_proc(char const *name, char const *text);
+    static void add_custom_menu_opt(char const *name);
+    static void proc_modified(int index);
+    void invoke_generate_code();
+    void invoke_section_editor();
+    void invoke_proc_editor();
+    void launch_trigger_dialog();
+    void invoke_code_run_mode();
+    void invoke_refresh_dlls();
+    MENU_OPT *build_custom_menu();
+    void exec_custom_menu_opt(char *name) { trigger_code_section(name); }
+    void enter_code_run_mode(MOUSE *current, MOUSE *previous);
+    void exit_code_run_mode(MOUSE *current, MOUSE *previous);
+    void code_run_repeat(MOUSE *current, MOUSE *previous);
+    int select_code_run_obj(MOUSE *current);
+
     // Shared by all windows.
     static ZONE *focus_zone_state;
     static int focus_zone_state_valid;
@@ -335,5 +363,8 @@ extern void (*dwin_font_selector_hook)(DWIN *w);
 // object services, the reader's and the import's window hooks, the
 // background-redraw hooks of the main loop).
 void install_dwin_hooks();
+// Installs the window's services to the code objects and the document
+// built-ins (the shared tables, the clip region).
+void install_dwin_code_hooks();
 
 #endif

@@ -87,6 +87,9 @@ void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
         return;
     }
     close_dialog(s);
+    // The document's own start: its "load" section, when it has one.
+    char load[] = "load";
+    trigger_code_section(load);
 }
 
 // ---------------------------------------------------------------- save and export
