@@ -14,6 +14,7 @@
 #include "objects/edit_object.h"
 #include "objects/property.h"
 #include "objects/write_object_list.h"
+#include "shapes/image.h"
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/dump.h"
@@ -173,6 +174,13 @@ DWIN::~DWIN() {
     // saved for the next window: they must not name a box that goes now.
     if (keyboard_textbox)
         keyboard_textbox->unset_keyboard_focus();
+    // The objects die with the list after this body: none may call back
+    // into the window, and the focus image's grid zone goes first.
+    keyboard_textbox = nullptr;
+    if (IMAGE_OBJECT *i = focus_image) {
+        focus_image = nullptr;
+        i->detach_focus();
+    }
     delete question;
     question = nullptr;
     delete_dialogs();

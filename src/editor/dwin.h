@@ -23,9 +23,11 @@ class ROOT_MENU;
 class IMAGE_OBJECT;
 class LOCATOR;
 class PICTURE_FIELD;
+class READ_OBJECT_LIST;
 class SLIDER;
 class TEXTBOX_OBJECT;
 class TITLE_FIELD;
+class WRITE_OBJECT_LIST;
 
 class DWIN : public CONTROL_FRAME {
   public:
@@ -141,9 +143,14 @@ class DWIN : public CONTROL_FRAME {
     void new_dwin_obj_abort();
     EDIT_OBJECT *new_line(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_rectangle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_image(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_polygon(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_textbox(MOUSE *current, MOUSE *previous);
     EDIT_OBJECT *new_glue_point(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_circle(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_elipse(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_arc(MOUSE *current, MOUSE *previous);
+    EDIT_OBJECT *new_curve(MOUSE *current, MOUSE *previous);
 
     // Edit-mode drags.
     void edit_obj_enter_edit_mode(MOUSE *current, MOUSE *previous);
@@ -166,6 +173,92 @@ class DWIN : public CONTROL_FRAME {
     void fix_all_edit_objects(EDIT_OBJECT_LIST *list, int x, int y);
     static void delete_all_edit_objects(EDIT_OBJECT_LIST *list);
 
+    // The modes on whole objects: group (also the temporary one on the
+    // middle button), ungroup, remove from group, delete, copy, grab.
+    void install_group_dwin_obj();
+    void install_ungroup_dwin_obj();
+    void install_remove_from_group_dwin_obj();
+    void install_dwin_delete_obj();
+    void install_dwin_copy_obj();
+    void install_dwin_grab_image_obj();
+    void install_group_dwin_obj_mode2(MOUSE *current, MOUSE *previous);
+    void install_ungroup_dwin_obj_mode2(MOUSE *current, MOUSE *previous);
+    void edit_obj_enter_group_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_group_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_group_confirm(MOUSE *current, MOUSE *previous);
+    void edit_obj_group_confirm_mode2(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_group_mode2(MOUSE *current, MOUSE *previous);
+    void x_group_func(int x1, int y1, int x2, int y2);
+    void edit_obj_enter_ungroup_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_ungroup_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_ungroup_select(MOUSE *current, MOUSE *previous);
+    void edit_obj_ungroup_confirm(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_ungroup_mode2(MOUSE *current, MOUSE *previous);
+    void edit_obj_ungroup_abort();
+    void edit_obj_enter_remove_from_group_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_exit_remove_from_group_mode(MOUSE *current, MOUSE *previous);
+    void edit_obj_remove_from_group_select(MOUSE *current, MOUSE *previous);
+    void edit_obj_remove_from_group_confirm(MOUSE *current, MOUSE *previous);
+    void edit_obj_remove_from_group_abort();
+    void enter_delete_mode(MOUSE *current, MOUSE *previous);
+    void exit_delete_mode(MOUSE *current, MOUSE *previous);
+    void delete_obj_select(MOUSE *current, MOUSE *previous);
+    void delete_obj_confirm(MOUSE *current, MOUSE *previous);
+    void delete_obj_abort();
+    void enter_copy_mode(MOUSE *current, MOUSE *previous);
+    void exit_copy_mode(MOUSE *current, MOUSE *previous);
+    void copy_obj_select(MOUSE *current, MOUSE *previous);
+    void copy_obj_confirm(MOUSE *current, MOUSE *previous);
+    void copy_obj_abort();
+    void copy_obj_deactivated(MOUSE *current, MOUSE *previous);
+    void copy_obj_activated(MOUSE *current, MOUSE *previous);
+    void copy_obj_confirm_interwindow_drag(MOUSE *current, MOUSE *previous);
+    void copy_obj_exit_interwindow_drag_mode(MOUSE *current, MOUSE *previous);
+    void copy_obj_draw_mouse_ptr(MOUSE *m);
+    void copy_obj_erase_mouse_ptr(MOUSE *m);
+    void enter_grab_image_mode(MOUSE *current, MOUSE *previous);
+    void exit_grab_image_mode(MOUSE *current, MOUSE *previous);
+    void grab_image_confirm(MOUSE *current, MOUSE *previous);
+    // The idle handlers most modes share: menus, the temporary group and
+    // ungroup modes on the middle button, toggle connected.
+    void set_idle_object_handlers();
+    // The zone layer of a drag that leaves the window: the way back, this
+    // window's frame, the other windows' pictures (where the drag is drawn,
+    // released and confirmed) and the rest of the screen.
+    void push_drag_overlay(TASK_MOUSE_FUNC back_home, TASK_PTR_FUNC draw, TASK_PTR_FUNC erase,
+                           TASK_MOUSE_FUNC release, TASK_MOUSE_FUNC confirm);
+
+    // Level and glue modes.
+    void install_dwin_level_obj_forward();
+    void install_dwin_level_obj_backward();
+    void install_dwin_glue_obj();
+    void enter_level_mode(MOUSE *current, MOUSE *previous);
+    void enter_level_mode2(MOUSE *current, MOUSE *previous);
+    void exit_level_mode(MOUSE *current, MOUSE *previous);
+    void level_obj_select(MOUSE *current, MOUSE *previous);
+    void level_obj_inc_level(MOUSE *current, MOUSE *previous);
+    void level_obj_dec_level(MOUSE *current, MOUSE *previous);
+    void level_obj_abort();
+    void change_level(int delta);
+    void level_obj_draw_mouse_ptr(MOUSE *m);
+    void level_obj_erase_mouse_ptr(MOUSE *m);
+    void enter_glue_mode(MOUSE *current, MOUSE *previous);
+    void exit_glue_mode(MOUSE *current, MOUSE *previous);
+    void glue_obj_select(int x, int y);
+    void glue_obj_confirm(MOUSE *current, MOUSE *previous);
+    void glue_obj_abort();
+    void glue_obj_draw_mouse_ptr(MOUSE *m);
+    void glue_obj_erase_mouse_ptr(MOUSE *m);
+    // What these modes have selected during a drag, or null.
+    static GRAPHIC_OBJECT_CORE *get_level_selection();
+    static GRAPHIC_OBJECT_CORE *get_glue_selection();
+    static GRAPHIC_OBJECT_CORE *get_delete_selection();
+    static EDIT_OBJECT *get_copy_edit_object();
+    // Highlights an object (patterned, by exclusive or), and takes the
+    // highlight off by redrawing what lies in the object's rectangle.
+    void highlight_object(GRAPHIC_OBJECT_CORE *o);
+    void redraw_object_area(GRAPHIC_OBJECT_CORE *o);
+
     // File, print and comment commands.
     void load_dialog_launch();
     void save_dialog_launch();
@@ -185,6 +278,16 @@ class DWIN : public CONTROL_FRAME {
     int write_document(const char *name, int type);
     // Loads a document after the objects there; 0 when it was read.
     int load_document(const char *name);
+
+    // The code-section table, the procedure table and the custom menu are
+    // shared by every window.  Every save writes a "dwin_param" record for
+    // each that is not empty; a read that has them replaces them once the
+    // whole document has been read.
+    static CODE_SECTION_TABLE code_section_table;
+    static PROC_TABLE proc_table;
+    static CUSTOM_MENU custom_menu;
+    void save_dwin_code_section_table(WRITE_OBJECT_LIST *w);
+    static void *load_dwin_param(READ_OBJECT_LIST *r);
 
     // Shared by all windows.
     static void (DWIN::*current_mode)();
@@ -263,12 +366,9 @@ class DWIN : public CONTROL_FRAME {
     int get_drawing_width() const { return drawing_width; }
     int get_drawing_height() const { return drawing_height; }
 
-    // Code commands: the "Code" and "Custom" submenus and the run mode.
-    // The three tables are shared by every window and written into every
-    // document; the run selection lives from a press to its release.
-    static CODE_SECTION_TABLE code_section_table;
-    static PROC_TABLE proc_table;
-    static CUSTOM_MENU custom_menu;
+    // Code commands: the "Code" and "Custom" submenus on the shared tables
+    // above, and the run mode, whose selection lives from a press to its
+    // release.
     static CODE_OBJECT *code_run_selection;
     static void trigger_code_section(char *name);
     static void add_code_section(char const *name, char const *text);
@@ -366,5 +466,8 @@ void install_dwin_hooks();
 // Installs the window's services to the code objects and the document
 // built-ins (the shared tables, the clip region).
 void install_dwin_code_hooks();
+// Installs the reader's loader of "dwin_param" and its part in every read
+// (after the script's record loaders, whose read hooks it passes on to).
+void install_dwin_param_record_loader();
 
 #endif

@@ -17,9 +17,6 @@
 #include "toolkit/menu.h"
 #include "toolkit/zone.h"
 
-CODE_SECTION_TABLE DWIN::code_section_table;
-PROC_TABLE DWIN::proc_table;
-CUSTOM_MENU DWIN::custom_menu;
 CODE_OBJECT *DWIN::code_run_selection = nullptr;
 
 namespace {

@@ -98,6 +98,7 @@ int DWIN::write_document(const char *name, int type) {
     WRITE_OBJECT_LIST w(name, (DATA_FILE_TYPE)type, comment);
     if (!w.file_error()) {
         write_header(&w);
+        save_dwin_code_section_table(&w);
         for (int i = 0; i < gph_obj.get_len(); i++)
             if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(i))
                 o->save_object(&w);

@@ -6,10 +6,14 @@
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/shell.h"
+#include "editor/status_display.h"
 #include "objects/cat_selector.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
+#include "shapes/arc_edit.h"
+#include "shapes/group.h"
+#include "shapes/image.h"
 #include "shapes/kinds.h"
 #include "shapes/textbox.h"
 #include "toolkit/menu.h"
@@ -171,6 +175,16 @@ void install_dwin_hooks() {
     };
     shape_hooks.edit_xbase = [] { return DWIN::edit_xbase; };
     shape_hooks.edit_ybase = [] { return DWIN::edit_ybase; };
+    // An arc's drags show their numbers in the status line.
+    arc_status_hooks.report_stage = [](int stage, const char *text) {
+        STATUS_DISPLAY *f = stage == 0 ? arc_t0_status : stage == 1 ? arc_t1_status : arc_t2_status;
+        if (f)
+            f->vreport("%s", text);
+    };
+    arc_status_hooks.report_angle = [](float degrees) {
+        if (arc_angle_status)
+            arc_angle_status->report(degrees);
+    };
     shape_hooks.erase_all_dwin_objects_safe = [](DWIN *w) {
         if (w)
             w->erase_all_dwin_objects_safe();
@@ -246,8 +260,30 @@ void install_dwin_hooks() {
         if (TEXTBOX_OBJECT *t = w->get_keyboard_textbox())
             if (d && d == static_cast<void *>(t)) t->unset_keyboard_focus();
         if (d && d == static_cast<void *>(w->get_keyboard_textbox())) w->set_keyboard_textbox(nullptr);
-        if (d && d == static_cast<void *>(w->get_focus_image())) w->set_focus_image(nullptr);
+        if (d && d == static_cast<void *>(w->get_focus_image())) {
+            // An image leaving the list takes its grid zone with it.
+            IMAGE_OBJECT *i = w->get_focus_image();
+            w->set_focus_image(nullptr);
+            i->detach_focus();
+        }
     };
+    shape_hooks.get_focus_image = [](DWIN *w) { return w->get_focus_image(); };
+    shape_hooks.set_focus_image = [](DWIN *w, IMAGE_OBJECT *i) { w->set_focus_image(i); };
+    shape_hooks.window_layer_top = [](DWIN *w) {
+        int a = w->get_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_zone_arr()) : -1;
+        int b = w->get_focus_zone_arr() ? ZONE_ARR::find_zone_layer(w->get_focus_zone_arr()) : -1;
+        int top = a > b ? a : b;
+        return top > 0 ? top : 0;
+    };
+    // A group's members open in a window of their own, which hands them
+    // back when it closes.
+    shape_hooks.open_group_window = [](GROUP_OBJECT *g, OBJECT_LIST *copy, int w, int h) {
+        DWIN *win = new DWIN("dwin", copy, w, h, task_func(&GROUP_OBJECT::open_dwin_complete),
+                             task_func(&GROUP_OBJECT::open_dwin_abort), g);
+        win->draw();
+        return win;
+    };
+    shape_hooks.raise_window = [](DWIN *w) { w->set_frame_focus(); };
     shape_hooks.clear_window_context = [](DWIN *w) { w->set_context(nullptr); };
 
     // The keyboard of the window's text boxes.

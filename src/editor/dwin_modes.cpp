@@ -16,6 +16,11 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
+#include "shapes/arc_edit.h"
+#include "shapes/circle_edit.h"
+#include "shapes/curve_edit.h"
+#include "shapes/elipse_edit.h"
+#include "shapes/image_edit.h"
 #include "shapes/line_edit.h"
 #include "shapes/polygon_edit.h"
 #include "shapes/rectangle_edit.h"
@@ -77,6 +82,8 @@ void DWIN::install_dwin_edit_obj() {
         z->set_obj_left_button_released(task_func(&DWIN::edit_obj_exit_edit_mode));
         z->set_obj_right_button_pressed(task_func(&DWIN::dwin_obj_menu_special));
         z->set_obj_mouse_moved_while_right_button_down(task_func(&DWIN::obj_menu_select));
+        z->set_obj_middle_button_pressed(task_func(&DWIN::install_group_dwin_obj_mode2));
+        z->set_obj_middle_button_2click(task_func(&DWIN::install_ungroup_dwin_obj_mode2));
         z->set_obj_left_button_2click(task_func(&DWIN::edit_obj_toggle_connected));
     }
     report_mode("edit");
@@ -103,12 +110,12 @@ void DWIN::install_new_line() { install_new_dwin_obj("line", &DWIN::new_line); }
 void DWIN::install_new_rectangle() { install_new_dwin_obj("rectangle", &DWIN::new_rectangle); }
 void DWIN::install_new_polygon() { install_new_dwin_obj("polygon", &DWIN::new_polygon); }
 void DWIN::install_new_glue_point() { install_new_dwin_obj("glue point", &DWIN::new_glue_point); }
-void DWIN::install_new_circle() { note_unbuilt(pending_kinds[0].what); }
+void DWIN::install_new_circle() { install_new_dwin_obj("circle", &DWIN::new_circle); }
 void DWIN::install_new_textbox() { install_new_dwin_obj("textbox", &DWIN::new_textbox); }
-void DWIN::install_new_curve() { note_unbuilt(pending_kinds[2].what); }
-void DWIN::install_new_arc() { note_unbuilt(pending_kinds[3].what); }
-void DWIN::install_new_elipse() { note_unbuilt(pending_kinds[4].what); }
-void DWIN::install_new_image() { note_unbuilt(pending_kinds[5].what); }
+void DWIN::install_new_curve() { install_new_dwin_obj("curve", &DWIN::new_curve); }
+void DWIN::install_new_arc() { install_new_dwin_obj("arc", &DWIN::new_arc); }
+void DWIN::install_new_elipse() { install_new_dwin_obj("elipse", &DWIN::new_elipse); }
+void DWIN::install_new_image() { install_new_dwin_obj("image", &DWIN::new_image); }
 
 EDIT_OBJECT *DWIN::new_line(MOUSE *c, MOUSE *) {
     return new LINE_EDIT_OBJECT_NEW_OBJ("Line Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
@@ -126,8 +133,30 @@ EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
     return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
                                            default_colour());
 }
+EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
+    return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         default_colour());
+}
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);
+}
+EDIT_OBJECT *DWIN::new_circle(MOUSE *c, MOUSE *) {
+    return new CIRCLE_EDIT_OBJECT_NEW_OBJ("Circle Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+EDIT_OBJECT *DWIN::new_elipse(MOUSE *c, MOUSE *) {
+    return new ELIPSE_EDIT_OBJECT_NEW_OBJ("Elipse Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                          default_colour());
+}
+// The middle press gives the arc's centre and the left its start; the
+// curve runs from the left press to the middle press.
+EDIT_OBJECT *DWIN::new_arc(MOUSE *c, MOUSE *) {
+    return new ARC_EDIT_OBJECT_NEW_OBJ("Arc Edit Object Valiation", get_ddev(), c->middle_x, c->middle_y, c->left_x,
+                                       c->left_y, default_colour());
+}
+EDIT_OBJECT *DWIN::new_curve(MOUSE *c, MOUSE *) {
+    return new CURVE_EDIT_OBJECT_NEW_OBJ("Curve Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
+                                         c->middle_x, c->middle_y, default_colour());
 }
 
 // ---------------------------------------------------------------- menus
@@ -157,17 +186,22 @@ ROOT_MENU *DWIN::get_object_menu() {
         return new EXEC_FUNC(
             text, [](void *what) { note_unbuilt(static_cast<const char *>(what)); }, (void *)text);
     };
-    MENU_OPT *object = new FAST_NEXT_MENU("Object", option<&DWIN::install_dwin_edit_obj>("Edit", w),
-                                          unbuilt("Add Glue Point"), unbuilt("Copy"), unbuilt("Delete"),
-                                          unbuilt("Level Up"), unbuilt("Level Down"), unbuilt("Group"),
-                                          unbuilt("Ungroup"), unbuilt("Remove From Group"));
+    MENU_OPT *object = new FAST_NEXT_MENU(
+        "Object", option<&DWIN::install_dwin_edit_obj>("Edit", w),
+        option<&DWIN::install_dwin_glue_obj>("Add Glue Point", w), option<&DWIN::install_dwin_copy_obj>("Copy", w),
+        option<&DWIN::install_dwin_delete_obj>("Delete", w),
+        option<&DWIN::install_dwin_level_obj_forward>("Level Up", w),
+        option<&DWIN::install_dwin_level_obj_backward>("Level Down", w),
+        option<&DWIN::install_group_dwin_obj>("Group", w), option<&DWIN::install_ungroup_dwin_obj>("Ungroup", w),
+        option<&DWIN::install_remove_from_group_dwin_obj>("Remove From Group", w));
     MENU_OPT *draw = new FAST_NEXT_MENU(
         "Draw", option<&DWIN::install_new_line>("Line", w), option<&DWIN::install_new_circle>("Circle", w),
         option<&DWIN::install_new_rectangle>("Rectangle", w), option<&DWIN::install_new_textbox>("Textbox", w),
         option<&DWIN::install_new_curve>("Curve", w), option<&DWIN::install_new_arc>("Arc", w),
         option<&DWIN::install_new_polygon>("Polygon", w), option<&DWIN::install_new_elipse>("Elipse", w),
         option<&DWIN::install_new_glue_point>("Glue Point", w));
-    MENU_OPT *image = new FAST_NEXT_MENU("Image", option<&DWIN::install_new_image>("New", w), unbuilt("Grab"));
+    MENU_OPT *image = new FAST_NEXT_MENU("Image", option<&DWIN::install_new_image>("New", w),
+                                         option<&DWIN::install_dwin_grab_image_obj>("Grab", w));
     MENU_OPT *code = new FAST_NEXT_MENU(
         "Code", option<&DWIN::invoke_section_editor>("Edit Sections", w),
         option<&DWIN::invoke_proc_editor>("Edit Procs", w), option<&DWIN::launch_trigger_dialog>("Trigger", w),
@@ -506,7 +540,7 @@ void DWIN::edit_obj_exit_edit_mode(MOUSE *, MOUSE *) {
         z->set_obj_mouse_moved_while_left_button_down(nullptr);
         z->set_obj_right_button_pressed(task_func(&DWIN::dwin_obj_menu_special));
         z->set_obj_mouse_moved_while_right_button_down(task_func(&DWIN::obj_menu_select));
-        z->set_obj_middle_button_pressed(nullptr);
+        z->set_obj_middle_button_pressed(task_func(&DWIN::install_group_dwin_obj_mode2));
     }
     edit_obj_abort();
 }
@@ -589,29 +623,36 @@ ZONE *overlay_zone(DWIN *receiver, int x1, int y1, int x2, int y2) {
 void DWIN::edit_obj_deactivated(MOUSE *, MOUSE *) {
     if (get_ed_obj_list()->get_len() == 0 || overlay_zone_arr)
         return;
+    push_drag_overlay(task_func(&DWIN::edit_obj_activated), task_func(&DWIN::edit_obj_draw_mouse_ptr),
+                      task_func(&DWIN::edit_obj_erase_mouse_ptr), task_func(&DWIN::edit_obj_exit_interwindow_drag_mode),
+                      task_func(&DWIN::edit_obj_confirm_interwindow_drag));
+}
+
+void DWIN::push_drag_overlay(TASK_MOUSE_FUNC back_home, TASK_PTR_FUNC draw, TASK_PTR_FUNC erase,
+                             TASK_MOUSE_FUNC release, TASK_MOUSE_FUNC confirm) {
     overlay_zone_arr = new ZONE_ARR();
     ZONE *back = overlay_zone(this, get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
-    back->set_obj_zone_activated(task_func(&DWIN::edit_obj_activated));
+    back->set_obj_zone_activated(back_home);
     overlay_zone_arr->push(back);
     ZONE *frame = overlay_zone(this, get_x1(), get_y1(), get_x2(), get_y2());
     frame->set_obj_draw_mouse_ptr(&TASK::draw_object_mouse_ptr);
     frame->set_obj_erase_mouse_ptr(&TASK::erase_object_mouse_ptr);
-    frame->set_obj_left_button_released(task_func(&DWIN::edit_obj_exit_interwindow_drag_mode));
+    frame->set_obj_left_button_released(release);
     overlay_zone_arr->push(frame);
     for (DWIN *w : all_windows) {
         if (w == this || !w->is_init_complete())
             continue;
         ZONE *z = overlay_zone(w, w->get_scrn_x1(), w->get_scrn_y1(), w->get_scrn_x2(), w->get_scrn_y2());
-        z->set_obj_draw_mouse_ptr(task_func(&DWIN::edit_obj_draw_mouse_ptr));
-        z->set_obj_erase_mouse_ptr(task_func(&DWIN::edit_obj_erase_mouse_ptr));
-        z->set_obj_left_button_released(task_func(&DWIN::edit_obj_exit_interwindow_drag_mode));
-        z->set_obj_right_button_pressed(task_func(&DWIN::edit_obj_confirm_interwindow_drag));
+        z->set_obj_draw_mouse_ptr(draw);
+        z->set_obj_erase_mouse_ptr(erase);
+        z->set_obj_left_button_released(release);
+        z->set_obj_right_button_pressed(confirm);
         overlay_zone_arr->push(z);
     }
     ZONE *screen = overlay_zone(this, 0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
     screen->set_obj_draw_mouse_ptr(&TASK::draw_object_mouse_ptr);
     screen->set_obj_erase_mouse_ptr(&TASK::erase_object_mouse_ptr);
-    screen->set_obj_left_button_released(task_func(&DWIN::edit_obj_exit_interwindow_drag_mode));
+    screen->set_obj_left_button_released(release);
     overlay_zone_arr->push(screen);
     ZONE_ARR::push_zone_layer(overlay_zone_arr);
 }

@@ -168,6 +168,7 @@ int velm_main(int argc, char **argv, char **envp) {
     install_code_section_record_loaders();
     install_code_objects();
     install_dwin_code_hooks();
+    install_dwin_param_record_loader();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();

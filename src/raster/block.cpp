@@ -61,6 +61,18 @@ bool each_row(int x, int y, SCRN_BLK *blk, int &cx1, int &cy1, int &cx2, int &cy
     return true;
 }
 
+// The gathers of the scaling and the scaled puts.  The stores are bytes, which the
+// compiler must otherwise assume may change the column table under it.
+void gather_row(unsigned char *__restrict d, const unsigned char *__restrict s, const int *__restrict col, int w) {
+    for (int c = 0; c < w; c++)
+        d[c] = s[col[c]];
+}
+void gather_row(unsigned char *__restrict d, const unsigned char *__restrict s, const int *__restrict col, int w,
+                const unsigned char *__restrict table) {
+    for (int c = 0; c < w; c++)
+        d[c] = table[s[col[c]]];
+}
+
 }  // namespace
 
 SCRN_BLK *mak_scrn_blk(int w, int h) {
@@ -107,9 +119,7 @@ SCRN_BLK *scale_image(SCRN_BLK *blk, int w, int h) {
             memcpy(row, row - w, size_t(w));
             continue;
         }
-        const unsigned char *srow = sp + long(sy) * sw;
-        for (int i = 0; i < w; i++)
-            row[i] = srow[col[size_t(i)]];
+        gather_row(row, sp + long(sy) * sw, col.data(), w);
         last = sy;
     }
     return d;
@@ -263,31 +273,52 @@ void put_block(int x, int y, SCRN_BLK *blk) {
         x11_put_block(blk, cx1 - x, cy1 - y, cx1, cy1, cx2 - cx1 + 1, cy2 - cy1 + 1);
 }
 
-void put_block(int x, int y, SCRN_BLK *blk, int xlen, int ylen) {
+namespace {
+
+// The scaled puts: each visible screen row is gathered straight into the
+// target from its source row through a table of source columns, and a row
+// that maps to the same source row as the one above it is copied from
+// that row.  Pixels pass through table when there is one.
+void put_scaled(int x, int y, SCRN_BLK *blk, int xlen, int ylen, const unsigned char *table) {
     int cx1, cy1, cx2, cy2;
     if (!blk || blk->xlen == 0 || blk->ylen == 0 || !visible(x, y, xlen, ylen, cx1, cy1, cx2, cy2))
         return;
-    long long hstep = ((long long)blk->xlen << 16) / xlen, vstep = ((long long)blk->ylen << 16) / ylen;
-    int w = cx2 - cx1 + 1;
-    std::vector<unsigned char> row(static_cast<size_t>(w));
-    const unsigned char *sp = blk_pixels(blk);
-    long long ox = (long long)cx1 - x, oy = (long long)cy1 - y;
-    std::vector<int> col(static_cast<size_t>(w));
+    const long long hstep = ((long long)blk->xlen << 16) / xlen, vstep = ((long long)blk->ylen << 16) / ylen;
+    const int w = cx2 - cx1 + 1, sw = blk->xlen;
+    const long long ox = (long long)cx1 - x, oy = (long long)cy1 - y;
+    std::vector<int> columns(static_cast<size_t>(w));
+    int *const col = columns.data();
     for (int c = 0; c < w; c++)
-        col[size_t(c)] = int(((ox + c) * hstep) >> 16);
+        col[c] = int(((ox + c) * hstep) >> 16);
+    const unsigned char *const sp = blk_pixels(blk);
     int last = -1;
+    const unsigned char *last_row = nullptr;
     for (int ty = cy1; ty <= cy2; ty++) {
-        int sy = int(((oy + (ty - cy1)) * vstep) >> 16);
-        if (sy != last) {
-            const unsigned char *srow = sp + long(sy) * blk->xlen;
-            for (int c = 0; c < w; c++)
-                row[size_t(c)] = srow[col[size_t(c)]];
-            last = sy;
-        }
+        const int sy = int(((oy + (ty - cy1)) * vstep) >> 16);
         select_line_bank(ty);
-        memcpy(screen_addr(cx1, ty), row.data(), size_t(w));
+        unsigned char *const d = screen_addr(cx1, ty);
+        // The row above is only readable here when it is in the same bank.
+        if (sy == last && last_row && master_screen_map.line_page_id[ty] == master_screen_map.line_page_id[ty - 1]) {
+            memcpy(d, last_row, size_t(w));
+        } else {
+            const unsigned char *const s = sp + long(sy) * sw;
+            if (table)
+                gather_row(d, s, col, w, table);
+            else
+                gather_row(d, s, col, w);
+        }
+        last = sy;
+        last_row = d;
     }
     refresh(cx1, cy1, cx2, cy2);
+}
+
+} // namespace
+
+void put_block(int x, int y, SCRN_BLK *blk, int xlen, int ylen) { put_scaled(x, y, blk, xlen, ylen, nullptr); }
+
+void put_grey_block(int x, int y, SCRN_BLK *blk, int xlen, int ylen, unsigned char *table) {
+    put_scaled(x, y, blk, xlen, ylen, table);
 }
 
 void and_block(int x, int y, SCRN_BLK *blk) {

@@ -35,6 +35,9 @@ void or_block(int x, int y, SCRN_BLK *blk);
 // Pixel p drawn as xlat_colour_tbl[p]; entry 255 is transparent.
 void put_xlat_block(int x, int y, SCRN_BLK *blk);
 void put_grey_block(int x, int y, SCRN_BLK *blk, unsigned char *table);
+// Stretched or shrunk to xlen x ylen like the scaled put_block, each pixel
+// through the table.
+void put_grey_block(int x, int y, SCRN_BLK *blk, int xlen, int ylen, unsigned char *table);
 // Only where the block is 15, in the colour word (exclusive-or allowed).
 void put_outline_block(int x, int y, SCRN_BLK *blk, int colour);
 // Embossed: 15 over 0 (one row down, one column left) in colour 29, 0 over

@@ -15,6 +15,7 @@
 #include "settings/err_log.h"
 #include "shapes/arc.h"
 #include "shapes/big_outline.h"
+#include "shapes/curve.h"
 #include "shapes/elipse_edit.h"
 #include "shapes/line.h"
 #include "shapes/shape_common.h"
@@ -399,7 +400,7 @@ void ELIPSE_OBJECT::connect_from(LINE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, 
     if (!used) move_if(e->test_elipse(this), c, x, y);
 }
 void ELIPSE_OBJECT::connect_from(CURVE_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
-    if (!used) move_if(later_ends(as_core(e), this), c, x, y);
+    if (!used) move_if(get_curve_object(as_core(e))->test_elipse(this), c, x, y);
 }
 void ELIPSE_OBJECT::connect_from(ARC_OBJECT *e, EDIT_OBJECT_CONTEXT *c, int x, int y) {
     if (!used) move_if(e->test_elipse(this), c, x, y);

@@ -825,7 +825,10 @@ void GROUP_OBJECT::notify_replace(GRAPHIC_OBJECT_CORE *n) {
 }
 
 void GROUP_OBJECT::open_dwin() {
-    if (editing_window) return;
+    if (editing_window) {
+        if (shape_hooks.raise_window) shape_hooks.raise_window(editing_window);
+        return;
+    }
     if (!shape_hooks.open_group_window) {
         note_missing_hook("a drawing window on a group's members");
         return;

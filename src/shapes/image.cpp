@@ -3,6 +3,7 @@
 // "image" and "import_image" records and the image's connections.
 #include "shapes/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include "printing/prt_param.h"
 #include "raster/block.h"
 #include "raster/box.h"
+#include "raster/clip.h"
 #include "raster/geometry.h"
 #include "raster/line.h"
 #include "settings/err_log.h"
+#include "toolkit/dwin_object_hooks.h"
 #include "toolkit/message_field.h"
 #include "shapes/group.h"
 #include "shapes/line.h"
@@ -83,6 +86,30 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
     scale_object();
 }
 
+IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, RECTANGLE_OBJECT *f, SCRN_BLK *scr, SCREEN_PALETTE *p,
+                           ORIGINAL_IMAGE_OBJECT &src, OBJ_ID id, PROPERTY *prop, int visible, int connected)
+    : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, id, prop, visible, connected, nullptr),
+      frame(f), source(src), screen(scr), palette(p) {
+    set_glue_point_list(frame->get_glue_point_list());
+    adopt_bounds();
+    tag = IMAGE_OBJECT_TAG;
+}
+
+IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *scr,
+                           SCREEN_PALETTE *p, ORIGINAL_IMAGE_OBJECT &src, OBJ_ID id, PROPERTY *prop, int visible,
+                           int connected)
+    : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, id, prop, visible, connected, nullptr),
+      source(src), screen(scr), palette(p) {
+    PROPERTY *rp = DEFAULT_PROPERTY::default_property ? new RECTANGLE_PROPERTY(DEFAULT_PROPERTY::default_property)
+                                                      : new RECTANGLE_PROPERTY();
+    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, id, rp, visible,
+                                 connected);
+    delete rp;
+    set_glue_point_list(frame->get_glue_point_list());
+    adopt_bounds();
+    tag = IMAGE_OBJECT_TAG;
+}
+
 IMAGE_OBJECT *IMAGE_OBJECT::create_new_object(DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                                               SCREEN_PALETTE *p, int colour) {
     IMAGE_PROPERTY prop;
@@ -93,6 +120,7 @@ IMAGE_OBJECT *IMAGE_OBJECT::create_new_object(DDEV *d, int x1, int y1, int x2, i
 // A dying image only detaches: the window forgets it without a redraw of
 // a list that may be half freed.
 IMAGE_OBJECT::~IMAGE_OBJECT() {
+    remove_grid_zone();
     if (focus && shape_hooks.end_window_links) shape_hooks.end_window_links(this);
     delete file_selector;
     set_glue_point_list(get_own_glue_point_list());
@@ -147,21 +175,17 @@ void IMAGE_OBJECT::transform_object_between_groups(DDEV *from, DDEV *to) {
 
 // The screen picture is kept only within the budget and within the sides a
 // block can have; otherwise drawing scales the source as it puts it.
-void IMAGE_OBJECT::refresh_image() {
-    free(screen);
-    screen = nullptr;
-    int64_t w = frame->get_width(), h = frame->get_height();
-    if (w <= MAX_BLOCK_DIM && h <= MAX_BLOCK_DIM && w * h <= IMAGE_SCREEN_PICTURE_BUDGET)
-        screen = scale_image(source.get_image(), (int)w, (int)h);
+int IMAGE_OBJECT::within_screen_budget(int64_t w, int64_t h) {
+    return w >= 0 && h >= 0 && w <= MAX_BLOCK_DIM && h <= MAX_BLOCK_DIM && w * h <= IMAGE_SCREEN_PICTURE_BUDGET;
 }
 
-void IMAGE_OBJECT::set_pixel(int x, int y, int colour) {
-    SCRN_BLK *b = source.get_image();
-    if (x < 0 || y < 0 || x >= b->xlen || y >= b->ylen) return;
-    unsigned char *p = reinterpret_cast<unsigned char *>(b + 1) + (size_t)y * b->xlen + x;
-    if (*p == (unsigned char)colour) return;
-    *p = (unsigned char)colour;
-    dirty = 1;
+SCRN_BLK *IMAGE_OBJECT::scaled_screen_picture(SCRN_BLK *src, int64_t w, int64_t h) {
+    return within_screen_budget(w, h) ? scale_image(src, (int)w, (int)h) : nullptr;
+}
+
+void IMAGE_OBJECT::refresh_image() {
+    free(screen);
+    screen = scaled_screen_picture(source.get_image(), frame->get_width(), frame->get_height());
 }
 
 void IMAGE_OBJECT::area(int *l, int *t, int *r, int *b) const {
@@ -214,54 +238,176 @@ int IMAGE_OBJECT::grid_colour() {
     return zeros * 2 > n ? 15 : 0;
 }
 
+// Only the source rows and columns whose boundaries can reach the clip
+// region are walked: the lines outside it would be clipped away whole, so
+// a huge zoomed picture costs what shows.
 void IMAGE_OBJECT::draw_object_grid() {
     if (!focus || !shows_grid()) return;
     int l, t, r, b;
     area(&l, &t, &r, &b);
     SCRN_BLK *src = source.get_image();
     int w = src->xlen, h = src->ylen;
+    if ((int)xarr.size() != w + 1 || (int)yarr.size() != h + 1) return;
     int grid = grid_colour(), contrast = grid == 0 ? 15 : 0;
-    for (int i = 0; i < h; i++) draw_line(l, t + yarr[i], r, t + yarr[i], grid);
-    for (int i = 0; i < w; i++) draw_line(l + xarr[i], t, l + xarr[i], b, grid);
+    CLIP_RECT c = get_clip_region();
+    if (c.x1 > c.x2 || c.y1 > c.y2) return;
+    for (int i = 0; i < h; i++)
+        if (t + (int64_t)yarr[i] >= c.y1 && t + (int64_t)yarr[i] <= c.y2) draw_line(l, t + yarr[i], r, t + yarr[i], grid);
+    for (int i = 0; i < w; i++)
+        if (l + (int64_t)xarr[i] >= c.x1 && l + (int64_t)xarr[i] <= c.x2) draw_line(l + xarr[i], t, l + xarr[i], b, grid);
+    // The cells [first, last] of a side whose span meets [lo, hi].
+    auto span = [](const std::vector<int32_t> &arr, int n, int64_t origin, int lo, int hi, int *first, int *last) {
+        *first = (int)(std::lower_bound(arr.begin() + 1, arr.end(), (int64_t)lo - origin,
+                                        [](int32_t a, int64_t v) { return a < v; }) -
+                       arr.begin()) -
+                 1;
+        *last = (int)(std::upper_bound(arr.begin(), arr.begin() + n, (int64_t)hi - origin,
+                                       [](int64_t v, int32_t a) { return v < a; }) -
+                      arr.begin()) -
+                1;
+    };
+    int x_first, x_last, y_first, y_last;
+    span(xarr, w, l, c.x1, c.x2, &x_first, &x_last);
+    span(yarr, h, t, c.y1, c.y2, &y_first, &y_last);
     const unsigned char *px = reinterpret_cast<const unsigned char *>(src + 1);
     auto contrasts = [&](int x, int y) {
         unsigned char v = px[(size_t)y * w + x];
         return grid == 0 ? v == 0 : v != 0;
     };
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w;) {
+    for (int y = 0; y < h; y++) {
+        int64_t row = t + (int64_t)yarr[(size_t)y + 1];
+        if (row < c.y1 || row > c.y2) continue;
+        for (int x = x_first; x <= x_last;) {
             if (!contrasts(x, y)) {
                 x++;
                 continue;
             }
             int first = x;
-            while (x < w && contrasts(x, y)) x++;
+            while (x <= x_last && contrasts(x, y)) x++;
             draw_line(l + xarr[first], t + yarr[y + 1], l + xarr[x], t + yarr[y + 1], contrast);
         }
-    for (int x = 0; x < w; x++)
-        for (int y = 0; y < h;) {
+    }
+    for (int x = 0; x < w; x++) {
+        int64_t column = l + (int64_t)xarr[(size_t)x];
+        if (column < c.x1 || column > c.x2) continue;
+        for (int y = y_first; y <= y_last;) {
             if (!contrasts(x, y)) {
                 y++;
                 continue;
             }
             int first = y;
-            while (y < h && contrasts(x, y)) y++;
+            while (y <= y_last && contrasts(x, y)) y++;
             draw_line(l + xarr[x], t + yarr[first], l + xarr[x], t + yarr[y], contrast);
         }
+    }
 }
 
+// ---------------------------------------------------------------- focus and grid zone
+DWIN *IMAGE_OBJECT::window() const { return get_ddev() ? get_ddev()->dwin : nullptr; }
+
 void IMAGE_OBJECT::set_image_focus() {
+    if (DWIN *w = window())
+        if (shape_hooks.set_focus_image) shape_hooks.set_focus_image(w, this);
     focus = 1;
     calc_big_pixel_boundry();
+    overlay_grid_zone();
     make_connected(1);
 }
 
 void IMAGE_OBJECT::unset_image_focus() {
+    remove_grid_zone();
     focus = 0;
     if (shape_hooks.end_window_links) shape_hooks.end_window_links(this);
     make_connected(0);
-    DWIN *w = get_ddev() ? get_ddev()->dwin : nullptr;
-    if (w && shape_hooks.draw_all_dwin_objects_safe) shape_hooks.draw_all_dwin_objects_safe(w);
+    if (DWIN *w = window())
+        if (shape_hooks.draw_all_dwin_objects_safe) shape_hooks.draw_all_dwin_objects_safe(w);
+}
+
+void IMAGE_OBJECT::detach_focus() {
+    remove_grid_zone();
+    focus = 0;
+    make_connected(0);
+}
+
+void IMAGE_OBJECT::take_image_focus() {
+    DWIN *w = window();
+    IMAGE_OBJECT *other = w && shape_hooks.get_focus_image ? shape_hooks.get_focus_image(w) : nullptr;
+    if (other) get_image_object(static_cast<GRAPHIC_OBJECT_CORE *>(other))->unset_image_focus();
+    else if (focus) unset_image_focus();
+    set_image_focus();
+}
+
+namespace {
+// Where a grid layer goes back in the stack: its old place, but never
+// under the window's own layers (a window moved to the top meanwhile).
+int grid_layer_place(DWIN *w, int old_place) {
+    int top = w && shape_hooks.window_layer_top ? shape_hooks.window_layer_top(w) : 0;
+    return old_place > top ? old_place : top + 1;
+}
+}  // namespace
+
+void IMAGE_OBJECT::overlay_grid_zone() {
+    if (grid_zone_arr) X_FATAL("void IMAGE_OBJECT::overlay_grid_zone(void) : invalid call zone_arr in use\n");
+    SCRN_BLK *src = source.get_image();
+    int l, t, r, b;
+    area(&l, &t, &r, &b);
+    area_left = l;
+    area_top = t;
+    x_ratio = y_ratio = x_zoom = y_zoom = 0;
+    // An empty picture or area has nothing to edit: the ratios would
+    // divide by its side.
+    int64_t W = (int64_t)r - l + 1, H = (int64_t)b - t + 1;
+    if (src->xlen == 0 || src->ylen == 0 || W <= 0 || H <= 0) return;
+    x_zoom = (W << 16) / src->xlen;
+    y_zoom = (H << 16) / src->ylen;
+    x_ratio = ((int64_t)src->xlen << 16) / W;
+    y_ratio = ((int64_t)src->ylen << 16) / H;
+    grid_zone_arr = new ZONE_ARR();
+    grid_zone = new ZONE();
+    grid_zone->set_context(this);
+    int zx1 = l, zy1 = t, zx2 = r, zy2 = b;
+    DWIN *w = window();
+    if (w && dwin_object_hooks.push_clip_region) {
+        dwin_object_hooks.push_clip_region(w);
+        if (!clip_xy(zx1, zy1, zx2, zy2)) zx1 = zy1 = 1, zx2 = zy2 = 0;
+        pop_clip_region();
+    } else if (!clip_xy(zx1, zy1, zx2, zy2)) {
+        zx1 = zy1 = 1, zx2 = zy2 = 0;
+    }
+    grid_zone->set_region(zx1, zy1, zx2, zy2);
+    use_pen();
+    grid_zone_arr->push(grid_zone);
+    int place = grid_layer_rebuild_place > 0 ? grid_layer_place(w, grid_layer_rebuild_place) : 0;
+    grid_layer_rebuild_place = 0;
+    if (place <= 0 || place > ZONE_ARR::get_zone_layer_cnt()) ZONE_ARR::push_zone_layer(grid_zone_arr);
+    else ZONE_ARR::insert_zone_layer(place, grid_zone_arr);
+}
+
+void IMAGE_OBJECT::remove_grid_zone() {
+    delete grid_zone_arr;
+    grid_zone_arr = nullptr;
+    grid_zone = nullptr;
+}
+
+// The grid zone is rebuilt at each draw of the focus image (its area may
+// have moved); it goes back where it was, under frames opened after it.
+void IMAGE_OBJECT::draw_focus_additions() {
+    draw_object_grid();
+    int place = grid_zone_arr ? ZONE_ARR::find_zone_layer(grid_zone_arr) : 0;
+    remove_grid_zone();
+    grid_layer_rebuild_place = place > 0 ? place : 0;
+    overlay_grid_zone();
+}
+
+int IMAGE_OBJECT::source_x(int px) const {
+    int w = source.get_image()->xlen;
+    int64_t x = (((int64_t)px - area_left) * x_ratio) >> 16;
+    return (int)(x < 0 ? 0 : x >= w ? (w > 0 ? w - 1 : 0) : x);
+}
+int IMAGE_OBJECT::source_y(int py) const {
+    int h = source.get_image()->ylen;
+    int64_t y = (((int64_t)py - area_top) * y_ratio) >> 16;
+    return (int)(y < 0 ? 0 : y >= h ? (h > 0 ? h - 1 : 0) : y);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -275,7 +421,9 @@ void IMAGE_OBJECT::put_picture(int own_colours) {
     }
     // Past the budget the source is scaled as it is put, clipped as usual.
     int64_t W = (int64_t)r - l + 1, H = (int64_t)b - t + 1;
-    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) put_block(l, t, source.get_image(), (int)W, (int)H);
+    if (W <= 0 || H <= 0 || W > INT32_MAX || H > INT32_MAX) return;
+    if (own_colours) put_block(l, t, source.get_image(), (int)W, (int)H);
+    else put_grey_block(l, t, source.get_image(), (int)W, (int)H, palette->get_grey_xlat());
 }
 
 void IMAGE_OBJECT::draw_object(int c) {
@@ -285,12 +433,13 @@ void IMAGE_OBJECT::draw_object(int c) {
         refresh_image();
     }
     put_picture(is_connected());
-    if (is_connected() && focus) draw_object_grid();
+    if (is_connected() && focus) draw_focus_additions();
     frame->draw_object(c);
 }
 
 void IMAGE_OBJECT::erase_object(int) {
     check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
+    if (focus) remove_grid_zone();
     int l, t, r, b;
     area(&l, &t, &r, &b);
     reset_solid_box(l, t, r, b);
@@ -303,7 +452,7 @@ void IMAGE_OBJECT::draw_dither_object(int c) {
         refresh_image();
     }
     put_picture(1);
-    if (focus) draw_object_grid();
+    if (focus) draw_focus_additions();
     frame->draw_dither_object(c);
 }
 
@@ -433,16 +582,22 @@ void IMAGE_OBJECT::send_connect_signal() {
         unset_image_focus();
         return;
     }
-    set_image_focus();
+    take_image_focus();
     palette->load_hardware_palette();
     dwin_draw();
 }
 
+// The replacing image takes the focus and the grid layer's place.
 void IMAGE_OBJECT::notify_replace(GRAPHIC_OBJECT_CORE *n) {
     if (!focus) return;
+    int place = grid_zone_arr ? ZONE_ARR::find_zone_layer(grid_zone_arr) : 0;
+    remove_grid_zone();
     focus = 0;
     if (shape_hooks.end_window_links) shape_hooks.end_window_links(this);
-    get_image_object(n)->set_image_focus();
+    IMAGE_OBJECT *r = get_image_object(n);
+    if (r->focus) return;
+    r->grid_layer_rebuild_place = place > 0 ? place : 0;
+    r->set_image_focus();
 }
 
 void IMAGE_OBJECT::add_to_group(int x, int y) {
@@ -453,9 +608,6 @@ void IMAGE_OBJECT::add_to_group(int x, int y) {
 void IMAGE_OBJECT::change_properties(int x, int y) { change_shape_properties(this, x, y); }
 void IMAGE_OBJECT::change_catagory_list(int, int) { change_shape_catagory_list(this); }
 
-// The frame's own drag would replace the image by a rectangle when it is
-// confirmed, so an image takes no part in drags until it has its own.
-void IMAGE_OBJECT::build_object_list(EDIT_OBJECT_CONTEXT *, int, int) { note_missing_hook("the image's drag states"); }
 
 namespace {
 IMAGE_OBJECT *image_of(void *o) { return get_image_object(as_core(o)); }
@@ -470,9 +622,9 @@ MENU_OPT *IMAGE_OBJECT::get_object_menu() {
         new EXEC_FUNC("edit object", edit_it, this),
         new EXEC_FUNC("select object", [](void *o) { as_core(o)->select_object(); }, this),
         new EXEC_FUNC("delete object", [](void *o) { as_core(o)->delete_object(); }, this),
-        new EXEC_FUNC("use pen", [](void *) { note_missing_hook("the image pen"); }, this),
-        new EXEC_FUNC("paint image", [](void *) { note_missing_hook("painting an image"); }, this),
-        new EXEC_FUNC("copy image", [](void *) { note_missing_hook("copying an image"); }, this),
+        new EXEC_FUNC("use pen", [](void *o) { image_of(o)->launch_use_pen(); }, this),
+        new EXEC_FUNC("paint image", [](void *o) { image_of(o)->launch_paint_image(); }, this),
+        new EXEC_FUNC("copy image", [](void *o) { image_of(o)->launch_copy_image(); }, this),
         new EXEC_FLOAT_FUNC("properties", [](int x, int y, void *o) { image_of(o)->change_properties(x, y); }, this),
         new EXEC_FLOAT_FUNC("level", [](int x, int y, void *o) { as_core(o)->change_level(x, y); }, this),
         new EXEC_POSITIONAL_FUNC("category", [](int x, int y, void *o) { image_of(o)->change_catagory_list(x, y); },

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/palette.h"
+#include "toolkit/zone.h"
 #include "raster/types.h"
 #include "shapes/kinds.h"
 #include "toolkit/file_selector.h"
@@ -35,6 +36,8 @@ class ORIGINAL_IMAGE_OBJECT {
 // The largest screen picture an image keeps, in pixels; a larger frame is
 // drawn from the source scaled as it is put.
 constexpr long IMAGE_SCREEN_PICTURE_BUDGET = 16L * 1024 * 1024;
+// The most pixels a source picture has (the reader's bound as well).
+constexpr long IMAGE_SOURCE_PIXEL_LIMIT = 64L * 1024 * 1024;
 
 class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
   public:
@@ -47,6 +50,14 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
                  SCREEN_PALETTE *palette, PROPERTY *p);
     IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
                  SCREEN_PALETTE *palette, PROPERTY *p, GLUE_POINT_LIST *glue_points);
+    // On a shared source: adopting the frame, or a new frame on the corners
+    // (document pixels); the screen picture (null: drawn from the source)
+    // and the palette are taken over.
+    IMAGE_OBJECT(const char *guard, DDEV *d, RECTANGLE_OBJECT *frame, SCRN_BLK *screen, SCREEN_PALETTE *palette,
+                 ORIGINAL_IMAGE_OBJECT &source, OBJ_ID id, PROPERTY *p, int visible, int connected);
+    IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *screen,
+                 SCREEN_PALETTE *palette, ORIGINAL_IMAGE_OBJECT &source, OBJ_ID id, PROPERTY *p, int visible,
+                 int connected);
     ~IMAGE_OBJECT() override;
     static IMAGE_OBJECT *create_new_object(DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                                            SCREEN_PALETTE *palette, int colour);
@@ -61,12 +72,53 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int get_x2() const { return frame->get_x2(); }
     int get_y2() const { return frame->get_y2(); }
     int is_dirty() const { return dirty; }
-    // Sets a source pixel; marks the image dirty only when it changes.
+    // Sets a source pixel; marks the image dirty only when it changes and
+    // repaints its big pixel while the grid zone is up.
     void set_pixel(int x, int y, int colour);
     int has_focus() const { return focus; }
-    // The image focus: own colours and, zoomed enough, the grid.
+    // The image focus: own colours, the grid zone over the picture and,
+    // zoomed enough, the grid.  One image per window has it.
     void set_image_focus();
     void unset_image_focus();
+    void take_image_focus();
+    // Ends the focus without drawing: the window is closing or the image
+    // leaves its list.
+    void detach_focus();
+    // The mouse layer over the picture while the image has the focus.
+    void overlay_grid_zone();
+    void remove_grid_zone();
+    ZONE_ARR *get_grid_zone_arr() const { return grid_zone_arr; }
+    ZONE *get_grid_zone() const { return grid_zone; }
+    // The source pixel under a pointer position in the grid zone.
+    int source_x(int px) const;
+    int source_y(int py) const;
+
+    // The editing modes of the grid zone: the pen draws with the primary
+    // colour and erases with the secondary one, paint recolours a dragged
+    // rectangle through the palette editor's table, copy takes a rectangle
+    // and pastes it, also into another image.
+    void launch_use_pen();
+    void launch_paint_image();
+    void launch_copy_image();
+    void use_pen();
+    void paint_image();
+    void copy_image();
+    void pen_draw_enabled(MOUSE *m, MOUSE *p);
+    void pen_draw_disabled(MOUSE *m, MOUSE *p);
+    void pen_draw(MOUSE *m, MOUSE *p);
+    void pen_erase_enabled(MOUSE *m, MOUSE *p);
+    void pen_erase_disabled(MOUSE *m, MOUSE *p);
+    void pen_erase(MOUSE *m, MOUSE *p);
+    void enter_paint_image_mode(MOUSE *m, MOUSE *p);
+    void exit_paint_image_mode(MOUSE *m, MOUSE *p);
+    void paint_confirm_func(MOUSE *m, MOUSE *p);
+    void enter_copy_image_mode(MOUSE *m, MOUSE *p);
+    void exit_copy_image_mode(MOUSE *m, MOUSE *p);
+    void copy_from_image(MOUSE *m, MOUSE *p);
+    void copy_to_image(MOUSE *m, MOUSE *p);
+    void display_coord(int x, int y);
+    // The block the last copy took, one for the whole program.
+    static SCRN_BLK *image_copy_param;
 
     // Big-pixel boundaries of the picture: column xarr[i] and row yarr[i]
     // end source column and row i - 1 (w + 1 and h + 1 entries).
@@ -81,6 +133,10 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int shows_grid() const;
     void draw_object_grid();
     void refresh_image();
+    // The source scaled to w x h when a screen picture of that size is
+    // kept (within the budget), else null.
+    static int within_screen_budget(int64_t w, int64_t h);
+    static SCRN_BLK *scaled_screen_picture(SCRN_BLK *source, int64_t w, int64_t h);
 
     void change_properties(int x, int y);
     void change_catagory_list(int x, int y);
@@ -127,6 +183,7 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     GRAPHIC_OBJECT_CORE *clone_object() override { return new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, this); }
     void send_connect_signal() override;
     void build_object_list(EDIT_OBJECT_CONTEXT *ctx, int x, int y) override;
+    EDIT_OBJECT *make_edit_obj(int x, int y) override;
     int has_point(int x, int y) override { return frame->has_point(x, y); }
     VELM_SHAPE_DISPATCH_DECLS
     void attach_glue_point(GLUE_OBJECT *g) override { frame->attach_glue_point(g); }
@@ -142,11 +199,27 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     // The picture area on the window, ordered.
     void area(int *l, int *t, int *r, int *b) const;
     void put_picture(int own_colours);
+    // Draws what the focus adds (grid, and the grid zone rebuilt in its
+    // place in the layer stack).
+    void draw_focus_additions();
+    // The window of the image's frame, or none.
+    DWIN *window() const;
+    // Runs f with the window's picture area as the clip region.
+    template <class F> void in_window_clip(F f);
+    // Installs a mode's handlers on the grid zone (after clearing them).
+    void set_grid_handlers(TASK_MOUSE_FUNC left_press, TASK_MOUSE_FUNC left_release, TASK_MOUSE_FUNC right_press,
+                           TASK_MOUSE_FUNC right_release, int rubber_box);
+    // The ordered source rectangle between the left press and the pointer.
+    void dragged_rectangle(MOUSE *m, int *x1, int *y1, int *x2, int *y2) const;
 
     RECTANGLE_OBJECT *frame = nullptr;
     int32_t used = 0;
     int32_t dirty = 0;
     int32_t focus = 0;
+    ZONE_ARR *grid_zone_arr = nullptr;  // owned
+    ZONE *grid_zone = nullptr;
+    int32_t area_left = 0, area_top = 0;
+    int grid_layer_rebuild_place = 0;  // the place of the layer a rebuild replaces
     int64_t x_ratio = 0, y_ratio = 0, x_zoom = 0, y_zoom = 0;
     ORIGINAL_IMAGE_OBJECT source;
     SCRN_BLK *screen = nullptr;       // owned; null past the budget

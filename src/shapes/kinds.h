@@ -139,9 +139,17 @@ struct SHAPE_HOOKS {
     // Ends what the window keeps pointing at inside an object (a typing
     // box's keyboard, an image's focus) before the object leaves the list.
     void (*end_window_links)(GRAPHIC_OBJECT_CORE *) = nullptr;
+    // The window's focus image (the one image whose grid zone is up), and
+    // the highest place of the window's own layers in the zone stack (0:
+    // none), under which a rebuilt grid zone must not fall.
+    IMAGE_OBJECT *(*get_focus_image)(DWIN *) = nullptr;
+    void (*set_focus_image)(DWIN *, IMAGE_OBJECT *) = nullptr;
+    int (*window_layer_top)(DWIN *) = nullptr;
     // A drawing window of its own on a group's members (the copy given in
     // member units, w x h pixels); null when none can be opened.
     DWIN *(*open_group_window)(GROUP_OBJECT *, OBJECT_LIST *copy, int w, int h) = nullptr;
+    // Gives a window the frame focus.
+    void (*raise_window)(DWIN *) = nullptr;
     // Clears the context of a window a group opened, so it never calls back.
     void (*clear_window_context)(DWIN *) = nullptr;
     // Contact tests of the kinds built later, called with the dragged

@@ -3,6 +3,7 @@
 #include "objects/keywords.h"
 #include "shapes/arc.h"
 #include "shapes/circle.h"
+#include "shapes/curve.h"
 #include "shapes/elipse.h"
 #include "shapes/group.h"
 #include "shapes/image.h"
@@ -17,11 +18,13 @@ namespace {
 int dragged_touches_rectangle(GRAPHIC_OBJECT_CORE *dragged, RECTANGLE_OBJECT *r) {
     if (dragged->get_type() == GRAPHIC_OBJECT_CIRCLE) return get_circle_object(dragged)->test_rectangle(r);
     if (dragged->get_type() == GRAPHIC_OBJECT_ARC) return get_arc_object(dragged)->test_rectangle(r);
+    if (dragged->get_type() == GRAPHIC_OBJECT_CURVE) return get_curve_object(dragged)->test_rectangle(r);
     return 0;
 }
 // The end test of the kinds with two ends built after the line.
 int ends_touch(GRAPHIC_OBJECT_CORE *ends, GRAPHIC_OBJECT_CORE *other) {
     if (ends->get_type() == GRAPHIC_OBJECT_ARC) return get_arc_object(ends)->xis_touched_by(other);
+    if (ends->get_type() == GRAPHIC_OBJECT_CURVE) return get_curve_object(ends)->xis_touched_by(other);
     return 0;
 }
 }  // namespace
@@ -35,6 +38,7 @@ void install_shape_loaders() {
     install_record_loader("circle", nullptr, CIRCLE_OBJECT::load_object);
     install_record_loader("elipse", nullptr, ELIPSE_OBJECT::load_object);
     install_record_loader("arc", nullptr, ARC_OBJECT::load_object);
+    install_record_loader("curve", nullptr, CURVE_OBJECT::load_object);
     install_shape_glue();
     install_record_loader("group", nullptr, GROUP_OBJECT::load_object);
     install_record_loader("image", nullptr, IMAGE_OBJECT::load_object);

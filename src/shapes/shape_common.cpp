@@ -8,6 +8,7 @@
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
 #include "shapes/arc.h"
+#include "shapes/curve.h"
 #include "shapes/line.h"
 #include "shapes/group.h"
 #include "shapes/polygon.h"
@@ -68,6 +69,7 @@ void do_distribute(int x, int y, void *o) {
     GRAPHIC_OBJECT_CORE *c = as_core(o);
     if (c->get_type() == GRAPHIC_OBJECT_LINE) get_line_object(c)->distribute_glue_points(x, y);
     else if (c->get_type() == GRAPHIC_OBJECT_ARC) get_arc_object(c)->distribute_glue_points(x, y);
+    else if (c->get_type() == GRAPHIC_OBJECT_CURVE) get_curve_object(c)->distribute_glue_points(x, y);
     else note_missing_hook("distributing glue points on this kind");
 }
 void do_nside(int x, int y, void *o) { get_polygon_object(as_core(o))->change_polygon_nside(x, y); }

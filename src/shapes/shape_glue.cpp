@@ -5,6 +5,7 @@
 #include "objects/glue_point_list.h"
 #include "shapes/arc.h"
 #include "shapes/circle.h"
+#include "shapes/curve.h"
 #include "shapes/elipse.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
@@ -68,6 +69,7 @@ void install_shape_glue() {
         case GRAPHIC_OBJECT_CIRCLE: return static_cast<CIRCLE_OBJECT *>(object)->test_glue(g);
         case GRAPHIC_OBJECT_ELIPSE: return static_cast<ELIPSE_OBJECT *>(object)->test_glue(g);
         case GRAPHIC_OBJECT_ARC: return static_cast<ARC_OBJECT *>(object)->test_glue(g);
+        case GRAPHIC_OBJECT_CURVE: return static_cast<CURVE_OBJECT *>(object)->test_glue(g);
         default: return 0;
         }
     };

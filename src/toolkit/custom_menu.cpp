@@ -3,6 +3,7 @@
 #include "toolkit/custom_menu.h"
 
 #include <cstring>
+#include <utility>
 
 #include "objects/keywords.h"
 #include "objects/read_object_list.h"
@@ -45,6 +46,15 @@ CUSTOM_MENU::CUSTOM_MENU(const CUSTOM_MENU &from) : count(from.count), options(n
     options = new char *[MAX_OPTIONS]();
     for (int i = 0; i < count; i++)
         options[i] = widget_strdup(from.options[i]);
+}
+
+CUSTOM_MENU &CUSTOM_MENU::operator=(const CUSTOM_MENU &from) {
+    if (&from == this)
+        return *this;
+    CUSTOM_MENU copy(from);
+    std::swap(count, copy.count);
+    std::swap(options, copy.options);
+    return *this;
 }
 
 CUSTOM_MENU::~CUSTOM_MENU() {

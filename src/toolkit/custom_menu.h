@@ -19,7 +19,9 @@ class CUSTOM_MENU {
 
     CUSTOM_MENU();
     CUSTOM_MENU(const CUSTOM_MENU &from);
-    CUSTOM_MENU &operator=(const CUSTOM_MENU &) = delete;
+    // A copy of the other's options in place of these (a document's menu
+    // taking over the shared one).
+    CUSTOM_MENU &operator=(const CUSTOM_MENU &from);
     ~CUSTOM_MENU();
 
     // Appends a copy of the text unless an equal one is held; the 31st

@@ -26,10 +26,19 @@
 #include "raster/screen.h"
 #include "raster/xwin.h"
 #include "settings/db.h"
-#include "shapes/kinds.h"
+#include "shapes/arc.h"
+#include "script/code_section.h"
+#include "shapes/group.h"
 #include "shapes/textbox.h"
+#include "shapes/kinds.h"
+#include "objects/glue_object.h"
+#include "objects/glue_point_list.h"
+#include "raster/block.h"
+#include "raster/pixel.h"
+#include "raster/font.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/file_selector.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_field.h"
@@ -86,7 +95,11 @@ class DwinModesTest : public ::testing::Test {
         static bool loaders = false;
         if (!loaders) {
             install_property_loaders();
+            install_glue_loaders();
             install_shape_loaders();
+            install_custom_menu_record_loader();
+            install_code_section_record_loaders();
+            install_dwin_param_record_loader();
             loaders = true;
         }
         if (!DEFAULT_PROPERTY::default_property)
@@ -182,6 +195,7 @@ class DwinModesTest : public ::testing::Test {
     static std::string mode_text() { return dwin_mode_status ? dwin_mode_status->get_text() : ""; }
     NULL_BACKEND null_backend;
     XWIN_BACKEND *saved_backend = nullptr;
+    friend class POINTER;
 };
 
 // ---------------------------------------------------------------- creation
@@ -199,6 +213,9 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
         {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
+        {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
+        {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
+        {&DWIN::install_new_image, "image", GRAPHIC_OBJECT_IMAGE},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -236,10 +253,8 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
 TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
     DWIN *d = open();
     d->install_new_line();
-    void (DWIN::*later[])() = {&DWIN::install_new_circle, &DWIN::install_new_curve, &DWIN::install_new_arc,
-                               &DWIN::install_new_elipse, &DWIN::install_new_image};
-    for (auto f : later)
-        (d->*f)();
+    // Every kind has its mode now; a mode still missing is routed the same way.
+    d->install_unbuilt_mode("drawing text boxes");
     EXPECT_EQ(mode_text(), "line");
     int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
     drag(d, x, y, x + 30, y + 30, 1);
@@ -262,6 +277,7 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
     b->send_connect_signal();
     EXPECT_EQ(d->get_keyboard_textbox(), b);
     EXPECT_EQ(d->get_zone()->get_char_received_param(), static_cast<void *>(b));
+    EXPECT_EQ(std::string(font_id_status->get_text()).substr(0, 11), "very small ") << "the font field names font 2";
     MOUSE m = at(x + 10, y + 10);
     for (int key : {335, (int)'o', (int)'k'}) {
         m.key = key;
@@ -282,6 +298,72 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
         << "the font field is cleared";
     m.key = 'x';
     call(d, ZE_CHAR_RECEIVED, m);  // nothing to type into
+}
+
+// Arcs and curves take two presses: the left one and the middle one.
+TEST_F(DwinModesTest, ArcsAndCurvesAreDrawnFromTheLeftAndTheMiddlePress) {
+    struct {
+        void (DWIN::*install)();
+        const char *status;
+        GRAPHIC_OBJECT_TYPE type;
+    } cases[] = {{&DWIN::install_new_curve, "curve", GRAPHIC_OBJECT_CURVE},
+                 {&DWIN::install_new_arc, "arc", GRAPHIC_OBJECT_ARC}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        DWIN *d = open();
+        (d->*c.install)();
+        EXPECT_EQ(mode_text(), c.status);
+        int ax = d->get_scrn_x1() + 100, ay = d->get_scrn_y1() + 150;
+        int bx = ax + 120, by = ay, px = ax + 60, py = ay - 50;
+        for (int rights = 0; rights < 2; rights++) {
+            MOUSE m = at(ax, ay);
+            m.left = 1;
+            m.left_x = ax;
+            m.left_y = ay;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            m.x = bx, m.y = by;
+            m.middle = 1;
+            m.middle_x = bx;
+            m.middle_y = by;
+            fire(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+            m.x = px, m.y = py;
+            fire(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+            if (rights) {
+                m.right = 1;
+                fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+                m.right = 0;
+                fire(d, ZE_RIGHT_BUTTON_RELEASED, m);
+            }
+            m.middle = 0;
+            fire(d, ZE_MIDDLE_BUTTON_RELEASED, m);
+            m.left = 0;
+            fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            EXPECT_EQ(d->get_gph_obj()->get_len(), rights);
+        }
+        ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+        GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+        ASSERT_EQ(o->get_type(), c.type);
+        int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+        if (c.type == GRAPHIC_OBJECT_CURVE) {
+            // From the left press to the middle press, through the pointer halfway.
+            EXPECT_EQ(o->distance_to_object(ax + ox, ay + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(bx + ox, by + oy, 8), 0);
+            EXPECT_EQ(o->distance_to_object(px + ox, py + oy, 8), 0);
+        } else {
+            // Centred on the middle press, from the left press's ray to the
+            // pointer: the start slides to the pointer's distance, 78.
+            ARC_OBJECT *a = get_arc_object(o);
+            EXPECT_NEAR(a->get_xc(), bx + ox, 1);
+            EXPECT_NEAR(a->get_yc(), by + oy, 1);
+            EXPECT_NEAR(a->get_radius(), 78, 1);
+            EXPECT_EQ(a->has_point(px + ox, py + oy), 1);
+            EXPECT_NEAR(a->start_x(), bx + ox - 78, 1);
+            EXPECT_NEAR(a->start_y(), by + oy, 1);
+        }
+        delete d;
+    }
 }
 
 TEST_F(DwinModesTest, CreationDragOutOfThePictureScrollsByTheOvershoot) {
@@ -383,6 +465,308 @@ TEST_F(DwinModesTest, ObjectsMovedFromOneWindowLeaveTheRightOnesBehind) {
     EXPECT_EQ(static_cast<BOX_OBJECT *>(b->get_gph_obj()->get(1))->colour, 22);
     EXPECT_EQ(static_cast<BOX_OBJECT *>(b->get_gph_obj()->get(2))->colour, 24);
     EXPECT_EQ(a->get_drawing_changed(), 1);
+}
+
+// ---------------------------------------------------------------- modes on whole objects
+
+// One drag of the pointer as the event pump delivers it, step by step.
+class POINTER {
+  public:
+    POINTER(DWIN *w) : d(w) { m = DwinModesTest::at(0, 0); }
+    POINTER &press(int x, int y) {
+        m.x = m.left_x = x;
+        m.y = m.left_y = y;
+        m.left = 1;
+        DwinModesTest::call(d, ZE_LEFT_BUTTON_PRESSED, m);
+        DwinModesTest::call(d, ZE_DRAW_MOUSE_PTR, m);
+        return *this;
+    }
+    POINTER &press_middle(int x, int y) {
+        m.x = m.middle_x = x;
+        m.y = m.middle_y = y;
+        m.middle = 1;
+        DwinModesTest::call(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+        DwinModesTest::call(d, ZE_DRAW_MOUSE_PTR, m);
+        return *this;
+    }
+    POINTER &middle_also() {
+        m.middle = 1;
+        DwinModesTest::fire(d, ZE_MIDDLE_BUTTON_PRESSED, m);
+        m.middle = 0;
+        DwinModesTest::fire(d, ZE_MIDDLE_BUTTON_RELEASED, m);
+        return *this;
+    }
+    POINTER &move(int x, int y) {
+        m.x = x;
+        m.y = y;
+        DwinModesTest::fire(d, m.middle && !m.left ? ZE_MOUSE_MOVED_WHILE_MIDDLE_BUTTON_DOWN
+                                                   : ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN,
+                            m);
+        return *this;
+    }
+    POINTER &right(int times = 1) {
+        for (int i = 0; i < times; i++) {
+            m.right = 1;
+            DwinModesTest::fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+            m.right = 0;
+            DwinModesTest::fire(d, ZE_RIGHT_BUTTON_RELEASED, m);
+        }
+        return *this;
+    }
+    void release() {
+        bool middle = m.middle && !m.left;
+        m.left = m.middle = 0;
+        DwinModesTest::fire(d, middle ? ZE_MIDDLE_BUTTON_RELEASED : ZE_LEFT_BUTTON_RELEASED, m);
+        DwinModesTest::call(d, ZE_ERASE_MOUSE_PTR, m);
+    }
+    DWIN *d;
+    MOUSE m;
+};
+
+// The drawing as a line of text: kind, left edge in the picture (to the
+// nearest 10 pixels), members of a group, glue points of an object.
+std::string summary(DWIN *d) {
+    std::string out;
+    GPH_OBJ *g = d->get_gph_obj();
+    for (int i = 0; i < g->get_len(); i++) {
+        GRAPHIC_OBJECT_CORE *o = g->get(i);
+        if (!out.empty())
+            out += ",";
+        switch (o->get_type()) {
+        case GRAPHIC_OBJECT_RECTANGLE: out += "R"; break;
+        case GRAPHIC_OBJECT_GROUP: out += "G" + std::to_string(get_group_object(o)->get_item_cnt()); break;
+        case GRAPHIC_OBJECT_IMAGE: out += "I"; break;
+        case GRAPHIC_OBJECT_LINE: out += "L"; break;
+        default: out += "?"; break;
+        }
+        int x = o->get_bx1() - d->get_ddev()->x_origin - d->get_scrn_x1();
+        out += "@" + std::to_string((x + 5) / 10 * 10);
+        if (o->get_glue_point_cnt() > 0)
+            out += "+" + std::to_string(o->get_glue_point_cnt());
+        if (o->get_id() != i)
+            out += "!id";
+    }
+    return out;
+}
+
+// Three rectangles, 60 x 40, at 100, 200 and 300 along the picture.
+DWIN *three_rectangles(DWIN *d) {
+    d->install_new_rectangle();
+    for (int x : {100, 200, 300}) {
+        POINTER p(d);
+        int px = d->get_scrn_x1() + x, py = d->get_scrn_y1() + 100;
+        p.press(px, py).move(px + 30, py + 20).move(px + 60, py + 40).right().release();
+    }
+    return d;
+}
+
+struct OBJECT_MODE_CASE {
+    void (DWIN::*install)();
+    const char *status;
+    bool group_first;  // the first two rectangles grouped before
+    int px, py, qx, qy;  // press, then the pointer moves to q (picture pixels)
+    const char *before;
+    const char *once;   // after one right press
+    int shift;          // a second drag this far to the right,
+    int rights;         // with this many right presses
+    const char *after;
+};
+
+TEST_F(DwinModesTest, ObjectModesChangeTheDrawingOnlyWhenConfirmed) {
+    const OBJECT_MODE_CASE cases[] = {
+        {&DWIN::install_dwin_glue_obj, "glue", false, 130, 100, 140, 100, "R@100,R@200,R@300",
+         "R@100+1,R@200,R@300", 0, 2, "R@100+3,R@200,R@300"},
+        {&DWIN::install_dwin_copy_obj, "copy", false, 130, 100, 130, 300, "R@100,R@200,R@300",
+         "R@100,R@200,R@300,R@100", 0, 3, "R@100,R@200,R@300,R@100,R@100,R@100,R@100"},
+        {&DWIN::install_dwin_delete_obj, "delete", false, 130, 100, 135, 100, "R@100,R@200,R@300", "R@200,R@300", 100, 2,
+         "R@300"},
+        {&DWIN::install_dwin_level_obj_forward, "level up", false, 130, 100, 135, 100, "R@100,R@200,R@300",
+         "R@200,R@100,R@300", 0, 2, "R@200,R@300,R@100"},
+        {&DWIN::install_dwin_level_obj_backward, "level down", false, 330, 100, 335, 100, "R@100,R@200,R@300",
+         "R@100,R@300,R@200", 0, 2, "R@300,R@100,R@200"},
+        {&DWIN::install_group_dwin_obj, "group", false, 90, 90, 270, 150, "R@100,R@200,R@300", "R@300,G2@90", 0, 0,
+         "R@300,G2@90"},
+        {&DWIN::install_ungroup_dwin_obj, "ungroup", true, 130, 100, 135, 100, "R@300,G2@90", "R@300,R@100,R@200", 0, 0,
+         "R@300,R@100,R@200"},
+        {&DWIN::install_remove_from_group_dwin_obj, "remove from group", true, 130, 100, 130, 100, "R@300,G2@90",
+         "R@300,G1@90,R@100", 100, 2, "R@300,G0@90,R@100,R@200"},
+        {&DWIN::install_dwin_grab_image_obj, "grab image", false, 90, 90, 170, 150, "R@100,R@200,R@300",
+         "R@100,R@200,R@300,I@90", 0, 2, "R@100,R@200,R@300,I@90,I@90,I@90"},
+    };
+    for (const OBJECT_MODE_CASE &c : cases) {
+        SCOPED_TRACE(c.status);
+        DWIN *d = three_rectangles(open());
+        int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+        if (c.group_first)
+            d->x_group_func(x0 + 90, y0 + 90, x0 + 270, y0 + 150);
+        ASSERT_EQ(summary(d), c.before);
+        (d->*c.install)();
+        EXPECT_EQ(mode_text(), c.status);
+        d->set_drawing_changed(0);
+        POINTER(d).press(x0 + c.px, y0 + c.py).move(x0 + c.qx, y0 + c.qy).release();
+        EXPECT_EQ(summary(d), c.before);
+        EXPECT_EQ(d->get_drawing_changed(), 0);
+        POINTER(d).press(x0 + c.px, y0 + c.py).move(x0 + c.qx, y0 + c.qy).right().release();
+        EXPECT_EQ(summary(d), c.once);
+        EXPECT_EQ(d->get_drawing_changed(), 1);
+        if (c.rights > 0) {
+            int sx = x0 + c.shift;
+            POINTER(d).press(sx + c.px, y0 + c.py).move(sx + c.qx, y0 + c.qy).right(c.rights).release();
+            EXPECT_EQ(summary(d), c.after);
+        }
+        // The mode stays, and nothing of the drag is left over.
+        EXPECT_EQ(mode_text(), c.status);
+        EXPECT_EQ(DWIN::get_level_selection(), nullptr);
+        EXPECT_EQ(DWIN::get_glue_selection(), nullptr);
+        EXPECT_EQ(DWIN::get_delete_selection(), nullptr);
+        EXPECT_EQ(DWIN::get_copy_edit_object(), nullptr);
+        delete d;
+    }
+}
+
+TEST_F(DwinModesTest, CopiesLandWhereEachRightPressWas) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_copy_obj();
+    // Taken at the top edge of the first rectangle, dropped 100, 200 and
+    // 300 pixels lower.
+    POINTER p(d);
+    p.press(x0 + 130, y0 + 100);
+    for (int dy : {100, 200, 300})
+        p.move(x0 + 130, y0 + 100 + dy).right();
+    p.release();
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 6);
+    GRAPHIC_OBJECT_CORE *a = d->get_gph_obj()->get(0);
+    for (int i = 0; i < 3; i++) {
+        GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(3 + i);
+        EXPECT_EQ(o->get_bx1(), a->get_bx1());
+        EXPECT_EQ(o->get_by1() - a->get_by1(), 100 * (i + 1));
+        EXPECT_EQ(o->get_bx2() - o->get_bx1(), a->get_bx2() - a->get_bx1());
+    }
+}
+
+TEST_F(DwinModesTest, LevelUpOfTheTopObjectWaitsForTheMiddleButton) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_level_obj_forward();
+    POINTER p(d);
+    p.press(x0 + 330, y0 + 100).move(x0 + 335, y0 + 100).right();
+    EXPECT_EQ(summary(d), "R@100,R@200,R@300");
+    EXPECT_EQ(DWIN::get_level_selection(), d->get_gph_obj()->get(2));
+    p.middle_also();
+    EXPECT_EQ(summary(d), "R@100,R@300,R@200");
+    // The selection stays with the object through its moves.
+    EXPECT_EQ(DWIN::get_level_selection(), d->get_gph_obj()->get(1));
+    p.release();
+    EXPECT_EQ(DWIN::get_level_selection(), nullptr);
+}
+
+TEST_F(DwinModesTest, LevelLabelLeavesTheTextColoursAsItFoundThem) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_level_obj_forward();
+    reset_xlat_colour_tbl();
+    POINTER p(d);
+    p.press(x0 + 130, y0 + 100).move(x0 + 135, y0 + 100);
+    ASSERT_NE(DWIN::get_level_selection(), nullptr);
+    EXPECT_EQ(get_xlat_colour(0), 0);
+    EXPECT_EQ(get_xlat_colour(15), 15);
+    // The label shows the index in the font's ink on colour 26: some pixel
+    // of it is 0 (the digit) and its inside is otherwise 26.
+    int w = default_font->get_width(), h = default_font->get_height();
+    int lx = x0 + 135 + 12, ly = y0 + 100 + 4;
+    bool ink = false, ground = false;
+    for (int y = ly + 2; y < ly + h + 2; y++)
+        for (int x = lx + 2; x < lx + 4 * w + 2; x++) {
+            int v = get_pixel(x, y);
+            ink = ink || v == 0;
+            ground = ground || v == 26;
+        }
+    EXPECT_TRUE(ink);
+    EXPECT_TRUE(ground);
+    p.release();
+}
+
+TEST_F(DwinModesTest, GlueModePutsTheGluePointOnTheLineOrNowhere) {
+    DWIN *d = open();
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_new_line();
+    POINTER(d).press(x0 + 100, y0 + 300).move(x0 + 160, y0 + 300).right().release();
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    GRAPHIC_OBJECT_CORE *line = d->get_gph_obj()->get(0);
+    d->install_dwin_glue_obj();
+    d->set_drawing_changed(0);
+    // Near the line but past its end: no point of the line is there.
+    POINTER(d).press(x0 + 165, y0 + 300).move(x0 + 166, y0 + 300).right().release();
+    EXPECT_EQ(line->get_glue_point_cnt(), 0);
+    EXPECT_EQ(d->get_drawing_changed(), 0);
+    // Beside it: the point of the line nearest the pointer, in colour 5.
+    POINTER(d).press(x0 + 130, y0 + 303).move(x0 + 131, y0 + 303).right().release();
+    ASSERT_EQ(line->get_glue_point_cnt(), 1);
+    GLUE_OBJECT *g = line->get_glue_point(0);
+    EXPECT_EQ(g->get_colour(), 5);
+    EXPECT_EQ(g->get_x1(), x0 + 131 + d->get_ddev()->x_origin);
+    EXPECT_EQ(g->get_y1(), y0 + 300 + d->get_ddev()->y_origin);
+    EXPECT_EQ(d->get_drawing_changed(), 1);
+}
+
+TEST_F(DwinModesTest, MiddleDragInEditModeGroupsAndGoesBackToEdit) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_edit_obj();
+    POINTER p(d);
+    p.press_middle(x0 + 90, y0 + 90);
+    EXPECT_EQ(mode_text(), "group");
+    p.move(x0 + 270, y0 + 150).right();
+    EXPECT_EQ(summary(d), "R@300,G2@90");
+    p.release();
+    EXPECT_EQ(mode_text(), "edit");
+    // A middle double click ungroups and goes back too.
+    MOUSE m = at(x0 + 130, y0 + 100);
+    m.middle = 1;
+    m.middle_cnt = 2;
+    call(d, ZE_DRAW_MOUSE_PTR, m);
+    fire(d, ZE_MIDDLE_BUTTON_2CLICK, m);
+    EXPECT_EQ(mode_text(), "ungroup");
+    m.right = 1;
+    fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+    m.right = m.middle = 0;
+    fire(d, ZE_MIDDLE_BUTTON_RELEASED, m);
+    EXPECT_EQ(summary(d), "R@300,R@100,R@200");
+    EXPECT_EQ(mode_text(), "edit");
+}
+
+TEST_F(DwinModesTest, DeletingAGluePointKeepsItsObject) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_glue_obj();
+    POINTER(d).press(x0 + 130, y0 + 100).move(x0 + 130, y0 + 100).right().release();
+    GRAPHIC_OBJECT_CORE *r = d->get_gph_obj()->get(0);
+    ASSERT_EQ(r->get_glue_point_cnt(), 1);
+    GLUE_OBJECT *g = r->get_glue_point(0);
+    int gx = g->get_x1() - d->get_ddev()->x_origin, gy = g->get_y1() - d->get_ddev()->y_origin;
+    d->install_dwin_delete_obj();
+    POINTER p(d);
+    p.press(gx, gy);
+    EXPECT_EQ(DWIN::get_delete_selection(), g);
+    p.right().release();
+    EXPECT_EQ(summary(d), "R@100,R@200,R@300");
+    EXPECT_EQ(d->get_gph_obj()->get(0)->get_glue_point_cnt(), 0);
+}
+
+TEST_F(DwinModesTest, GrabModeOpensTheWindowMenuOverAnObject) {
+    DWIN *d = three_rectangles(open());
+    int x0 = d->get_scrn_x1(), y0 = d->get_scrn_y1();
+    d->install_dwin_grab_image_obj();
+    MOUSE m = at(x0 + 130, y0 + 100);
+    call(d, ZE_DRAW_MOUSE_PTR, m);
+    m.right = 1;
+    fire(d, ZE_RIGHT_BUTTON_PRESSED, m);
+    CONTROL_FRAME *menu = CONTROL_FRAME::find_control_frame("menu", 1);
+    ASSERT_NE(menu, nullptr);
+    MENU *opened = static_cast<MENU *>(menu->get_derived_object());
+    ASSERT_NE(opened->get_title(), nullptr);
+    EXPECT_STREQ(opened->get_title()->get_title(), "Draw Window");
 }
 
 // ---------------------------------------------------------------- comment
@@ -598,6 +982,116 @@ TEST_F(DwinModesTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
     chmod(sub.c_str(), 0755);
     EXPECT_EQ(r, "error writing to file '" + target + "'|before|1");
     EXPECT_EQ(slurp(target), "old contents");
+}
+
+// ---------------------------------------------------------------- shared tables
+
+// The shared tables emptied before and after each case.
+struct FRESH_TABLES {
+    FRESH_TABLES() { clear(); }
+    ~FRESH_TABLES() { clear(); }
+    static void clear() {
+        DWIN::code_section_table = CODE_SECTION_TABLE();
+        DWIN::proc_table = PROC_TABLE();
+        DWIN::custom_menu = CUSTOM_MENU();
+    }
+};
+
+size_t count_of(const std::string &text, const std::string &word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        n++;
+    return n;
+}
+
+TEST_F(DwinModesTest, SharedTablesTravelInDwinParamRecords) {
+    FRESH_TABLES fresh;
+    TempDir dir;
+    DWIN *d = open();
+    // Empty tables write no record.
+    ASSERT_EQ(d->write_document(dir.file("none.txt").c_str(), DATA_FILE_EXPORT), 0);
+    EXPECT_EQ(count_of(slurp(dir.file("none.txt")), "dwin_param"), 0u);
+
+    DWIN::code_section_table.ref()->append("prolog", "a = 1");
+    DWIN::proc_table.ref()->append("twice", "return 2");
+    DWIN::custom_menu.add_option("Run it");
+    ASSERT_EQ(d->write_document(dir.file("all.txt").c_str(), DATA_FILE_EXPORT), 0);
+    std::string text = slurp(dir.file("all.txt"));
+    EXPECT_EQ(count_of(text, "dwin_param"), 3u);
+    size_t a = text.find("code_section_table ") , b = text.find("proc_table"), c = text.find("custom_menu");
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(c, std::string::npos);
+
+    // Only the procedure table empty: no record of it, and a load keeps the
+    // procedure table the program has.
+    DWIN::proc_table = PROC_TABLE();
+    ASSERT_EQ(d->write_document(dir.file("two.vlm").c_str(), DATA_FILE_NATIVE), 0);
+    FRESH_TABLES::clear();
+    DWIN::proc_table.ref()->append("kept", "return 3");
+    DWIN *e = open();
+    ASSERT_EQ(e->load_document(dir.file("two.vlm").c_str()), 0);
+    ASSERT_EQ(DWIN::code_section_table.ref()->get_len(), 1);
+    // The section text comes back as the lines it was written as.
+    EXPECT_EQ(std::string(DWIN::code_section_table.ref()->get_code("prolog")).substr(0, 6), "a = 1\n");
+    ASSERT_EQ(DWIN::custom_menu.get_len(), 1);
+    EXPECT_STREQ(DWIN::custom_menu.get_option(0), "Run it");
+    ASSERT_EQ(DWIN::proc_table.ref()->get_len(), 1);
+    EXPECT_STREQ(DWIN::proc_table.ref()->get_name(0), "kept");
+}
+
+TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
+    FRESH_TABLES fresh;
+    TempDir dir;
+    DWIN *d = open();
+    d->install_new_line();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 70, y + 30, 1);
+    DWIN::custom_menu.add_option("From the file");
+    ASSERT_EQ(d->write_document(dir.file("a.txt").c_str(), DATA_FILE_EXPORT), 0);
+    std::string good = slurp(dir.file("a.txt"));
+    FRESH_TABLES::clear();
+    DWIN::custom_menu.add_option("Before");
+
+    struct CASE {
+        const char *what;
+        std::string text;
+        const char *report;  // in the error log, or null
+    };
+    size_t cut = good.rfind("[line");
+    ASSERT_NE(cut, std::string::npos);
+    // A known record of a kind no window table has, after the good tables.
+    std::string unknown = good;
+    size_t at = unknown.find("[line");
+    ASSERT_NE(at, std::string::npos);
+    unknown.insert(at, "[dwin_param [line_end 0 ] ]\n");
+    const CASE cases[] = {
+        {"truncated after the tables", good.substr(0, cut + 8), nullptr},
+        {"unknown kind", unknown, "dwin_param type 'line_end' not known"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("bad.txt", c.text);
+        int before = d->get_gph_obj()->get_len();
+        d->load_dialog_launch();
+        enter_name(selector(), dir.file("bad.txt"));
+        testing::internal::CaptureStderr();
+        d->load_dialog_completed(selector());
+        std::string reports = testing::internal::GetCapturedStderr();
+        ASSERT_NE(selector(), nullptr);
+        EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
+                  "error reading from file '" + dir.file("bad.txt") + "'");
+        d->load_dialog_aborted(selector());
+        EXPECT_EQ(d->get_gph_obj()->get_len(), before);
+        ASSERT_EQ(DWIN::custom_menu.get_len(), 1);
+        EXPECT_STREQ(DWIN::custom_menu.get_option(0), "Before");
+        if (c.report) {
+            EXPECT_NE(reports.find(c.report), std::string::npos) << reports;
+        }
+    }
+    // The good document still loads and brings its menu.
+    ASSERT_EQ(d->load_document(dir.file("a.txt").c_str()), 0);
+    EXPECT_STREQ(DWIN::custom_menu.get_option(0), "From the file");
 }
 
 } // namespace

@@ -242,3 +242,38 @@ TEST_F(Block, ChiselBlock) {
     put_chisel_block(10, 10, e.get());
     EXPECT_EQ(pix(11, 10), 16);  // 0 over 15
 }
+
+// The scaled puts against a bare nearest-neighbour rule: screen pixel
+// (x + i, y + j) of a w x h put shows source pixel ((i * sw << 16) / w >> 16,
+// (j * sh << 16) / h >> 16), the grey put through its table, and clipping
+// keeps the full put's mapping.
+TEST_F(Block, ScaledPutsFollowTheNearestPixelRule) {
+    BLK src(mak_scrn_blk(13, 7));
+    for (int i = 0; i < 13 * 7; i++)
+        blk_pixels(src.get())[i] = (unsigned char)(i * 37 + 11);
+    unsigned char grey[256];
+    for (int i = 0; i < 256; i++)
+        grey[i] = (unsigned char)(255 - i);
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {{3, 4, 52, 21}, {10, 10, 5, 3}, {-17, -9, 80, 40}, {W - 20, H - 10, 64, 64}, {0, 0, 13, 7}};
+    for (const Case &c : cases)
+        for (bool through_grey : {false, true}) {
+            fill_screen(0);
+            if (through_grey)
+                put_grey_block(c.x, c.y, src.get(), c.w, c.h, grey);
+            else
+                put_block(c.x, c.y, src.get(), c.w, c.h);
+            long long hs = (13LL << 16) / c.w, vs = (7LL << 16) / c.h;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++) {
+                    int want = 0;
+                    if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) {
+                        int p = blk_pixels(src.get())[((y - c.y) * vs >> 16) * 13 + ((x - c.x) * hs >> 16)];
+                        want = through_grey ? grey[p] : p;
+                    }
+                    ASSERT_EQ(pix(x, y), want) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << ","
+                                               << y << (through_grey ? " grey" : "");
+                }
+        }
+}

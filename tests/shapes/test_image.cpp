@@ -139,6 +139,93 @@ TEST_F(ImageTest, AFramePastTheBudgetDrawsTheSamePixelsFromTheSource) {
     delete im;
 }
 
+TEST_F(ImageTest, AnUnselectedFramePastTheBudgetIsGreyLikeTheScreenPicture) {
+    SCRN_BLK *src = picture(37, 23, 3);
+    IMAGE_OBJECT *im = image(&ddev, -2000, -1000, 3999, 1999, src);
+    ASSERT_EQ(im->get_screen_picture(), nullptr);
+    memset(screen_base, 0, size_t(W) * H);
+    im->draw_object(0);
+    std::vector<unsigned char> direct = snapshot();
+    SCRN_BLK *scaled = scale_image(im->get_source().get_image(), 6000, 3000);
+    memset(screen_base, 0, size_t(W) * H);
+    put_grey_block(-2000, -1000, scaled, im->get_palette()->get_grey_xlat());
+    free(scaled);
+    im->get_frame()->draw_object(0);
+    EXPECT_EQ(direct, snapshot());
+    delete im;
+}
+
+// The grid walks only what can show: drawn inside a smaller clip region it
+// gives there exactly the pixels of the whole grid.
+TEST_F(ImageTest, AClippedGridHasThePixelsOfTheWholeGrid) {
+    SCRN_BLK *src = picture(23, 17, 2);
+    IMAGE_OBJECT *im = image(&ddev, -31, -17, 23 * 13 - 32, 17 * 12 - 18, src);
+    im->set_image_focus();
+    ASSERT_TRUE(im->shows_grid());
+    memset(screen_base, 0, size_t(W) * H);
+    im->draw_object_grid();
+    std::vector<unsigned char> whole = snapshot();
+    struct Clip {
+        int x1, y1, x2, y2;
+    } clips[] = {{40, 30, 120, 90}, {0, 0, 5, 191}, {97, 100, 97, 100}, {200, 150, 255, 191}};
+    for (const Clip &c : clips) {
+        memset(screen_base, 0, size_t(W) * H);
+        push_clip_region(c.x1, c.y1, c.x2, c.y2);
+        im->draw_object_grid();
+        pop_clip_region();
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+                ASSERT_EQ(pix(x, y), inside ? whole[(size_t)y * W + x] : 0) << x << "," << y;
+            }
+    }
+    delete im;
+}
+
+namespace {
+long resident_kb() {
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    fclose(f);
+    return kb;
+}
+}  // namespace
+
+// The largest source at zoom 10 (a frame of 81,920 pixels a side): drawn,
+// focused with its grid and zone, and moved without a screen picture of the
+// frame's size; the pixels follow the nearest-pixel rule.
+TEST_F(ImageTest, TheLargestSourceAtZoomTenStaysWithinItsMemoryBound) {
+    const int n = 8192;  // 64M pixels
+    long before = resident_kb();
+    SCRN_BLK *src = mak_scrn_blk(n, n);
+    unsigned char *p = reinterpret_cast<unsigned char *>(src + 1);
+    for (long i = 0; i < (long)n * n; i++) p[i] = (unsigned char)(i % 251 == 0 ? 0 : 1 + (i >> 3) % 200);
+    IMAGE_OBJECT *im = image(&ddev, -40000, -30000, -40000 + 10 * n - 1, -30000 + 10 * n - 1, src);
+    EXPECT_EQ(im->get_screen_picture(), nullptr);
+    im->make_connected(1);
+    memset(screen_base, 0, size_t(W) * H);
+    im->draw_object(0);
+    for (int y = 1; y < H; y += 7)
+        for (int x = 1; x < W; x += 5) {
+            long sx = (x + 40000L) * (((long)n << 16) / (10L * n)) >> 16;
+            long sy = (y + 30000L) * (((long)n << 16) / (10L * n)) >> 16;
+            ASSERT_EQ(pix(x, y), p[sy * n + sx]) << x << "," << y;
+        }
+    im->set_image_focus();
+    EXPECT_TRUE(im->shows_grid());
+    im->draw_dither_object(0);
+    im->erase_dither_object(0);
+    long after = resident_kb();
+    if (before > 0 && after > 0) {
+        EXPECT_LT(after - before, (64L + 64L) * 1024) << "the source and a bounded rest";
+    }
+    delete im;
+}
+
 TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
     SCREEN_PALETTE *pal = new SCREEN_PALETTE(&SCREEN_PALETTE::default_user_palette);
     IMAGE_OBJECT *im = IMAGE_OBJECT::create_new_object(&ddev, 10, 20, 49, 39, picture(20, 10, 1), pal, 3);

@@ -1,0 +1,283 @@
+// The curve object: its segment cache and parameter, hit distances, the
+// box that holds the whole curve, drawing against the bare path with the
+// outline kept or rebuilt, line ends, selection, extreme sizes and its
+// records by version.
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "objects/line_end.h"
+#include "raster/curve.h"
+#include "raster/geometry.h"
+#include "shape_support.h"
+#include "shapes/curve.h"
+#include "shapes/line.h"
+
+namespace {
+CURVE_OBJECT *curve(DDEV *d, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                    int colour = 5, int thickness = 1) {
+    CURVE_PROPERTY p;
+    style(p, colour, thickness);
+    return new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, d, x0, y0, x1, y1, x2, y2, x3, y3, &p, nullptr);
+}
+template <class F> std::vector<unsigned char> picture(F fn) {
+    memset(screen_base, 0, size_t(get_screen_xlen()) * get_screen_ylen());
+    fn();
+    std::vector<unsigned char> s = snapshot();
+    memset(screen_base, 0, size_t(get_screen_xlen()) * get_screen_ylen());
+    return s;
+}
+// The curve's point at t from its formula, written out here.
+void formula(const double p[8], double t, double *x, double *y) {
+    double u = 1 - t, w0 = u * u * (1 - 2 * t), w1 = 4 * t * u * u, w2 = 4 * t * t * u, w3 = t * t * (2 * t - 1);
+    *x = w0 * p[0] + w1 * p[2] + w2 * p[4] + w3 * p[6];
+    *y = w0 * p[1] + w1 * p[3] + w2 * p[5] + w3 * p[7];
+}
+}  // namespace
+
+TEST_F(ShapeTest, AStraightCurveHasElevenPiecesAndFindsItsParameter) {
+    CURVE_OBJECT *c = curve(&ddev, 0, 0, 10, 0, 20, 0, 30, 0);
+    const CURVE_SEG &s = c->get_curve_seg();
+    EXPECT_EQ(s.len, 11);
+    for (int i = 0; i < s.len; i++) {
+        EXPECT_EQ(s.seg[i].ys, 0);
+        EXPECT_EQ(s.seg[i].ye, 0);
+        if (i) {
+            EXPECT_EQ(s.seg[i].xs, s.seg[i - 1].xe) << "pieces join";
+        }
+    }
+    EXPECT_EQ(s.seg[0].xs, 0);
+    EXPECT_EQ(s.seg[10].xe, 30);
+    EXPECT_NEAR(c->calc_param(15, 0), 0.5, 1e-6);
+    EXPECT_EQ(c->calc_param(15, 3), -1);
+    struct {
+        int x, y, d;
+    } cases[] = {{15, 0, 0}, {-5, 0, 5}, {15, 3, -1}, {35, 0, 5}, {30, 7, 7}, {30, 8, -1}};
+    for (auto k : cases) EXPECT_EQ(c->distance_to_object(k.x, k.y, 8), k.d) << k.x << "," << k.y;
+    EXPECT_EQ(c->get_bx1(), 0);
+    EXPECT_EQ(c->get_bx2(), 30);
+    EXPECT_EQ(c->get_by1(), 0);
+    EXPECT_EQ(c->get_by2(), 0);
+    GLUE_POINT_POSITION g = c->map_glue_points(15, 0);
+    EXPECT_TRUE(g.valid);
+    EXPECT_EQ(g.x, 15);
+    EXPECT_FALSE(c->map_glue_points(15, 3).valid);
+    EXPECT_TRUE(c->cuts_rectangle(14, -2, 16, 2));
+    EXPECT_FALSE(c->cuts_rectangle(14, 1, 16, 4));
+    delete c;
+}
+
+TEST_F(ShapeTest, TheParameterOfPointsOnABentCurve) {
+    const double p[8] = {10, 100, 40, 10, 140, 10, 180, 120};
+    CURVE_OBJECT *c = curve(&ddev, 10, 100, 40, 10, 140, 10, 180, 120);
+    for (double t : {0.1, 0.27, 0.5, 0.73, 0.9}) {
+        double x, y;
+        formula(p, t, &x, &y);
+        float got = c->calc_param((int)std::lround(x), (int)std::lround(y));
+        ASSERT_NE(got, -1) << t;
+        EXPECT_NEAR(got, t, 0.02) << "at " << x << "," << y;
+    }
+    delete c;
+}
+
+TEST_F(ShapeTest, TheCurvesBoxHoldsEveryPixelItDraws) {
+    // Negative weights carry this one to x = -3.7 at t = 1/3.
+    CURVE_OBJECT *c = curve(&ddev, 0, 0, 0, 0, 0, 0, 100, 0);
+    EXPECT_LE(c->get_bx1(), -4);
+    EXPECT_GE(c->get_bx1(), -5);
+    delete c;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> u(20, 230), v(20, 170);
+    DDEV d;
+    d.scale = 1;
+    for (int n = 0; n < 200; n++) {
+        float q[8];
+        for (int k = 0; k < 8; k++) q[k] = (float)(k % 2 ? v(rng) : u(rng));
+        // Control points far out push the curve past its ends.
+        q[2] = 2 * q[2] - 128, q[5] = 2 * q[5] - 96;
+        CURVE_OBJECT *o = curve(&d, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+        d.x_origin = o->get_bx1() - 10;
+        d.y_origin = o->get_by1() - 10;
+        if (o->get_bx2() - o->get_bx1() > W - 30 || o->get_by2() - o->get_by1() > H - 30) {
+            delete o;
+            continue;
+        }
+        memset(screen_base, 0, size_t(W) * H);
+        o->x_draw_object(9);
+        for (auto px : pixels_not(0)) {
+            int x = px.first + d.x_origin, y = px.second + d.y_origin;
+            ASSERT_TRUE(x >= o->get_bx1() && x <= o->get_bx2() && y >= o->get_by1() && y <= o->get_by2())
+                << "pixel " << x << "," << y << " outside the box of curve " << n;
+        }
+        delete o;
+    }
+}
+
+TEST_F(ShapeTest, CurveDrawsThePathAndKeepsItWhileMoved) {
+    DDEV d;
+    d.scale = 1;
+    d.x_origin = 20;
+    d.y_origin = -10;
+    CURVE_OBJECT *c = curve(&d, 40, 100, 60, 20, 160, 20, 200, 120);
+    auto bare = [](float ox, float oy, int dither) {
+        return picture([&] {
+            CURVE *p = (dither ? describe_dither_curve : describe_curve)(40 + ox, 100 + oy, 60 + ox, 20 + oy, 160 + ox,
+                                                                        20 + oy, 200 + ox, 120 + oy, -20, 10, 1);
+            xdraw_curve(p, 9, 1);
+            free(p);
+        });
+    };
+    EXPECT_EQ(picture([&] { c->x_draw_object(9); }), bare(0, 0, 0));
+    EXPECT_EQ(c->get_outline_kind(), 1);
+    const CURVE *first = c->get_outline_cache();
+    c->set_group_relative_placement(c->get_group_relative_placement_x() + 7, c->get_group_relative_placement_y() - 3);
+    c->scale_object();
+    EXPECT_EQ(picture([&] { c->x_draw_object(9); }), bare(7, -3, 0));
+    EXPECT_EQ(c->get_outline_cache(), first) << "moved whole: relocated, not sampled again";
+    EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(7, -3, 1));
+    EXPECT_EQ(c->get_outline_kind(), 2);
+    d.scale = 2;
+    c->scale_object();
+    c->x_draw_object(9);
+    EXPECT_EQ(c->get_outline_cache()->ctl[3].x, 2 * 207 - 20) << "a zoom rebuilds it";
+    d.scale = 1;
+    c->scale_object();
+    scramble_screen();
+    std::vector<unsigned char> before = snapshot();
+    c->draw_object(9 | 0x8000);
+    c->draw_object(9 | 0x8000);
+    c->draw_dither_object(9 | 0x8000);
+    c->draw_dither_object(9 | 0x8000);
+    EXPECT_EQ(snapshot(), before) << "exclusive or twice";
+    c->erase_object(0);
+    delete c;
+}
+
+TEST_F(ShapeTest, ChangingAControlPointSamplesTheCurveAgain) {
+    CURVE_OBJECT *c = curve(&ddev, 40, 100, 60, 20, 160, 20, 200, 120);
+    c->x_draw_object(9);
+    LINE_OBJECT *l = c->get_ctl_line1();
+    l->set_x2(l->get_x2() + 30);
+    c->reregister_object();
+    EXPECT_EQ(picture([&] { c->x_draw_object(9); }), picture([&] {
+                  CURVE *p = describe_curve(40, 100, 90, 20, 160, 20, 200, 120, 0, 0, 1);
+                  xdraw_curve(p, 9, 1);
+                  free(p);
+              }));
+    EXPECT_FLOAT_EQ(c->get_ctl_line1()->get_sx2(), 90);
+    delete c;
+}
+
+TEST_F(ShapeTest, CurveLineEndsAtThicknessZeroAndSelectionShowsTheControlLines) {
+    CURVE_PROPERTY p;
+    style(p, 5, 0);
+    LINE_END_PROPERTY *e = p.get_line_end_property();
+    ASSERT_NE(e, nullptr);
+    e->set_line_end(2);  // an arrow head at the end
+    CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 20, 100, 60, 20, 160, 20, 200, 100, &p, nullptr);
+    std::vector<unsigned char> drawn = picture([&] { c.x_draw_object(9); });
+    EXPECT_EQ(drawn, picture([&] { LINE_END_PROPERTY::get_line_end(e)->draw_object(160, 20, 200, 100, 9); }))
+        << "only the end's arrow, along P2 to P3";
+    EXPECT_NE(drawn, std::vector<unsigned char>(drawn.size(), 0));
+
+    EXPECT_FALSE(c.get_ctl_line1()->is_visible());
+    EXPECT_EQ(c.distance_to_object(60, 20, 8), -1) << "hidden control points are not hit";
+    c.send_connect_signal();
+    EXPECT_TRUE(c.is_connected());
+    EXPECT_TRUE(c.get_ctl_line1()->is_visible());
+    EXPECT_TRUE(c.get_ctl_line2()->is_visible());
+    EXPECT_EQ(c.distance_to_object(60, 20, 8), 0);
+    c.send_connect_signal();
+    EXPECT_FALSE(c.is_connected());
+    EXPECT_FALSE(c.get_ctl_line2()->is_visible());
+}
+
+TEST_F(ShapeTest, CurvesOfExtremeSizeDrawInBoundedTime) {
+    auto t0 = std::chrono::steady_clock::now();
+    const float big = 1073741824.f;
+    CURVE_OBJECT *a = curve(&ddev, -big, -big, big, -big, -big, big, big, big);
+    CURVE_OBJECT *b = curve(&ddev, 0, 50, 100000, -50, -100000, 150, 250, 50);
+    for (CURVE_OBJECT *c : {a, b}) {
+        c->draw_object(9);
+        c->draw_dither_object(9);
+        c->draw_object(9 | 0x8000);
+        EXPECT_EQ(c->get_outline_cache(), nullptr) << "too large to keep";
+        EXPECT_LE(c->get_bx1(), c->get_bx2());
+        (void)c->distance_to_object(10, 10, 8);
+        (void)c->calc_param(10, 10);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+    delete a;
+    delete b;
+    // All twelve samples on one pixel: the curve is that pixel.
+    CURVE_OBJECT *dot = curve(&ddev, 5, 5, 5.2f, 5, 5, 5.2f, 5, 5);
+    EXPECT_EQ(dot->get_curve_seg().len, 0);
+    EXPECT_EQ(dot->distance_to_object(8, 9, 8), 5);
+    EXPECT_EQ(dot->calc_param(5, 5), 0);
+    EXPECT_TRUE(dot->cuts_rectangle(0, 0, 5, 5));
+    delete dot;
+}
+
+TEST_F(ShapeTest, CurveRecordsByVersionAndDamagedOnes) {
+    CURVE_PROPERTY p;
+    p.set_colour(7);
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 1.5f, 2, 3, 4, 5, 6, 7, 8.25f, &p, nullptr);
+        c.set_p1_glued_to(GLUE_POINT_ID(5));
+        c.set_p2_glued_to(GLUE_POINT_ID(9));
+        OBJECT_LIST *back = read_objects(save_objects({&c}, form));
+        ASSERT_NE(back, nullptr);
+        CURVE_OBJECT *b = get_curve_object(back->get(0));
+        EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sx1(), 1.5f);
+        EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sy2(), 4);
+        EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sx1(), 5);
+        EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sy2(), 8.25f);
+        EXPECT_EQ(b->get_p1_glued_to().as_int(), 5);
+        EXPECT_EQ(b->get_p2_glued_to().as_int(), 9);
+        EXPECT_EQ(b->get_colour(), 7);
+        EXPECT_FALSE(b->get_ctl_line1()->is_visible());
+        delete back;
+    }
+    CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 1, 2, 3, 4, 5, 6, 7, 8, &p, nullptr);
+    std::string text = save_objects({&c}, DATA_FILE_EXPORT);
+    size_t start = text.find("[curve_property"), ids = text.find("[glue_point_id");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(ids, std::string::npos);
+    std::string prop = text.substr(start, ids - start);
+    OBJECT_LIST *old = read_objects(document("2.1", "[curve 1 2 3 4 5 6 7 8 " + prop + " ]"));
+    ASSERT_NE(old, nullptr) << "2.1 curves carry no glue ids";
+    EXPECT_FALSE(get_curve_object(old->get(0))->get_p1_glued_to().valid());
+    EXPECT_FALSE(get_curve_object(old->get(0))->get_p2_glued_to().valid());
+    delete old;
+    const std::string ids2 = " [glue_point_id 0 ] [glue_point_id 0 ] ]";
+    for (std::string bad : {"[curve 1 2 3 4 5 6 7 8 " + prop + " ]", "[curve 1 2 3 4 5 6 7 " + prop + ids2,
+                            "[curve 1 2 3 4 5 nan 7 8 " + prop + ids2, "[curve 1 2 3 4 5 6 7 8" + ids2,
+                            "[curve 1 2 3 4 5 6 7 8 [line_property 0 0 0 ]" + ids2}) {
+        OBJECT_LIST *l = read_objects(document("2.4", bad));
+        EXPECT_EQ(l, nullptr) << bad;
+        delete l;
+    }
+}
+
+TEST_F(ShapeTest, TheReaderSeedsOfCurvesRead) {
+    for (const char *name : {"export_curve.vlm", "export_curve_2_1.vlm", "native_curve.vlm"}) {
+        std::string here = __FILE__;
+        std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + name);
+        ASSERT_FALSE(doc.empty()) << name;
+        OBJECT_LIST *l = read_objects(doc);
+        ASSERT_NE(l, nullptr) << name;
+        CURVE_OBJECT *c = get_curve_object(l->get(0));
+        EXPECT_FLOAT_EQ(c->get_ctl_line2()->get_sx2(), 140) << name;
+        EXPECT_EQ(c->get_colour(), 9);
+        if (std::string(name) == "export_curve_2_1.vlm") {
+            EXPECT_FALSE(c->get_p1_glued_to().valid());
+        } else {
+            ASSERT_EQ(c->get_glue_point_cnt(), 1) << name;
+            // At t = 0.5 the curve passes the middle of its control points.
+            EXPECT_NEAR(c->get_glue_point(0)->get_x1(), 80, 1);
+            EXPECT_NEAR(c->get_glue_point(0)->get_y1(), 10, 1);
+        }
+        delete l;
+    }
+}
