@@ -300,7 +300,7 @@ class DWIN : public CONTROL_FRAME {
     void select_colour(int colour);
     void invoke_colour_selector(int x, int y);
     void font_dialog_launch();
-    void font_selector_completed_func() {}
+    void font_selector_completed_func(char *) {}
     void font_selector_aborted_func() {}
 
     // Values the printing takes over.

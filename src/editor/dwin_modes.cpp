@@ -182,10 +182,6 @@ void open_menu(ROOT_MENU *desc, MOUSE *c, MOUSE *p) {
 
 ROOT_MENU *DWIN::get_object_menu() {
     DWIN *w = this;
-    auto unbuilt = [](const char *text) {
-        return new EXEC_FUNC(
-            text, [](void *what) { note_unbuilt(static_cast<const char *>(what)); }, (void *)text);
-    };
     MENU_OPT *object = new FAST_NEXT_MENU(
         "Object", option<&DWIN::install_dwin_edit_obj>("Edit", w),
         option<&DWIN::install_dwin_glue_obj>("Add Glue Point", w), option<&DWIN::install_dwin_copy_obj>("Copy", w),

@@ -7,6 +7,7 @@
 
 #include "editor/command_line.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/gph_obj.h"
 #include "editor/init_velm.h"
 #include "editor/object_colour.h"
@@ -29,6 +30,7 @@
 #include "script/qel_ini.h"
 #include "shapes/kinds.h"
 #include "shapes/polygon_nside_dialog.h"
+#include "shapes/vchar.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
 #include "settings/parser.h"
@@ -163,6 +165,10 @@ int velm_main(int argc, char **argv, char **envp) {
     install_shape_loaders();
     install_polygon_nside_dialog();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    init_vector_font();
+    dwin_vchar_font_name = [](int id) { return VCHAR::get_font_name(vchar_font_id(id)); };
+    dwin_vchar_scale = [](int scale) { VCHAR::scale_vchar(scale); };
+    install_font_selector();
     install_custom_menu_record_loader();
     install_change_level_dialog();
     install_code_section_record_loaders();
@@ -172,6 +178,7 @@ int velm_main(int argc, char **argv, char **envp) {
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();
     select_startup_default_font();
+    check_vector_font_fallbacks();
     SCREEN_PALETTE::colour_override();
     QEL::process_qel_ini();
 

@@ -8,7 +8,7 @@
 #include "settings/err_log.h"
 #include "shapes/rectangle.h"
 #include "shapes/rectangle_edit.h"
-#include "shapes/textbox_font.h"
+#include "shapes/vchar.h"
 
 const char CODE_EDIT_OBJECT::GUARD[] = "Code Edit Object Valiation";
 const char INST_CODE_EDIT_OBJECT::GUARD[] = "Inst Code Edit Object Valiation";
@@ -64,7 +64,7 @@ void CODE_EDIT_OBJECT::write_text(int x, int y) {
     int xo = d ? d->x_origin : 0, yo = d ? d->y_origin : 0;
     int tx = smaller(frame_edit->get_x1(x, y), frame_edit->get_x2(x, y)) - xo + text_xoffset;
     int ty = smaller(frame_edit->get_y1(x, y), frame_edit->get_y2(x, y)) - yo + text_yoffset;
-    textbox_font::write_str(font_id, tx, ty, text, get_colour() | 0x8000, 1);
+    VCHAR::write_str(font_id, tx, ty, text, get_colour() | 0x8000, 1);
 }
 
 void CODE_EDIT_OBJECT::draw_alpha_object(int x, int y) {
@@ -127,8 +127,8 @@ CODE_EDIT_OBJECT_NEW_OBJ::CODE_EDIT_OBJECT_NEW_OBJ(LABEL label, DDEV *d, int x, 
     : EDIT_OBJECT(d, new TEXTBOX_PROPERTY(DEFAULT_PROPERTY::default_property)) {
     text = copy_text(label.text);
     frame_edit = new RECTANGLE_EDIT_OBJECT_NEW_OBJ("Rectangle Edit Object Valiation", d, x, y, colour);
-    text_xoffset = (textbox_font::width(2, ' ') + 1) / 2;
-    text_yoffset = (textbox_font::height(2) + 1) / 2;
+    text_xoffset = (VCHAR::get_vchar_width(2, ' ') + 1) / 2;
+    text_yoffset = (VCHAR::get_vchar_height(2) + 1) / 2;
 }
 
 CODE_EDIT_OBJECT_NEW_OBJ::~CODE_EDIT_OBJECT_NEW_OBJ() {
@@ -142,7 +142,7 @@ void CODE_EDIT_OBJECT_NEW_OBJ::draw_alpha_object(int x, int y) {
     int xo = d ? d->x_origin : 0, yo = d ? d->y_origin : 0;
     int tx = smaller(frame_edit->get_x1(x, y), frame_edit->get_x2(x, y)) - xo + text_xoffset;
     int ty = smaller(frame_edit->get_y1(x, y), frame_edit->get_y2(x, y)) - yo + text_yoffset;
-    textbox_font::write_str(font_id, tx, ty, text, get_colour() | 0x8000, 1);
+    VCHAR::write_str(font_id, tx, ty, text, get_colour() | 0x8000, 1);
 }
 
 CODE_OBJECT *CODE_EDIT_OBJECT_NEW_OBJ::build_new(DDEV *d, int x1, int y1, int x2, int y2) {

@@ -15,7 +15,7 @@
 #include "settings/err_log.h"
 #include "shapes/group.h"
 #include "shapes/shape_common.h"
-#include "shapes/textbox_font.h"
+#include "shapes/vchar.h"
 #include "toolkit/zone.h"
 
 const char TEXTBOX_OBJECT::TEXTBOX_OBJECT_GUARD[] = "Textbox Object Valiation";
@@ -38,11 +38,13 @@ bool hooks_ready() {
 }
 }  // namespace
 
-int TEXTBOX_OBJECT::checked_font_id(int font) {
-    if (textbox_font::defined(font)) return font;
-    X_REPORT("font %d is not defined: font 2 used instead\n", font);
-    return 2;
+void size_vector_font_to_window(const DDEV *d) {
+    if (!d || !d->dwin || !ddev_of_window) return;
+    const DDEV *w = ddev_of_window(d->dwin);
+    if (w && w->scale > 0) VCHAR::scale_vchar(w->scale);
 }
+
+int TEXTBOX_OBJECT::checked_font_id(int font) { return vchar_font_id(font); }
 
 // ---------------------------------------------------------------- constructors
 TEXTBOX_OBJECT::TEXTBOX_OBJECT(const char *guard, TEXTBOX_OBJECT *s)
@@ -153,14 +155,15 @@ void TEXTBOX_OBJECT::set_text(const char *s) {
     adopt_frame_bounds();
 }
 
-int TEXTBOX_OBJECT::text_xoffset() const { return (textbox_font::width(font_id, ' ') + 1) / 2; }
-int TEXTBOX_OBJECT::text_yoffset() const { return (textbox_font::height(font_id) + 1) / 2; }
+// The font's measures are 22.10 fixed point; the margins are pixels.
+int TEXTBOX_OBJECT::text_xoffset() const { return ((VCHAR::get_vchar_width(font_id, ' ') >> 10) + 1) / 2; }
+int TEXTBOX_OBJECT::text_yoffset() const { return ((VCHAR::get_vchar_height(font_id) >> 10) + 1) / 2; }
 
 void TEXTBOX_OBJECT::measure_text() {
-    int w = 0, h = 0;
-    textbox_font::calc_area(font_id, text, &w, &h);
-    text_width = clamp_pixel((int64_t)w + text_xoffset());
-    text_height = clamp_pixel((int64_t)h + text_yoffset());
+    size_vector_font_to_window(get_ddev());
+    VCHAR_EXTENT e = VCHAR::calc_area(font_id, text);
+    text_width = clamp_pixel((int64_t)e.width + text_xoffset());
+    text_height = clamp_pixel((int64_t)e.height + text_yoffset());
 }
 
 void TEXTBOX_OBJECT::adopt_frame_bounds() {
@@ -200,8 +203,11 @@ void TEXTBOX_OBJECT::transform_object_between_groups(DDEV *from, DDEV *to) {
     scale_object();
 }
 
+// The text is measured again: at another zoom it covers other pixels, and
+// what the window redraws and clips to must hold it.
 void TEXTBOX_OBJECT::scale_object() {
     frame->scale_object();
+    measure_text();
     adopt_frame_bounds();
 }
 
@@ -247,7 +253,8 @@ int TEXTBOX_OBJECT::property_thickness() const {
 }
 
 void TEXTBOX_OBJECT::write_text(int colour, int thickness) {
-    textbox_font::write_str(font_id, text_origin_x(), text_origin_y(), text, colour, thickness);
+    size_vector_font_to_window(get_ddev());
+    VCHAR::write_str(font_id, text_origin_x(), text_origin_y(), text, colour, thickness);
 }
 
 // Code objects draw their text through the text box's drawing.
@@ -295,7 +302,7 @@ void TEXTBOX_OBJECT::pdraw_object(PRT_PARAM *p) {
     frame->pdraw_object(p);
     int x = clamp_pixel((int64_t)frame->get_x1() + text_xoffset());
     int y = clamp_pixel((int64_t)frame->get_y1() + text_yoffset());
-    textbox_font::pwrite_str(p, get_ddev(), font_id, x, y, text, get_colour(), property_thickness());
+    VCHAR::pwrite_str(p, get_ddev(), font_id, x, y, text, get_colour(), property_thickness());
 }
 
 // Inside a group the frame is placed by the group; the text goes to the
@@ -310,14 +317,15 @@ void TEXTBOX_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float x,
     double Y = (double)frame->get_group_relative_placement_y() * s + y + text_yoffset() * per_pixel;
     DDEV page;
     page.scale = 4096;
-    textbox_font::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)),
+    VCHAR::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)),
                              clamp_pixel((int64_t)(Y * page.scale)), text, get_colour(), property_thickness());
 }
 
 // ---------------------------------------------------------------- cursor
 void TEXTBOX_OBJECT::draw_cursor(int c) {
-    int cx = 0, cy = 0, cw = 0, ch = 0;
-    textbox_font::gen_cursor_details(font_id, text, cursor, &cx, &cy, &cw, &ch);
+    size_vector_font_to_window(get_ddev());
+    VCHAR_CURSOR k = VCHAR::gen_cursor_details(font_id, text, cursor);
+    int cx = k.x, cy = k.y, cw = k.width, ch = k.height;
     int mx = cw / 8 < 3 ? 3 : cw / 8;
     int my = ch / 8 < 3 ? 3 : ch / 8;
     int64_t x = text_origin_x(), y = text_origin_y();
@@ -353,7 +361,8 @@ void TEXTBOX_OBJECT::prepare_to_refresh_textbox() {
 }
 
 void TEXTBOX_OBJECT::refresh_textbox() {
-    textbox_font::write_str_update(font_id, text_origin_x(), text_origin_y(), text, refresh_buff ? refresh_buff : "",
+    size_vector_font_to_window(get_ddev());
+    VCHAR::write_str_update(font_id, text_origin_x(), text_origin_y(), text, refresh_buff ? refresh_buff : "",
                                    get_colour(), 0, 1);
     measure_text();
     // A text that grew past what the box covered must be inside what the

@@ -187,6 +187,11 @@ class TEXTBOX_OBJECT : public GRAPHIC_OBJECT_CORE {
     uint32_t tag = 0;
 };
 
+// Sizes the vector font to the zoom of the drawing window of a frame (the
+// sets are shared by all windows, each at its own zoom); nothing for a
+// frame without a window.
+void size_vector_font_to_window(const DDEV *d);
+
 TEXTBOX_OBJECT *get_textbox_object(GRAPHIC_OBJECT_CORE *o);
 TEXTBOX_OBJECT *get_textbox_object(void *p);
 // The text box part of a text box or of a code object (the objects that

@@ -12,7 +12,7 @@
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
 #include "shapes/shape_common.h"
-#include "shapes/textbox_font.h"
+#include "shapes/vchar.h"
 #include "toolkit/menu.h"
 
 const char TEXTBOX_EDIT_OBJECT_GUARD[] = "Textbox Edit Object Valiation";
@@ -40,9 +40,10 @@ int smaller(int a, int b) { return a < b ? a : b; }
 // The text at the band's top-left corner, in exclusive-or.
 void write_band_text(EDIT_OBJECT *e, EDIT_OBJECT *band, int x, int y, int font, const char *text, int xm, int ym) {
     DDEV *d = e->get_ddev();
+    size_vector_font_to_window(d);
     int X = clamp_pixel((int64_t)smaller(band->get_x1(x, y), band->get_x2(x, y)) - frame_x_origin(d) + xm);
     int Y = clamp_pixel((int64_t)smaller(band->get_y1(x, y), band->get_y2(x, y)) - frame_y_origin(d) + ym);
-    textbox_font::write_str(font, X, Y, text, e->get_colour() | 0x8000, 1);
+    VCHAR::write_str(font, X, Y, text, e->get_colour() | 0x8000, 1);
 }
 
 PROPERTY *new_textbox_property() {
@@ -216,7 +217,8 @@ GRAPHIC_OBJECT_CORE *TEXTBOX_EDIT_OBJECT::fix_object(int x, int y, DDEV *d) {
 TEXTBOX_EDIT_OBJECT_NEW_OBJ::TEXTBOX_EDIT_OBJECT_NEW_OBJ(const char *guard, DDEV *d, int x, int y, int colour)
     : EDIT_OBJECT(checked(guard, d), new_textbox_property()), font_id(2),
       frame_edit(new RECTANGLE_EDIT_OBJECT_NEW_OBJ(RECTANGLE_EDIT_OBJECT_GUARD, d, x, y, colour)),
-      x_margin((textbox_font::width(2, ' ') + 1) / 2), y_margin((textbox_font::height(2) + 1) / 2) {
+      x_margin(((VCHAR::get_vchar_width(2, ' ') >> 10) + 1) / 2),
+      y_margin(((VCHAR::get_vchar_height(2) >> 10) + 1) / 2) {
     text = copy_of("Textbox");
 }
 

@@ -33,6 +33,9 @@
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/rectangle.h"
+#include "shapes/vchar.h"
+#include "raster/font.h"
+#include "raster/palette.h"
 #include "support/tempdir.h"
 #include "toolkit/zone.h"
 
@@ -82,6 +85,14 @@ class CodeObjects : public ::testing::Test {
         }
         if (!DEFAULT_PROPERTY::default_property)
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        // The vector font the code objects write their texts in.
+        static bool fonts = false;
+        if (!fonts) {
+            install_raster_record_loaders();
+            delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+            init_vector_font();
+            fonts = true;
+        }
     }
     void SetUp() override {
         init_memory_screen(1024, 768);

@@ -31,11 +31,14 @@
 #include "shapes/group.h"
 #include "shapes/textbox.h"
 #include "shapes/kinds.h"
+#include "shapes/vchar.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "objects/read_object_list.h"
 #include "raster/block.h"
 #include "raster/pixel.h"
 #include "raster/font.h"
+#include "raster/palette.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/custom_menu.h"
@@ -104,6 +107,17 @@ class DwinModesTest : public ::testing::Test {
         }
         if (!DEFAULT_PROPERTY::default_property)
             DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        // The vector font of text boxes, with the bitmap fonts it falls
+        // back to at small sizes.
+        static bool fonts = false;
+        if (!fonts) {
+            install_raster_record_loaders();
+            delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+            init_vector_font();
+            dwin_vchar_font_name = [](int id) { return VCHAR::get_font_name(vchar_font_id(id)); };
+            dwin_vchar_scale = [](int scale) { VCHAR::scale_vchar(scale); };
+            fonts = true;
+        }
     }
     void SetUp() override {
         init_memory_screen(W, H);

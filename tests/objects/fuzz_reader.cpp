@@ -22,6 +22,8 @@
 #include "raster/screen.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
+#include "shapes/vchar.h"
+#include "raster/palette.h"
 
 namespace {
 
@@ -68,6 +70,18 @@ bool init() {
     install_glue_loaders();
     install_shape_loaders();
     DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    // Text boxes measure their text in the vector font, which falls back
+    // to the shipped configuration's bitmap fonts at small sizes; the
+    // palette records of the inputs stay with the reader's own loaders.
+    int user_palette = find_keyword("user_palette");
+    LOAD_DESC kept = load_desc_tbl[user_palette];
+    DOCUMENT_HEADER_WRITERS headers = document_header_writers;
+    install_raster_record_loaders();
+    document_header_writers = headers;
+    delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+    delete READ_OBJECT_LIST::get_comment();
+    load_desc_tbl[user_palette] = kept;
+    init_vector_font();
     install_record_loader("system_palette", read_palette_record, nullptr);
     install_record_loader("default_user_palette", read_palette_record, nullptr);
     for (const char *k : {"dwin_param"})

@@ -10,7 +10,7 @@
 #include "objects/edit_object.h"
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
-#include "shapes/shape_support.h"
+#include "shapes_vchar_support.h"
 #include "shapes/textbox.h"
 #include "shapes/textbox_edit.h"
 #include "settings/err_log.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class TextboxTest : public ShapeTest {
+class TextboxTest : public VcharTest {
   protected:
     TEXTBOX_OBJECT *box(const char *text, int x1 = 10, int y1 = 10, int x2 = 120, int y2 = 60, DDEV *d = nullptr) {
         TEXTBOX_PROPERTY p;
@@ -418,5 +418,27 @@ TEST_F(TextboxTest, CorpusSeedsRead) {
         EXPECT_EQ(get_textbox_object(l->get(0))->get_font_id(), 2) << c.name;
         delete l;
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(TextboxTest, AGlueIdOffTheFrameIsReportedAndNotJoined) {
+    SHAPE_GLUE saved = shape_glue;
+    static int on_frame;
+    shape_glue.id = [](GLUE_OBJECT *) { return GLUE_POINT_ID(7); };
+    shape_glue.test_rectangle = [](GLUE_OBJECT *, RECTANGLE_OBJECT *) { return on_frame; };
+    TEXTBOX_OBJECT *b = box("glued");
+    GLUE_OBJECT *probe = reinterpret_cast<GLUE_OBJECT *>(b);  // only handed to the hooks
+    struct Case {
+        int glued_to, on, want;
+    } cases[] = {{7, 1, 1}, {7, 0, 0}, {0, 1, 1}, {0, 0, 0}, {9, 1, 1}, {9, 0, 0}};
+    for (const Case &c : cases) {
+        b->set_glued_to(GLUE_POINT_ID(c.glued_to));
+        on_frame = c.on;
+        EXPECT_EQ(b->connected_to_glue_point(probe), c.want) << c.glued_to << " " << c.on;
+        EXPECT_EQ(b->is_touched_by(probe), c.want) << c.glued_to << " " << c.on;
+    }
+    shape_glue = saved;
+    delete b;
 }
 }  // namespace

@@ -1,0 +1,683 @@
+// The vector font: building sets from the glyph table, scaling them to the
+// zoom, and writing, measuring, updating and printing text with them.
+#include "shapes/vchar.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "objects/object_list.h"
+#include "objects/write_object_list.h"
+#include "printing/prt_param.h"
+#include "raster/box.h"
+#include "raster/clip.h"
+#include "raster/font.h"
+#include "settings/err_log.h"
+#include "shapes/circle.h"
+#include "shapes/curve.h"
+#include "shapes/elipse.h"
+#include "shapes/group.h"
+#include "shapes/line.h"
+#include "shapes/rectangle.h"
+
+VCHAR *VCHAR::vchar_tmpl = nullptr;
+int VCHAR::init_flag = 0;
+VCHAR_LIST vchar_list;
+
+const VCHAR_FALLBACK_FONT vchar_fallback_fonts[20] = {
+    {6, 4, 24, "fnt1_6x4"},     {6, 5, 30, "fnt1_6x5"},    {6, 6, 36, "fnt1_6x6"},    {8, 5, 40, "fnt1_8x5"},
+    {8, 6, 48, "fnt1_8x6"},     {10, 5, 50, "fnt1_10x5"},  {8, 7, 56, "fnt1_8x7"},    {10, 6, 60, "fnt1_10x6"},
+    {8, 8, 64, "fnt1_8x8"},     {10, 7, 70, "fnt1_10x7"},  {12, 6, 72, "fnt1_12x6"},  {13, 6, 78, "fnt1_13x6"},
+    {10, 8, 80, "fnt1_10x8"},   {12, 7, 84, "fnt1_12x7"},  {12, 8, 96, "fnt1_12x8"},  {14, 7, 98, "fnt1_14x7"},
+    {13, 8, 104, "fnt1_13x8"},  {14, 8, 112, "fnt1_14x8"}, {16, 8, 128, "fnt1_16x8"}, {15, 9, 135, "fnt1_15x9"},
+};
+
+namespace {
+
+// The two properties every set starts from: strokes in colour 15 and
+// thickness 1, and the cells invisible.
+DEFAULT_PROPERTY *stroke_default = nullptr;
+DEFAULT_PROPERTY *cell_default = nullptr;
+
+DEFAULT_PROPERTY *init_default_group_bounding_rectangle_property() {
+    LINE_END_PROPERTY plain;
+    DEFAULT_PROPERTY *p = new DEFAULT_PROPERTY(&plain);
+    p->set_colour(0);
+    p->set_line_thickness(0);
+    return p;
+}
+
+void make_default_properties() {
+    if (!stroke_default) stroke_default = DEFAULT_PROPERTY::init_default_property();
+    if (!cell_default) cell_default = init_default_group_bounding_rectangle_property();
+}
+
+[[noreturn]] void table_fault(const char *message) {
+    fputs(message, stderr);
+    xabort(1);
+}
+
+// A 22.10 pixel measure: the product in float, as the fields are, truncated
+// toward zero and kept inside the field.
+int32_t fixed_product(float value, long size) {
+    float f = value * (float)((double)size * 1024.0);
+    if (!(f < 2147483647.0f)) return f != f ? 0 : INT32_MAX;
+    if (f < -2147483647.0f) return -INT32_MAX;
+    return (int32_t)f;
+}
+
+int32_t clamp_int(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return (int32_t)v;
+}
+
+// A pen position in pixels.
+int pixel_of(int64_t pen) { return clamp_int(pen >> 10); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+VCHAR::VCHAR() {
+    placement_frame.scale = 1;
+    make_default_properties();
+    scale = 1.0f;
+    name = nullptr;
+    set_name("tmpl_vchar");
+    pending_size = -1;
+    pending_flag = 0;
+    for (int c = 0; c < 256; c++) advance[c] = 0, pixel_advance[c] = 0;
+    preprocess_vchar_list(vchar_init_list, vchar_init_list_len);
+    widest_advance = 0;
+    for (int c = 0; c < 256; c++)
+        if (advance[c] > widest_advance) widest_advance = advance[c];
+    pixel_char_height = fixed_product(char_height, 1);
+    for (int c = 0; c < 256; c++) pixel_advance[c] = fixed_product(advance[c], 1);
+    line_spacing = 1.4f * char_height;
+    pixel_line_spacing = fixed_product(line_spacing, 1);
+    int at = 0;
+    characters = process_vchar_list(vchar_init_list, vchar_init_list_len, at, 1);
+    share_stroke_property();
+}
+
+VCHAR::VCHAR(VCHAR &tmpl, const char *set_name_text, long size, float set_scale) {
+    set_name(set_name_text);
+    bitmap_font = nullptr;
+    scale = set_scale;
+    pending_size = size;
+    pending_flag = 1;
+    characters = new OBJECT_LIST(&placement_frame, tmpl.characters);
+    char_height = tmpl.char_height * scale;
+    widest_advance = tmpl.widest_advance * scale;
+    for (int c = 0; c < 256; c++) {
+        advance[c] = tmpl.advance[c] * scale;
+        pixel_advance[c] = 0;
+    }
+    share_stroke_property();
+    line_spacing = 1.4f * char_height;
+}
+
+// The glyphs hold the stroke property shared; it is a member and goes with
+// the set, after them.
+VCHAR::~VCHAR() {
+    delete characters;
+    characters = nullptr;
+    delete[] name;
+}
+
+void VCHAR::share_stroke_property() {
+    int n = characters ? characters->get_len() : 0;
+    for (int c = 0; c < n; c++) {
+        GRAPHIC_OBJECT_CORE *o = characters->get(c);
+        if (!o || o->get_type() != GRAPHIC_OBJECT_GROUP) continue;
+        GROUP_OBJECT *g = get_group_object(o);
+        g->set_shared_property(&stroke_property);
+        g->hide_bounding_rectangle();
+    }
+}
+
+// The width pass: advances and the character height from the cells.
+void VCHAR::preprocess_vchar_list(const INIT_OBJECT_ITEM *items, int count) {
+    int chars = 0, depth = 0;
+    char_height = 0;
+    for (int i = 0; i < count && chars < 256; i++) {
+        const INIT_OBJECT_ITEM &it = items[i];
+        switch (it.type) {
+        case ITEM_NO_GLYPH:
+            if (depth == 0) advance[chars++] = 0;
+            break;
+        case ITEM_GROUP:
+            if (i + 1 >= count || items[i + 1].type != ITEM_RECTANGLE)
+                table_fault("bounding rectangle expected as first component of vchar\n");
+            depth++;
+            if (depth == 1) {
+                advance[chars] = items[i + 1].v[2] - items[i + 1].v[0];
+                float h = items[i + 1].v[3] - items[i + 1].v[1];
+                if (h > char_height) char_height = h;
+            }
+            i++;
+            break;
+        case ITEM_END:
+            if (depth > 0) {
+                depth--;
+                if (depth == 0) chars++;
+            }
+            break;
+        case ITEM_LINE:
+        case ITEM_CIRCLE:
+        case ITEM_ELIPSE:
+        case ITEM_CURVE:
+        case ITEM_RECTANGLE:
+            break;
+        default:
+            table_fault("void preprocess_vchar_list(INIT_OBJECT_ITEM *ptr, float fwidth[]): invalid object type\n");
+        }
+    }
+}
+
+OBJECT_LIST *VCHAR::process_vchar_list(const INIT_OBJECT_ITEM *items, int count, int &at, int counter) {
+    OBJECT_LIST *list = new OBJECT_LIST();
+    while (at < count && items[at].type != ITEM_END) {
+        // The top level lists exactly the 256 codes.
+        if (counter != 0 && list->get_len() >= 256) break;
+        GRAPHIC_OBJECT_CORE *o = process_vchar_item(items, count, at, counter);
+        list->append(o);
+        counter++;
+        at++;
+    }
+    return list;
+}
+
+GRAPHIC_OBJECT_CORE *VCHAR::process_vchar_item(const INIT_OBJECT_ITEM *items, int count, int &at, int counter) {
+    const INIT_OBJECT_ITEM &it = items[at];
+    const float w = widest_advance;
+    const float *v = it.v;
+    GRAPHIC_OBJECT_CORE *o = nullptr;
+    switch (it.type) {
+    case ITEM_LINE: {
+        LINE_PROPERTY p(stroke_default);
+        o = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, &placement_frame, v[0] / w, v[1] / w, v[2] / w,
+                            v[3] / w, &p, nullptr);
+        break;
+    }
+    case ITEM_CIRCLE: {
+        CIRCLE_PROPERTY p(stroke_default);
+        o = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, &placement_frame, v[0] / w, v[1] / w, v[2] / w,
+                              &p, nullptr);
+        break;
+    }
+    case ITEM_ELIPSE: {
+        ELIPSE_PROPERTY p(stroke_default);
+        o = new ELIPSE_OBJECT(ELIPSE_OBJECT::ELIPSE_OBJECT_GUARD, &placement_frame, v[0] / w, v[1] / w, v[2] / w,
+                              v[3] / w, &p, nullptr);
+        break;
+    }
+    case ITEM_CURVE: {
+        CURVE_PROPERTY p(stroke_default);
+        o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, &placement_frame, v[0] / w, v[1] / w, v[2] / w,
+                             v[3] / w, v[4] / w, v[5] / w, v[6] / w, v[7] / w, &p, nullptr);
+        break;
+    }
+    case ITEM_RECTANGLE:
+        if (counter != 0) {
+            RECTANGLE_PROPERTY p(stroke_default);
+            o = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &placement_frame, v[0] / w,
+                                     v[1] / w, v[2] / w, v[3] / w, &p, nullptr);
+        } else {
+            // The cell, in table units: every cell is as wide as the widest
+            // advance, and the strokes are in units of that width.
+            RECTANGLE_PROPERTY p(cell_default);
+            o = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &placement_frame, v[0], v[1],
+                                     v[0] + w, v[3], &p, nullptr);
+        }
+        break;
+    case ITEM_GROUP: {
+        at++;
+        OBJECT_LIST *members = process_vchar_list(items, count, at, 0);
+        o = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &placement_frame, members, -1);
+        break;
+    }
+    case ITEM_NO_GLYPH:
+        return nullptr;
+    default:
+        X_FATAL("invalid object type\n");
+    }
+    if (o) o->set_shared_property(&stroke_property);
+    return o;
+}
+
+// ---------------------------------------------------------------- scaling
+
+void VCHAR::scale_vchar_set(long size, float new_scale) {
+    scale = new_scale;
+    scale_vchar_set(size);
+}
+
+void VCHAR::scale_vchar_set(long size) {
+    float s = scale * (float)size;
+    placement_frame.scale = s >= 2147483647.0f ? INT32_MAX : s <= -2147483647.0f ? -INT32_MAX : (int32_t)s;
+    placement_frame.x_origin = placement_frame.y_origin = 0;
+    pixel_char_height = fixed_product(char_height, size);
+    int n = characters ? characters->get_len() : 0;
+    for (int c = 0; c < 256; c++) {
+        if (c < n)
+            if (GRAPHIC_OBJECT_CORE *o = characters->get(c)) o->scale_object();
+        pixel_advance[c] = fixed_product(advance[c], size);
+    }
+    pixel_line_spacing = fixed_product(line_spacing, size);
+    applied_size = size;
+    bitmap_font = select_closest_bit_mapped_font();
+}
+
+void VCHAR::apply_pending_scale() {
+    if (!pending_flag) return;
+    scale_vchar_set(pending_size);
+    pending_size = -1;
+    pending_flag = 0;
+}
+
+void VCHAR::scale_vchar(long size) {
+    for (int i = 0; i < vchar_list.get_len(); i++) {
+        VCHAR *v = vchar_list.get_but_dont_apply_pending_scale(i);
+        if (v->applied_size == size && v->applied_size != -1) {
+            v->pending_size = -1;
+            v->pending_flag = 0;
+        } else {
+            v->pending_size = size;
+            v->pending_flag = 1;
+        }
+    }
+}
+
+FONT *VCHAR::select_bit_mapped_font(const char *font_name) {
+    int id = BIT_MAPPED_FONT_LIST::all_fonts.get_id(font_name);
+    if (id < 0) X_FATAL("could not find font '%s'\n", font_name);
+    return BIT_MAPPED_FONT_LIST::all_fonts.get_font(id);
+}
+
+FONT *VCHAR::select_closest_bit_mapped_font() {
+    int64_t target = ((int64_t)pixel_char_height * (int64_t)pixel_advance[' ']) >> 20;
+    int best = 0;
+    // Squares of differences up to 2^62 stay exact in unsigned 64 bits.
+    uint64_t best_d = UINT64_MAX;
+    for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++) {
+        int64_t diff = target - vchar_fallback_fonts[i].product;
+        uint64_t m = diff < 0 ? (uint64_t)(-(diff + 1)) + 1 : (uint64_t)diff;
+        uint64_t d = m > 0xFFFFFFFFull ? UINT64_MAX : m * m;
+        if (d < best_d) best_d = d, best = i;
+    }
+    return select_bit_mapped_font(vchar_fallback_fonts[best].name);
+}
+
+// ---------------------------------------------------------------- names
+
+void VCHAR::set_name(const char *new_name) {
+    const char *src = new_name ? new_name : "";
+    size_t n = strlen(src);
+    char *copy = new char[n + 1];
+    memcpy(copy, src, n + 1);
+    delete[] name;
+    name = copy;
+}
+
+void VCHAR::qualify_name(char *text) {
+    if (!text) return;
+    char *out = text;
+    int in_blanks = 0;
+    for (char *p = text; *p; p++) {
+        char c = *p;
+        if (c == ' ' || c == '\t') {
+            if (in_blanks) continue;
+            in_blanks = 1;
+        } else {
+            in_blanks = 0;
+            if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        }
+        *out++ = c;
+    }
+    *out = 0;
+}
+
+float VCHAR::get_font_scale(int n) { return vchar_list.get(n)->scale; }
+const char *VCHAR::get_font_name(int n) { return vchar_list.get(n)->name; }
+void VCHAR::set_font_name(int n, const char *new_name) { vchar_list.get(n)->set_name(new_name); }
+VCHAR *VCHAR::create_vchar(const char *set_name_text, long size, float set_scale) {
+    return new VCHAR(*vchar_tmpl, set_name_text, size, set_scale);
+}
+
+int VCHAR::get_vchar_width(int n, int c) {
+    VCHAR *v = vchar_list.get(n);
+    c &= 0xff;
+    if (!v->characters || c >= v->characters->get_len() || !v->characters->get(c)) c = ' ';
+    return v->pixel_advance[c];
+}
+
+int VCHAR::get_vchar_height(int n, int) { return vchar_list.get(n)->pixel_char_height; }
+
+// ---------------------------------------------------------------- drawing
+
+GROUP_OBJECT *VCHAR::char_to_vchar(int c) {
+    c &= 0xff;
+    int n = characters ? characters->get_len() : 0;
+    GRAPHIC_OBJECT_CORE *o = c < n ? characters->get(c) : nullptr;
+    if (!o) o = n > 0 ? characters->get(0) : nullptr;
+    if (!o || o->get_type() != GRAPHIC_OBJECT_GROUP) {
+        fputs("GROUP_OBJECT * VCHAR::char_to_vchar(int ch) : graphic object is not group\n", stderr);
+        xabort(1);
+    }
+    return get_group_object(o);
+}
+
+void VCHAR::draw_vchar(int x, int y, int c, int colour, int thickness) {
+    placement_frame.x_origin = clamp_int(-(int64_t)x);
+    placement_frame.y_origin = clamp_int(-(int64_t)y);
+    stroke_property.set_line_thickness(thickness);
+    stroke_property.set_colour(colour);
+    char_to_vchar(c)->draw_object(colour);
+}
+
+void VCHAR::pdraw_vchar(PRT_PARAM *p, float s, float x, float y, int c, int colour, int thickness) {
+    stroke_property.set_line_thickness(thickness);
+    stroke_property.set_colour(colour);
+    char_to_vchar(c)->pdraw_group_relative_object(p, s, x, y);
+}
+
+void VCHAR::put_char(int x, int y, int c, int colour, int thickness, int strokes) {
+    if (strokes)
+        draw_vchar(x, y, c, colour, thickness);
+    else if (bitmap_font)
+        bitmap_font->write_char_outline(x, y, c, colour);
+}
+
+// What a character may ink: its cell (which is built as wide as the widest
+// advance, one pixel more) and the stroke's thickness around it.
+void VCHAR::touch_char(void *batch, int x, int y, int c, int thickness, int strokes) {
+    TEXT_UPDATE_BATCH *b = static_cast<TEXT_UPDATE_BATCH *>(batch);
+    if (!strokes) {
+        SCRN_BLK *g = bitmap_font ? bitmap_font->get_glyph(c & 0xff) : nullptr;
+        if (g) b->touch(x, y, blk_xlen(g), blk_ylen(g));
+        return;
+    }
+    int t = (thickness > 0 ? thickness : 1) + 1;
+    int64_t w = (int64_t)(widest_advance * (float)placement_frame.scale) + 2 + 2 * t;
+    int64_t h = (pixel_char_height >> 10) + 2 + 2 * t;
+    b->touch(clamp_int((int64_t)x - t), clamp_int((int64_t)y - t), clamp_int(w), clamp_int(h));
+}
+
+VCHAR_EXTENT VCHAR::write_str(int n, int x, int y, const char *text, int colour, int thickness) {
+    VCHAR *v = vchar_list.get(n);
+    const int64_t x0 = (int64_t)x * 1024, y0 = (int64_t)y * 1024;
+    int64_t px = x0, py = y0, widest = x0;
+    const int strokes = v->uses_strokes();
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text ? text : "");
+    TEXT_UPDATE_BATCH batch;
+    for (; *s; s++) {
+        if (*s == '\n') {
+            if (px > widest) widest = px;
+            px = x0;
+            py += v->pixel_line_spacing;
+            continue;
+        }
+        int cx = pixel_of(px), cy = pixel_of(py);
+        v->touch_char(&batch, cx, cy, *s, thickness, strokes);
+        v->put_char(cx, cy, *s, colour, thickness, strokes);
+        px += v->pixel_advance[*s];
+    }
+    // The last line counts when it holds something, or when the text ends
+    // in a newline (the cursor stands on that new line).
+    const char *t = text ? text : "";
+    size_t len = strlen(t);
+    if (px > x0 || (len > 0 && t[len - 1] == '\n')) {
+        if (px > widest) widest = px;
+        py += v->pixel_line_spacing;
+    }
+    return {clamp_int((widest - x0) >> 10), clamp_int((py - y0) >> 10)};
+}
+
+VCHAR_EXTENT VCHAR::calc_area(int n, const char *text) {
+    VCHAR *v = vchar_list.get(n);
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text ? text : "");
+    int64_t line = 0, widest = 0, lines = 0;
+    int last = 0;
+    for (; *s; s++) {
+        last = *s;
+        if (*s == '\n') {
+            if (line > widest) widest = line;
+            line = 0;
+            lines++;
+            continue;
+        }
+        line += v->pixel_advance[*s];
+    }
+    if (line > 0 || last == '\n') {
+        if (line > widest) widest = line;
+        lines++;
+    }
+    return {clamp_int(widest >> 10), clamp_int((lines * v->pixel_line_spacing) >> 10)};
+}
+
+void VCHAR::pwrite_str(PRT_PARAM *p, DDEV *d, int n, int x, int y, const char *text, int colour, int thickness) {
+    VCHAR *v = vchar_list.get(n);
+    float ds = d && d->scale ? (float)d->scale : 1.0f;
+    float x0 = (float)x / ds, px = x0, py = (float)y / ds;
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text ? text : ""); *s; s++) {
+        if (*s == '\n') {
+            px = x0;
+            py += v->line_spacing;
+            continue;
+        }
+        v->pdraw_vchar(p, v->scale, px, py, *s, colour, thickness);
+        px += v->advance[*s];
+    }
+}
+
+void VCHAR::write_str_update(int n, int x, int y, const char *new_text, const char *old_text, int colour,
+                             int erase_colour, int thickness) {
+    VCHAR *v = vchar_list.get(n);
+    const unsigned char *a = reinterpret_cast<const unsigned char *>(new_text ? new_text : "");
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(old_text ? old_text : "");
+    const int strokes = v->uses_strokes();
+    const int64_t x0 = (int64_t)x * 1024;
+    int64_t py = (int64_t)y * 1024;
+    TEXT_UPDATE_BATCH batch;
+    auto ended = [](const unsigned char *p) { return *p == 0 || *p == '\n'; };
+    while (*a || *b) {
+        // Bitmap glyphs: the old line is cleared from the first column that
+        // differs to its end, and everything of the new line from there on
+        // is drawn again (the clearing wiped what was alike too).
+        int64_t redraw_from = INT64_MAX;
+        if (!strokes) {
+            const unsigned char *pa = a, *pb = b;
+            int64_t from = x0;
+            while (!ended(pa) && !ended(pb) && *pa == *pb) from += v->pixel_advance[*pb], pa++, pb++;
+            if (!(ended(pa) && ended(pb))) {
+                redraw_from = from;
+                int64_t to = from;
+                for (; !ended(pb); pb++) to += v->pixel_advance[*pb];
+                int xf = pixel_of(from), xt = pixel_of(to);
+                // An empty range (typing at the end of a line) clears nothing.
+                if (xt > xf) {
+                    int h = v->pixel_char_height >> 10;
+                    if (v->bitmap_font && v->bitmap_font->get_height() > h) h = v->bitmap_font->get_height();
+                    int cy = pixel_of(py);
+                    batch.touch(xf, cy, xt - xf, h);
+                    draw_solid_box(xf, cy, xt - 1, cy + h - 1, erase_colour);
+                }
+            }
+        }
+        int64_t pa_x = x0, pb_x = x0;
+        while (!ended(a) || !ended(b)) {
+            int ca = ended(a) ? ' ' : *a;
+            int cb = ended(b) ? ' ' : *b;
+            if (ca != cb || pa_x != pb_x || pa_x >= redraw_from) {
+                int cy = pixel_of(py);
+                v->touch_char(&batch, pixel_of(pb_x), cy, cb, thickness, strokes);
+                v->put_char(pixel_of(pb_x), cy, cb, erase_colour, thickness, strokes);
+                v->touch_char(&batch, pixel_of(pa_x), cy, ca, thickness, strokes);
+                v->put_char(pixel_of(pa_x), cy, ca, colour, thickness, strokes);
+            }
+            pa_x += v->pixel_advance[ca];
+            pb_x += v->pixel_advance[cb];
+            if (!ended(a)) a++;
+            if (!ended(b)) b++;
+        }
+        if (*a == '\n') a++;
+        if (*b == '\n') b++;
+        py += v->pixel_line_spacing;
+    }
+}
+
+VCHAR_CURSOR VCHAR::gen_cursor_details(int n, const char *text, int position) {
+    VCHAR *v = vchar_list.get(n);
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text ? text : "");
+    int64_t x = 0, lines = 0;
+    for (int i = 0; i < position; i++) {
+        if (!*s) {
+            x += v->pixel_advance[' '];
+            continue;
+        }
+        if (*s == '\n') {
+            x = 0;
+            lines++;
+        } else {
+            x += v->pixel_advance[*s];
+        }
+        s++;
+    }
+    int c = (*s == 0 || *s == '\n') ? ' ' : *s;
+    return {clamp_int(x >> 10), clamp_int((lines * v->pixel_line_spacing) >> 10), v->pixel_advance[c] >> 10,
+            v->pixel_char_height >> 10};
+}
+
+// Each stroke of the written copy carries a property of its own kind (the
+// stroke default's colour and thickness), as the readers of the kinds
+// expect, rather than the set's shared one.
+int VCHAR::dump_char_set(const char *file) {
+    WRITE_OBJECT_LIST w(file, DATA_FILE_EXPORT, nullptr);
+    if (!w.file_error()) {
+        write_header(&w);
+        int n = characters ? characters->get_len() : 0;
+        for (int c = 0; c < n; c++) {
+            GRAPHIC_OBJECT_CORE *o = characters->get(c);
+            if (!o) continue;
+            GROUP_OBJECT *copy = get_group_object(o->clone_object());
+            OBJECT_LIST *m = copy->get_members();
+            for (int i = 0; i < m->get_len(); i++)
+                if (GRAPHIC_OBJECT_CORE *s = m->get(i))
+                    s->set_uniq_property(
+                        PROPERTY::build_property_object(PROPERTY::map(s->get_type()), stroke_default));
+            copy->save_object(&w);
+            delete copy;
+        }
+    }
+    return w.finish();
+}
+
+// ---------------------------------------------------------------- the list
+
+VCHAR_LIST::~VCHAR_LIST() { clear(); }
+
+void VCHAR_LIST::clear() {
+    for (int i = 0; i < length; i++) delete sets[i];
+    delete[] sets;
+    sets = nullptr;
+    length = capacity = 0;
+}
+
+void VCHAR_LIST::check_index(int i) const {
+    if (i < 0 || i >= length) X_FATAL("invalid VCHAR id (%d)\n", i);
+}
+
+VCHAR *VCHAR_LIST::get(int i) {
+    check_index(i);
+    sets[i]->apply_pending_scale();
+    return sets[i];
+}
+
+VCHAR *VCHAR_LIST::get_but_dont_apply_pending_scale(int i) {
+    check_index(i);
+    return sets[i];
+}
+
+void VCHAR_LIST::extend(int k) {
+    if (k <= 0) return;
+    int grown = capacity + k;
+    VCHAR **more = new VCHAR *[grown];
+    for (int i = 0; i < length; i++) more[i] = sets[i];
+    for (int i = length; i < grown; i++) more[i] = nullptr;
+    delete[] sets;
+    sets = more;
+    capacity = grown;
+}
+
+int VCHAR_LIST::append(VCHAR *v) {
+    if (length >= capacity) extend(16);
+    sets[length] = v;
+    return length++;
+}
+
+int VCHAR_LIST::find(const char *set_name) {
+    if (!set_name) return -1;
+    size_t n = strlen(set_name);
+    char *q = new char[n + 1];
+    memcpy(q, set_name, n + 1);
+    VCHAR::qualify_name(q);
+    int found = -1;
+    for (int i = 0; i < length && found < 0; i++)
+        if (sets[i] && sets[i]->get_name() && strcmp(sets[i]->get_name(), q) == 0) found = i;
+    delete[] q;
+    return found;
+}
+
+int VCHAR_LIST::modify(const char *set_name, long size, float scale) {
+    const char *given = set_name ? set_name : "";
+    X_REPORT("name = '%s'\n", given);
+    size_t n = strlen(given);
+    char *q = new char[n + 1];
+    memcpy(q, given, n + 1);
+    VCHAR::qualify_name(q);
+    X_REPORT("tmp_name = '%s'\n", q);
+    int slot = find(q);
+    if (slot < 0) {
+        if (length >= capacity) extend(16);
+        slot = length++;
+    } else {
+        delete sets[slot];
+    }
+    sets[slot] = VCHAR::create_vchar(q, size, scale);
+    delete[] q;
+    return slot;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void init_vector_font() {
+    make_default_properties();
+    vchar_list.clear();
+    delete VCHAR::vchar_tmpl;
+    VCHAR::vchar_tmpl = new VCHAR();
+    static const struct {
+        const char *name;
+        float scale;
+    } standard[4] = {{"normal", 1.0f}, {"small", 0.1f}, {"very small", 0.05f}, {"ultra small", 0.018f}};
+    for (const auto &s : standard) vchar_list.append(new VCHAR(*VCHAR::vchar_tmpl, s.name, 1, s.scale));
+    VCHAR::init_flag = 1;
+}
+
+void check_vector_font_fallbacks() {
+    for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++)
+        if (BIT_MAPPED_FONT_LIST::all_fonts.get_id(vchar_fallback_fonts[i].name) < 0) {
+            x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, "could not find font '%s'\n",
+                           vchar_fallback_fonts[i].name);
+            xabort(1);
+        }
+}
+
+int vchar_font_id(int id) {
+    if (id >= 0 && id < vchar_list.get_len()) return id;
+    X_REPORT("invalid VCHAR id (%d): font 2 is used instead\n", id);
+    return 2;
+}

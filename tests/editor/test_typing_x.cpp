@@ -1,0 +1,289 @@
+// Typing into a text box of the real program under a private X server at
+// depth 8 and 24: a box drawn through "Draw" "Textbox", typing started
+// from its menu's "select object", Return and the editing keys, Escape,
+// and the typed text exported, loaded back and exported again.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "editor/startup_support.h"
+#include "support/xinput.h"
+#include "support/xvfb.h"
+
+using namespace startup;
+
+namespace {
+
+Box changed_box(const Dump &a, const Dump &b, int rx1, int ry1, int rx2, int ry2) {
+    Box r{rx2 + 1, ry2 + 1, rx1 - 1, ry1 - 1};
+    for (int y = ry1; y <= ry2; y++)
+        for (int x = rx1; x <= rx2; x++)
+            if (a.at(x, y) != b.at(x, y)) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
+
+int count_differing(const Dump &a, const Dump &b, const Box &in) {
+    int n = 0;
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// The centre of row i of n in a menu whose frame is the box.
+int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
+
+// The counted texts of the "textbox" records of an exported document.
+std::vector<std::string> textbox_texts(const std::string &doc) {
+    std::vector<std::string> r;
+    for (size_t at = doc.find("[textbox "); at != std::string::npos; at = doc.find("[textbox ", at + 1)) {
+        size_t c = doc.find("[!2 ", at);
+        if (c == std::string::npos)
+            break;
+        size_t nl = doc.find('\n', c);
+        int n = std::atoi(doc.c_str() + c + 4);
+        r.push_back(doc.substr(nl + 1, n));
+    }
+    return r;
+}
+
+class Typing : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
+        std::string ini = read_file(inst_.launch + "/velm.ini");
+        init_ = scope_values(ini, "init_velm");
+        dw_ = scope_values(ini, "dwin");
+        fsel_ = scope_values(ini, "file_sel");
+        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
+        ASSERT_TRUE(in_.ok());
+        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
+        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
+            in_.pause_ms(10);
+        for (int i = 0; i < 2; i++) {
+            dump();
+            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
+                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
+        }
+        base_ = dump();
+    }
+    Dump dump() {
+        in_.key(XK_l, true);
+        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
+        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
+        last_ = std::chrono::steady_clock::now();
+        return d;
+    }
+    void wait_turn() {
+        auto since = std::chrono::steady_clock::now() - last_;
+        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        if (ms > 0)
+            in_.pause_ms(ms);
+        last_ = std::chrono::steady_clock::now();
+    }
+    void click_at(int x, int y) {
+        wait_turn();
+        in_.move(x, y);
+        in_.click(1);
+        last_ = std::chrono::steady_clock::now();
+    }
+    void right_click_at(int x, int y) {
+        wait_turn();
+        in_.move(x, y);
+        in_.press(3);
+        in_.pause_ms(50);
+        in_.release(3);
+        last_ = std::chrono::steady_clock::now();
+    }
+    Box picture() const {
+        int x1 = dw_.at("x1") + dw_.at("scrn_x"), y1 = dw_.at("y1") + dw_.at("scrn_y");
+        return {x1, y1, x1 + dw_.at("scrn_xlen") - 1, y1 + dw_.at("scrn_ylen") - 1};
+    }
+    Box open_draw_window() {
+        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
+        EXPECT_FALSE(root.empty());
+        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+        dump();
+        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+        Dump open = dump();
+        Box sub = ink_box(open, 0, 700, root.y2 + 1, open.width - 1, open.height - 1);
+        EXPECT_FALSE(sub.empty());
+        click_at(sub.x1 + 20, row_y(sub, 0, 5));
+        dump();
+        return picture();
+    }
+    // A right press at (x, y); the box of the menu that opens.
+    Box open_menu_at(int x, int y, Dump &before) {
+        wait_turn();
+        in_.move(x, y);
+        before = dump();
+        right_click_at(x, y);
+        Dump menu = dump();
+        return changed_box(before, menu, x - 20, y - 20, std::min(menu.width - 1, x + 250), picture().y2);
+    }
+    // Row `row` of the window menu m, then row `sub_row` of its submenu of
+    // `sub_rows` rows.
+    void choose_in_submenu(const Box &m, int row, int sub_row, int sub_rows) {
+        in_.move(m.x1 + 10, row_y(m, row, 14));
+        Dump on_row = dump();
+        in_.move(m.x2 - 8, row_y(m, row, 14));
+        Dump sub_open = dump();
+        Box s = changed_box(on_row, sub_open, m.x2 + 1, 80, std::min(sub_open.width - 1, m.x2 + 250), picture().y2);
+        ASSERT_FALSE(s.empty()) << "the submenu opens";
+        click_at(s.x1 + 20, row_y(s, sub_row, sub_rows));
+    }
+    // "File" and its row (0 "Load", 2 "Export"), then a file name typed
+    // into the selector's name field.
+    void file_command(int row, const char *name) {
+        Dump before;
+        Box pic = picture();
+        Box m = open_menu_at(pic.x1 + 100, pic.y1 + 40, before);
+        ASSERT_FALSE(m.empty()) << "the window menu opens for the file";
+        choose_in_submenu(m, 9, row, 5);
+        if (HasFatalFailure())
+            return;
+        dump();
+        click_at(50 + fsel_["fname_txtfld_x"] + 40, 50 + fsel_["fname_txtfld_y"] + fsel_["fname_txtfld_ylen"] / 2);
+        for (int i = 0; i < 4; i++)
+            in_.key(XK_BackSpace);
+        for (const char *c = name; *c; c++)
+            in_.key(XK_a + (*c - 'a'));
+        in_.key(XK_Return);
+        dump();
+    }
+    // The window mirrors the frame buffer: at depth 8 its pixels are the
+    // palette indices, at depth 24 their colours (6 bits a channel).
+    void expect_window_mirrors(const Dump &shown) {
+        std::vector<unsigned long> win = in_.window_pixels();
+        ASSERT_EQ(win.size(), shown.px.size());
+        auto near = [](unsigned long a, unsigned long b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 3)
+                    return false;
+            return true;
+        };
+        int off = 0;
+        for (size_t i = 0; i < win.size(); i++)
+            off += GetParam() == 8 ? win[i] != shown.px[i] : !near(win[i], shown.rgb[shown.px[i]]);
+        EXPECT_EQ(off, 0) << "window pixels that differ from the screen dump";
+    }
+    void type(const char *s) {
+        for (const char *c = s; *c; c++)
+            in_.key(*c == '\n' ? XK_Return : XK_a + (*c - 'a'));
+    }
+
+    XvfbServer x_{GetParam()};
+    Install inst_;
+    XProgram prog_;
+    XInput in_{x_.display()};
+    std::map<std::string, int> init_, dw_, fsel_;
+    int dumps_ = 0;
+    std::chrono::steady_clock::time_point last_{};
+    Dump base_;
+};
+
+TEST_P(Typing, TypedTextSurvivesExportAndReload) {
+    Box pic = open_draw_window();
+    Dump empty;
+    Box m = open_menu_at(pic.x1 + 100, pic.y1 + 40, empty);
+    ASSERT_FALSE(m.empty()) << "the window menu opens";
+    // "Draw" "Textbox", then the box dragged out and confirmed.
+    choose_in_submenu(m, 1, 3, 9);
+    if (HasFatalFailure())
+        return;
+    Dump chosen = dump();
+    int ax = pic.x1 + 200, ay = pic.y1 + 200, bx = pic.x1 + 420, by = pic.y1 + 300;
+    wait_turn();
+    in_.move(ax, ay);
+    in_.press(1);
+    in_.drag_to(bx, by, 6);
+    dump();
+    in_.press(3);
+    in_.pause_ms(30);
+    in_.release(3);
+    in_.release(1);
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump made = dump();
+    Box where = changed_box(chosen, made, pic.x1 + 150, pic.y1 + 150, pic.x2, pic.y2);
+    ASSERT_FALSE(where.empty()) << "the box shows";
+    EXPECT_NEAR(where.x1, ax, 4);
+    EXPECT_NEAR(where.y1, ay, 4);
+
+    // Its menu from a right press on the frame; "select object" starts typing.
+    Dump before;
+    Box om = open_menu_at(ax, (ay + by) / 2, before);
+    ASSERT_FALSE(om.empty()) << "the text box's menu opens";
+    click_at(om.x1 + 20, row_y(om, 1, 9));
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump typing = dump();
+
+    // End, "hi", Return, "yo", left, Backspace, Home, "z", Delete, right:
+    // "Textbox" becomes "zextboxhi\no" with the cursor after the "e".
+    in_.key(XK_e, true);
+    type("hi\nyo");
+    in_.key(XK_b, true);
+    in_.key(XK_BackSpace);
+    in_.key(XK_a, true);
+    type("z");
+    in_.key(XK_d, true);
+    in_.key(XK_f, true);
+    Dump typed = dump();
+    EXPECT_GT(count_differing(typing, typed, {ax, ay, pic.x2, pic.y2}), 0) << "the typing shows";
+    expect_window_mirrors(typed);
+
+    // Edit mode ("Object" "Edit"), the box moved by a press just outside
+    // its left edge: it keeps the keyboard and the cursor.
+    m = open_menu_at(pic.x1 + 100, pic.y1 + 40, before);
+    ASSERT_FALSE(m.empty()) << "the window menu opens for edit mode";
+    choose_in_submenu(m, 0, 0, 9);
+    if (HasFatalFailure())
+        return;
+    wait_turn();
+    in_.move(ax - 4, (ay + by) / 2);
+    in_.press(1);
+    in_.drag_to(ax + 36, (ay + by) / 2 + 30, 6);
+    dump();
+    in_.press(3);
+    in_.pause_ms(30);
+    in_.release(3);
+    in_.release(1);
+    in_.move(pic.x1 + 10, pic.y2 - 10);
+    Dump moved = dump();
+    EXPECT_GT(count_differing(typed, moved, {ax + 30, ay + 20, pic.x2, pic.y2}), 0) << "the box moved";
+    type("q");
+    in_.key(XK_Escape);
+    Dump ended = dump();
+    EXPECT_GT(count_differing(moved, ended, {ax + 30, ay + 20, pic.x2, pic.y2}), 0) << "typing ends";
+    expect_window_mirrors(ended);
+
+    file_command(2, "typed");
+    if (HasFatalFailure())
+        return;
+    std::string doc = read_file(inst_.work + "/typed");
+    ASSERT_EQ(textbox_texts(doc), std::vector<std::string>{"zeqxtboxhi\no"}) << doc;
+
+    // Loaded back beside the box that is there, and exported again: both
+    // hold the text.
+    file_command(0, "typed");
+    if (HasFatalFailure())
+        return;
+    file_command(2, "again");
+    if (HasFatalFailure())
+        return;
+    std::string again = read_file(inst_.work + "/again");
+    EXPECT_EQ(textbox_texts(again), (std::vector<std::string>{"zeqxtboxhi\no", "zeqxtboxhi\no"})) << again;
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Typing, ::testing::Values(8, 24),
+                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+
+} // namespace

@@ -1,0 +1,538 @@
+// The vector font: its glyph table, the standard sets, metrics in 22.10
+// pixels, bitmap fallback, the set list, text updates and the cursor.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "raster/box.h"
+#include "raster/xwin.h"
+#include "raster/font.h"
+#include "settings/db.h"
+#include "settings/settings_test_util.h"
+#include "shapes/group.h"
+#include "shapes/line.h"
+#include "shapes/vchar.h"
+#include "shapes_vchar_support.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using ITEM = VCHAR::INIT_OBJECT_ITEM;
+
+// The advance widths by character, as the font's description lists them.
+std::map<int, float> expected_widths() {
+    std::map<int, float> w;
+    auto put = [&](const char *chars, float width) {
+        for (const char *p = chars; *p; p++) w[(unsigned char)*p] = width;
+    };
+    put("Iil", 0.05f);
+    put("!',.:;", 0.06f);
+    put("\"", 0.08f);
+    put("()1[]j", 0.1f);
+    put("}", 0.118f);
+    put("/^{", 0.13f);
+    put("ft", 0.14f);
+    put("+-<>_", 0.15f);
+    put("=?abcdeghknopqrsuvxyz~", 0.165f);
+    w[163] = 0.165f;
+    put(" #$%023456789@ABCDEFGHJKLNOPQRSTUVXYZ", 0.2f);
+    w[0] = 0.2f;
+    put("&", 0.201089f);
+    put("w", 0.23f);
+    put("m", 0.235f);
+    put("MW", 0.25f);
+    return w;
+}
+
+// The table split into the 256 top-level entries.
+struct ENTRY {
+    bool glyph = false;
+    std::vector<ITEM> items;  // cell first, then strokes
+};
+
+std::vector<ENTRY> table_entries() {
+    std::vector<ENTRY> e;
+    const ITEM *t = VCHAR::vchar_init_list;
+    int n = VCHAR::vchar_init_list_len, i = 0;
+    while (i < n && (int)e.size() < 256) {
+        ENTRY en;
+        if (t[i].type == -2) {
+            i++;
+        } else if (t[i].type == 6) {
+            en.glyph = true;
+            for (i++; i < n && t[i].type != -1; i++) en.items.push_back(t[i]);
+            i++;
+        } else {
+            ADD_FAILURE() << "item " << i << " of type " << t[i].type << " at the top level";
+            break;
+        }
+        e.push_back(en);
+    }
+    EXPECT_EQ(i, n - 1) << "one end item closes the table";
+    EXPECT_EQ(t[n - 1].type, -1);
+    return e;
+}
+
+// The curve's own weights: it starts at p1, ends at p4 and passes through
+// the middle of p2 and p3 halfway.
+void curve_point(const float *v, double t, double &x, double &y) {
+    double a = (1 - t) * (1 - t) * (1 - 2 * t), b = 4 * t * (1 - t) * (1 - t), c = 4 * t * t * (1 - t),
+           d = t * t * (2 * t - 1);
+    x = a * v[0] + b * v[2] + c * v[4] + d * v[6];
+    y = a * v[1] + b * v[3] + c * v[5] + d * v[7];
+}
+
+}  // namespace
+
+TEST(VcharFallback, AMissingFallbackFontEndsTheStartWithStatus1) {
+    // Defined before the fixture reads the configuration: the list has no bitmap fonts.
+    EXPECT_EXIT(check_vector_font_fallbacks(), ::testing::ExitedWithCode(1), "could not find font 'fnt1_6x4'\n");
+}
+
+TEST(VcharTable, EveryCodeHasTheDescribedCellWidthAndItemTypes) {
+    std::vector<ENTRY> e = table_entries();
+    ASSERT_EQ(e.size(), 256u);
+    std::map<int, float> widths = expected_widths();
+    int glyphs = 0;
+    for (int c = 0; c < 256; c++) {
+        SCOPED_TRACE("code " + std::to_string(c));
+        bool defined = widths.count(c) > 0;
+        ASSERT_EQ(e[c].glyph, defined);
+        if (!defined) continue;
+        glyphs++;
+        const std::vector<ITEM> &it = e[c].items;
+        ASSERT_GE(it.size(), 1u);
+        EXPECT_EQ(it[0].type, 5) << "the cell comes first";
+        EXPECT_FLOAT_EQ(it[0].v[0], 0);
+        EXPECT_FLOAT_EQ(it[0].v[1], 0);
+        EXPECT_FLOAT_EQ(it[0].v[2], widths[c]);
+        EXPECT_FLOAT_EQ(it[0].v[3], 0.32f);
+        EXPECT_EQ(it[0].colour, 0);
+        if (c != 32) {
+            EXPECT_GT(it.size(), 1u) << "a glyph with strokes";
+        }
+        const float adv = widths[c];
+        auto inside = [&](double x, double y) {
+            return x >= -1e-6 && x <= adv + 1e-6 && y >= -1e-6 && y <= 0.32 + 1e-6;
+        };
+        for (size_t k = 1; k < it.size(); k++) {
+            const ITEM &s = it[k];
+            EXPECT_TRUE(s.type == 1 || s.type == 4 || s.type == 5) << "item " << k << " type " << s.type;
+            EXPECT_EQ(s.colour, 15);
+            int points = s.type == 4 ? 4 : 2;
+            for (int p = 0; p < points; p++)
+                EXPECT_TRUE(inside(s.v[2 * p], s.v[2 * p + 1]))
+                    << "item " << k << " point " << p << " (" << s.v[2 * p] << ", " << s.v[2 * p + 1] << ")";
+            if (s.type == 4)
+                for (int j = 0; j <= 64; j++) {
+                    double x, y;
+                    curve_point(s.v, j / 64.0, x, y);
+                    EXPECT_TRUE(inside(x, y)) << "item " << k << " sample " << j << " (" << x << ", " << y << ")";
+                }
+        }
+    }
+    EXPECT_EQ(glyphs, 93);
+}
+
+TEST(VcharTable, TheFourGivenGlyphsAreExact) {
+    std::vector<ENTRY> e = table_entries();
+    ASSERT_EQ(e.size(), 256u);
+    struct STROKE {
+        int type;
+        std::vector<float> v;
+    };
+    auto check = [&](int c, const std::vector<STROKE> &want) {
+        SCOPED_TRACE("code " + std::to_string(c));
+        const std::vector<ITEM> &it = e[c].items;
+        ASSERT_EQ(it.size(), want.size() + 1);
+        for (size_t k = 0; k < want.size(); k++) {
+            EXPECT_EQ(it[k + 1].type, want[k].type);
+            for (size_t j = 0; j < want[k].v.size(); j++) EXPECT_FLOAT_EQ(it[k + 1].v[j], want[k].v[j]) << k << "/" << j;
+        }
+    };
+    check(0, {{5, {0.025f, 0.025f, 0.175f, 0.295f}},
+              {1, {0.025f, 0.025f, 0.175f, 0.295f}},
+              {1, {0.175f, 0.025f, 0.025f, 0.295f}}});
+    check(32, {});
+    check('A', {{1, {0.03f, 0.16f, 0.08f, 0}},
+                {1, {0.03f, 0.16f, 0.125f, 0.16f}},
+                {1, {0.03f, 0.16f, 0, 0.25f}},
+                {1, {0.08f, 0, 0.125f, 0.16f}},
+                {1, {0.125f, 0.16f, 0.15f, 0.25f}}});
+    check('o', {{4, {0.115f, 0.16f, 0.115f, 0.25f, 0, 0.25f, 0, 0.16f}},
+                {4, {0.115f, 0.16f, 0.115f, 0.07f, 0, 0.07f, 0, 0.16f}}});
+}
+
+TEST_F(VcharTest, TemplateAndStandardSets) {
+    VCHAR *t = VCHAR::vchar_tmpl;
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->get_name(), "tmpl_vchar");
+    EXPECT_FLOAT_EQ(t->get_widest_advance(), 0.25f);
+    EXPECT_FLOAT_EQ(t->get_char_height(), 0.32f);
+    EXPECT_FLOAT_EQ(t->get_line_spacing(), 1.4f * 0.32f);
+    EXPECT_FLOAT_EQ(t->get_advance('&'), 0.201089f);
+    EXPECT_FLOAT_EQ(t->get_advance(1), 0);
+    EXPECT_EQ(VCHAR::init_flag, 1);
+    ASSERT_EQ(vchar_list.get_len(), 4);
+    const char *names[4] = {"normal", "small", "very small", "ultra small"};
+    const float scales[4] = {1.0f, 0.1f, 0.05f, 0.018f};
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(names[i]);
+        VCHAR *v = vchar_list.get_but_dont_apply_pending_scale(i);
+        EXPECT_STREQ(v->get_name(), names[i]);
+        EXPECT_FLOAT_EQ(v->get_scale(), scales[i]);
+        EXPECT_EQ(v->get_pending_flag(), 1);
+        EXPECT_EQ(v->get_pending_size(), 1);
+        EXPECT_FLOAT_EQ(v->get_char_height(), 0.32f * scales[i]);
+        EXPECT_FLOAT_EQ(v->get_advance('M'), 0.25f * scales[i]);
+        // Before any zoom: size 1, no pixel height, bitmap glyphs of row 0.
+        v = vchar_list.get(i);
+        EXPECT_EQ(v->get_pending_flag(), 0);
+        EXPECT_EQ(v->get_pending_size(), -1);
+        EXPECT_EQ(v->get_pixel_char_height() >> 10, 0);
+        EXPECT_EQ(v->get_placement_frame().scale, i == 0 ? 1 : 0);
+        EXPECT_FALSE(v->uses_strokes());
+        ASSERT_NE(v->get_bitmap_font(), nullptr);
+        EXPECT_STREQ(v->get_bitmap_font()->get_name(), "fnt1_6x4");
+    }
+    // Every glyph's objects share the set's stroke property; the cell is hidden.
+    VCHAR *n = vchar_list.get(0);
+    GROUP_OBJECT *a = n->char_to_vchar('A');
+    ASSERT_EQ(a->get_item_cnt(), 5);
+    for (int k = 0; k < 5; k++) {
+        EXPECT_EQ(a->get_item(k)->get_property(), n->get_stroke_property());
+        EXPECT_TRUE(a->get_item(k)->is_property_shared());
+    }
+    EXPECT_EQ(a->frame_thickness(), 0);
+    EXPECT_EQ(n->char_to_vchar(1), n->char_to_vchar(0)) << "a code without glyph draws the substitute";
+}
+
+TEST_F(VcharTest, MetricsOfTheNormalSetAtSize100) {
+    VCHAR::scale_vchar(100);
+    EXPECT_EQ(VCHAR::get_vchar_width(0, 'M') >> 10, 25);
+    EXPECT_EQ(VCHAR::get_vchar_width(0, ' ') >> 10, 20);
+    // 0.32 x 102400 is 32 pixels in float, as the fields are kept.
+    EXPECT_EQ(VCHAR::get_vchar_height(0) >> 10, 32);
+    EXPECT_EQ(vchar_list.get(0)->get_placement_frame().scale, 100);
+    struct ROW {
+        const char *text;
+        int w, h;
+    } rows[] = {
+        {"", 0, 0},        {"M", 25, 44},     {"MM", 50, 44},     {"M\nM", 25, 89},   {"MM\n", 50, 89},
+        {"\n", 0, 89},     {"M\n\nM", 25, 134}, {"A", 20, 44},   {"\x01", 0, 0},     {"\x01M", 25, 44},
+        {"Mi\nM", 30, 89},
+    };
+    for (const ROW &r : rows) {
+        SCOPED_TRACE(std::string("text '") + r.text + "'");
+        VCHAR_EXTENT a = VCHAR::calc_area(0, r.text);
+        EXPECT_EQ(a.width, r.w);
+        EXPECT_EQ(a.height, r.h);
+        memory_screen(W, H);
+        VCHAR_EXTENT d = VCHAR::write_str(0, 10, 10, r.text, 15, 1);
+        EXPECT_EQ(d.width, r.w) << "write_str measures as calc_area does";
+        EXPECT_EQ(d.height, r.h);
+    }
+    // A code without glyph has the space's width.
+    EXPECT_EQ(VCHAR::get_vchar_width(0, 1), VCHAR::get_vchar_width(0, ' '));
+    EXPECT_EQ(VCHAR::get_vchar_width(0, 163) >> 10, 16);
+}
+
+TEST_F(VcharTest, StrokesFromFourteenPixelsBitmapsBelow) {
+    struct ROW {
+        long size;
+        int height;
+        int strokes;
+        const char *font;
+    } rows[] = {
+        {43, 13, 0, "fnt1_14x8"},
+        {44, 14, 1, "fnt1_16x8"},
+        {1, 0, 0, "fnt1_6x4"},
+        {20, 6, 0, "fnt1_6x4"},
+        {30, 9, 0, "fnt1_8x7"},
+    };
+    for (const ROW &r : rows) {
+        SCOPED_TRACE("size " + std::to_string(r.size));
+        VCHAR::scale_vchar(r.size);
+        VCHAR *v = vchar_list.get(0);
+        EXPECT_EQ(v->get_pixel_char_height() >> 10, r.height);
+        EXPECT_EQ(v->uses_strokes(), r.strokes);
+        ASSERT_NE(v->get_bitmap_font(), nullptr);
+        EXPECT_STREQ(v->get_bitmap_font()->get_name(), r.font);
+    }
+    // The smaller sets follow their scale: "small" at 440 is 14 pixels high.
+    VCHAR::scale_vchar(440);
+    EXPECT_EQ(vchar_list.get(1)->get_pixel_char_height() >> 10, 14);
+    EXPECT_TRUE(vchar_list.get(1)->uses_strokes());
+    EXPECT_EQ(vchar_list.get(1)->get_placement_frame().scale, 44);
+}
+
+TEST_F(VcharTest, StrokedAndBitmapTextInk) {
+    for (long size : {43L, 100L}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        VCHAR::scale_vchar(size);
+        memory_screen(W, H);
+        VCHAR::write_str(0, 5, 5, "A", 9, 1);
+        std::set<std::pair<int, int>> ink = pixels_not(0);
+        ASSERT_FALSE(ink.empty());
+        int adv = VCHAR::get_vchar_width(0, 'A') >> 10;
+        int h = VCHAR::get_vchar_height(0) >> 10;
+        for (auto p : ink) {
+            EXPECT_EQ(pix(p.first, p.second), 9);
+            EXPECT_GE(p.first, 4);
+            EXPECT_LE(p.first, 5 + adv);
+            EXPECT_GE(p.second, 4);
+            EXPECT_LE(p.second, 5 + h + 1);
+        }
+    }
+}
+
+TEST_F(VcharTest, ScalingToTheCurrentSizeRescalesNothing) {
+    VCHAR::scale_vchar(200);
+    VCHAR *v = vchar_list.get(0);
+    EXPECT_EQ(v->get_applied_size(), 200);
+    VCHAR::scale_vchar(200);
+    EXPECT_EQ(vchar_list.get_but_dont_apply_pending_scale(0)->get_pending_flag(), 0);
+    VCHAR::scale_vchar(300);
+    EXPECT_EQ(vchar_list.get_but_dont_apply_pending_scale(0)->get_pending_flag(), 1);
+    EXPECT_EQ(vchar_list.get_but_dont_apply_pending_scale(0)->get_pending_size(), 300);
+    // Back to the applied size before the set was used: nothing waits.
+    VCHAR::scale_vchar(200);
+    EXPECT_EQ(vchar_list.get_but_dont_apply_pending_scale(0)->get_pending_flag(), 0);
+    EXPECT_EQ(vchar_list.get(0)->get_placement_frame().scale, 200);
+}
+
+TEST_F(VcharTest, NamesAndTheSetList) {
+    struct ROW {
+        const char *given, *qualified;
+    } rows[] = {
+        {"VERY \tSMALL", "very small"}, {"very\tsmall", "very\tsmall"}, {"  A  B  ", " a b "},
+        {"Normal", "normal"},           {"", ""},                        {"x\t \t y", "x\ty"},
+    };
+    for (const ROW &r : rows) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%s", r.given);
+        VCHAR::qualify_name(buf);
+        EXPECT_STREQ(buf, r.qualified) << "'" << r.given << "'";
+    }
+    EXPECT_EQ(vchar_list.find("VERY \tSMALL"), 2);
+    EXPECT_EQ(vchar_list.find("very\tsmall"), -1) << "a run keeps its first character";
+    EXPECT_EQ(vchar_list.find("Ultra   Small"), 3);
+    EXPECT_EQ(vchar_list.find("tmpl_vchar"), -1);
+
+    CapturedLog log;
+    int big = vchar_list.modify("Big  One", 100, 2.0f);
+    EXPECT_EQ(big, 4);
+    EXPECT_TRUE(log.has("name = 'Big  One'\n"));
+    EXPECT_TRUE(log.has("tmp_name = 'big one'\n"));
+    EXPECT_STREQ(VCHAR::get_font_name(big), "big one");
+    EXPECT_FLOAT_EQ(VCHAR::get_font_scale(big), 2.0f);
+    EXPECT_EQ(VCHAR::get_vchar_height(big) >> 10, 64);
+    // The same name replaces the set in its slot.
+    EXPECT_EQ(vchar_list.modify("BIG ONE", 100, 0.5f), 4);
+    EXPECT_EQ(vchar_list.get_len(), 5);
+    EXPECT_FLOAT_EQ(VCHAR::get_font_scale(4), 0.5f);
+    // The list grows past its first 16 slots.
+    for (int i = 0; i < 20; i++) EXPECT_EQ(vchar_list.modify(("f" + std::to_string(i)).c_str(), 10, 1.0f), 5 + i);
+    EXPECT_EQ(vchar_list.get_len(), 25);
+    EXPECT_STREQ(VCHAR::get_font_name(24), "f19");
+    VCHAR::set_font_name(24, "renamed");
+    EXPECT_EQ(vchar_list.find("RENAMED"), 24);
+}
+
+TEST_F(VcharTest, FontIdsFromOutsideBecomeFontTwo) {
+    CapturedLog log;
+    EXPECT_EQ(vchar_font_id(0), 0);
+    EXPECT_EQ(vchar_font_id(3), 3);
+    EXPECT_FALSE(log.has("invalid VCHAR id"));
+    for (int bad : {4, 99, -1, -2147483647 - 1}) {
+        EXPECT_EQ(vchar_font_id(bad), 2) << bad;
+        EXPECT_TRUE(log.has("invalid VCHAR id (" + std::to_string(bad) + ")")) << bad;
+    }
+}
+
+TEST_F(VcharTest, AnIndexOutsideTheListStopsTheProgram) {
+    EXPECT_EXIT(vchar_list.get(4), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(VCHAR::calc_area(-1, "x"), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(VcharTest, CursorCells) {
+    VCHAR::scale_vchar(100);
+    struct ROW {
+        const char *text;
+        int position;
+        VCHAR_CURSOR want;
+    } rows[] = {
+        {"", 0, {0, 0, 20, 32}},       {"MA", 0, {0, 0, 25, 32}},     {"MA", 1, {25, 0, 20, 32}},
+        {"MA", 2, {45, 0, 20, 32}},    {"MA", 4, {85, 0, 20, 32}},    {"M\nA", 1, {25, 0, 20, 32}},
+        {"M\nA", 2, {0, 44, 20, 32}},  {"MM\n", 3, {0, 44, 20, 32}},  {"i\n\nm", 3, {0, 89, 23, 32}},
+    };
+    for (const ROW &r : rows) {
+        SCOPED_TRACE(std::string("'") + r.text + "' at " + std::to_string(r.position));
+        VCHAR_CURSOR c = VCHAR::gen_cursor_details(0, r.text, r.position);
+        EXPECT_EQ(c.x, r.want.x);
+        EXPECT_EQ(c.y, r.want.y);
+        EXPECT_EQ(c.width, r.want.width);
+        EXPECT_EQ(c.height, r.want.height);
+    }
+}
+
+TEST_F(VcharTest, UpdatesDrawOnlyWhatChanged) {
+    for (long size : {100L, 40L}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        VCHAR::scale_vchar(size);
+        // Identical texts draw nothing.
+        memory_screen(W, H, 0);
+        VCHAR::write_str(0, 4, 4, "AB\nCD", 15, 1);
+        std::vector<unsigned char> before = snapshot();
+        VCHAR::write_str_update(0, 4, 4, "AB\nCD", "AB\nCD", 15, 0, 1);
+        EXPECT_EQ(snapshot(), before);
+        // Typing at the end of a line leaves the line's glyphs as they were
+        // and draws the new one as a fresh write would.
+        VCHAR::write_str_update(0, 4, 4, "ABM\nCD", "AB\nCD", 15, 0, 1);
+        std::vector<unsigned char> typed = snapshot();
+        memory_screen(W, H, 0);
+        VCHAR::write_str(0, 4, 4, "ABM\nCD", 15, 1);
+        EXPECT_EQ(typed, snapshot());
+        // A changed character in the middle: the result is the new text.
+        VCHAR::write_str_update(0, 4, 4, "AXM\nCD", "ABM\nCD", 15, 0, 1);
+        std::vector<unsigned char> changed = snapshot();
+        memory_screen(W, H, 0);
+        VCHAR::write_str(0, 4, 4, "AXM\nCD", 15, 1);
+        EXPECT_EQ(changed, snapshot());
+        // Deleting the last line.
+        VCHAR::write_str_update(0, 4, 4, "AXM", "AXM\nCD", 15, 0, 1);
+        std::vector<unsigned char> shorter = snapshot();
+        memory_screen(W, H, 0);
+        VCHAR::write_str(0, 4, 4, "AXM", 15, 1);
+        EXPECT_EQ(shorter, snapshot());
+    }
+}
+
+TEST_F(VcharTest, TheDumpReadsBackAsTheSameGlyphs) {
+    TempDir dir;
+    std::string path = dir.file("glyphs.vlm");
+    VCHAR *v = VCHAR::vchar_tmpl;
+    ASSERT_EQ(v->dump_char_set(path.c_str()), 0);
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(path.c_str(), nullptr);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->get_len(), 93);
+    int k = 0;
+    for (int c = 0; c < 256; c++) {
+        GRAPHIC_OBJECT_CORE *o = v->get_characters()->get(c);
+        if (!o) continue;
+        SCOPED_TRACE("code " + std::to_string(c));
+        GROUP_OBJECT *a = get_group_object(o), *b = get_group_object(l->get(k++));
+        ASSERT_EQ(a->get_item_cnt(), b->get_item_cnt());
+        EXPECT_FLOAT_EQ(a->get_frame()->get_sx2(), b->get_frame()->get_sx2());
+        EXPECT_FLOAT_EQ(a->get_frame()->get_sy2(), b->get_frame()->get_sy2());
+        for (int i = 0; i < a->get_item_cnt(); i++) {
+            GRAPHIC_OBJECT_CORE *ma = a->get_members()->get(i), *mb = b->get_members()->get(i);
+            ASSERT_EQ(ma->get_type(), mb->get_type());
+            EXPECT_FLOAT_EQ(ma->get_group_relative_placement_x(), mb->get_group_relative_placement_x());
+            EXPECT_FLOAT_EQ(ma->get_group_relative_placement_y(), mb->get_group_relative_placement_y());
+            EXPECT_FLOAT_EQ(ma->get_group_relative_placement_width(), mb->get_group_relative_placement_width());
+            EXPECT_FLOAT_EQ(ma->get_group_relative_placement_height(), mb->get_group_relative_placement_height());
+        }
+    }
+    delete l;
+}
+
+TEST_F(VcharTest, TheShippedConfigurationHasEveryFallbackFont) {
+    check_vector_font_fallbacks();  // returns
+    for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++)
+        EXPECT_GE(BIT_MAPPED_FONT_LIST::all_fonts.get_id(vchar_fallback_fonts[i].name), 0);
+}
+
+
+namespace {
+
+// Counts what reaches the window.
+class COUNTING_BACKEND : public XWIN_BACKEND {
+  public:
+    int requests = 0;
+    XWIN_KIND kind() const override { return XWIN_NULL; }
+    void draw_points(const XWIN_POINT *, int, int) override { requests++; }
+    void draw_buffer_points(const XWIN_POINT *, int) override { requests++; }
+    void draw_run(int, int, int, int, int) override { requests++; }
+    void fill_rect(int, int, int, int, int) override { requests++; }
+    void put_pixels(const unsigned char *, int, int, int, int, int) override { requests++; }
+    void store_colours(int, int, const unsigned char (*)[3]) override {}
+    void define_cursor(unsigned long) override {}
+};
+
+// Records the strokes a page would print.
+class STROKE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit STROKE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_line(float x1, float y1, float x2, float y2, int colour, int thickness) override {
+        lines.push_back({x1, y1, x2, y2, (float)colour, (float)thickness});
+    }
+    void draw_curve(float x1, float y1, float, float, float, float, float x4, float y4, int colour,
+                    int thickness) override {
+        curves.push_back({x1, y1, x4, y4, (float)colour, (float)thickness});
+    }
+    void draw_rectangle(float, float, float, float, int, int) override { rectangles++; }
+    std::vector<std::array<float, 6>> lines, curves;
+    int rectangles = 0;
+};
+
+}  // namespace
+
+TEST_F(VcharTest, AStringCostsABoundedNumberOfWindowRequests) {
+    std::string text(80, 'M');
+    for (long size : {100L, 40L}) {
+        VCHAR::scale_vchar(size);
+        memory_screen(W, H, 0);
+        XWIN_BACKEND *saved = xwin_backend;
+        COUNTING_BACKEND counting;
+        xwin_backend = &counting;
+        SCREEN_MAP m = get_screen_map();
+        m.is_screen = 1;
+        set_screen_map(m);
+        VCHAR::write_str(0, 0, 0, (text + "\n" + text).c_str(), 15, 1);
+        VCHAR::write_str_update(0, 0, 0, "MAM", "MMM", 15, 0, 1);
+        xwin_backend = saved;
+        EXPECT_LE(counting.requests, 2) << "size " << size;
+        EXPECT_GE(counting.requests, 1) << "size " << size;
+    }
+}
+
+TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
+    VCHAR::scale_vchar(100);
+    RASTER_C8 r;
+    STROKE_RECORD page(&r);
+    DDEV d;
+    d.scale = 100;
+    VCHAR::pwrite_str(&page, &d, 0, 200, 100, "A\nA", 7, 2);
+    ASSERT_EQ(page.lines.size(), 10u);
+    // The cell is built as wide as the widest advance plus one pixel of the
+    // placement frame (1/100), so the strokes are 1.04 times the table's.
+    const float k = (0.25f + 0.01f) / 0.25f;
+    const float first[4] = {0.03f, 0.16f, 0.08f, 0.0f};
+    for (int line = 0; line < 2; line++) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        const std::array<float, 6> &s = page.lines[line * 5];
+        float y0 = 1.0f + line * 0.448f;
+        EXPECT_NEAR(s[0], 2.0f + first[0] * k, 1e-4);
+        EXPECT_NEAR(s[1], y0 + first[1] * k, 1e-4);
+        EXPECT_NEAR(s[2], 2.0f + first[2] * k, 1e-4);
+        EXPECT_NEAR(s[3], y0 + first[3] * k, 1e-4);
+        EXPECT_EQ(s[4], 7);
+        EXPECT_EQ(s[5], 2);
+    }
+    EXPECT_EQ(page.rectangles, 0) << "the cells do not print";
+    // Curves print as curves, advancing by the glyph's width.
+    STROKE_RECORD page2(&r);
+    VCHAR::pwrite_str(&page2, &d, 0, 0, 0, "Mo", 15, 1);
+    ASSERT_EQ(page2.curves.size(), 2u);
+    EXPECT_NEAR(page2.curves[0][0], 0.25f + 0.115f * k, 1e-4);
+    EXPECT_NEAR(page2.curves[0][1], 0.16f * k, 1e-4);
+}
