@@ -278,6 +278,10 @@ class DWIN : public CONTROL_FRAME {
     int write_document(const char *name, int type);
     // Loads a document after the objects there; 0 when it was read.
     int load_document(const char *name);
+    // The two halves of a load: the read (null when it failed, nothing
+    // changed), and the objects appended after the ones there and drawn.
+    OBJECT_LIST *read_document(const char *name);
+    void place_document(OBJECT_LIST *list);
 
     // The code-section table, the procedure table and the custom menu are
     // shared by every window.  Every save writes a "dwin_param" record for
