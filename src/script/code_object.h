@@ -133,8 +133,12 @@ class CODE_OBJECT : public TEXTBOX_OBJECT {
     // The run stack and cache (record 0 is never used).
     static EXEC_PARAM exec_param_stk[EXEC_PARAM_STK_LEN];
     static int exec_param_stk_ptr;
-    static EXEC_PARAM_CACHE_ENTRY exec_param_cache[EXEC_PARAM_CACHE_LEN];
+    // The cache starts with 128 entries and grows when a drawing has more
+    // code objects with connections than it holds, rather than being
+    // emptied on every pass over such a drawing.
+    static EXEC_PARAM_CACHE_ENTRY *exec_param_cache;
     static int exec_param_cache_len;
+    static int exec_param_cache_capacity;
     // The window whose code object section runs (none before the first run).
     static DWIN *running_window;
 
@@ -150,6 +154,7 @@ class CODE_OBJECT : public TEXTBOX_OBJECT {
 
   private:
     long repeat_tick_counter = -1;   // the clock's per-caller counter
+    int cache_slot = -1;             // where its cache entry was put last
     int32_t repeat_interval = 0;
     int32_t timeout = 0;
     CODE_SECTION_TABLE table;

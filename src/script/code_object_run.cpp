@@ -23,8 +23,9 @@ using namespace QEL;
 
 CODE_OBJECT::EXEC_PARAM CODE_OBJECT::exec_param_stk[EXEC_PARAM_STK_LEN];
 int CODE_OBJECT::exec_param_stk_ptr = 0;
-CODE_OBJECT::EXEC_PARAM_CACHE_ENTRY CODE_OBJECT::exec_param_cache[EXEC_PARAM_CACHE_LEN];
+CODE_OBJECT::EXEC_PARAM_CACHE_ENTRY *CODE_OBJECT::exec_param_cache = nullptr;
 int CODE_OBJECT::exec_param_cache_len = 0;
+int CODE_OBJECT::exec_param_cache_capacity = 0;
 DWIN *CODE_OBJECT::running_window = nullptr;
 
 // ---------------------------------------------------------------- handles
@@ -263,30 +264,46 @@ void CODE_OBJECT::setup_source_and_target(EXEC_PARAM *p) {
 void CODE_OBJECT::reset_exec_param_cache() { exec_param_cache_len = 0; }
 
 int CODE_OBJECT::check_exec_param_cache(EXEC_PARAM *p) {
-    for (int i = 0; i < exec_param_cache_len; i++) {
-        EXEC_PARAM_CACHE_ENTRY &e = exec_param_cache[i];
-        if (e.object != this)
-            continue;
-        if (e.param.me == get_handle()) {
-            *p = e.param;
-            return 1;
-        }
-        e.object = nullptr;
+    // An object has at most one entry: the slot it was put in, when that
+    // still holds it, is the first with its pointer.
+    int first = -1;
+    if (cache_slot >= 0 && cache_slot < exec_param_cache_len && exec_param_cache[cache_slot].object == this)
+        first = cache_slot;
+    for (int i = 0; first < 0 && i < exec_param_cache_len; i++)
+        if (exec_param_cache[i].object == this)
+            first = i;
+    if (first < 0)
         return 0;
+    EXEC_PARAM_CACHE_ENTRY &e = exec_param_cache[first];
+    if (e.param.me == get_handle()) {
+        *p = e.param;
+        return 1;
     }
+    e.object = nullptr;
     return 0;
 }
 
 void CODE_OBJECT::cache_exec_param(const EXEC_PARAM *p) {
-    if (exec_param_cache_len == EXEC_PARAM_CACHE_LEN) {
+    if (exec_param_cache_len == exec_param_cache_capacity) {
         int k = 0;
         for (int i = 0; i < exec_param_cache_len; i++)
-            if (exec_param_cache[i].object)
-                exec_param_cache[k++] = exec_param_cache[i];
+            if (exec_param_cache[i].object) {
+                exec_param_cache[k] = exec_param_cache[i];
+                exec_param_cache[k].object->cache_slot = k;
+                k++;
+            }
         exec_param_cache_len = k;
-        if (exec_param_cache_len == EXEC_PARAM_CACHE_LEN)
-            exec_param_cache_len = 0;
+        if (exec_param_cache_len == exec_param_cache_capacity) {
+            int n = exec_param_cache_capacity ? exec_param_cache_capacity * 2 : EXEC_PARAM_CACHE_LEN;
+            EXEC_PARAM_CACHE_ENTRY *grown = new EXEC_PARAM_CACHE_ENTRY[n];
+            for (int i = 0; i < exec_param_cache_len; i++)
+                grown[i] = exec_param_cache[i];
+            delete[] exec_param_cache;
+            exec_param_cache = grown;
+            exec_param_cache_capacity = n;
+        }
     }
+    cache_slot = exec_param_cache_len;
     exec_param_cache[exec_param_cache_len].object = this;
     exec_param_cache[exec_param_cache_len].param = *p;
     exec_param_cache_len++;
@@ -309,20 +326,47 @@ const char *const scalar_names[] = {"me", "parent", "source", "target", "source_
 const char *const array_names[] = {"source_arr", "target_arr", "source_parent_arr", "target_parent_arr",
                                    "connector_arr"};
 
+// The global variables are looked up by name once: every run sets them,
+// and a drawing redraw runs a section per code object.  A slot stays good
+// while the table still holds the same symbol at the same place (a name
+// given to a procedure later replaces its symbol in place).
+struct VARIABLE_SLOT {
+    int index = -1;
+    SYMBOL *symbol = nullptr;
+};
+
+VARIABLE *connection_variable(const char *name, VARIABLE_SLOT &slot, bool create) {
+    if (slot.symbol && slot.index < symbol_table.get_len() && symbol_table.get(slot.index) == slot.symbol)
+        return get_variable(slot.symbol);
+    SYMBOL *s = find_symbol(name);
+    if (!s && create)
+        s = get_variable(name);
+    slot = VARIABLE_SLOT();
+    for (int i = symbol_table.get_len() - 1; s && i >= 0; i--)
+        if (symbol_table.get(i) == s) {
+            slot.index = i;
+            slot.symbol = s;
+            break;
+        }
+    return get_variable(s);
+}
+
+VARIABLE_SLOT scalar_slots[7], array_slots[5];
+
 }   // namespace
 
 void CODE_OBJECT::load_qel_variables(const EXEC_PARAM *p) {
+    init();
     const int32_t scalars[] = {p->me, p->parent, p->source, p->target, p->source_parent, p->target_parent,
                                p->connection_cnt};
     for (int i = 0; i < 7; i++)
-        set_variable(scalar_names[i], (long)scalars[i]);
+        *connection_variable(scalar_names[i], scalar_slots[i], true) = VALUE((long)scalars[i]);
     if (p->connection_cnt <= 0)
         return;
     const int32_t *arrays[] = {p->source_arr, p->target_arr, p->source_parent_arr, p->target_parent_arr,
                                p->connector_arr};
     for (int a = 0; a < 5; a++) {
-        SYMBOL *s = find_symbol(array_names[a]);
-        VARIABLE *v = get_variable(s);
+        VARIABLE *v = connection_variable(array_names[a], array_slots[a], false);
         if (v->get_value_type() != ARRAY_VALUE || v->get_array().get_element_cnt() < p->connection_cnt)
             QEL_FAIL("variable '%s' must be an array of at least %d elements\n", array_names[a],
                      (int)p->connection_cnt);
