@@ -262,9 +262,7 @@ void *load_code_record(READ_OBJECT_LIST *r, bool instance) {
         else
             o = new CODE_OBJECT(CODE_OBJECT::CODE_OBJECT_GUARD, r->get_ddev(), TEXTBOX_OBJECT::checked_font_id((int)font), text ? text : "", ctx,
                                 *table, x1, y1, x2, y2, tp, bp, glue);
-        // The object took the properties and the glue points.
-        property = background = nullptr;
-        glue = nullptr;
+        // The object made its own copies of the properties and glue points.
         if (glued)
             o->set_glued_to(*glued);
     }
