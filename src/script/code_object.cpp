@@ -446,5 +446,13 @@ void install_code_objects() {
     install_record_loader("code", nullptr, CODE_OBJECT::load_code);
     install_record_loader("inst_code", nullptr, CODE_OBJECT::load_inst_code);
     object_core_services.object_deleted = [](GRAPHIC_OBJECT_CORE *o) { QEL::forget_handle(o); };
+    // The "Custom" submenu of code objects lists their categories that are
+    // themselves in the category "menu option".
+    catagory_custom_menu_builder = [](int n, const char *const *names) {
+        CUSTOM_MENU *m = new CUSTOM_MENU();
+        for (int i = 0; i < n; i++)
+            m->add_option(names[i]);
+        return m;
+    };
     link_document_builtins();
 }

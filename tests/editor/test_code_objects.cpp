@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
 #include "editor/status_display.h"
+#include "objects/catagory.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_id.h"
 #include "objects/glue_point_list.h"
@@ -25,6 +27,10 @@
 #include "raster/xwin.h"
 #include "settings/db.h"
 #include "script/code_edit_object.h"
+#include "script/code_edit_section_dialog.h"
+#include "script/code_trigger_dialog.h"
+#include "toolkit/text_field.h"
+#include "toolkit/text_win.h"
 #include "script/code_object.h"
 #include "script/handles.h"
 #include "script/qel_ini.h"
@@ -37,6 +43,7 @@
 #include "raster/font.h"
 #include "raster/palette.h"
 #include "support/tempdir.h"
+#include "toolkit/custom_menu.h"
 #include "toolkit/zone.h"
 
 namespace {
@@ -621,6 +628,113 @@ TEST_F(CodeObjects, RunModeRunsTheTopmostCodeObjectAndRepeatsWhileHeld) {
     EXPECT_EQ(DWIN::code_run_selection, nullptr);
     w->code_run_repeat(&m, &m);   // released: nothing runs
     EXPECT_EQ(value("repeats"), 0);
+}
+
+// The last frame opened, as the dialog of its kind.
+template <class D> D *last_dialog() {
+    int n = CONTROL_FRAME::get_count();
+    return n > 0 ? dynamic_cast<D *>(CONTROL_FRAME::get_control_frame(n - 1)) : nullptr;
+}
+
+TEST_F(CodeObjects, AnEditAfterARunRunsTheNewTextNextTime) {
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    section(c, "run", "v = 1");
+    c->execute_section("run");
+    EXPECT_EQ(value("v"), 1);
+    EXPECT_NE(c->get_code_section_table().ref()->get_compiled_code("run"), nullptr) << "compiled once, kept";
+    c->launch_edit_section_dialog(100, 100);
+    auto *d = last_dialog<CODE_OBJECT_EDIT_SECTION_DIALOG>();
+    ASSERT_NE(d, nullptr);
+    d->opt_selected(0, 0);
+    d->get_text_win()->write("v = 2");
+    d->ok_func(nullptr, nullptr);
+    c->trigger_code_section((char *)"run");
+    EXPECT_EQ(value("v"), 2);
+    d->dismiss_func(nullptr, nullptr);
+}
+
+TEST_F(CodeObjects, TheTriggerDialogOfACodeObjectRunsItsSection) {
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    section(c, "data", "a=1");
+    section(c, "go", "went = 1");
+    QEL::execute_section("went = 0");
+    c->launch_trigger_dialog(100, 100);
+    auto *t = last_dialog<CODE_OBJECT_TRIGGER_DIALOG>();
+    ASSERT_NE(t, nullptr);
+    t->opt_selected(1, 0);
+    t->trigger_func(nullptr, nullptr);
+    EXPECT_EQ(value("went"), 1);
+    // The object goes while its dialog is open: the dialog runs nothing.
+    w->get_gph_obj()->delete_item(c->get_id());
+    QEL::execute_section("went = 0");
+    t->trigger_func(nullptr, nullptr);
+    EXPECT_EQ(value("went"), 0);
+    t->dismiss_func(nullptr, nullptr);
+}
+
+TEST_F(CodeObjects, TheWindowsDialogsWorkOnTheSharedTables) {
+    // "Edit Sections": OK stores into the windows' own table.
+    w->invoke_section_editor();
+    auto *e = last_dialog<CODE_OBJECT_EDIT_SECTION_DIALOG>();
+    ASSERT_NE(e, nullptr);
+    e->get_name_field()->write("%s", "greet");
+    e->get_text_win()->write("greeted = 1");
+    e->ok_func(nullptr, nullptr);
+    EXPECT_STREQ(DWIN::code_section_table.ref()->get_code("greet"), "greeted = 1");
+    e->dismiss_func(nullptr, nullptr);
+    // "Trigger" runs it.
+    QEL::execute_section("greeted = 0");
+    w->launch_trigger_dialog();
+    auto *t = last_dialog<CODE_OBJECT_TRIGGER_DIALOG>();
+    ASSERT_NE(t, nullptr);
+    t->opt_selected(DWIN::code_section_table.ref()->find("greet"), 0);
+    t->trigger_func(nullptr, nullptr);
+    EXPECT_EQ(value("greeted"), 1);
+    t->dismiss_func(nullptr, nullptr);
+    // "Edit Procs": OK defines the procedure again.
+    DWIN::add_proc("pp", "return 1");
+    DWIN::proc_modified(DWIN::proc_table.ref()->find("pp"));
+    w->invoke_proc_editor();
+    auto *p = last_dialog<CODE_OBJECT_EDIT_SECTION_DIALOG>();
+    ASSERT_NE(p, nullptr);
+    p->opt_selected(DWIN::proc_table.ref()->find("pp"), 0);
+    p->get_text_win()->write("return 5");
+    p->ok_func(nullptr, nullptr);
+    QEL::execute_section("pv = pp()");
+    EXPECT_EQ(value("pv"), 5);
+    // The dialog outlives a load that replaces the procedure table; its
+    // body goes when the dialog lets go of it last.
+    X_CODE_SECTION_TABLE *old_body = DWIN::proc_table.ref();
+    DWIN::proc_table = PROC_TABLE();
+    bool listed = false;
+    for (X_CODE_SECTION_TABLE *b = PROC_TABLE::root; b; b = b->get_next())
+        listed = listed || b == old_body;
+    EXPECT_TRUE(listed) << "still held by the dialog";
+    p->dismiss_func(nullptr, nullptr);
+    listed = false;
+    for (X_CODE_SECTION_TABLE *b = PROC_TABLE::root; b; b = b->get_next())
+        listed = listed || b == old_body;
+    EXPECT_FALSE(listed) << "off its own list";
+}
+
+TEST_F(CodeObjects, CategoriesThatAreMenuOptionsMakeTheCustomSubmenu) {
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    CAT_PROPERTY say;
+    say.get_catagory_list()->append("menu option", nullptr, 0);
+    CAT_PROPERTY plain;
+    CATAGORY_LIST *cats = c->get_property()->get_catagory_list();
+    cats->append("say_it", &say, 0);
+    cats->append("just_a_category", &plain, 0);
+    std::unique_ptr<CUSTOM_MENU> m(cats->build_custom_menu());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->get_len(), 1);
+    EXPECT_STREQ(m->get_option(0), "say_it");
+    delete c->build_custom_menu();
+    // Choosing the option runs the code object's section of that name.
+    section(c, "say_it", "said_it = 1");
+    QEL::execute_section("said_it = 0");
+    c->exec_custom_menu_opt((char *)"say_it");
+    EXPECT_EQ(value("said_it"), 1);
 }
 
 // ---------------------------------------------------------------- edit objects
