@@ -5,6 +5,8 @@
 //
 // Targets: BM_ScaleImage and BM_PutScaled within 1.2x of BM_BareNearest
 // for each size; BM_DrawHugeFrame within 1.5x of BM_DrawFittingFrame.
+// BM_ImageDragStep: one pointer step of a 400 x 300 image being moved
+// (the old band erased, the uncovered strips cleared, the picture put).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "shapes/image.h"
+#include "shapes/image_edit.h"
 
 namespace {
 
@@ -90,6 +93,26 @@ void BM_DrawFittingFrame(benchmark::State &state) { draw_frame(state, 1024); }
 void BM_DrawHugeFrame(benchmark::State &state) { draw_frame(state, 10240); }
 BENCHMARK(BM_DrawFittingFrame);
 BENCHMARK(BM_DrawHugeFrame);
+
+void BM_ImageDragStep(benchmark::State &state) {
+    screen();
+    DDEV d;
+    d.scale = 1;
+    IMAGE_OBJECT *im = IMAGE_OBJECT::create_new_object(&d, 100, 100, 499, 399, picture(40), nullptr, 3);
+    EDIT_OBJECT *e = im->make_edit_obj(200, 200);
+    int x = 200;
+    e->draw_alpha_object(x, 200);
+    for (auto _ : state) {
+        e->erase_alpha_object(x, 200);
+        int next = x == 200 ? 201 : 200;
+        e->predraw_alpha_object(next, 200);
+        e->draw_alpha_object(next, 200);
+        x = next;
+    }
+    delete e;
+    delete im;
+}
+BENCHMARK(BM_ImageDragStep);
 
 }  // namespace
 

@@ -170,12 +170,12 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
 }
 
 DWIN::~DWIN() {
-    // The typing box lets go of the zone before the zone's handlers are
-    // saved for the next window: they must not name a box that goes now.
+    // The objects die with the list after this body: none may call back
+    // into the window.  The typing box lets go of the zone before the
+    // zone's handlers are saved for the next window (they must not name a
+    // box that goes now), and the focus image's grid zone goes too.
     if (keyboard_textbox)
         keyboard_textbox->unset_keyboard_focus();
-    // The objects die with the list after this body: none may call back
-    // into the window, and the focus image's grid zone goes first.
     keyboard_textbox = nullptr;
     if (IMAGE_OBJECT *i = focus_image) {
         focus_image = nullptr;

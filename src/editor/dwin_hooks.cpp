@@ -5,9 +5,12 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/shell.h"
 #include "editor/status_display.h"
 #include "objects/cat_selector.h"
+#include "objects/edit_object.h"
+#include "objects/glue_object.h"
 #include "objects/import_filter.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
@@ -125,6 +128,30 @@ void dwin_catagory_list_change(GRAPHIC_OBJECT_CORE *o, OBJECT_CORE_SERVICES::COR
     w->set_window_dirty();
 }
 
+// The standard options of the objects' own menus; "edit object" puts the
+// window the object is drawn in into edit mode.
+void edit_in_window(void *o) {
+    if (DWIN *w = window_of(static_cast<GRAPHIC_OBJECT_CORE *>(o)))
+        w->install_dwin_edit_obj();
+}
+
+MENU_OPT *object_menu_option(GRAPHIC_OBJECT_CORE *o, int which) {
+    switch (which) {
+    case OBJECT_OPTION_EDIT:
+        return new EXEC_FUNC("edit object", edit_in_window, o);
+    case OBJECT_OPTION_SELECT:
+        return new EXEC_FUNC("select object", task_func(&GRAPHIC_OBJECT_CORE::select_object), o);
+    case OBJECT_OPTION_DELETE:
+        return new EXEC_FUNC("delete object", task_func(&GRAPHIC_OBJECT_CORE::delete_object), o);
+    case OBJECT_OPTION_COLOUR:
+        return new EXEC_FLOAT_FUNC("change colour", task_func(&GRAPHIC_OBJECT_CORE::change_object_colour), o);
+    case OBJECT_OPTION_LEVEL:
+        return new EXEC_FLOAT_FUNC("level", task_func(&GRAPHIC_OBJECT_CORE::change_level), o);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void install_dwin_hooks() {
@@ -155,6 +182,17 @@ void install_dwin_hooks() {
         w->set_window_dirty();
     };
 
+    object_core_services.make_object_menu_option = object_menu_option;
+    // A glue point moved in a drag offers itself to every object of the
+    // window that shows it, so that the ends glued to it come along.
+    edit_object_services.window_object_list = [](DDEV *f) -> GPH_OBJ * {
+        return f && f->dwin ? f->dwin->get_gph_obj() : nullptr;
+    };
+    glue_connection_hooks.for_each_object = [](GPH_OBJ *g, void (*fn)(GRAPHIC_OBJECT_CORE *, void *), void *c) {
+        for (int i = 0; g && i < g->get_len(); i++)
+            if (GRAPHIC_OBJECT_CORE *o = g->get(i))
+                fn(o, c);
+    };
     object_core_services.activate_menu = [](GRAPHIC_OBJECT_CORE *, MENU_OPT *m, MOUSE *now) {
         ROOT_MENU *desc = m && m->is_menu() ? static_cast<ROOT_MENU *>(m) : nullptr;
         if (!desc || !now)
@@ -292,5 +330,15 @@ void install_dwin_hooks() {
     textbox_window_hooks.keyboard_textbox = [](DWIN *w) { return w->get_keyboard_textbox(); };
     textbox_window_hooks.set_keyboard_textbox = [](DWIN *w, TEXTBOX_OBJECT *t) { w->set_keyboard_textbox(t); };
     textbox_window_hooks.drawing_changed = [](DWIN *w) { w->set_drawing_changed(1); };
+    // The font chosen in the font selector goes to the typing box.
+    font_selector_change_textbox_font = [](DWIN *w, int font) {
+        TEXTBOX_OBJECT *t = w->get_keyboard_textbox();
+        if (!t)
+            return;
+        w->push_clip_region();
+        t->send_change_font_signal(font);
+        pop_clip_region();
+        w->set_drawing_changed(1);
+    };
     shape_hooks.draw_all_dwin_objects_safe = [](DWIN *w) { w->draw_all_dwin_objects_safe(); };
 }

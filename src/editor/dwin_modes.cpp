@@ -46,17 +46,6 @@ void report_mode(const char *name) {
         dwin_mode_status->report(name);
 }
 
-// The kinds whose objects are not in this version yet: their modes are
-// routed here until their edit objects exist.
-struct PENDING_KIND {
-    const char *option;
-    const char *what;
-};
-const PENDING_KIND pending_kinds[] = {
-    {"Circle", "drawing circles"}, {"Textbox", "drawing text boxes"}, {"Curve", "drawing curves"},
-    {"Arc", "drawing arcs"},       {"Elipse", "drawing elipses"},     {"Image", "drawing images"},
-};
-
 void note_unbuilt(const char *what) {
     // Each missing command is noted once; a user may choose it often.
     static std::vector<std::string> noted;
@@ -129,13 +118,13 @@ EDIT_OBJECT *DWIN::new_polygon(MOUSE *c, MOUSE *) {
     return new POLYGON_EDIT_OBJECT_NEW_OBJ("Polygon Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                            default_colour(), 3);
 }
-EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
-    return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
-                                           default_colour());
-}
 EDIT_OBJECT *DWIN::new_image(MOUSE *c, MOUSE *) {
     return new IMAGE_EDIT_OBJECT_NEW_OBJ("Image Edit Object Valiation", get_ddev(), c->left_x, c->left_y,
                                          default_colour());
+}
+EDIT_OBJECT *DWIN::new_textbox(MOUSE *c, MOUSE *) {
+    return new TEXTBOX_EDIT_OBJECT_NEW_OBJ(TEXTBOX_EDIT_OBJECT_GUARD, get_ddev(), c->left_x, c->left_y,
+                                           default_colour());
 }
 EDIT_OBJECT *DWIN::new_glue_point(MOUSE *c, MOUSE *) {
     return new GLUEPOINT_EDIT_OBJECT_NEW_OBJ("GluePoint Edit Object Valiation", get_ddev(), c->left_x, c->left_y, 5);

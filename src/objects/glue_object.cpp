@@ -2,6 +2,7 @@
 #include "objects/glue_object.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,9 +24,12 @@ int show_invalid_connections_flg = 0;
 
 static int clamp_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
 
-static int64_t squared_distance(int ax, int ay, int bx, int by) {
+// Points near 2^32 apart on both axes square past 64 bits: held at the
+// largest, which is near nothing.
+static uint64_t squared_distance(int ax, int ay, int bx, int by) {
     int64_t dx = (int64_t)ax - bx, dy = (int64_t)ay - by;
-    return dx * dx + dy * dy;
+    uint64_t a = (uint64_t)(dx * dx), b = (uint64_t)(dy * dy);
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 // ---------------------------------------------------------------- construction

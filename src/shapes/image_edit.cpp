@@ -38,8 +38,7 @@ void order(int &a, int &b) {
 
 // ---------------------------------------------------------------- moving or reshaping
 IMAGE_EDIT_OBJECT::IMAGE_EDIT_OBJECT(const char *guard, IMAGE_OBJECT *img, int, int, EDIT_OBJECT *fe)
-    : EDIT_OBJECT(checked(guard, img)), frame_edit(fe), source(img->get_source()),
-      screen(img->get_screen_picture()), palette(img->get_palette()) {}
+    : EDIT_OBJECT(checked(guard, img)), frame_edit(fe), source(img->get_source()) {}
 
 IMAGE_EDIT_OBJECT::~IMAGE_EDIT_OBJECT() {
     frame_edit->set_parent_edit_object_list(nullptr);
@@ -103,9 +102,10 @@ void IMAGE_EDIT_OBJECT::reset_object(int x, int y) {
 GRAPHIC_OBJECT_CORE *IMAGE_EDIT_OBJECT::fix_object(int x, int y, DDEV *d) {
     if (fixed) return frame_edit->fix_object(x, y, d);
     RECTANGLE_OBJECT *nf = get_rectangle_object(frame_edit->fix_object(x, y, d));
+    // Scaled from the shared source: the old image's screen picture may
+    // have been rescaled or freed during the drag.  Past the budget there
+    // is none, and the image draws from the source.
     SCRN_BLK *pic = IMAGE_OBJECT::scaled_screen_picture(source.get_image(), nf->get_width(), nf->get_height());
-    if (!pic && screen && IMAGE_OBJECT::within_screen_budget(nf->get_width(), nf->get_height()))
-        pic = dup_block(screen);
     // The new image owns its palette: a copy, never the source's own.
     IMAGE_OBJECT *img = new IMAGE_OBJECT(IMAGE_OBJECT::IMAGE_OBJECT_GUARD, d, nf, pic,
                                          new SCREEN_PALETTE(source.get_palette()), source, get_id(), get_property(),

@@ -39,8 +39,6 @@ class IMAGE_EDIT_OBJECT : public EDIT_OBJECT {
     int32_t fixed = 0;
     EDIT_OBJECT *frame_edit;  // owned
     ORIGINAL_IMAGE_OBJECT source;
-    SCRN_BLK *screen;
-    SCREEN_PALETTE *palette;
     int32_t area_pending = 0;
     int32_t ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
 };

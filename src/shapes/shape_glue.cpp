@@ -3,10 +3,12 @@
 // kinds built here.
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "objects/gluepoint_object.h"
 #include "shapes/arc.h"
 #include "shapes/circle.h"
 #include "shapes/curve.h"
 #include "shapes/elipse.h"
+#include "shapes/group.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/rectangle.h"
@@ -73,4 +75,8 @@ void install_shape_glue() {
         default: return 0;
         }
     };
+    // A free glue point's menu adds it to the group under the pointer and
+    // gathers as the kinds' menus do.
+    gluepoint_group_hooks.common_add_to_group = GROUP_OBJECT::common_add_to_group;
+    gluepoint_group_hooks.common_gather_to_group = GROUP_OBJECT::common_gather_to_group;
 }

@@ -3,9 +3,7 @@
 // the "textbox" record.
 #include "shapes/textbox.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "objects/catagory.h"
 #include "objects/property.h"
@@ -15,6 +13,7 @@
 #include "settings/err_log.h"
 #include "shapes/group.h"
 #include "shapes/shape_common.h"
+#include "shapes/textbox_font.h"
 #include "shapes/vchar.h"
 #include "toolkit/zone.h"
 
@@ -155,9 +154,8 @@ void TEXTBOX_OBJECT::set_text(const char *s) {
     adopt_frame_bounds();
 }
 
-// The font's measures are 22.10 fixed point; the margins are pixels.
-int TEXTBOX_OBJECT::text_xoffset() const { return ((VCHAR::get_vchar_width(font_id, ' ') >> 10) + 1) / 2; }
-int TEXTBOX_OBJECT::text_yoffset() const { return ((VCHAR::get_vchar_height(font_id) >> 10) + 1) / 2; }
+int TEXTBOX_OBJECT::text_xoffset() const { return (textbox_font::width(font_id, ' ') + 1) / 2; }
+int TEXTBOX_OBJECT::text_yoffset() const { return (textbox_font::height(font_id) + 1) / 2; }
 
 void TEXTBOX_OBJECT::measure_text() {
     size_vector_font_to_window(get_ddev());
@@ -317,8 +315,8 @@ void TEXTBOX_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float x,
     double Y = (double)frame->get_group_relative_placement_y() * s + y + text_yoffset() * per_pixel;
     DDEV page;
     page.scale = 4096;
-    VCHAR::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)),
-                             clamp_pixel((int64_t)(Y * page.scale)), text, get_colour(), property_thickness());
+    VCHAR::pwrite_str(p, &page, font_id, clamp_pixel((int64_t)(X * page.scale)), clamp_pixel((int64_t)(Y * page.scale)),
+                      text, get_colour(), property_thickness());
 }
 
 // ---------------------------------------------------------------- cursor
@@ -363,7 +361,7 @@ void TEXTBOX_OBJECT::prepare_to_refresh_textbox() {
 void TEXTBOX_OBJECT::refresh_textbox() {
     size_vector_font_to_window(get_ddev());
     VCHAR::write_str_update(font_id, text_origin_x(), text_origin_y(), text, refresh_buff ? refresh_buff : "",
-                                   get_colour(), 0, 1);
+                            get_colour(), 0, 1);
     measure_text();
     // A text that grew past what the box covered must be inside what the
     // window redraws and clips to from now on.

@@ -12,6 +12,7 @@
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
 #include "shapes/shape_common.h"
+#include "shapes/textbox_font.h"
 #include "shapes/vchar.h"
 #include "toolkit/menu.h"
 
@@ -103,13 +104,15 @@ void TEXTBOX_OBJECT::apply_key(int code) {
         cursor_end();
         cursor_on();
         return;
-    case 8:
+    case 8: {
         cursor_off();
         prepare_to_refresh_textbox();
-        if (cursor_left()) delete_char();
+        int deleted = cursor_left() && delete_char();
         refresh_textbox();
         cursor_on();
+        if (!deleted) return;
         break;
+    }
     default:
         // A NUL would end the text at the cursor and lose what follows.
         if (code <= 0 || code >= 256) return;
@@ -121,6 +124,7 @@ void TEXTBOX_OBJECT::apply_key(int code) {
         cursor_on();
         break;
     }
+    // Only a change of the text is a change of the drawing.
     if (DWIN *w = window())
         if (textbox_window_hooks.drawing_changed) textbox_window_hooks.drawing_changed(w);
 }
@@ -217,8 +221,7 @@ GRAPHIC_OBJECT_CORE *TEXTBOX_EDIT_OBJECT::fix_object(int x, int y, DDEV *d) {
 TEXTBOX_EDIT_OBJECT_NEW_OBJ::TEXTBOX_EDIT_OBJECT_NEW_OBJ(const char *guard, DDEV *d, int x, int y, int colour)
     : EDIT_OBJECT(checked(guard, d), new_textbox_property()), font_id(2),
       frame_edit(new RECTANGLE_EDIT_OBJECT_NEW_OBJ(RECTANGLE_EDIT_OBJECT_GUARD, d, x, y, colour)),
-      x_margin(((VCHAR::get_vchar_width(2, ' ') >> 10) + 1) / 2),
-      y_margin(((VCHAR::get_vchar_height(2) >> 10) + 1) / 2) {
+      x_margin((textbox_font::width(2, ' ') + 1) / 2), y_margin((textbox_font::height(2) + 1) / 2) {
     text = copy_of("Textbox");
 }
 

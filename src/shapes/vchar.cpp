@@ -392,8 +392,8 @@ void VCHAR::put_char(int x, int y, int c, int colour, int thickness, int strokes
         bitmap_font->write_char_outline(x, y, c, colour);
 }
 
-// What a character may ink: its cell (which is built as wide as the widest
-// advance, one pixel more) and the stroke's thickness around it.
+// What a character may ink: its cell (the glyph group's frame, as wide as
+// the widest advance) and the stroke's thickness around it.
 void VCHAR::touch_char(void *batch, int x, int y, int c, int thickness, int strokes) {
     TEXT_UPDATE_BATCH *b = static_cast<TEXT_UPDATE_BATCH *>(batch);
     if (!strokes) {
@@ -401,9 +401,9 @@ void VCHAR::touch_char(void *batch, int x, int y, int c, int thickness, int stro
         if (g) b->touch(x, y, blk_xlen(g), blk_ylen(g));
         return;
     }
+    GROUP_OBJECT *g = char_to_vchar(c);
     int t = (thickness > 0 ? thickness : 1) + 1;
-    int64_t w = (int64_t)(widest_advance * (float)placement_frame.scale) + 2 + 2 * t;
-    int64_t h = (pixel_char_height >> 10) + 2 + 2 * t;
+    int64_t w = (int64_t)g->get_width() + 2 * t, h = (int64_t)g->get_height() + 2 * t;
     b->touch(clamp_int((int64_t)x - t), clamp_int((int64_t)y - t), clamp_int(w), clamp_int(h));
 }
 

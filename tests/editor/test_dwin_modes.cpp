@@ -16,6 +16,7 @@
 
 #include "editor/comment_dialog.h"
 #include "editor/dwin.h"
+#include "editor/font_selector.h"
 #include "editor/dwin_kinds.h"
 #include "editor/status_display.h"
 #include "editor/background_draw.h"
@@ -29,16 +30,19 @@
 #include "shapes/arc.h"
 #include "script/code_section.h"
 #include "shapes/group.h"
-#include "shapes/textbox.h"
+#include "shapes/image.h"
 #include "shapes/kinds.h"
-#include "shapes/vchar.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
-#include "objects/read_object_list.h"
 #include "raster/block.h"
 #include "raster/pixel.h"
 #include "raster/font.h"
+#include "shapes/curve.h"
+#include "shapes/line.h"
+#include "shapes/textbox.h"
+#include "shapes/vchar.h"
 #include "raster/palette.h"
+#include "objects/read_object_list.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "toolkit/custom_menu.h"
@@ -226,10 +230,10 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
         {&DWIN::install_new_rectangle, "rectangle", GRAPHIC_OBJECT_RECTANGLE},
         {&DWIN::install_new_polygon, "polygon", GRAPHIC_OBJECT_POLYGON},
         {&DWIN::install_new_glue_point, "glue point", GRAPHIC_OBJECT_GLUEPOINT},
-        {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
         {&DWIN::install_new_circle, "circle", GRAPHIC_OBJECT_CIRCLE},
         {&DWIN::install_new_elipse, "elipse", GRAPHIC_OBJECT_ELIPSE},
         {&DWIN::install_new_image, "image", GRAPHIC_OBJECT_IMAGE},
+        {&DWIN::install_new_textbox, "textbox", GRAPHIC_OBJECT_TEXTBOX},
     };
     for (const CREATION_CASE &c : cases) {
         SCOPED_TRACE(c.status);
@@ -264,17 +268,6 @@ TEST_F(DwinModesTest, CreationModesAddOneObjectPerConfirmedDragAndNothingOtherwi
     }
 }
 
-TEST_F(DwinModesTest, KindsNotInThisVersionKeepTheCurrentMode) {
-    DWIN *d = open();
-    d->install_new_line();
-    // Every kind has its mode now; a mode still missing is routed the same way.
-    d->install_unbuilt_mode("drawing text boxes");
-    EXPECT_EQ(mode_text(), "line");
-    int x = d->get_scrn_x1() + 50, y = d->get_scrn_y1() + 50;
-    drag(d, x, y, x + 30, y + 30, 1);
-    EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
-}
-
 // The window's keyboard: a box that types holds the zone's character
 // handler and the font field; keys reach it through the zone; a box
 // deleted or grouped away leaves neither behind.
@@ -299,6 +292,11 @@ TEST_F(DwinModesTest, ATypingBoxHoldsTheWindowsKeyboardUntilItGoes) {
     }
     EXPECT_STREQ(b->get_text(), "Textboxok");
     EXPECT_EQ(d->get_drawing_changed(), 1) << "typing is a change to save";
+
+    // The font selector's choice goes to the typing box.
+    ASSERT_NE(font_selector_change_textbox_font, nullptr);
+    font_selector_change_textbox_font(d, 0);
+    EXPECT_EQ(b->get_font_id(), 0);
 
     // Another window taking the frame focus gets no handler naming the box.
     DWIN *other = open();
@@ -443,6 +441,40 @@ TEST_F(DwinModesTest, EditDragMovesOnlyWhenConfirmed) {
     EXPECT_EQ(d->get_drawing_changed(), 1);
     EXPECT_EQ(DWIN::get_ed_obj_list()->get_len(), 0);
     EXPECT_EQ(DWIN::result_of_edit->get_len(), 0);
+}
+
+// A double click in edit mode selects the object under it; a curve then
+// shows its control lines, and a second double click hides them.  The
+// curve runs out from the press and back through (100, -100) at its
+// middle: a quarter along it is (75, -75).
+TEST_F(DwinModesTest, ADoubleClickTogglesTheSelectionOfACurve) {
+    DWIN *d = open();
+    d->install_new_curve();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 200;
+    drag(d, x, y, x + 100, y - 100, 1, true);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(0);
+    ASSERT_EQ(o->get_type(), GRAPHIC_OBJECT_CURVE);
+    d->install_dwin_edit_obj();
+    for (int round = 0; round < 2; round++) {
+        MOUSE m = at(x + 75, y - 75);
+        m.left = 1;
+        m.left_x = m.x;
+        m.left_y = m.y;
+        call(d, ZE_DRAW_MOUSE_PTR, m);
+        fire(d, ZE_LEFT_BUTTON_PRESSED, m);
+        m.left = 0;
+        fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+        m.left = 1;
+        m.left_cnt = 2;
+        fire(d, ZE_LEFT_BUTTON_2CLICK, m);
+        m.left = 0;
+        fire(d, ZE_LEFT_BUTTON_RELEASED, m);
+        call(d, ZE_ERASE_MOUSE_PTR, m);
+        o = d->get_gph_obj()->get(0);
+        EXPECT_EQ(o->is_connected(), round == 0) << round;
+        EXPECT_EQ(get_curve_object(o)->get_ctl_line1()->is_visible(), round == 0) << round;
+    }
 }
 
 TEST_F(DwinModesTest, ObjectsMovedFromOneWindowLeaveTheRightOnesBehind) {
@@ -1106,6 +1138,108 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
     // The good document still loads and brings its menu.
     ASSERT_EQ(d->load_document(dir.file("a.txt").c_str()), 0);
     EXPECT_STREQ(DWIN::custom_menu.get_option(0), "From the file");
+}
+
+// ---------------------------------------------------------------- group windows
+
+namespace {
+std::string group_record(GRAPHIC_OBJECT_CORE *g) {
+    TempDir dir;
+    std::string p = dir.file("g.vlm");
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        g->save_object(&w);
+        if (w.finish())
+            return "";
+    }
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace
+
+TEST_F(DwinModesTest, AGroupOpenedInAWindowOfItsOwnComesBackUnchangedWhenClosed) {
+    DWIN *d = open();
+    d->install_new_rectangle();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 60, y + 40, 1);
+    d->install_new_line();
+    drag(d, x + 80, y + 10, x + 150, y + 70, 1);
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    ASSERT_GE(GROUP_OBJECT::register_group(d->get_gph_obj(), d->get_ddev(), x - 5 + ox, y - 5 + oy, x + 160 + ox,
+                                           y + 80 + oy, 0),
+              0);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+    GROUP_OBJECT *g = get_group_object(d->get_gph_obj()->get(0));
+    std::string before = group_record(g);
+    ASSERT_FALSE(before.empty());
+    size_t windows = DWIN::all_windows.size();
+    g->open_dwin();
+    ASSERT_EQ(DWIN::all_windows.size(), windows + 1);
+    DWIN *w = DWIN::all_windows.back();
+    EXPECT_EQ(g->get_editing_window(), w);
+    EXPECT_EQ(w->get_gph_obj()->get_len(), 2) << "the window holds copies of the members";
+    EXPECT_EQ(g->get_members()->get_len(), 2);
+    g->open_dwin();  // open already: no second window
+    EXPECT_EQ(DWIN::all_windows.size(), windows + 1);
+    w->close_dwin();
+    EXPECT_EQ(DWIN::all_windows.size(), windows);
+    EXPECT_EQ(g->get_editing_window(), nullptr);
+    EXPECT_EQ(g->get_members()->get_len(), 2);
+    EXPECT_EQ(group_record(g), before);
+}
+
+// ---------------------------------------------------------------- images
+
+TEST_F(DwinModesTest, TheWindowKeepsOneFocusImageAndLetsItGoWhenItCloses) {
+    DWIN *d = open();
+    d->install_new_image();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 39, y + 29, 1);
+    drag(d, x + 100, y, x + 139, y + 29, 1);
+    ASSERT_EQ(d->get_gph_obj()->get_len(), 2);
+    IMAGE_OBJECT *a = get_image_object(d->get_gph_obj()->get(0));
+    IMAGE_OBJECT *b = get_image_object(d->get_gph_obj()->get(1));
+    EXPECT_EQ(a->get_source().get_image()->xlen, 40);
+    int layers = ZONE_ARR::get_zone_layer_cnt();
+    a->launch_use_pen();
+    EXPECT_EQ(d->get_focus_image(), a);
+    ASSERT_NE(a->get_grid_zone(), nullptr);
+    EXPECT_EQ(ZONE::get_zone(x + 10, y + 10), a->get_grid_zone()) << "presses on the picture go to the grid";
+    EXPECT_EQ(ZONE_ARR::get_zone_layer_cnt(), layers + 1);
+    b->send_connect_signal();
+    EXPECT_EQ(d->get_focus_image(), b);
+    EXPECT_EQ(a->get_grid_zone(), nullptr);
+    EXPECT_EQ(ZONE_ARR::get_zone_layer_cnt(), layers + 1) << "one grid layer at a time";
+    // Closing the window with a focus image: the layer goes with it and
+    // nothing calls back into the window.
+    ZONE_ARR *grid = b->get_grid_zone_arr();
+    delete d;
+    EXPECT_EQ(ZONE_ARR::find_zone_layer(grid), -1);
+    EXPECT_LT(ZONE_ARR::get_zone_layer_cnt(), layers);
+}
+
+TEST_F(DwinModesTest, AFocusImageTakenIntoAGroupLeavesTheFocusAndItsGridBehind) {
+    DWIN *d = open();
+    d->install_new_image();
+    int x = d->get_scrn_x1() + 100, y = d->get_scrn_y1() + 100;
+    drag(d, x, y, x + 39, y + 29, 1);
+    IMAGE_OBJECT *a = get_image_object(d->get_gph_obj()->get(0));
+    a->launch_use_pen();
+    ASSERT_EQ(d->get_focus_image(), a);
+    ZONE_ARR *grid = a->get_grid_zone_arr();
+    int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+    ASSERT_GE(GROUP_OBJECT::register_group(d->get_gph_obj(), d->get_ddev(), x - 5 + ox, y - 5 + oy, x + 50 + ox,
+                                           y + 40 + oy, 0),
+              0);
+    EXPECT_EQ(d->get_focus_image(), nullptr);
+    EXPECT_FALSE(a->has_focus());
+    EXPECT_EQ(ZONE_ARR::find_zone_layer(grid), -1);
+    EXPECT_NE(ZONE::get_zone(x + 10, y + 10), a->get_grid_zone()) << "no press reaches the member";
+    // The group goes with the member inside; nothing points at it.
+    d->get_gph_obj()->delete_item(0);
+    d->draw_all_dwin_objects();
 }
 
 } // namespace

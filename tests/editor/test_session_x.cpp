@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <sstream>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -152,6 +153,95 @@ class Session : public ::testing::TestWithParam<int> {
         Box pic = picture();
         in_.move(pic.x1 + 10, pic.y2 - 10);
         line = dump();
+    }
+
+    // Ctrl-T: the picture of the focused window alone.
+    Dump picture_dump() {
+        in_.key(XK_t, true);
+        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
+        EXPECT_TRUE(d.ok()) << "no picture dump " << dumps_ - 1;
+        last_ = std::chrono::steady_clock::now();
+        return d;
+    }
+    // The pointer out of every window, so that no dump shows it.
+    void park() { in_.move(900, 300); }
+    // The window menu opened at the picture's free corner and entry `row`
+    // chosen; for a submenu (sub >= 0) its row `sub` of `sub_n`.
+    void choose(int row, int sub = -1, int sub_n = 0) {
+        Box pic = picture();
+        Dump before;
+        Box m = open_window_menu(pic.x1 + 60, pic.y1 + 30, before);
+        ASSERT_FALSE(m.empty()) << "the window menu opens";
+        if (sub < 0) {
+            click_at(m.x1 + 20, row_y(m, row, 14));
+            dump();
+            return;
+        }
+        in_.move(m.x1 + 10, row_y(m, row, 14));
+        Dump on_row = dump();
+        in_.move(m.x2 - 8, row_y(m, row, 14));
+        Dump open = dump();
+        Box s = changed_box(on_row, open, m.x2 + 1, 80, std::min(open.width - 1, m.x2 + 250), pic.y2);
+        ASSERT_FALSE(s.empty()) << "submenu " << row << " opens";
+        click_at(s.x1 + 20, row_y(s, sub, sub_n));
+        park();
+        dump();
+    }
+    // A drag of `button` from a to b with `rights` right presses at b, the
+    // pointer parked after it.
+    void drag(int ax, int ay, int bx, int by, int rights, int button = 1) {
+        wait_turn();
+        in_.move(ax, ay);
+        in_.press(button);
+        in_.drag_to(bx, by, 6);
+        dump();
+        for (int i = 0; i < rights; i++) {
+            if (i > 0)
+                in_.pause_ms(420);
+            in_.press(3);
+            in_.pause_ms(30);
+            in_.release(3);
+            dump();
+        }
+        in_.release(button);
+        dump();
+        park();
+        last_ = std::chrono::steady_clock::now();
+    }
+    // A file selector's name typed over whatever its field holds, and
+    // Return.
+    void type_file_name(const std::string &name) {
+        std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+        click_at(50 + fsel["fname_txtfld_x"] + 40, 50 + fsel["fname_txtfld_y"] + fsel["fname_txtfld_ylen"] / 2);
+        for (int i = 0; i < 40; i++)
+            in_.key(XK_BackSpace);
+        for (char c : name)
+            in_.key(c == '.' ? XK_period : c == '_' ? XK_underscore : XK_a + (c - 'a'));
+        in_.key(XK_Return);
+        park();
+    }
+    // "File" and its row: Load 0, Save 1, Export 2, Print 3, Comment 4.
+    void file_command(int row, const std::string &name) {
+        choose(9, row, 5);
+        if (HasFatalFailure())
+            return;
+        type_file_name(name);
+        dump();
+    }
+    // Time and a turn of the main loop for the status line to catch up.
+    void settle() {
+        in_.pause_ms(200);
+        in_.move(901, 301);
+        in_.pause_ms(150);
+        park();
+    }
+    // The status line, as pixels.
+    std::vector<int> status_pixels(const Dump &d) {
+        std::vector<int> v;
+        for (int y = 0; y < 70; y++)
+            for (int x = 0; x < 480; x++)
+                v.push_back(d.at(x, y));
+        return v;
     }
 
     XvfbServer x_{GetParam()};
@@ -422,6 +512,254 @@ TEST_P(Session, CategoryMadeInTheEditorColoursTheNextLine) {
     size_t line_rec = text.find("\n[line ");
     ASSERT_NE(line_rec, std::string::npos) << text;
     EXPECT_NE(text.find("[catagory_list 'wires' ]", line_rec), std::string::npos) << text;
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// The records at the top level of an exported document, by keyword.
+std::vector<std::string> top_records(const std::string &text) {
+    std::vector<std::string> r;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 1 && line[0] == '[') {
+            size_t end = line.find_first_of(" \t", 1);
+            r.push_back(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+        }
+    return r;
+}
+
+int count_records(const std::vector<std::string> &r, const std::string &kind) {
+    int n = 0;
+    for (const std::string &k : r)
+        n += k == kind;
+    return n;
+}
+
+// Each kind of this version drawn through the window menu, where it was
+// dragged; the status line names every mode apart; a drag released
+// without the right button changes nothing, a second right press adds
+// nothing (counted in the export).
+TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    struct KIND {
+        const char *what;
+        int sub, sub_n;  // the row of "Draw" (entry 1) or "Image" (entry 2)
+        int entry;
+        int ax, ay, bx, by;
+        Box cell;  // where its pixels must lie (picture pixels)
+    };
+    const KIND kinds[] = {
+        {"line", 0, 9, 1, 220, 140, 300, 190, {208, 128, 312, 202}},
+        {"rectangle", 2, 9, 1, 340, 140, 420, 190, {328, 128, 432, 202}},
+        {"polygon", 6, 9, 1, 500, 170, 530, 170, {460, 130, 545, 210}},
+        {"glue point", 8, 9, 1, 250, 300, 250, 300, {238, 288, 262, 312}},
+    };
+    std::vector<std::vector<int>> statuses;
+    for (const KIND &k : kinds) {
+        SCOPED_TRACE(k.what);
+        choose(k.entry, k.sub, k.sub_n);
+        if (HasFatalFailure())
+            return;
+        settle();
+        statuses.push_back(status_pixels(dump()));
+        Dump before = picture_dump();
+        if (std::string(k.what) == "line") {
+            drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, 0);
+            Dump same = picture_dump();
+            EXPECT_EQ(count_differing(before, same, {0, 0, before.width - 1, before.height - 1}), 0)
+                << "released without the right button";
+        }
+        drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, std::string(k.what) == "rectangle" ? 2 : 1);
+        Dump after = picture_dump();
+        Box b = changed_box(before, after);
+        ASSERT_FALSE(b.empty()) << "it shows";
+        EXPECT_GE(b.x1, k.cell.x1);
+        EXPECT_GE(b.y1, k.cell.y1);
+        EXPECT_LE(b.x2, k.cell.x2);
+        EXPECT_LE(b.y2, k.cell.y2);
+    }
+    // "Image" "Grab": the line's screen area as an image.
+    choose(2, 1, 2);
+    if (HasFatalFailure())
+        return;
+    settle();
+    statuses.push_back(status_pixels(dump()));
+    drag(X + 210, Y + 130, X + 310, Y + 200, 1);
+    for (size_t i = 0; i < statuses.size(); i++)
+        for (size_t j = i + 1; j < statuses.size(); j++)
+            EXPECT_NE(statuses[i], statuses[j]) << "modes " << i << " and " << j << " show the same status";
+
+    // The drawing as records: one of each, the rectangle once.
+    file_command(2, "kinds");
+    std::vector<std::string> r = top_records(read_file(inst_.work + "/kinds"));
+    EXPECT_EQ(count_records(r, "line"), 1);
+    EXPECT_EQ(count_records(r, "rectangle"), 1);
+    EXPECT_EQ(count_records(r, "polygon"), 1);
+    EXPECT_EQ(count_records(r, "glue_point"), 1);
+    EXPECT_EQ(count_records(r, "image"), 1);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// The first coordinate of each top-level record of a kind, in order.
+std::vector<double> first_coordinates(const std::string &text, const std::string &kind) {
+    std::vector<double> v;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, kind.size() + 2, "[" + kind + " ") == 0)
+            v.push_back(atof(line.c_str() + kind.size() + 2));
+    return v;
+}
+
+// Grouping by rubber box and by a middle drag, ungrouping, taking a member
+// out, level up and down, three copies in one drag and a delete, each seen
+// in the exported records.
+TEST_P(Session, ModesOnWholeObjects) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 2, 9);  // "Draw" "Rectangle"
+    for (int x : {200, 320, 440})
+        drag(X + x, Y + 200, X + x + 60, Y + 250, 1);
+    if (HasFatalFailure())
+        return;
+    auto exported = [&](const char *name) {
+        file_command(2, name);
+        return read_file(inst_.work + "/" + name);
+    };
+
+    // Level up the first rectangle, then down again.
+    choose(0, 4, 9);
+    drag(X + 230, Y + 200, X + 232, Y + 200, 1);
+    std::vector<double> up = first_coordinates(exported("up"), "rectangle");
+    ASSERT_EQ(up.size(), 3u);
+    EXPECT_LT(up[1], up[0]);
+    EXPECT_LT(up[0], up[2]);
+    choose(0, 5, 9);
+    drag(X + 230, Y + 200, X + 232, Y + 200, 1);
+    std::vector<double> down = first_coordinates(exported("down"), "rectangle");
+    ASSERT_EQ(down.size(), 3u);
+    EXPECT_LT(down[0], down[1]);
+    EXPECT_LT(down[1], down[2]);
+
+    // "Group" by rubber box round the first two; in edit mode a middle
+    // drag round the third groups it and edit mode comes back.
+    choose(0, 6, 9);
+    drag(X + 190, Y + 190, X + 390, Y + 262, 1);
+    choose(0, 0, 9);
+    settle();
+    std::vector<int> edit_status = status_pixels(dump());
+    drag(X + 430, Y + 190, X + 510, Y + 262, 1, 2);
+    // The position field shows where the menus were opened, as before.
+    in_.move(X + 60, Y + 30);
+    settle();
+    EXPECT_EQ(status_pixels(dump()), edit_status) << "back to edit";
+    std::vector<std::string> r = top_records(exported("grouped"));
+    EXPECT_EQ(count_records(r, "group"), 2);
+    EXPECT_EQ(count_records(r, "rectangle"), 0);
+
+    // "Ungroup" the third; "Remove From Group" takes the first out.
+    choose(0, 7, 9);
+    drag(X + 470, Y + 200, X + 471, Y + 200, 1);
+    choose(0, 8, 9);
+    drag(X + 230, Y + 200, X + 231, Y + 200, 1);
+    r = top_records(exported("apart"));
+    EXPECT_EQ(count_records(r, "group"), 1);
+    EXPECT_EQ(count_records(r, "rectangle"), 2);
+
+    // "Copy": three copies of the third in one drag, each where its right
+    // press was; "Delete" takes the last away.
+    choose(0, 2, 9);
+    Dump before = picture_dump();
+    wait_turn();
+    in_.move(X + 470, Y + 200);
+    in_.press(1);
+    for (int y : {290, 360, 430}) {
+        in_.drag_to(X + 470, Y + y, 4);
+        dump();
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        dump();
+        in_.pause_ms(400);
+    }
+    in_.release(1);
+    park();
+    Dump copies = picture_dump();
+    Box b = changed_box(before, copies, 0, 260, copies.width - 1, copies.height - 1);
+    ASSERT_FALSE(b.empty()) << "the copies show";
+    EXPECT_NEAR(b.x1, 440, 3);
+    EXPECT_NEAR(b.y1, 290, 3);
+    EXPECT_NEAR(b.y2, 480, 3);
+    choose(0, 3, 9);
+    drag(X + 470, Y + 430, X + 471, Y + 430, 1);
+    Dump deleted = picture_dump();
+    b = changed_box(copies, deleted);
+    ASSERT_FALSE(b.empty()) << "the deleted copy goes";
+    EXPECT_GE(b.y1, 420);
+    r = top_records(exported("copied"));
+    EXPECT_EQ(count_records(r, "rectangle"), 4);
+    EXPECT_EQ(count_records(r, "group"), 1);
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+}
+
+// Edit mode reshapes a line's end and moves the whole line, each only when
+// confirmed; a glue point added to a rectangle and deleted again; the
+// locator on and off.
+TEST_P(Session, EditGlueAndLocator) {
+    Box pic = open_draw_window();
+    int X = pic.x1, Y = pic.y1;
+    choose(1, 0, 9);  // "Draw" "Line"
+    drag(X + 220, Y + 360, X + 320, Y + 360, 1);
+    choose(1, 2, 9);  // "Draw" "Rectangle"
+    drag(X + 400, Y + 200, X + 480, Y + 260, 1);
+    if (HasFatalFailure())
+        return;
+    choose(0, 0, 9);  // "Edit"
+    Dump drawn = picture_dump();
+    drag(X + 320, Y + 360, X + 340, Y + 420, 0);
+    EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0)
+        << "released without the right button";
+    drag(X + 320, Y + 360, X + 340, Y + 420, 1);
+    Dump reshaped = picture_dump();
+    Box b = changed_box(drawn, reshaped);
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.x2, 340, 3);
+    EXPECT_NEAR(b.y2, 420, 3);
+    EXPECT_GE(b.x1, 219);  // the other end stays
+    // Pressed at its middle the whole line moves.
+    drag(X + 280, Y + 390, X + 280, Y + 440, 0);
+    EXPECT_EQ(count_differing(reshaped, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    drag(X + 280, Y + 390, X + 280, Y + 440, 1);
+    Dump moved = picture_dump();
+    Box line = changed_box(drawn, moved, 0, 400, moved.width - 1, moved.height - 1);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.y2, 470, 3);
+    EXPECT_NEAR(line.x1, 220, 3);
+
+    // "Add Glue Point" on the rectangle's left side, then "Delete" on it.
+    choose(0, 1, 9);
+    drag(X + 400, Y + 230, X + 400, Y + 230, 1);
+    std::string text = (file_command(2, "glued"), read_file(inst_.work + "/glued"));
+    EXPECT_NE(text.find("[glue "), std::string::npos) << text;
+    choose(0, 3, 9);
+    drag(X + 400, Y + 230, X + 400, Y + 230, 1);
+    text = (file_command(2, "unglued"), read_file(inst_.work + "/unglued"));
+    EXPECT_EQ(text.find("[glue "), std::string::npos) << text;
+    EXPECT_EQ(count_records(top_records(text), "rectangle"), 1) << "the rectangle stays";
+
+    // "Show locator" twice: it shows, then the screen is as before.
+    Dump plain = dump();
+    choose(7);
+    Dump with = dump();
+    EXPECT_NE(count_differing(plain, with, {0, 0, plain.width - 1, plain.height - 1}), 0) << "the locator shows";
+    // The new locator frame took the focus: a click on the picture gives
+    // it back to the window.
+    click_at(X + 60, Y + 30);
+    choose(7);
+    Dump without = dump();
+    Box wbox{dw_.at("x1"), dw_.at("y1"), dw_.at("x1") + dw_.at("xlen") - 1, dw_.at("y1") + dw_.at("ylen") - 1};
+    EXPECT_EQ(count_differing(plain, without, wbox), 0) << "the locator went";
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 

@@ -1,15 +1,32 @@
 // Typing into a text box of the real program under a private X server at
 // depth 8 and 24: a box drawn through "Draw" "Textbox", typing started
-// from its menu's "select object", Return and the editing keys, Escape,
-// and the typed text exported, loaded back and exported again.
+// from its menu's "select object", Return and the editing keys, the box
+// moved while it types, Escape; the screen against the window and against
+// the exported box drawn on a memory screen; the typed text exported,
+// loaded back and exported again.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "editor/startup_support.h"
+#include "objects/glue_point_list.h"
+#include "objects/object_list.h"
+#include "objects/property.h"
+#include "objects/read_object_list.h"
+#include "raster/clip.h"
+#include "raster/font.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+#include "settings/db.h"
+#include "shapes/kinds.h"
+#include "shapes/textbox.h"
+#include "shapes/vchar.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -53,6 +70,49 @@ std::vector<std::string> textbox_texts(const std::string &doc) {
         r.push_back(doc.substr(nl + 1, n));
     }
     return r;
+}
+
+// The boxes of an exported document drawn on a memory screen the size of
+// the program's, through a frame of the given zoom and origin, with the
+// shipped configuration's fonts: the screen's pixels.
+std::vector<unsigned char> drawn_in_memory(const std::string &doc, int w, int h, int scale, int xo, int yo) {
+    static bool ready = false;
+    if (!ready) {
+        install_property_loaders();
+        install_glue_loaders();
+        install_shape_loaders();
+        DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        free(launch_dir);
+        launch_dir = strdup(VELM_SOURCE_DIR "/data");
+        install_raster_record_loaders();
+        delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+        init_vector_font();
+        ready = true;
+    }
+    init_memory_screen(w, h);
+    memset(screen_base, 0, size_t(w) * h);
+    while (clip_stk_indx > 0)
+        pop_clip_region();
+    reset_clip_region();
+    static DDEV d;
+    d.scale = scale;
+    d.x_origin = xo;
+    d.y_origin = yo;
+    VCHAR::scale_vchar(scale);
+    OBJECT_LIST *l =
+        READ_OBJECT_LIST::read_object_list(reinterpret_cast<const unsigned char *>(doc.data()), doc.size(), "doc", nullptr);
+    std::vector<unsigned char> px;
+    if (!l)
+        return px;
+    for (int i = 0; i < l->get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = l->get(i)) {
+            o->set_ddev(&d);
+            o->scale_object();
+            o->dwin_draw();
+        }
+    delete l;
+    px.assign(screen_base, screen_base + size_t(w) * h);
+    return px;
 }
 
 class Typing : public ::testing::TestWithParam<int> {
@@ -140,7 +200,7 @@ class Typing : public ::testing::TestWithParam<int> {
         ASSERT_FALSE(s.empty()) << "the submenu opens";
         click_at(s.x1 + 20, row_y(s, sub_row, sub_rows));
     }
-    // "File" and its row (0 "Load", 2 "Export"), then a file name typed
+    // "File" and its row (0 "Load", 1 "Save", 2 "Export"), then a file name typed
     // into the selector's name field.
     void file_command(int row, const char *name) {
         Dump before;
@@ -270,9 +330,36 @@ TEST_P(Typing, TypedTextSurvivesExportAndReload) {
     std::string doc = read_file(inst_.work + "/typed");
     ASSERT_EQ(textbox_texts(doc), std::vector<std::string>{"zeqxtboxhi\no"}) << doc;
 
-    // Loaded back beside the box that is there, and exported again: both
-    // hold the text.
-    file_command(0, "typed");
+    // The box on the screen is the box of the file drawn on a memory
+    // screen at the window's zoom: the zoom from the frame's width in
+    // pixels and in the document, the origin from where the frame stands.
+    float sx1, sy1, sx2, sy2;
+    ASSERT_EQ(std::sscanf(doc.c_str() + doc.find("[textbox ") + 9, "%f %f %f %f", &sx1, &sy1, &sx2, &sy2), 4);
+    int scale = (int)std::lround((bx - ax) / (sx2 - sx1));
+    int fx = ax + 40, fy = ay + 30;  // the frame's corner after the move
+    int xo = (int)(sx1 * scale + 0.5f) - fx, yo = (int)(sy1 * scale + 0.5f) - fy;
+    std::vector<unsigned char> mem = drawn_in_memory(doc, ended.width, ended.height, scale, xo, yo);
+    ASSERT_EQ(mem.size(), ended.px.size());
+    Box around{fx - 4, fy - 4, std::min(pic.x2, bx + 44 + 200), std::min(pic.y2, by + 34 + 100)};
+    int ink = 0, off = 0;
+    for (int y = around.y1; y <= around.y2; y++)
+        for (int x = around.x1; x <= around.x2; x++) {
+            unsigned char m = mem[size_t(y) * ended.width + x];
+            ink += m != 0;
+            off += m != ended.at(x, y);
+        }
+    EXPECT_GT(ink, 2 * (bx - ax)) << "the frame and the text are drawn in memory";
+    EXPECT_EQ(off, 0) << "pixels of the box that differ between the screen and the memory drawing";
+
+    // Saved in the compressed form, loaded back beside the box that is
+    // there, and exported again: both hold the text.
+    file_command(1, "saved");
+    if (HasFatalFailure())
+        return;
+    std::string saved = read_file(inst_.work + "/saved");
+    ASSERT_FALSE(saved.empty()) << "the drawing was saved";
+    EXPECT_EQ(saved.find("zeqxtboxhi"), std::string::npos) << "the saved form is compressed";
+    file_command(0, "saved");
     if (HasFatalFailure())
         return;
     file_command(2, "again");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,13 @@ TEST_F(Glue, HitTests) {
     EXPECT_EQ((unsigned)host.find_nearest_glue_point_distance(80, 80, 10), 0xffffffffu);
     EXPECT_EQ(host.find_glue_point(52, 51, 0), 0);
     EXPECT_EQ(host.find_glue_point(52, 51, 1), 1);
+    // Opposite corners of the pixel range: their squared distance passes
+    // 64 bits and must still count as far.
+    std::unique_ptr<GLUE_OBJECT> far(glue(0, INT_MIN, INT_MIN));
+    EXPECT_FALSE(far->has_point(INT_MAX, INT_MAX));
+    EXPECT_EQ(far->distance_to_object(INT_MAX, INT_MAX, 10), -1);
+    std::unique_ptr<GLUE_OBJECT> other(glue(0, INT_MAX, INT_MAX));
+    EXPECT_FALSE(far->test_glue(other.get()));
 }
 
 TEST_F(Glue, DistributeAndPlace) {

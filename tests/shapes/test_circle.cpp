@@ -187,6 +187,15 @@ TEST_F(ShapeTest, HugeCirclesDrawTheirVisiblePartInBoundedTime) {
     EXPECT_EQ(pix(128, 96), 9);
     EXPECT_EQ(pix(128, 94), 0);
     delete c;
+    // Two million rings thick (a thickness read from a file): only the
+    // rings through the screen are drawn, and of each only its visible part.
+    c = circle(&ddev, 128, (1 << 29) + 96, 1 << 29, 9, 2000000);
+    memset(screen_base, 0, size_t(W) * H);
+    c->draw_object(9);
+    EXPECT_EQ(pix(128, 96), 9);
+    EXPECT_EQ(pix(128, 150), 9) << "inner rings";
+    EXPECT_EQ(pix(128, 94), 0);
+    delete c;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
 }
 

@@ -9,6 +9,8 @@
 #include "shape_support.h"
 #include "shapes/group.h"
 #include "shapes/group_edit.h"
+#include "shapes/image.h"
+#include "raster/block.h"
 #include "toolkit/menu.h"
 
 namespace {
@@ -316,6 +318,39 @@ TEST_F(GroupTest, GroupAndUngroupOverEveryKindKeepOrderAndPixels) {
     EXPECT_NEAR(l->get_sy2(), 70, 0.5);
     memset(screen_base, 0, size_t(W) * H);
     for (GRAPHIC_OBJECT_CORE *o : w.objects) o->dwin_draw();
+    EXPECT_EQ(snapshot(), loose) << "20 cycles later, the same pixels";
+}
+
+TEST_F(GroupTest, AnImageGroupedAndUngroupedTwentyTimesKeepsItsPixels) {
+    GroupWindow w;
+    w.install_group_hooks(&ddev);
+    SCRN_BLK *pic = mak_scrn_blk(12, 8);
+    for (int i = 0; i < 96; i++) reinterpret_cast<unsigned char *>(pic + 1)[i] = (unsigned char)(1 + i % 50);
+    w.add(IMAGE_OBJECT::create_new_object(&ddev, 30, 30, 89, 69, pic, nullptr, 3));
+    IMAGE_OBJECT *im = get_image_object(w.objects[0]);
+    SCRN_BLK *source = im->get_source().get_image();
+    memset(screen_base, 0, size_t(W) * H);
+    w.objects[0]->dwin_draw();
+    std::vector<unsigned char> loose = snapshot();
+    for (int cycle = 0; cycle < 20; cycle++) {
+        ASSERT_EQ(GROUP_OBJECT::register_group(w.as_gph(), &ddev, 25, 25, 100 + cycle, 90, 0), 0);
+        GROUP_OBJECT *g = get_group_object(w.objects[0]);
+        ASSERT_EQ(g->get_item_cnt(), 1);
+        g->hide_bounding_rectangle();
+        memset(screen_base, 0, size_t(W) * H);
+        g->dwin_draw();
+        if (cycle == 0) {
+            EXPECT_EQ(snapshot(), loose) << "grouped, the same pixels";
+        }
+        g->ungroup_object(0);
+        ASSERT_EQ(w.objects.size(), 1u);
+    }
+    im = get_image_object(w.objects[0]);
+    EXPECT_EQ(im->get_source().get_image(), source) << "the same source throughout";
+    EXPECT_NEAR(im->get_x1(), 30, 1);
+    EXPECT_NEAR(im->get_y2(), 69, 1);
+    memset(screen_base, 0, size_t(W) * H);
+    w.objects[0]->dwin_draw();
     EXPECT_EQ(snapshot(), loose) << "20 cycles later, the same pixels";
 }
 

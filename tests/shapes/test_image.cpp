@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "objects/glue_point_list.h"
 #include "raster/block.h"
 #include "raster/palette.h"
 #include "shape_support.h"
@@ -224,6 +225,38 @@ TEST_F(ImageTest, TheLargestSourceAtZoomTenStaysWithinItsMemoryBound) {
         EXPECT_LT(after - before, (64L + 64L) * 1024) << "the source and a bounded rest";
     }
     delete im;
+}
+
+// The seeds of the reader's fuzzing: an image with a glue point and a
+// group holding one, in both forms, and an imported image.
+TEST_F(ImageTest, TheCorpusRecordsReadBack) {
+    SHAPE_GLUE saved = shape_glue;
+    shape_glue.optional_param = GLUE_POINT_LIST::optional_param;
+    shape_glue.delete_list = [](GLUE_POINT_LIST *l) { delete l; };
+    struct Restore {
+        SHAPE_GLUE s;
+        ~Restore() { shape_glue = s; }
+    } restore{saved};
+    const unsigned char first_row[] = {0, 4, 1, 5, 2, 0xCE};
+    for (const char *name : {"export_image.vlm", "native_image.vlm", "export_import_image.vlm"}) {
+        std::string here = __FILE__;
+        std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + name);
+        ASSERT_FALSE(doc.empty()) << name;
+        OBJECT_LIST *l = read_objects(doc);
+        ASSERT_NE(l, nullptr) << name;
+        IMAGE_OBJECT *im = get_image_object(l->get(0));
+        SCRN_BLK *src = im->get_source().get_image();
+        EXPECT_EQ(src->xlen, 6) << name;
+        EXPECT_EQ(src->ylen, 4) << name;
+        if (std::string(name) != "export_import_image.vlm") {
+            EXPECT_EQ(memcmp(src + 1, first_row, 6), 0) << name;
+            EXPECT_EQ(im->get_source().get_palette()->get_red(1), 200) << name;
+            EXPECT_EQ(im->get_glue_point_cnt(), 1) << name;
+            ASSERT_EQ(l->get_len(), 2) << name;
+            EXPECT_EQ(l->get(1)->get_type(), GRAPHIC_OBJECT_GROUP) << name;
+        }
+        delete l;
+    }
 }
 
 TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {

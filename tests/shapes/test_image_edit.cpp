@@ -373,7 +373,9 @@ TEST_F(ImageEdit, AMovedImageLeavesNoTrailAndFixesIntoAnImageOnTheSameSource) {
     put_block(35, 28, im->get_source().get_image());
     std::vector<unsigned char> want = snapshot();
     for (int y = 29; y < 57; y++)
-        for (int x = 36; x < 74; x++) ASSERT_EQ(shown[y * W + x], want[y * W + x]) << x << "," << y;
+        for (int x = 36; x < 74; x++) {
+            ASSERT_EQ(shown[y * W + x], want[y * W + x]) << x << "," << y;
+        }
     int links = im->get_source().get_link_count();
     GRAPHIC_OBJECT_CORE *n = e->fix_object(45, 38, &ddev);
     ASSERT_NE(n, nullptr);
@@ -410,7 +412,9 @@ TEST_F(ImageEdit, AStretchedImageShowsThePictureScaledToTheBandAndKeepsAScreenPi
     put_block(20, 20, im->get_source().get_image(), 80, 50);
     std::vector<unsigned char> want = snapshot();
     for (int y = 21; y < 69; y++)
-        for (int x = 21; x < 99; x++) ASSERT_EQ(shown[y * W + x], want[y * W + x]) << x << "," << y;
+        for (int x = 21; x < 99; x++) {
+            ASSERT_EQ(shown[y * W + x], want[y * W + x]) << x << "," << y;
+        }
     IMAGE_OBJECT *m = get_image_object(list.fix_object(99, 69, &ddev));
     ASSERT_NE(m->get_screen_picture(), nullptr);
     EXPECT_EQ(m->get_screen_picture()->xlen, m->get_frame()->get_width());

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <array>
+
 #include "objects/edit_object.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "shapes/group.h"
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
 #include "shapes_vchar_support.h"
@@ -253,6 +258,11 @@ TEST_F(TextboxTest, TheKeyboardIsTakenHandedOnAndGivenBack) {
 
     a->write_char_to_textbox('!');
     EXPECT_EQ(win.changes, 1) << "a keystroke marks the drawing changed";
+    a->cursor_set(0);
+    for (int key : {331, 333, 392, 393, 327, 335}) a->write_char_to_textbox(key);
+    a->cursor_set(0);
+    a->write_char_to_textbox(8);
+    EXPECT_EQ(win.changes, 1) << "moving the cursor, or Backspace at the start, changes nothing";
 
     b->send_connect_signal();  // the other box ends the first one's typing
     EXPECT_EQ(win.keyboard, b);
@@ -440,5 +450,200 @@ TEST_F(TextboxTest, AGlueIdOffTheFrameIsReportedAndNotJoined) {
     }
     shape_glue = saved;
     delete b;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the font's measures
+// "normal" (font 0) at size 100: 'M' 25 pixels, a blank 20, 32 high, lines
+// 44 apart; so the margins are 10 and 16.
+namespace {
+class TextboxMetrics : public TextboxTest {
+  protected:
+    void SetUp() override {
+        TextboxTest::SetUp();
+        VCHAR::scale_vchar(100);
+    }
+    TEXTBOX_OBJECT *box0(const char *text, int x1, int y1, int x2, int y2) {
+        TEXTBOX_PROPERTY p;
+        p.set_colour(11);
+        p.set_line_thickness(1);
+        return new TEXTBOX_OBJECT("Textbox Object Valiation", &ddev, 0, text, x1, y1, x2, y2, -1, &p, 1, 0);
+    }
+    // The box of the pixels that are not 0.
+    static std::vector<int> ink() {
+        int x1 = W, y1 = H, x2 = -1, y2 = -1;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (pix(x, y)) {
+                    x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+                }
+        return {x1, y1, x2, y2};
+    }
+};
+
+TEST_F(TextboxMetrics, TheVisibleRectangleReachesOverTextThatOutgrowsTheFrame) {
+    struct Case {
+        const char *text;
+        int x2, y2;           // the frame's far corner
+        int tw, th;           // text extent with the margins
+        int vx2, vy2;         // the visible rectangle's far corner
+    } cases[] = {
+        {"", 120, 60, 10, 16, 120, 60},          // an empty text: just the margins
+        {"M", 120, 100, 35, 60, 120, 100},       // inside the frame
+        {"MMMMMM", 120, 100, 160, 60, 170, 100},  // wider
+        {"M\nM", 120, 60, 35, 105, 120, 115},    // taller: two lines
+        {"MM\n", 120, 60, 60, 105, 120, 115},    // a trailing line break is a line
+    };
+    for (const Case &c : cases) {
+        TEXTBOX_OBJECT *b = box0(c.text, 10, 10, c.x2, c.y2);
+        EXPECT_EQ(b->get_text_width(), c.tw) << '"' << c.text << '"';
+        EXPECT_EQ(b->get_text_height(), c.th) << '"' << c.text << '"';
+        EXPECT_EQ(b->get_vx1(), 10);
+        EXPECT_EQ(b->get_vy1(), 10);
+        EXPECT_EQ(b->get_vx2(), c.vx2) << '"' << c.text << '"';
+        EXPECT_EQ(b->get_vy2(), c.vy2) << '"' << c.text << '"';
+        b->reregister_object();  // as the window does with a new object
+        EXPECT_EQ(b->get_bx2(), c.x2) << "the bounding rectangle is the frame's";
+        EXPECT_EQ(b->get_vx2(), c.vx2) << '"' << c.text << '"';
+        delete b;
+    }
+}
+
+TEST_F(TextboxMetrics, TypingFontChangesAndZoomsWidenWhatTheWindowRedraws) {
+    TEXTBOX_OBJECT *b = box0("", 10, 10, 60, 100);
+    ASSERT_EQ(b->get_vx2(), 60);
+    for (int i = 0; i < 4; i++) b->write_char_to_textbox('M');
+    EXPECT_EQ(b->get_text_width(), 110);
+    EXPECT_EQ(b->get_vx2(), 120) << "the typed text is inside the visible rectangle";
+    b->write_char_to_textbox(10);
+    EXPECT_EQ(b->get_text_height(), 89 + 16) << "Return adds a line";
+    EXPECT_EQ(b->get_vy2(), 10 + 105);
+    b->write_char_to_textbox(8);
+    EXPECT_EQ(b->get_text_height(), 44 + 16);
+    // "small" is a tenth of "normal": the change of font measures again.
+    b->send_change_font_signal(1);
+    EXPECT_LT(b->get_text_width(), 20);
+    EXPECT_EQ(b->get_vx2(), 60);
+    b->send_change_font_signal(0);
+    EXPECT_EQ(b->get_vx2(), 120);
+    // A zoom to twice the size: measured at the new size.
+    VCHAR::scale_vchar(200);
+    b->scale_object();
+    EXPECT_EQ(b->get_text_width(), 200 + 20);
+    delete b;
+}
+
+TEST_F(TextboxMetrics, TheCursorBoxStandsBeforeTheCharacterAtTheCursor) {
+    struct Case {
+        long size;
+        const char *text;
+        int cursor;
+        int cx, cw, ch;  // the cell: its x in the text, width and height
+    } cases[] = {
+        {100, "Mi", 0, 0, 25, 32},   // 25 wide: margin 3 (25 / 8)
+        {100, "Mi", 1, 25, 5, 32},   // 'i' is 5 wide: margin 3
+        {100, "Mi", 2, 30, 20, 32},  // at the end: a blank's cell
+        {200, "Mi", 0, 0, 50, 64},   // 50 wide: margin 6, 64 high: 8
+        {100, "M\n", 2, 0, 20, 32},  // after a line break: the next line
+    };
+    for (const Case &c : cases) {
+        VCHAR::scale_vchar(c.size);
+        memory_screen(W, H, 0);
+        TEXTBOX_OBJECT *b = box0(c.text, 4, 4, 200, 150);
+        b->cursor_set(c.cursor);
+        b->draw_cursor(0x800F);
+        int x = 4 + (((VCHAR::get_vchar_width(0, ' ') >> 10) + 1) / 2);
+        int y = 4 + (((VCHAR::get_vchar_height(0) >> 10) + 1) / 2) + (c.text[1] == '\n' ? 44 : 0);
+        int mx = std::max(3, c.cw / 8), my = std::max(3, c.ch / 8);
+        EXPECT_EQ(ink(), (std::vector<int>{x + c.cx - mx, y - my, x + c.cx + c.cw - 1, y + c.ch - 1}))
+            << c.size << " \"" << c.text << "\" at " << c.cursor;
+        b->draw_cursor(0x800F);
+        EXPECT_EQ(ink()[2], -1) << "a second exclusive-or removes it";
+        delete b;
+    }
+}
+
+// What typing leaves on the screen is what drawing the new text afresh
+// shows: at stroke size and with bitmap glyphs.
+TEST_F(TextboxMetrics, TypedTextOnTheScreenEqualsTheTextDrawnAfresh) {
+    struct Case {
+        long size;
+        const char *start;
+        int cursor;
+        std::vector<int> keys;
+        const char *result;
+    } cases[] = {
+        {100, "AC", 1, {'B'}, "ABC"},
+        {100, "ABX", 3, {8, 'C'}, "ABC"},
+        {100, "AB", 2, {10, 'C', 'D'}, "AB\nCD"},
+        {100, "XAB", 0, {339, 393, 'C'}, "ABC"},
+        {30, "wide text", 4, {8, 'x', 'y'}, "widxy text"},  // 9.6 pixels high: bitmap glyphs
+    };
+    for (const Case &c : cases) {
+        VCHAR::scale_vchar(c.size);
+        memory_screen(W, H, 0);
+        TEXTBOX_OBJECT *b = box0(c.start, 4, 4, 200, 150);
+        b->draw_object(b->get_colour());
+        b->cursor_set(c.cursor);
+        b->cursor_on();
+        for (int k : c.keys) b->write_char_to_textbox(k);
+        b->cursor_off();
+        EXPECT_STREQ(b->get_text(), c.result);
+        std::vector<unsigned char> typed = snapshot();
+        memory_screen(W, H, 0);
+        TEXTBOX_OBJECT *fresh = box0(c.result, 4, 4, 200, 150);
+        fresh->draw_object(fresh->get_colour());
+        std::vector<unsigned char> drawn = snapshot();
+        int differ = 0;
+        for (size_t i = 0; i < typed.size(); i++) differ += typed[i] != drawn[i];
+        EXPECT_EQ(differ, 0) << c.size << " \"" << c.start << "\" to \"" << c.result << "\"";
+        delete fresh;
+        delete b;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- printing
+namespace {
+// The strokes a page would print.
+class LINE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit LINE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_line(float x1, float y1, float x2, float y2, int colour, int) override {
+        if (colour == 11) lines.push_back({x1, y1, x2, y2});
+    }
+    std::vector<std::array<float, 4>> lines;
+};
+
+// A box prints its text at the frame's corner plus the margins, in
+// document units; inside a group at the group's placement of the frame,
+// the text at the size it has outside.
+TEST_F(TextboxMetrics, ABoxInAGroupPrintsItsTextWhereTheGroupPlacesIt) {
+    DDEV d;
+    d.scale = 100;
+    RASTER_C8 r;
+    LINE_RECORD alone(&r), grouped(&r);
+    TEXTBOX_PROPERTY p;
+    p.set_colour(11);
+    p.set_line_thickness(1);
+    TEXTBOX_OBJECT *b = new TEXTBOX_OBJECT("Textbox Object Valiation", &d, 0, "A", 100, 100, 300, 200, -1, &p, 1, 0);
+    b->reregister_object();
+    b->pdraw_object(&alone);
+    ASSERT_EQ(alone.lines.size(), 5u) << "the five strokes of 'A'";
+    // The first stroke starts at (0.03, 0.16) of the cell, 1.04 times the
+    // table's (the cell is a pixel wider than the widest advance).
+    const float k = (0.25f + 0.01f) / 0.25f;
+    EXPECT_NEAR(alone.lines[0][0], 1.10f + 0.03f * k, 1e-4);
+    EXPECT_NEAR(alone.lines[0][1], 1.16f + 0.16f * k, 1e-4);
+
+    OBJECT_LIST *members = new OBJECT_LIST();
+    members->append(b);
+    GROUP_OBJECT *g = new GROUP_OBJECT("Group Object Valiation", &d, 50, 50, 450, 350, members, -1);
+    g->pdraw_object(&grouped);
+    ASSERT_EQ(grouped.lines.size(), 5u);
+    for (size_t i = 0; i < 5; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(grouped.lines[i][j], alone.lines[i][j], 2e-3) << "stroke " << i << " value " << j;
+    delete g;
 }
 }  // namespace

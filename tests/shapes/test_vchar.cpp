@@ -21,6 +21,7 @@
 #include "shapes/line.h"
 #include "shapes/vchar.h"
 #include "shapes_vchar_support.h"
+#include "support/run_program.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -454,16 +455,25 @@ TEST_F(VcharTest, TheShippedConfigurationHasEveryFallbackFont) {
 
 namespace {
 
-// Counts what reaches the window.
+// Counts what reaches the window and keeps the rectangles of the pixels.
 class COUNTING_BACKEND : public XWIN_BACKEND {
   public:
     int requests = 0;
+    std::vector<std::array<int, 4>> puts;
     XWIN_KIND kind() const override { return XWIN_NULL; }
     void draw_points(const XWIN_POINT *, int, int) override { requests++; }
     void draw_buffer_points(const XWIN_POINT *, int) override { requests++; }
     void draw_run(int, int, int, int, int) override { requests++; }
     void fill_rect(int, int, int, int, int) override { requests++; }
-    void put_pixels(const unsigned char *, int, int, int, int, int) override { requests++; }
+    void put_pixels(const unsigned char *, int, int dx, int dy, int w, int h) override {
+        requests++;
+        puts.push_back({dx, dy, dx + w - 1, dy + h - 1});
+    }
+    bool sent(int x, int y) const {
+        for (const auto &r : puts)
+            if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) return true;
+        return false;
+    }
     void store_colours(int, int, const unsigned char (*)[3]) override {}
     void define_cursor(unsigned long) override {}
 };
@@ -505,6 +515,32 @@ TEST_F(VcharTest, AStringCostsABoundedNumberOfWindowRequests) {
     }
 }
 
+TEST_F(VcharTest, EveryInkedPixelReachesTheWindow) {
+    struct ROW {
+        int set;
+        long size;
+        int thickness;
+    } rows[] = {{0, 100, 1}, {1, 440, 1}, {2, 2000, 3}, {3, 5000, 1}, {1, 300, 1}, {0, 40, 1}};
+    for (const ROW &r : rows) {
+        SCOPED_TRACE("set " + std::to_string(r.set) + " size " + std::to_string(r.size));
+        VCHAR::scale_vchar(r.size);
+        memory_screen(W, H, 0);
+        XWIN_BACKEND *saved = xwin_backend;
+        COUNTING_BACKEND counting;
+        xwin_backend = &counting;
+        SCREEN_MAP m = get_screen_map();
+        m.is_screen = 1;
+        set_screen_map(m);
+        VCHAR::write_str(r.set, 3, 3, "Wo&g\n\x01Mj", 15, r.thickness);
+        xwin_backend = saved;
+        std::set<std::pair<int, int>> ink = pixels_not(0);
+        ASSERT_FALSE(ink.empty());
+        int missed = 0;
+        for (auto p : ink) missed += !counting.sent(p.first, p.second);
+        EXPECT_EQ(missed, 0);
+    }
+}
+
 TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
     VCHAR::scale_vchar(100);
     RASTER_C8 r;
@@ -535,4 +571,42 @@ TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
     ASSERT_EQ(page2.curves.size(), 2u);
     EXPECT_NEAR(page2.curves[0][0], 0.25f + 0.115f * k, 1e-4);
     EXPECT_NEAR(page2.curves[0][1], 0.16f * k, 1e-4);
+}
+
+TEST(VcharTable, TheCommittedTableIsWhatTheGeneratorMakesOfTheGlyphList) {
+    TempDir dir;
+    std::string out = dir.file("vchar_table.cpp");
+    ProgramResult r = run_program({VFONTGEN_PATH, VELM_SOURCE_DIR "/tools/vfont/glyphs.txt", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("vchar_table.cpp"), slurp(VELM_SOURCE_DIR "/src/shapes/vchar_table.cpp"))
+        << "regenerate src/shapes/vchar_table.cpp with tools/vfont/vfontgen";
+    // A broken list is refused with its line.
+    dir.write("bad.txt", "glyph 65 0.2\nline 0 0 1\nend\n");
+    r = run_program({VFONTGEN_PATH, dir.file("bad.txt"), dir.file("bad.cpp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.txt:2: four numbers expected"), std::string::npos) << r.err;
+}
+
+TEST_F(VcharTest, ACodeWithoutGlyphDrawsTheSubstituteAndDoesNotAdvance) {
+    VCHAR::scale_vchar(100);
+    memory_screen(W, H, 0);
+    vchar_list.get(0)->draw_vchar(10, 10, 0, 15, 1);
+    std::vector<unsigned char> substitute = snapshot();
+    ASSERT_FALSE(pixels_not(0).empty());
+    memory_screen(W, H, 0);
+    VCHAR_EXTENT e = VCHAR::write_str(0, 10, 10, "\x01", 15, 1);
+    EXPECT_EQ(snapshot(), substitute);
+    EXPECT_EQ(e.width, 0);
+    // The next character is drawn over it.
+    memory_screen(W, H, 0);
+    VCHAR::write_str(0, 10, 10, "\x01M", 15, 1);
+    std::set<std::pair<int, int>> both = pixels_not(0);
+    memory_screen(W, H, 0);
+    VCHAR::write_str(0, 10, 10, "M", 15, 1);
+    for (auto p : pixels_not(0)) EXPECT_TRUE(both.count(p)) << "M at the substitute's place";
+    // Code 163 has its own glyph and width.
+    memory_screen(W, H, 0);
+    e = VCHAR::write_str(0, 10, 10, "\xa3", 15, 1);
+    EXPECT_EQ(e.width, 16);
+    EXPECT_NE(snapshot(), substitute);
 }
