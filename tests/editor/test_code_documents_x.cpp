@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -377,6 +378,44 @@ TEST_P(CodeDocumentsX, LoadRunsTheDocumentsCode) {
         at = end;
     }
     EXPECT_LE(reports, 1) << log;
+}
+
+// Types a text of lowercase letters, digits, blanks, "=" and "'".
+void type_text(XInput &in, const char *text) {
+    for (const char *c = text; *c; c++) {
+        KeySym k = *c == ' ' ? XK_space : *c == '\'' ? XK_apostrophe : *c == '=' ? XK_equal
+                 : (*c >= '0' && *c <= '9') ? XK_0 + (*c - '0') : XK_a + (*c - 'a');
+        in.key(k);
+    }
+}
+
+TEST_P(CodeDocumentsX, SectionEditorAndTriggerOfTheWindow) {
+    root_entry(0, false);
+    std::map<std::string, int> ed = scope_values(read_file(inst_.launch + "/velm.ini"), "code_edit_dialog");
+    std::map<std::string, int> tr = scope_values(read_file(inst_.launch + "/velm.ini"), "trigger_dialog");
+    // "Code" "Edit Sections": a name, a text, OK.
+    window_menu_entry(3, 0, 6);
+    const int x = 100, y = 100;
+    click_at(x + ed["name_txtfld_x1"] + 20, y + ed["name_txtfld_y1"] + ed["name_txtfld_ylen"] / 2);
+    type_text(in_, "greet");
+    click_at(x + ed["edit_txtwin_x1"] + 40, y + ed["edit_txtwin_y1"] + 20);
+    type_text(in_, "show 'hi'");
+    click_at(x + ed["ok_button_x"] + ed["ok_button_width"] / 2, y + ed["ok_button_y"] + ed["ok_button_height"] / 2);
+    dump();
+    click_at(x + ed["dismiss_button_x"] + ed["dismiss_button_width"] / 2,
+             y + ed["dismiss_button_y"] + ed["dismiss_button_height"] / 2);
+    dump();
+    EXPECT_FALSE(logged("hi")) << inst_.err_log();
+    // "Code" "Trigger": the section's row, TRIGGER.
+    window_menu_entry(3, 2, 6);
+    click_at(x + tr["listbox_x1"] + 40, y + tr["listbox_y1"] + 4 + 6);
+    dump();
+    click_at(x + tr["trigger_button_x"] + tr["trigger_button_width"] / 2,
+             y + tr["trigger_button_y"] + tr["trigger_button_height"] / 2);
+    dump();
+    EXPECT_TRUE(logged("hi")) << inst_.err_log();
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+    prog_.stop(100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, CodeDocumentsX, ::testing::Values(8, 24),
