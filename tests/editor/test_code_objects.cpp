@@ -504,6 +504,20 @@ TEST_F(CodeObjects, ARectangleHasNoItems) {
     EXPECT_EQ(value("done_ok"), 3);
 }
 
+TEST_F(CodeObjects, ALibraryReachesObjectsThroughTheProgramsFunctions) {
+    RECTANGLE_OBJECT *r = rect(100, 100, 150, 130);
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    ASSERT_EQ(QEL::execute_section((std::string("library '") + VELM_DOCLIB + "'").c_str()), 1);
+    section(c, "fired", "fired = 1");
+    std::string s = "col = doclib_recolour(" + std::to_string(pos(r)) + ", 11)\ndoclib_fire(me, 'fired')\n";
+    section(c, "run", s.c_str());
+    QEL::execute_section("fired = 0\ncol = 0");
+    c->execute_section("run");
+    EXPECT_EQ(r->get_property()->get_colour(), 11);
+    EXPECT_EQ(value("col"), 11);
+    EXPECT_EQ(value("fired"), 1);
+}
+
 // ---------------------------------------------------------------- records
 
 TEST_F(CodeObjects, SavedCodeObjectsComeBackAsInstanceCodeObjects) {
