@@ -221,9 +221,6 @@ struct CODE_OBJECT_WINDOW_HOOKS {
 };
 extern CODE_OBJECT_WINDOW_HOOKS code_object_window_hooks;
 
-// The end points of a curve (its first and last points, document pixels);
-// installed by the curve kind.  Null: a curve connects nothing (noted once).
-extern bool (*code_object_curve_ends)(GRAPHIC_OBJECT_CORE *curve, int *x1, int *y1, int *x2, int *y2);
 // Forgets the cached connections of a code object that goes away.
 void forget_cached_code_object(CODE_OBJECT *o);
 

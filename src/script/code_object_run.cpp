@@ -15,6 +15,7 @@
 #include "settings/err_log.h"
 #include "settings/ticks.h"
 #include "shapes/arc.h"
+#include "shapes/curve.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
 #include "shapes/rectangle.h"
@@ -117,10 +118,12 @@ bool connector_ends(GRAPHIC_OBJECT_CORE *c, int *x1, int *y1, int *x2, int *y2) 
         *x1 = (int)a->get_xs(), *y1 = (int)a->get_ys(), *x2 = (int)a->get_xe(), *y2 = (int)a->get_ye();
         return true;
     }
+    case GRAPHIC_OBJECT_CURVE: {
+        CURVE_OBJECT *c2 = get_curve_object(c);
+        *x1 = c2->get_x1(), *y1 = c2->get_y1(), *x2 = c2->get_x2(), *y2 = c2->get_y2();
+        return true;
+    }
     default:
-        if (code_object_curve_ends)
-            return code_object_curve_ends(c, x1, y1, x2, y2);
-        note_missing_hook("the end points of a curve for code objects");
         return false;
     }
 }
@@ -209,8 +212,6 @@ GRAPHIC_OBJECT_CORE *find_object_owner(GPH_OBJ *g, CODE_OBJECT *me) {
 bool connectors_warned = false;
 
 }   // namespace
-
-bool (*code_object_curve_ends)(GRAPHIC_OBJECT_CORE *, int *, int *, int *, int *) = nullptr;
 
 void CODE_OBJECT::setup_source_and_target(EXEC_PARAM *p) {
     std::memset(p, 0, sizeof *p);

@@ -35,6 +35,7 @@
 #include "script/handles.h"
 #include "script/qel_ini.h"
 #include "script/test_statement_support.h"
+#include "shapes/curve.h"
 #include "shapes/group.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
@@ -257,6 +258,32 @@ TEST_F(CodeObjects, ACodeObjectOnALineSeesBothEnds) {
     EXPECT_EQ(value("r_source"), pos(ca));
     EXPECT_EQ(value("r_target"), pos(cb));
     EXPECT_EQ(value("r_cnt"), 0);
+}
+
+// A curve is a connector as a line is: its first and last points are its ends.
+TEST_F(CodeObjects, ACurveConnectsTheNodesAtItsEnds) {
+    RECTANGLE_OBJECT *a = rect(20, 100, 60, 140);
+    RECTANGLE_OBJECT *b = rect(200, 100, 240, 140);
+    CURVE_PROPERTY p;
+    p.set_line_thickness(1);
+    p.set_colour(15);
+    p.set_line_end_property(new LINE_END_PROPERTY(LINE_END_OBJECT::create(5), LINE_END_OBJECT::create(3)));
+    auto doc = [this](int v, int origin) { return (float)(v + origin) / (float)d->scale; };
+    CURVE_OBJECT *c = add(new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, d, doc(60, d->x_origin),
+                                           doc(120, d->y_origin), doc(100, d->x_origin), doc(60, d->y_origin),
+                                           doc(160, d->x_origin), doc(60, d->y_origin), doc(200, d->x_origin),
+                                           doc(120, d->y_origin), &p, nullptr));
+    c->scale_object();
+    CODE_OBJECT *ca = code_on(a, 40, 100);
+    CODE_OBJECT *cb = code_on(b, 220, 100);
+    // The node a: the curve leaves it with its ball and arrives at b.
+    section(ca, "run", "r_cnt = connection_cnt\nr_c0 = connector_arr[0]\nr_tp0 = target_parent_arr[0]\n"
+                       "r_t0 = target_arr[0]\n");
+    ca->execute_section("run");
+    EXPECT_EQ(value("r_cnt"), 1);
+    EXPECT_EQ(value("r_c0"), pos(c));
+    EXPECT_EQ(value("r_tp0"), pos(b));
+    EXPECT_EQ(value("r_t0"), pos(cb));
 }
 
 TEST_F(CodeObjects, ACodeObjectOnANodeSeesItsConnectorsInListOrder) {
