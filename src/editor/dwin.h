@@ -14,6 +14,7 @@
 #include "toolkit/custom_menu.h"
 
 class BACKGROUND_DRAW;
+class CODE_OBJECT;
 class COMMENT;
 class EDIT_OBJECT;
 class EDIT_OBJECT_LIST;
@@ -277,6 +278,10 @@ class DWIN : public CONTROL_FRAME {
     int write_document(const char *name, int type);
     // Loads a document after the objects there; 0 when it was read.
     int load_document(const char *name);
+    // The two halves of a load: the read (null when it failed, nothing
+    // changed), and the objects appended after the ones there and drawn.
+    OBJECT_LIST *read_document(const char *name);
+    void place_document(OBJECT_LIST *list);
 
     // The code-section table, the procedure table and the custom menu are
     // shared by every window.  Every save writes a "dwin_param" record for
@@ -365,6 +370,28 @@ class DWIN : public CONTROL_FRAME {
     int get_drawing_width() const { return drawing_width; }
     int get_drawing_height() const { return drawing_height; }
 
+    // Code commands: the "Code" and "Custom" submenus on the shared tables
+    // above, and the run mode, whose selection lives from a press to its
+    // release.
+    static CODE_OBJECT *code_run_selection;
+    static void trigger_code_section(char *name);
+    static void add_code_section(char const *name, char const *text);
+    static void add_proc(char const *name, char const *text);
+    static void add_custom_menu_opt(char const *name);
+    static void proc_modified(int index);
+    void invoke_generate_code();
+    void invoke_section_editor();
+    void invoke_proc_editor();
+    void launch_trigger_dialog();
+    void invoke_code_run_mode();
+    void invoke_refresh_dlls();
+    MENU_OPT *build_custom_menu();
+    void exec_custom_menu_opt(char *name) { trigger_code_section(name); }
+    void enter_code_run_mode(MOUSE *current, MOUSE *previous);
+    void exit_code_run_mode(MOUSE *current, MOUSE *previous);
+    void code_run_repeat(MOUSE *current, MOUSE *previous);
+    int select_code_run_obj(MOUSE *current);
+
     // Shared by all windows.
     static ZONE *focus_zone_state;
     static int focus_zone_state_valid;
@@ -440,6 +467,9 @@ extern void (*dwin_font_selector_hook)(DWIN *w);
 // object services, the reader's and the import's window hooks, the
 // background-redraw hooks of the main loop).
 void install_dwin_hooks();
+// Installs the window's services to the code objects and the document
+// built-ins (the shared tables, the clip region).
+void install_dwin_code_hooks();
 // Installs the reader's loader of "dwin_param" and its part in every read
 // (after the script's record loaders, whose read hooks it passes on to).
 void install_dwin_param_record_loader();

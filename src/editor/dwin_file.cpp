@@ -49,13 +49,24 @@ void DWIN::export_dialog_aborted(FILE_SELECTOR *s) { close_dialog(s); }
 // ---------------------------------------------------------------- load
 
 int DWIN::load_document(const char *name) {
+    OBJECT_LIST *list = read_document(name);
+    if (!list)
+        return -1;
+    place_document(list);
+    return 0;
+}
+
+OBJECT_LIST *DWIN::read_document(const char *name) {
     GLUE_POINT_ID::reset_xlat();
     // The reader keeps nothing of a failed read, so the drawing and the
     // window's tables change only once the whole document has been read.
     OBJECT_LIST *list = READ_OBJECT_LIST::read_object_list(name, this);
-    if (!list)
-        return -1;
-    set_comment(READ_OBJECT_LIST::get_comment());
+    if (list)
+        set_comment(READ_OBJECT_LIST::get_comment());
+    return list;
+}
+
+void DWIN::place_document(OBJECT_LIST *list) {
     int had_objects = gph_obj.get_len() > 0;
     push_clip_region();
     while (list->get_len() > 0) {
@@ -74,19 +85,25 @@ int DWIN::load_document(const char *name) {
     // one loaded into an empty window is the file as it stands.
     drawing_changed = had_objects ? 1 : 0;
     set_window_dirty();
-    return 0;
 }
 
 void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
     std::string name = s->get_filename();
     if (title)
         title->set_title(name.c_str());
-    if (load_document(name.c_str()) != 0) {
+    OBJECT_LIST *list = read_document(name.c_str());
+    if (!list) {
         if (MESSAGE_FIELD *m = s->get_message_field())
             m->write("error reading from file '%s'", name.c_str());
         return;
     }
+    // The selector goes first: objects drawn beneath it would be covered
+    // again by the picture it saved.
     close_dialog(s);
+    place_document(list);
+    // The document's own start: its "load" section, when it has one.
+    char load[] = "load";
+    trigger_code_section(load);
 }
 
 // ---------------------------------------------------------------- save and export

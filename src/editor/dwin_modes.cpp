@@ -171,10 +171,6 @@ void open_menu(ROOT_MENU *desc, MOUSE *c, MOUSE *p) {
 
 ROOT_MENU *DWIN::get_object_menu() {
     DWIN *w = this;
-    auto unbuilt = [](const char *text) {
-        return new EXEC_FUNC(
-            text, [](void *what) { note_unbuilt(static_cast<const char *>(what)); }, (void *)text);
-    };
     MENU_OPT *object = new FAST_NEXT_MENU(
         "Object", option<&DWIN::install_dwin_edit_obj>("Edit", w),
         option<&DWIN::install_dwin_glue_obj>("Add Glue Point", w), option<&DWIN::install_dwin_copy_obj>("Copy", w),
@@ -191,8 +187,11 @@ ROOT_MENU *DWIN::get_object_menu() {
         option<&DWIN::install_new_glue_point>("Glue Point", w));
     MENU_OPT *image = new FAST_NEXT_MENU("Image", option<&DWIN::install_new_image>("New", w),
                                          option<&DWIN::install_dwin_grab_image_obj>("Grab", w));
-    MENU_OPT *code = new FAST_NEXT_MENU("Code", unbuilt("Edit Sections"), unbuilt("Edit Procs"), unbuilt("Trigger"),
-                                        unbuilt("Run Mode"), unbuilt("Generate"), unbuilt("Reload DLLs"));
+    MENU_OPT *code = new FAST_NEXT_MENU(
+        "Code", option<&DWIN::invoke_section_editor>("Edit Sections", w),
+        option<&DWIN::invoke_proc_editor>("Edit Procs", w), option<&DWIN::launch_trigger_dialog>("Trigger", w),
+        option<&DWIN::invoke_code_run_mode>("Run Mode", w), option<&DWIN::invoke_generate_code>("Generate", w),
+        option<&DWIN::invoke_refresh_dlls>("Reload DLLs", w));
     MENU_OPT *file = new FAST_NEXT_MENU(
         "File", option<&DWIN::load_dialog_launch>("Load", w), option<&DWIN::save_dialog_launch>("Save", w),
         option<&DWIN::export_dialog_launch>("Export", w), option<&DWIN::print_dialog_launch>("Print", w),
@@ -202,7 +201,7 @@ ROOT_MENU *DWIN::get_object_menu() {
     void (*cats)(int, int, void *) = &DEFAULT_PROPERTY::invoke_catagory_dialog;
     MENU_OPT *properties = new EXEC_FLOAT_FUNC("Properties", props, nullptr);
     MENU_OPT *category = new EXEC_FLOAT_FUNC("Category", cats, nullptr);
-    MENU_OPT *custom = new FAST_NEXT_MENU("Custom");
+    MENU_OPT *custom = build_custom_menu();
     return new NEXT_MENU("Draw Window", object, draw, image, code, colour, properties, category,
                          option<&DWIN::cross_hairs_toggle>("Show locator", w), option<&DWIN::refresh>("Refresh", w),
                          file, option<&DWIN::font_dialog_launch>("Font", w), custom,

@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "editor/dwin.h"
+#include "script/code_object.h"
 #include "settings/err_log.h"
 
 namespace {
 const char kGuard[] = "GPH_OBJ Object Valiation";
+
+// The code objects' cached connections name objects by position: any change
+// of a list makes them stale.
+void list_changed() { CODE_OBJECT::reset_exec_param_cache(); }
 }
 
 SELECTION_ENTRY GPH_OBJ::selection_list_arr[GPH_OBJ::SELECTION_MAX];
@@ -43,11 +48,13 @@ GRAPHIC_OBJECT_CORE *GPH_OBJ::get(int i) {
 
 void GPH_OBJ::set(int i, GRAPHIC_OBJECT_CORE *obj) {
     check_index(i, 0);
+    list_changed();
     objects.set(i, obj);
 }
 
 GRAPHIC_OBJECT_CORE *GPH_OBJ::extract(int i) {
     check_index(i, 0);
+    list_changed();
     return objects.extract(i);
 }
 
@@ -61,11 +68,13 @@ void GPH_OBJ::renumber_from(int i) {
 
 void GPH_OBJ::delete_item(int i) {
     check_index(i, 0);
+    list_changed();
     objects.delete_item(i);
     renumber_from(i);
 }
 
 int GPH_OBJ::squeeze() {
+    list_changed();
     if (objects.squeeze() == 0)
         return 0;
     renumber_from(0);
@@ -75,18 +84,23 @@ int GPH_OBJ::squeeze() {
 void GPH_OBJ::swap(int i, int j) {
     check_index(i, 1);
     check_index(j, 2);
+    list_changed();
     objects.swap(i, j);
 }
 
 int GPH_OBJ::append(GRAPHIC_OBJECT_CORE *obj) {
     int i = objects.get_len();
+    list_changed();
     objects.append(obj);
     if (obj)
         obj->set_id(i);  // fatal when the object already has an id
     return i;
 }
 
-void GPH_OBJ::insert_item(GRAPHIC_OBJECT_CORE *obj, int i) { objects.insert_item(obj, i); }
+void GPH_OBJ::insert_item(GRAPHIC_OBJECT_CORE *obj, int i) {
+    list_changed();
+    objects.insert_item(obj, i);
+}
 
 // The candidates are gathered first and then ordered by a counting sort on
 // the distance (0 to 7), which is stable: ties keep list order.  Only the

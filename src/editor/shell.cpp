@@ -36,6 +36,7 @@
 #include "settings/parser.h"
 #include "toolkit/change_level_dialog.h"
 #include "toolkit/control_frame.h"
+#include "script/code_object.h"
 #include "toolkit/custom_menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit_hooks.h"
@@ -171,6 +172,8 @@ int velm_main(int argc, char **argv, char **envp) {
     install_custom_menu_record_loader();
     install_change_level_dialog();
     install_code_section_record_loaders();
+    install_code_objects();
+    install_dwin_code_hooks();
     install_dwin_param_record_loader();
     delete READ_OBJECT_LIST::read_object_list("velm.cfg", nullptr);
     velm_cfg_comment = READ_OBJECT_LIST::get_comment();

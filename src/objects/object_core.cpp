@@ -58,6 +58,7 @@ GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, GRAPHIC_OBJECT_CORE 
 }
 
 GRAPHIC_OBJECT_CORE::~GRAPHIC_OBJECT_CORE() {
+    if (object_core_services.object_deleted) object_core_services.object_deleted(this);
     if (!property_shared) delete_property(property);
     property = nullptr;
     if (own_glue_points && object_core_services.delete_glue_point_list)

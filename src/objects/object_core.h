@@ -132,6 +132,9 @@ struct OBJECT_CORE_SERVICES {
     void (*change_level)(GRAPHIC_OBJECT_CORE *, int x, int y) = nullptr;
     void (*push_clip)(int x1, int y1, int x2, int y2) = nullptr;
     void (*pop_clip)() = nullptr;
+    // An object goes away: whatever names it by id (script handles)
+    // forgets it.  Null: nothing names objects.
+    void (*object_deleted)(GRAPHIC_OBJECT_CORE *) = nullptr;
 };
 extern OBJECT_CORE_SERVICES object_core_services;
 

@@ -35,6 +35,20 @@ CODE_SECTION::~CODE_SECTION() {
     delete[] name;
     delete[] code;
     delete compiled_code;
+    for (int i = 0; i < retired_cnt; i++)
+        delete retired[i];
+    delete[] retired;
+}
+
+void CODE_SECTION::release_compiled_code() {
+    if (--holds > 0)
+        return;
+    holds = 0;
+    for (int i = 0; i < retired_cnt; i++)
+        delete retired[i];
+    delete[] retired;
+    retired = nullptr;
+    retired_cnt = 0;
 }
 
 void CODE_SECTION::set_code(char const *text) {
@@ -46,7 +60,16 @@ void CODE_SECTION::set_code(char const *text) {
 void CODE_SECTION::set_compiled_code(QEL::STATEMENT *s) {
     if (s == compiled_code)
         return;
-    delete compiled_code;
+    if (holds > 0 && compiled_code) {
+        QEL::STATEMENT **r = new QEL::STATEMENT *[retired_cnt + 1];
+        for (int i = 0; i < retired_cnt; i++)
+            r[i] = retired[i];
+        r[retired_cnt++] = compiled_code;
+        delete[] retired;
+        retired = r;
+    } else {
+        delete compiled_code;
+    }
     compiled_code = s;
 }
 

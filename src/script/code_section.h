@@ -28,6 +28,10 @@ class CODE_SECTION {
     void set_code(char const *text);
     void set_compiled_code(QEL::STATEMENT *s);
     void invalidate_compiled_code() { set_compiled_code(nullptr); }
+    // While a run holds the compiled code, replacing or discarding it keeps
+    // the old statement alive until the last hold is released.
+    void hold_compiled_code() { ++holds; }
+    void release_compiled_code();
 
     // The "code_section" record.
     static void *load(READ_OBJECT_LIST *r);
@@ -37,6 +41,9 @@ class CODE_SECTION {
     char *name = nullptr;
     char *code = nullptr;
     QEL::STATEMENT *compiled_code = nullptr;
+    int holds = 0;
+    QEL::STATEMENT **retired = nullptr;   // statements replaced while held
+    int retired_cnt = 0;
 };
 
 class X_CODE_SECTION_TABLE {

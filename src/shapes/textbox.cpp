@@ -255,8 +255,14 @@ void TEXTBOX_OBJECT::write_text(int colour, int thickness) {
     VCHAR::write_str(font_id, text_origin_x(), text_origin_y(), text, colour, thickness);
 }
 
+// Code objects draw their text through the text box's drawing.
+static void check_textbox_kind(GRAPHIC_OBJECT_CORE *o) {
+    GRAPHIC_OBJECT_TYPE t = o->get_type();
+    if (t != GRAPHIC_OBJECT_CODE && t != GRAPHIC_OBJECT_INST_CODE) check_shape_type(o, GRAPHIC_OBJECT_TEXTBOX);
+}
+
 void TEXTBOX_OBJECT::draw_object(int c) {
-    check_shape_type(this, GRAPHIC_OBJECT_TEXTBOX);
+    check_textbox_kind(this);
     if (c == 0) frame->dwin_erase();
     else if (c & 0x8000) frame->dwin_draw_xor();
     else frame->dwin_draw();
@@ -265,7 +271,7 @@ void TEXTBOX_OBJECT::draw_object(int c) {
 }
 
 void TEXTBOX_OBJECT::erase_object(int c) {
-    check_shape_type(this, GRAPHIC_OBJECT_TEXTBOX);
+    check_textbox_kind(this);
     if (cursor_shown) draw_cursor(0x800F);
     if (c & 0x8000) frame->dwin_draw_xor();
     else frame->dwin_erase();
@@ -273,7 +279,7 @@ void TEXTBOX_OBJECT::erase_object(int c) {
 }
 
 void TEXTBOX_OBJECT::draw_dither_object(int c) {
-    check_shape_type(this, GRAPHIC_OBJECT_TEXTBOX);
+    check_textbox_kind(this);
     if (c == 0) frame->dwin_erase_dither();
     else if (c & 0x8000) frame->dwin_draw_dither_xor();
     else frame->dwin_draw_dither();
@@ -282,7 +288,7 @@ void TEXTBOX_OBJECT::draw_dither_object(int c) {
 }
 
 void TEXTBOX_OBJECT::erase_dither_object(int c) {
-    check_shape_type(this, GRAPHIC_OBJECT_TEXTBOX);
+    check_textbox_kind(this);
     if (cursor_shown) draw_cursor(0x800F);
     if (c & 0x8000) frame->dwin_draw_dither_xor();
     else frame->dwin_erase_dither();

@@ -15,6 +15,7 @@
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
+#include "script/code_object.h"
 #include "script/code_section.h"
 #include "settings/db.h"
 #include "settings/err_log.h"
@@ -87,6 +88,7 @@ bool init() {
     for (const char *k : {"dwin_param"})
         install_record_loader(k, nullptr, take_all);
     install_code_section_record_loaders();
+    install_code_objects();
     // Procedure texts compile while a document is read; a library line in
     // one looks its directories up in the settings.
     static char dir_template[] = "/tmp/velm_fuzz_XXXXXX";
