@@ -137,10 +137,15 @@ TEST_F(ShapeTest, CurveDrawsThePathAndKeepsItWhileMoved) {
     EXPECT_EQ(c->get_outline_cache(), first) << "moved whole: relocated, not sampled again";
     EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(7, -3, 1));
     EXPECT_EQ(c->get_outline_kind(), 2);
+    const CURVE *dithered = c->get_outline_cache();
+    c->set_group_relative_placement(c->get_group_relative_placement_x() - 7, c->get_group_relative_placement_y());
+    c->scale_object();
+    EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(0, -3, 1));
+    EXPECT_EQ(c->get_outline_cache(), dithered) << "the patterned path is relocated too";
     d.scale = 2;
     c->scale_object();
     c->x_draw_object(9);
-    EXPECT_EQ(c->get_outline_cache()->ctl[3].x, 2 * 207 - 20) << "a zoom rebuilds it";
+    EXPECT_EQ(c->get_outline_cache()->ctl[3].x, 2 * 200 - 20) << "a zoom rebuilds it";
     d.scale = 1;
     c->scale_object();
     scramble_screen();
