@@ -8,6 +8,8 @@
 #include <string>
 
 #include "objects/line_end.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
 #include "raster/curve.h"
 #include "raster/geometry.h"
 #include "shape_support.h"
@@ -285,4 +287,34 @@ TEST_F(ShapeTest, TheReaderSeedsOfCurvesRead) {
         }
         delete l;
     }
+}
+
+namespace {
+// Records the curves a page would print.
+class CURVE_PRINTS : public NULL_PRT_PARAM {
+  public:
+    explicit CURVE_PRINTS(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_curve(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int colour,
+                    int thickness) override {
+        calls.push_back({x1, y1, x2, y2, x3, y3, x4, y4, (float)colour, (float)thickness});
+    }
+    void draw_line(float, float, float, float, int, int) override { lines++; }
+    std::vector<std::vector<float>> calls;
+    int lines = 0;
+};
+}  // namespace
+
+TEST_F(ShapeTest, CurvesPrintTheirFourPointsWithoutLineEnds) {
+    CURVE_PROPERTY p;
+    style(p, 6, 3);
+    p.get_line_end_property()->set_line_start(2);
+    CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 1, 2, 3, 4, 5, 6, 7, 8, &p, nullptr);
+    RASTER_C8 r;
+    CURVE_PRINTS page(&r);
+    c.pdraw_object(&page);
+    c.pdraw_group_relative_object(&page, 2, 10, 20);
+    ASSERT_EQ(page.calls.size(), 2u);
+    EXPECT_EQ(page.calls[0], (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 6, 3}));
+    EXPECT_EQ(page.calls[1], (std::vector<float>{12, 24, 16, 28, 20, 32, 24, 36, 6, 3}));
+    EXPECT_EQ(page.lines, 0) << "no line ends on paper";
 }
