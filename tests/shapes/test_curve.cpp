@@ -318,3 +318,25 @@ TEST_F(ShapeTest, CurvesPrintTheirFourPointsWithoutLineEnds) {
     EXPECT_EQ(page.calls[1], (std::vector<float>{12, 24, 16, 28, 20, 32, 24, 36, 6, 3}));
     EXPECT_EQ(page.lines, 0) << "no line ends on paper";
 }
+
+// The hit test squares small cross products in 64 bits and large ones in
+// 128: both give the truncated distance from the piece's line.
+TEST_F(ShapeTest, CurveDistancesNearAndFarOffLongPieces) {
+    const float L = 1 << 20;
+    CURVE_OBJECT *c = curve(&ddev, 0, 0, L, L, 2 * L, 2 * L, 3 * L, 3 * L);
+    const CURVE_SEG &s = c->get_curve_seg();
+    ASSERT_EQ(s.len, 11);
+    const CURVE_SEG_ELEMENT &e = s.seg[5];
+    // Inside the piece's box: beside its line by a few pixels, and at the
+    // box's far corners.
+    struct {
+        int x, y;
+    } points[] = {{e.xs + 100, e.ys + 103}, {e.xs + 1000, e.ys + 990}, {e.xs, e.ye}, {e.xe, e.ys}};
+    for (auto p : points) {
+        __int128 cross = (__int128)(p.x - e.xs) * (e.ye - e.ys) - (__int128)(p.y - e.ys) * (e.xe - e.xs);
+        __int128 l2 = (__int128)(e.xe - e.xs) * (e.xe - e.xs) + (__int128)(e.ye - e.ys) * (e.ye - e.ys);
+        unsigned long want = isqrt((unsigned long)(cross * cross / l2));
+        EXPECT_EQ(distance_to_curve_seg(&s, p.x, p.y, 1 << 30), (int)want) << p.x << "," << p.y;
+    }
+    delete c;
+}
