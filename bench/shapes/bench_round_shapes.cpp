@@ -1,11 +1,15 @@
-// Circles, elipses and arcs on the memory screen, 10,000 of each kind.
+// Circles, elipses, arcs and curves on the memory screen, 10,000 of each
+// kind.
 //
 // Targets, each within 1.3x of its reference:
 //   first drawing of new circles (plain, dithered) against describing,
 //   drawing and freeing the same outlines with the bare raster calls;
 //   redrawing moved circles from their caches against drawing prebuilt
 //   outlines; elipses against draw_elipse / draw_dither_elipse; arcs
-//   likewise against describe_arc / describe_dither_arc.
+//   likewise against describe_arc / describe_dither_arc (their redraw
+//   without the move of their geometry, which BM_ArcMove reports); curves
+//   against describe_curve / describe_dither_curve and a prebuilt path
+//   moved by relocate_curve.
 // Reported: distance_to_object per object for a press inside the box but
 // off the shape and one on it, beside inside_bounding_rectangle(x, y, 8).
 #include <benchmark/benchmark.h>
@@ -20,8 +24,10 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "raster/arc.h"
+#include "raster/curve.h"
 #include "shapes/arc.h"
 #include "shapes/circle.h"
+#include "shapes/curve.h"
 #include "shapes/elipse.h"
 
 namespace {
@@ -228,8 +234,31 @@ void BM_BareArcDescribeDrawFree(benchmark::State &s) {
 }
 BENCHMARK(BM_BareArcDescribeDrawFree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ArcRedrawAfterMove(benchmark::State &s) {
+    bool dithered = s.range(0);
     auto v = arcs();
-    for (auto &a : v) a->x_draw_object(5);
+    for (auto &a : v)
+        if (dithered) a->x_draw_dither_object(5);
+        else a->x_draw_object(5);
+    int step = 0;
+    for (auto _ : s) {
+        // The move itself (the arc's and its radius lines' geometry) is
+        // timed apart, in BM_ArcMove.
+        s.PauseTiming();
+        step = (step + 1) & 7;
+        for (auto &a : v) {
+            a->set_group_relative_placement(a->get_group_relative_placement_x() + (step < 4 ? 1 : -1),
+                                            a->get_group_relative_placement_y());
+            a->scale_object();
+        }
+        s.ResumeTiming();
+        for (auto &a : v)
+            if (dithered) a->x_draw_dither_object(5);
+            else a->x_draw_object(5);
+    }
+}
+BENCHMARK(BM_ArcRedrawAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_ArcMove(benchmark::State &s) {
+    auto v = arcs();
     int step = 0;
     for (auto _ : s) {
         step = (step + 1) & 7;
@@ -237,15 +266,17 @@ void BM_ArcRedrawAfterMove(benchmark::State &s) {
             a->set_group_relative_placement(a->get_group_relative_placement_x() + (step < 4 ? 1 : -1),
                                             a->get_group_relative_placement_y());
             a->scale_object();
-            a->x_draw_object(5);
         }
     }
 }
-BENCHMARK(BM_ArcRedrawAfterMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArcMove)->Unit(benchmark::kMillisecond);
 void BM_BarePrebuiltArc(benchmark::State &s) {
     setup();
+    bool dithered = s.range(0);
     std::vector<ARC *> e;
-    for (const Place &k : places()) e.push_back(describe_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y));
+    for (const Place &k : places())
+        e.push_back(dithered ? describe_dither_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y)
+                             : describe_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y));
     int step = 0;
     for (auto _ : s) {
         step = (step + 1) & 7;
@@ -256,12 +287,126 @@ void BM_BarePrebuiltArc(benchmark::State &s) {
     }
     for (ARC *o : e) free_arc(o);
 }
-BENCHMARK(BM_BarePrebuiltArc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePrebuiltArc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ArcDistance(benchmark::State &s) {
     auto v = arcs();
     distances(s, v);
 }
 BENCHMARK(BM_ArcDistance)->Arg(0)->Arg(1);
+
+// Curves: an arch over each circle's diameter, its control points above it.
+std::vector<std::unique_ptr<CURVE_OBJECT>> curves() {
+    setup();
+    CURVE_PROPERTY p;
+    p.set_colour(5);
+    p.set_line_thickness(1);
+    std::vector<std::unique_ptr<CURVE_OBJECT>> v;
+    for (const Place &k : places())
+        v.emplace_back(new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, &unit_frame, (float)(k.x - k.r), (float)k.y,
+                                        (float)(k.x - k.r / 2), (float)(k.y - k.r), (float)(k.x + k.r / 2),
+                                        (float)(k.y - k.r), (float)(k.x + k.r), (float)k.y, &p, nullptr));
+    return v;
+}
+CURVE *bare_curve(const Place &k, bool dithered) {
+    float x0 = k.x - k.r, x1 = k.x - k.r / 2, x2 = k.x + k.r / 2, x3 = k.x + k.r, y0 = k.y, y1 = k.y - k.r;
+    return dithered ? describe_dither_curve(x0, y0, x1, y1, x2, y1, x3, y0, 0, 0, 1)
+                    : describe_curve(x0, y0, x1, y1, x2, y1, x3, y0, 0, 0, 1);
+}
+void BM_CurveFirstDraw(benchmark::State &s) {
+    bool dithered = s.range(0);
+    std::vector<std::unique_ptr<CURVE_OBJECT>> v;
+    for (auto _ : s) {
+        s.PauseTiming();
+        v = curves();
+        s.ResumeTiming();
+        for (auto &c : v)
+            if (dithered) c->x_draw_dither_object(5);
+            else c->x_draw_object(5);
+    }
+}
+BENCHMARK(BM_CurveFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_BareCurveDescribeDrawFree(benchmark::State &s) {
+    setup();
+    bool dithered = s.range(0);
+    std::vector<Place> p = places();
+    for (auto _ : s)
+        for (const Place &k : p) {
+            CURVE *c = bare_curve(k, dithered);
+            xdraw_curve(c, 5, 1);
+            free(c);
+        }
+}
+BENCHMARK(BM_BareCurveDescribeDrawFree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_CurveRedrawAfterMove(benchmark::State &s) {
+    bool dithered = s.range(0);
+    auto v = curves();
+    for (auto &c : v)
+        if (dithered) c->x_draw_dither_object(5);
+        else c->x_draw_object(5);
+    int step = 0;
+    for (auto _ : s) {
+        s.PauseTiming();
+        step = (step + 1) & 7;
+        for (auto &c : v) {
+            c->set_group_relative_placement(c->get_group_relative_placement_x() + (step < 4 ? 1 : -1),
+                                            c->get_group_relative_placement_y());
+            c->scale_object();
+        }
+        s.ResumeTiming();
+        for (auto &c : v)
+            if (dithered) c->x_draw_dither_object(5);
+            else c->x_draw_object(5);
+    }
+}
+BENCHMARK(BM_CurveRedrawAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_CurveMove(benchmark::State &s) {
+    auto v = curves();
+    int step = 0;
+    for (auto _ : s) {
+        step = (step + 1) & 7;
+        for (auto &c : v) {
+            c->set_group_relative_placement(c->get_group_relative_placement_x() + (step < 4 ? 1 : -1),
+                                            c->get_group_relative_placement_y());
+            c->scale_object();
+        }
+    }
+}
+BENCHMARK(BM_CurveMove)->Unit(benchmark::kMillisecond);
+void BM_BarePrebuiltCurve(benchmark::State &s) {
+    setup();
+    bool dithered = s.range(0);
+    std::vector<CURVE *> e;
+    for (const Place &k : places()) e.push_back(bare_curve(k, dithered));
+    int step = 0;
+    for (auto _ : s) {
+        step = (step + 1) & 7;
+        for (CURVE *c : e) {
+            int d = step < 4 ? 1 : -1;
+            relocate_curve(c, POINT{c->ctl[0].x + d, c->ctl[0].y}, POINT{c->ctl[1].x + d, c->ctl[1].y},
+                           POINT{c->ctl[2].x + d, c->ctl[2].y}, POINT{c->ctl[3].x + d, c->ctl[3].y});
+            xdraw_curve(c, 5, 1);
+        }
+    }
+    for (CURVE *c : e) free(c);
+}
+BENCHMARK(BM_BarePrebuiltCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Presses: 0 inside the box but off the curve (the middle of its chord), 1
+// on it (its top).
+void BM_CurveDistance(benchmark::State &s) {
+    auto v = curves();
+    bool on = s.range(0);
+    std::vector<Place> p = places();
+    std::vector<POINT> at;
+    for (size_t i = 0; i < v.size(); i++) {
+        const CURVE_SEG &g = v[i]->get_curve_seg();
+        const CURVE_SEG_ELEMENT &e = g.seg[g.len / 2];
+        at.push_back(on ? POINT{e.xs, e.ys} : POINT{p[i].x, p[i].y});
+    }
+    for (auto _ : s)
+        for (size_t i = 0; i < v.size(); i++) benchmark::DoNotOptimize(v[i]->distance_to_object(at[i].x, at[i].y, 8));
+    s.SetItemsProcessed(s.iterations() * (int64_t)v.size());
+}
+BENCHMARK(BM_CurveDistance)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -28,7 +28,8 @@ static int clamp_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? I
 // largest, which is near nothing.
 static uint64_t squared_distance(int ax, int ay, int bx, int by) {
     int64_t dx = (int64_t)ax - bx, dy = (int64_t)ay - by;
-    uint64_t a = (uint64_t)(dx * dx), b = (uint64_t)(dy * dy);
+    uint64_t ux = (uint64_t)(dx < 0 ? -dx : dx), uy = (uint64_t)(dy < 0 ? -dy : dy);
+    uint64_t a = ux * ux, b = uy * uy;
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 

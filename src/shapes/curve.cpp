@@ -84,8 +84,11 @@ int nearest_piece(const CURVE_SEG *s, int x, int y, wide_t *d2) {
     for (int i = 0; i < s->len; i++) {
         const CURVE_SEG_ELEMENT &e = s->seg[i];
         if (!e.inside_bounding_rectangle(x, y, 0) || e.squared_length == 0) continue;
-        wide_t c = ((wide_t)x - e.xs) * e.dy - ((wide_t)y - e.ys) * e.dx;
-        wide_t d = square(c) / e.squared_length;
+        // Pixels lie within 2^30, so the cross product fits 64 bits; its
+        // square does unless the point is far off a long piece.
+        int64_t c = ((int64_t)x - e.xs) * e.dy - ((int64_t)y - e.ys) * e.dx;
+        uint64_t u = (uint64_t)(c < 0 ? -c : c);
+        wide_t d = u < 3037000499u ? (wide_t)(u * u / (uint64_t)e.squared_length) : square(c) / e.squared_length;
         if (best < 0 || d < *d2) {
             best = i;
             *d2 = d;
@@ -425,8 +428,8 @@ void CURVE_OBJECT::draw_line_ends(const POINT w[4], int colour) {
     PROPERTY *p = get_property();
     if (!p) return;
     LINE_END_PROPERTY *e = p->get_line_end_property();
-    if (LINE_END_OBJECT *s = LINE_END_PROPERTY::get_line_start(e)) s->draw_object(w[1].x, w[1].y, w[0].x, w[0].y, colour);
-    if (LINE_END_OBJECT *t = LINE_END_PROPERTY::get_line_end(e)) t->draw_object(w[2].x, w[2].y, w[3].x, w[3].y, colour);
+    if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e))) s->draw_object(w[1].x, w[1].y, w[0].x, w[0].y, colour);
+    if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e))) t->draw_object(w[2].x, w[2].y, w[3].x, w[3].y, colour);
 }
 
 void CURVE_OBJECT::x_draw_object(int colour) {

@@ -250,8 +250,10 @@ const char *CURVE_EDIT_OBJECT_ADJ::get_dump_info() {
 }
 
 GRAPHIC_OBJECT_CORE *CURVE_EDIT_OBJECT_ADJ::fix_object(int, int, DDEV *) {
-    if (!fixed++) {
-        CURVE_OBJECT *c = get_curve_object(partner->get_fixed_object());
+    // The partner stands earlier in the drag and has built its curve by now.
+    GRAPHIC_OBJECT_CORE *made = partner->get_fixed_object();
+    if (!fixed++ && made) {
+        CURVE_OBJECT *c = get_curve_object(made);
         if (end_b) c->set_p2_glued_to(get_parent_glue_point_id());
         else c->set_p1_glued_to(get_parent_glue_point_id());
     }

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
+#include "objects/line_end.h"
 #include "objects/property.h"
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
@@ -47,6 +49,8 @@ int window_object_count(EDIT_OBJECT_CONTEXT *ctx) {
 GRAPHIC_OBJECT_CORE *window_object(EDIT_OBJECT_CONTEXT *ctx, int i) {
     return shape_hooks.object_at(ctx->get_object_list(), i);
 }
+LINE_END_OBJECT *drawn_line_end(LINE_END_OBJECT *e) { return e && typeid(*e) != typeid(LINE_END_OBJECT) ? e : nullptr; }
+
 void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     if (shape_hooks.build_next_object_list) shape_hooks.build_next_object_list(ctx->get_object_list(), ctx, x, y);
 }

@@ -23,6 +23,10 @@ template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ct
 int window_object_count(EDIT_OBJECT_CONTEXT *ctx);
 GRAPHIC_OBJECT_CORE *window_object(EDIT_OBJECT_CONTEXT *ctx, int i);
 void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y);
+// The end when it draws a head (an arrow or a ball), else null: a plain
+// end draws nothing, so the outlines skip working out its direction.
+class LINE_END_OBJECT;
+LINE_END_OBJECT *drawn_line_end(LINE_END_OBJECT *e);
 
 template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     int n = window_object_count(ctx);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "objects/line_end.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
 #include "raster/curve.h"
 #include "raster/geometry.h"
 #include "shape_support.h"
@@ -137,10 +139,15 @@ TEST_F(ShapeTest, CurveDrawsThePathAndKeepsItWhileMoved) {
     EXPECT_EQ(c->get_outline_cache(), first) << "moved whole: relocated, not sampled again";
     EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(7, -3, 1));
     EXPECT_EQ(c->get_outline_kind(), 2);
+    const CURVE *dithered = c->get_outline_cache();
+    c->set_group_relative_placement(c->get_group_relative_placement_x() - 7, c->get_group_relative_placement_y());
+    c->scale_object();
+    EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(0, -3, 1));
+    EXPECT_EQ(c->get_outline_cache(), dithered) << "the patterned path is relocated too";
     d.scale = 2;
     c->scale_object();
     c->x_draw_object(9);
-    EXPECT_EQ(c->get_outline_cache()->ctl[3].x, 2 * 207 - 20) << "a zoom rebuilds it";
+    EXPECT_EQ(c->get_outline_cache()->ctl[3].x, 2 * 200 - 20) << "a zoom rebuilds it";
     d.scale = 1;
     c->scale_object();
     scramble_screen();
@@ -280,4 +287,56 @@ TEST_F(ShapeTest, TheReaderSeedsOfCurvesRead) {
         }
         delete l;
     }
+}
+
+namespace {
+// Records the curves a page would print.
+class CURVE_PRINTS : public NULL_PRT_PARAM {
+  public:
+    explicit CURVE_PRINTS(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_curve(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int colour,
+                    int thickness) override {
+        calls.push_back({x1, y1, x2, y2, x3, y3, x4, y4, (float)colour, (float)thickness});
+    }
+    void draw_line(float, float, float, float, int, int) override { lines++; }
+    std::vector<std::vector<float>> calls;
+    int lines = 0;
+};
+}  // namespace
+
+TEST_F(ShapeTest, CurvesPrintTheirFourPointsWithoutLineEnds) {
+    CURVE_PROPERTY p;
+    style(p, 6, 3);
+    p.get_line_end_property()->set_line_start(2);
+    CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 1, 2, 3, 4, 5, 6, 7, 8, &p, nullptr);
+    RASTER_C8 r;
+    CURVE_PRINTS page(&r);
+    c.pdraw_object(&page);
+    c.pdraw_group_relative_object(&page, 2, 10, 20);
+    ASSERT_EQ(page.calls.size(), 2u);
+    EXPECT_EQ(page.calls[0], (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 6, 3}));
+    EXPECT_EQ(page.calls[1], (std::vector<float>{12, 24, 16, 28, 20, 32, 24, 36, 6, 3}));
+    EXPECT_EQ(page.lines, 0) << "no line ends on paper";
+}
+
+// The hit test squares small cross products in 64 bits and large ones in
+// 128: both give the truncated distance from the piece's line.
+TEST_F(ShapeTest, CurveDistancesNearAndFarOffLongPieces) {
+    const float L = 1 << 20;
+    CURVE_OBJECT *c = curve(&ddev, 0, 0, L, L, 2 * L, 2 * L, 3 * L, 3 * L);
+    const CURVE_SEG &s = c->get_curve_seg();
+    ASSERT_EQ(s.len, 11);
+    const CURVE_SEG_ELEMENT &e = s.seg[5];
+    // Inside the piece's box: beside its line by a few pixels, and at the
+    // box's far corners.
+    struct {
+        int x, y;
+    } points[] = {{e.xs + 100, e.ys + 103}, {e.xs + 1000, e.ys + 990}, {e.xs, e.ye}, {e.xe, e.ys}};
+    for (auto p : points) {
+        __int128 cross = (__int128)(p.x - e.xs) * (e.ye - e.ys) - (__int128)(p.y - e.ys) * (e.xe - e.xs);
+        __int128 l2 = (__int128)(e.xe - e.xs) * (e.xe - e.xs) + (__int128)(e.ye - e.ys) * (e.ye - e.ys);
+        unsigned long want = isqrt((unsigned long)(cross * cross / l2));
+        EXPECT_EQ(distance_to_curve_seg(&s, p.x, p.y, 1 << 30), (int)want) << p.x << "," << p.y;
+    }
+    delete c;
 }
