@@ -379,7 +379,9 @@ TEST_P(ImageSession, NewImagePaintedThroughTheTranslationTable) {
     // Entries 64 to 255 of the colour map hold the image's palette, its
     // colour i at entry 255 - i.
     const int PAINT = 200;
-    auto painted = [](int x, int y) { return (x >= 1 && x <= 4 && y >= 1 && y <= 3) || (x >= 6 && x <= 8 && y >= 5 && y <= 7); };
+    auto painted = [](int x, int y) {
+        return (x >= 1 && x <= 4 && y >= 1 && y <= 3) || (x >= 6 && x <= 8 && y >= 5 && y <= 7);
+    };
     auto cx = [&](int x) { return ax + 10 * x + 5; };
     auto cy = [&](int y) { return ay + 10 * y + 5; };
 
