@@ -3,14 +3,21 @@
 // grey; stretched in edit mode to ten screen pixels a pixel; selected with
 // "use pen" (own colours and the grid); a big pixel drawn with the pen; a
 // pixel copied and pasted in copy mode; "select object" showing it grey
-// again; a group of two lines dragged in edit mode.  Ctrl-L dumps are the
-// barriers.
-#include <X11/keysym.h>
+// again; a blank image painted through the palette editor's translation
+// table and exported; a group of two lines dragged in edit mode.  Ctrl-L
+// dumps are the barriers.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/startup_support.h"
 #include "support/xinput.h"
@@ -39,6 +46,76 @@ int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
 // the title there, the options 21 pixels apart below it.
 int option_y(int y, int i) { return y + 35 + 21 * i; }
 
+// The picture and the palette of the first "image" record of an export
+// file: the "!1" block's width, height and pixels as hex pairs, and the
+// "user_palette" that follows it as hex triples, 0xRRGGBB.
+struct Exported {
+    int w = 0, h = 0;
+    std::vector<int> px;
+    std::vector<unsigned long> palette;
+};
+
+Exported read_export(const std::string &text) {
+    Exported e;
+    size_t at = text.find("[image ");
+    size_t blk = at == std::string::npos ? at : text.find("[!1 ", at);
+    if (blk == std::string::npos)
+        return e;
+    size_t i = blk + 4;
+    auto skip = [&] {
+        while (i < text.size() && strchr(" \t\r\n", text[i]))
+            i++;
+    };
+    auto hex = [&]() -> int {
+        skip();
+        if (i + 1 >= text.size() || !isxdigit((unsigned char)text[i]) || !isxdigit((unsigned char)text[i + 1]))
+            return -1;
+        int v = (int)strtol(text.substr(i, 2).c_str(), nullptr, 16);
+        i += 2;
+        return v;
+    };
+    int w = 0, h = 0, n = 0;
+    if (sscanf(text.c_str() + i, "%d %d%n", &w, &h, &n) != 2 || w <= 0 || h <= 0)
+        return e;
+    i += n;
+    std::vector<int> px;
+    for (long k = 0; k < (long)w * h; k++) {
+        int v = hex();
+        if (v < 0)
+            return e;
+        px.push_back(v);
+    }
+    size_t pal = text.find("[user_palette ", i);
+    if (pal == std::string::npos)
+        return e;
+    i = pal + 14;
+    int count = 0;
+    if (sscanf(text.c_str() + i, "%d%n", &count, &n) != 1)
+        return e;
+    i += n;
+    for (int k = 0; k < count; k++) {
+        unsigned long c = 0;
+        for (int j = 0; j < 3; j++) {
+            int v = hex();
+            if (v < 0)
+                return e;
+            c = c << 8 | (unsigned long)v;
+        }
+        e.palette.push_back(c);
+    }
+    e.w = w;
+    e.h = h;
+    e.px.swap(px);
+    return e;
+}
+
+bool near_colour(unsigned long a, unsigned long b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 4)
+            return false;
+    return true;
+}
+
 class ImageSession : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
@@ -46,6 +123,8 @@ class ImageSession : public ::testing::TestWithParam<int> {
         std::string ini = read_file(inst_.launch + "/velm.ini");
         init_ = scope_values(ini, "init_velm");
         dw_ = scope_values(ini, "dwin");
+        pw_ = scope_values(ini, "palette_window");
+        fsel_ = scope_values(ini, "file_sel");
         ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
         ASSERT_TRUE(in_.ok());
         ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
@@ -147,11 +226,74 @@ class ImageSession : public ::testing::TestWithParam<int> {
         pointer_away();
     }
 
+    // "Image" "New" with a 40 x 30 band at (ax, ay), then edit mode with
+    // its bottom-right corner dragged to ten screen pixels a source pixel;
+    // the grey the blank picture shows while it is not selected.
+    int new_stretched_image(int ax, int ay) {
+        choose_in_window_menu(2, 0, 2);
+        confirmed_drag(ax, ay, ax + 39, ay + 29);
+        Dump made = dump();
+        int grey = made.at(ax + 12, ay + 12);
+        EXPECT_NE(grey, 0) << "a blank picture not selected shows its grey for colour 0";
+        EXPECT_EQ(made.at(ax + 20, ay + 15), grey);
+        choose_in_window_menu(0, 0, 9);
+        confirmed_drag(ax + 39, ay + 29, ax + 399, ay + 299);
+        Dump big = dump();
+        EXPECT_EQ(big.at(ax + 300, ay + 250), grey) << "the picture fills the stretched frame";
+        return grey;
+    }
+    // The centre of the palette editor's cell for colour c: colours 0 to
+    // 127 in the first area, the rest in the second, 16 a row.
+    int cell_x(int c) const {
+        return pw_.at("x1") + pw_.at("pwda1_x1") + c % 16 * pw_.at("cell_width") + pw_.at("cell_width") / 2;
+    }
+    int cell_y(int c) const {
+        int top = c < 128 ? pw_.at("pwda1_y1") : pw_.at("pwda2_y1");
+        return pw_.at("y1") + top + c % 128 / 16 * pw_.at("cell_height") + pw_.at("cell_height") / 2;
+    }
+    // Lower-case letters and dots.
+    void type(const std::string &text) {
+        for (char c : text)
+            in_.key(c == '.' ? XK_period : XK_a + (c - 'a'));
+    }
+    // The window mirrors the frame buffer inside the region: at depth 8 its
+    // pixels are the palette indices, at depth 24 their colours.  The dump
+    // is written at once, the window follows with the program's next flush,
+    // so it is given a few seconds to catch up.
+    void expect_window_shows(const Dump &shown, const Box &r) {
+        int off = -1;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (off != 0 && std::chrono::steady_clock::now() < until) {
+            if (off > 0)
+                in_.pause_ms(50);
+            std::vector<unsigned long> win = in_.window_pixels();
+            ASSERT_EQ(win.size(), shown.px.size());
+            off = 0;
+            for (int y = r.y1; y <= r.y2; y++)
+                for (int x = r.x1; x <= r.x2; x++) {
+                    unsigned long w = win[size_t(y) * shown.width + x];
+                    off += GetParam() == 8 ? w != (unsigned long)shown.at(x, y)
+                                           : !near_colour(w & 0xffffff, shown.rgb[shown.at(x, y)]);
+                }
+        }
+        EXPECT_EQ(off, 0) << "window pixels that differ from the screen dump";
+    }
+    // The colour the X server's colour map holds for a pixel value, as
+    // 0xRRGGBB.
+    unsigned long colour_map_entry(unsigned long pixel) {
+        XWindowAttributes a;
+        XGetWindowAttributes(in_.display(), in_.window(), &a);
+        XColor c;
+        c.pixel = pixel;
+        XQueryColor(in_.display(), a.colormap, &c);
+        return (unsigned long)(c.red >> 8) << 16 | (unsigned long)(c.green >> 8) << 8 | (c.blue >> 8);
+    }
+
     XvfbServer x_{GetParam()};
     Install inst_;
     XProgram prog_;
     XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_;
+    std::map<std::string, int> init_, dw_, pw_, fsel_;
     int dumps_ = 0;
     std::chrono::steady_clock::time_point last_{};
     Dump base_;
@@ -159,20 +301,8 @@ class ImageSession : public ::testing::TestWithParam<int> {
 
 TEST_P(ImageSession, NewImageStretchedPenCopyAndSelect) {
     Box pic = open_draw_window();
-    // "Image" "New": a 40 x 30 band makes a blank picture, drawn grey.
-    choose_in_window_menu(2, 0, 2);
     const int ax = pic.x1 + 100, ay = pic.y1 + 80;
-    confirmed_drag(ax, ay, ax + 39, ay + 29);
-    Dump made = dump();
-    int grey = made.at(ax + 12, ay + 12);
-    EXPECT_NE(grey, 0) << "a blank picture not selected shows its grey for colour 0";
-    EXPECT_EQ(made.at(ax + 20, ay + 15), grey);
-
-    // Edit mode; its bottom-right corner dragged to ten times the size.
-    choose_in_window_menu(0, 0, 9);
-    confirmed_drag(ax + 39, ay + 29, ax + 399, ay + 299);
-    Dump big = dump();
-    EXPECT_EQ(big.at(ax + 300, ay + 250), grey) << "the picture fills the stretched frame";
+    int grey = new_stretched_image(ax, ay);
 
     // "use pen" from the image's menu, opened just outside its right edge
     // (the picture itself belongs to the grid zone once it has the focus).
@@ -233,6 +363,134 @@ TEST_P(ImageSession, NewImageStretchedPenCopyAndSelect) {
     EXPECT_EQ(unselected.at(ax + 10, ay + 15), grey) << "no grid without the focus";
 
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+    prog_.stop(2000);
+}
+
+// A blank image painted through the palette editor's translation table:
+// "paint image" selects the image and opens the editor; a left press on a
+// cell makes its colour (one of the image's own palette) the paint colour
+// and a right press on cell 0 translates colour 0 to it; rectangles of big
+// pixels dragged both ways and confirmed with the right button take the
+// translation.  The dump, the window and the exported record agree.
+TEST_P(ImageSession, NewImagePaintedThroughTheTranslationTable) {
+    Box pic = open_draw_window();
+    const int ax = pic.x1 + 100, ay = pic.y1 + 80;
+    new_stretched_image(ax, ay);
+    // Entries 64 to 255 of the colour map hold the image's palette, its
+    // colour i at entry 255 - i.
+    const int PAINT = 200;
+    auto painted = [](int x, int y) {
+        return (x >= 1 && x <= 4 && y >= 1 && y <= 3) || (x >= 6 && x <= 8 && y >= 5 && y <= 7);
+    };
+    auto cx = [&](int x) { return ax + 10 * x + 5; };
+    auto cy = [&](int y) { return ay + 10 * y + 5; };
+
+    const int mx = ax + 402, my = ay + 40;
+    Box om = open_menu_at(mx, my, 12);
+    ASSERT_FALSE(om.empty()) << "the image's menu opens";
+    click_at(mx + 30, option_y(my, 4));
+    pointer_away();
+    Dump opened = dump();
+    EXPECT_EQ(opened.at(cx(2), cy(2)), 0) << "selected: its own colour 0";
+    EXPECT_EQ(opened.at(ax + 10, cy(2)), 15) << "with its grid";
+    EXPECT_EQ(opened.at(cell_x(PAINT), cell_y(PAINT)), PAINT) << "the palette editor is open";
+    // Cell 0 of the editor: its upper-right triangle shows the translation.
+    const int c0x1 = pw_.at("x1") + pw_.at("pwda1_x1"), c0y1 = pw_.at("y1") + pw_.at("pwda1_y1");
+    const int c0x2 = c0x1 + pw_.at("cell_width") - 1, c0y2 = c0y1 + pw_.at("cell_height") - 1;
+    EXPECT_EQ(opened.at(c0x2 - 1, c0y1 + 1), 0) << "colour 0 untranslated";
+
+    click_at(cell_x(PAINT), cell_y(PAINT));
+    right_click_at(cell_x(0), cell_y(0));
+    pointer_away();
+    Dump table = dump();
+    EXPECT_EQ(table.at(c0x2 - 1, c0y1 + 1), PAINT) << "colour 0 now becomes the paint colour";
+    EXPECT_EQ(table.at(c0x1 + 1, c0y2 - 1), 0);
+
+    confirmed_drag(cx(1), cy(1), cx(4), cy(3));
+    confirmed_drag(cx(8), cy(7), cx(6), cy(5));
+    Dump shown = dump();
+    ASSERT_GT(shown.rgb.size(), size_t(PAINT));
+    EXPECT_NE(shown.rgb[PAINT], shown.rgb[0]) << "the paint colour shows apart from colour 0";
+    // Source pixels 0-10 x 0-9, clear of the editor: a painted big pixel in
+    // the paint colour with black left and bottom edges, the others black
+    // with white edges (the grid).
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y <= 9; y++)
+        for (int x = 0; x <= 10; x++) {
+            int inside = painted(x, y) ? PAINT : 0, edge = painted(x, y) ? 0 : 15;
+            for (int j = 1; j <= 9; j++)
+                for (int i = 1; i <= 9; i++) {
+                    struct {
+                        int px, py, want;
+                    } probes[] = {{ax + 10 * x + i, ay + 10 * y + j, inside},
+                                  {ax + 10 * x, ay + 10 * y + j, edge},
+                                  {ax + 10 * x + i, ay + 10 * y + 10, edge}};
+                    for (auto &p : probes)
+                        if (shown.at(p.px, p.py) != p.want && !wrong++)
+                            first = "source pixel " + std::to_string(x) + "," + std::to_string(y) + " at screen " +
+                                    std::to_string(p.px) + "," + std::to_string(p.py) + ": " +
+                                    std::to_string(shown.at(p.px, p.py)) + " for " + std::to_string(p.want);
+                }
+        }
+    EXPECT_EQ(wrong, 0) << first;
+    expect_window_shows(shown, {ax, ay, ax + 110, ay + 100});
+
+    // The editor's "close": the painted pixels stay, the picture under the
+    // editor shows again.
+    click_at(pw_.at("x1") + pw_.at("close_button_x") + pw_.at("close_button_xlen") / 2,
+             pw_.at("y1") + pw_.at("close_button_y") + pw_.at("close_button_ylen") / 2);
+    pointer_away();
+    Dump closed = dump();
+    EXPECT_EQ(closed.at(cx(2), cy(2)), PAINT);
+    EXPECT_EQ(closed.at(cx(7), cy(6)), PAINT);
+    EXPECT_EQ(closed.at(ax + 315, ay + 245), 0) << "source pixel 31,24 under the editor";
+
+    // "export" into a plain file of the image alone.
+    om = open_menu_at(mx, my, 12);
+    ASSERT_FALSE(om.empty());
+    click_at(mx + 30, option_y(my, 11));
+    dump();
+    click_at(50 + fsel_.at("fname_txtfld_x") + 40, 50 + fsel_.at("fname_txtfld_y") + fsel_.at("fname_txtfld_ylen") / 2);
+    for (int i = 0; i < 40; i++)
+        in_.key(XK_BackSpace);
+    type("painted.vlm");
+    in_.key(XK_Return);
+    dump();
+    Exported e = read_export(read_file(inst_.work + "/painted.vlm"));
+    ASSERT_EQ(e.w, 40) << "the exported record\n" << inst_.err_log();
+    ASSERT_EQ(e.h, 30);
+    wrong = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++)
+            if (e.px[size_t(y) * 40 + x] != (painted(x, y) ? PAINT : 0) && !wrong++)
+                first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(e.px[size_t(y) * 40 + x]);
+    EXPECT_EQ(wrong, 0) << "exported pixels, first wrong at " << first;
+    // The window shows the painted pixels in the colour the record's
+    // palette gives them: at depth 8 through the colour map (the X
+    // requests follow the dump, so the window is given time to catch up).
+    ASSERT_EQ(e.palette.size(), 192u);
+    unsigned long want = e.palette[255 - PAINT], seen = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        if (seen)
+            in_.pause_ms(50);
+        std::vector<unsigned long> win = in_.window_pixels();
+        ASSERT_EQ(win.size(), closed.px.size());
+        unsigned long at = win[size_t(cy(2)) * closed.width + cx(2)];
+        seen = GetParam() == 8 ? colour_map_entry(at) : at & 0xffffff;
+    } while (!near_colour(seen, want) && std::chrono::steady_clock::now() < until);
+    EXPECT_TRUE(near_colour(seen, want)) << std::hex << seen << " shown for " << want;
+    EXPECT_TRUE(near_colour(shown.rgb[PAINT], want)) << "the dump's palette";
+
+    // The editor's close notes that its quick palette is not kept; nothing
+    // else is reported.
+    std::string log = inst_.err_log();
+    size_t note = log.find("contents of quick_palette not stored");
+    EXPECT_NE(note, std::string::npos) << log;
+    if (note != std::string::npos)
+        log.erase(log.rfind("func '", note), log.find('\n', note) - log.rfind("func '", note));
+    EXPECT_EQ(log.find("func '"), std::string::npos) << log;
     prog_.stop(2000);
 }
 
