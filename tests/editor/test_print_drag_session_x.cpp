@@ -1,7 +1,7 @@
 // The real program under a private X server at depth 8 and 24, driven with
 // real input: a drawing printed through "File" "Print" and the printer
 // dialog to a PNG file (read back: its size from the paper and resolution,
-// ink where the drawing is) and to an EPSF file (its header, and
+// the rectangle's ink on bare paper) and to an EPSF file (its header, and
 // ghostscript's own bounding box of the page); a second drawing window
 // moved off the first by its title bar, and objects dragged from one
 // window into the other, seen in both windows' exported records.
