@@ -3,7 +3,7 @@
 // dialog to a PNG file (read back: its size from the paper and resolution,
 // the rectangle's ink on bare paper) and to an EPSF file (its header, and
 // ghostscript's own bounding box of the page); a second drawing window
-// moved off the first by its title bar, and objects dragged from one
+// moved off the first by its title bar, and a rectangle dragged from one
 // window into the other, seen in both windows' exported records.
 #include <gtest/gtest.h>
 
