@@ -319,6 +319,8 @@ void READ_OBJECT_LIST::set_input_macro(INPUT_MACRO *m) {
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     input_macro = m;
     mode = DATA_FILE_MACRO;
+    // What is left of the decompressed window is no longer read.
+    window_pos = window_len = 0;
     input_open = 1;
 }
 
@@ -361,7 +363,7 @@ int READ_OBJECT_LIST::peek_file_byte() {
     return c;
 }
 
-int READ_OBJECT_LIST::next_char() {
+int READ_OBJECT_LIST::next_char_refill() {
     if (error || at_end || !input_open) {
         at_end = 1;
         ch = -1;
@@ -439,7 +441,7 @@ int READ_OBJECT_LIST::read_word() {
                 fail("word too long at line %d of file %s\n", line, path);
                 return 0;
             }
-            grow_word(word, word_cap, word_len + 1);
+            if (word_len + 1 >= word_cap) grow_word(word, word_cap, word_len + 1);
             word[word_len++] = (char)ch;
             next_char();
         }
@@ -457,7 +459,7 @@ int READ_OBJECT_LIST::read_word() {
             fail("word too long at line %d of file %s\n", line, path);
             return 0;
         }
-        grow_word(word, word_cap, word_len + 1);
+        if (word_len + 1 >= word_cap) grow_word(word, word_cap, word_len + 1);
         word[word_len++] = (char)ch;
         next_char();
     }
@@ -465,7 +467,7 @@ int READ_OBJECT_LIST::read_word() {
     return 1;
 }
 
-int READ_OBJECT_LIST::read_hex_byte() {
+int READ_OBJECT_LIST::read_hex_byte_slow() {
     if (error) return -1;
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     int a = ch;
@@ -608,7 +610,7 @@ void READ_OBJECT_LIST::read_object() {
     stk_frame = stk_ptr;
     debug("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     int kw = -1;
-    if (word_quoted || strcmp(word, "[") != 0) {
+    if (word_quoted || word[0] != '[' || word[1] != 0) {
         fail("error in file %s at line %d, '[' expected, '%s' found\n", path, line, word);
     } else if (mode == DATA_FILE_NATIVE) {
         int v = read_keyword_hex();
@@ -650,9 +652,9 @@ void READ_OBJECT_LIST::read_object() {
         bool unused_reported = false;
         int closed = 0;
         while (!error && read_word()) {
-            if (!word_quoted && strcmp(word, "[") == 0) {
+            if (!word_quoted && word[0] == '[' && word[1] == 0) {
                 read_object();
-            } else if (!word_quoted && strcmp(word, "]") == 0) {
+            } else if (!word_quoted && word[0] == ']' && word[1] == 0) {
                 closed = 1;
                 break;
             } else {
@@ -726,9 +728,36 @@ static bool parse_long(const char *s, long &v) {
     return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
 }
 
+// A plain decimal ("-12.375") of at most 15 digits: its digits and its
+// power of ten are exact doubles, so one division rounds as strtod does.
+// Anything else (exponents, hexadecimal, more digits) is left to strtod.
+static bool parse_short_decimal(const char *s, double &v) {
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = s;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    int64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; *p >= '0' && *p <= '9'; p++, digits++)
+        if (digits < 15) m = m * 10 + (*p - '0');
+    if (*p == '.') {
+        p++;
+        for (; *p >= '0' && *p <= '9'; p++, digits++, fraction++)
+            if (digits < 15) m = m * 10 + (*p - '0');
+    }
+    if (digits == 0 || digits > 15) return false;
+    // strtod would read on through an exponent, a hexadecimal number or
+    // a second point: take only what ends here.
+    if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.') return false;
+    double d = (double)m / tens[fraction];
+    v = negative ? -d : d;
+    return true;
+}
+
 static bool parse_double(const char *s, double &v) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
     if (!s) return false;
+    if (parse_short_decimal(s, v)) return true;
     char *end;
     v = c_locale ? strtod_l(s, &end, c_locale) : strtod(s, &end);
     return end != s && std::isfinite(v);
@@ -770,8 +799,10 @@ char *READ_OBJECT_LIST::get_param_str(int i) {
 void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
     if (error) return nullptr;
     RES_LOAD_DESC *e = param_entry(i, nullptr);
-    int want = find_keyword(keyword);
-    if (!e || e->type != want || want < 0) {
+    // Keywords are unique, so the entry's own keyword decides without a
+    // search of the table.
+    bool match = e && keyword && e->type >= 0 && e->type < KW_COUNT && strcmp(load_desc_tbl[e->type].keyword, keyword) == 0;
+    if (!match) {
         const char *found = !e ? "none" : e->type == -1 ? "str" : (e->type >= 0 && e->type < KW_COUNT) ? load_desc_tbl[e->type].keyword : "?";
         // A record of the wrong kind is damaged input: the read fails.
         fail("%s value expected for parameter %d of '%s', invalid type %s found\n", keyword ? keyword : "?", i,

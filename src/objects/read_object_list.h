@@ -138,7 +138,29 @@ class READ_OBJECT_LIST {
     long read_long();
     double read_float();
     char *read_str();                  // the next word, valid until the next read
-    int read_hex_byte();               // 0 to 255, -1 after an error
+    // 0 to 255, -1 after an error.  Palettes are thousands of these, so
+    // two digits already in the decompressed window are taken inline.
+    int read_hex_byte() {
+        if (!error) {
+            int c = ch, p = window_pos, lines = 0;
+            while ((c == ' ' || c == '\t' || c == '\n') && p < window_len) {
+                lines += c == '\n';
+                c = window[p++];
+            }
+            if (window_len - p >= 2) {
+                int ha = hex_lookup[c + 1], hb = hex_lookup[window[p] + 1];
+                if (ha >= 0 && hb >= 0) {
+                    c = window[p + 1];
+                    window_pos = p + 2;
+                    line += lines + (c == '\n');
+                    ch = c;
+                    return 16 * ha + hb;
+                }
+            }
+        }
+        return read_hex_byte_slow();
+    }
+    int read_hex_byte_slow();
     char *read_text(long n);           // new[]-allocated, null on error
     char *read_vtext();                // new[]-allocated, null on error
     SCRN_BLK *read_image(long w, long h);  // malloc-allocated, null on error
@@ -166,7 +188,18 @@ class READ_OBJECT_LIST {
     void open_common(const char *name, DWIN *window);
     void read_header();
     void look_for_comment();
-    int next_char();
+    // The next character into ch (-1 at the end or after an error).  Most
+    // come straight from the decompressed window, so that path is inline.
+    int next_char() {
+        if (window_pos < window_len && !error) {
+            int c = window[window_pos++];
+            line += c == '\n';
+            ch = c;
+            return c;
+        }
+        return next_char_refill();
+    }
+    int next_char_refill();
     int raw_file_char();
     int peek_file_byte();
     int read_word();

@@ -175,6 +175,24 @@ void SCREEN_PALETTE::generate_greyscale(unsigned char *table, int levels, int pe
 }
 
 void SCREEN_PALETTE::generate_greyscale() {
+    // The tables depend only on the user colours and the system palette,
+    // and the images of a drawing mostly share one palette: the tables of
+    // the colours seen last are kept and copied when they come again.
+    static struct {
+        bool valid = false;
+        PALETTE_ENTRY user[192];
+        PALETTE_ENTRY system[64];
+        unsigned char grey[256], h2[256], h5[256], h10[256], h17[256];
+    } last;
+    if (last.valid && memcmp(last.user, colours, sizeof last.user) == 0 &&
+        memcmp(last.system, system_palette.colours, sizeof last.system) == 0) {
+        memcpy(grey_xlat, last.grey, 256);
+        memcpy(halftone2_xlat, last.h2, 256);
+        memcpy(halftone5_xlat, last.h5, 256);
+        memcpy(halftone10_xlat, last.h10, 256);
+        memcpy(halftone17_xlat, last.h17, 256);
+        return;
+    }
     generate_greyscale(grey_xlat, 16, 0);
     for (int i = 0; i < 256; i++) grey_xlat[i] = (unsigned char)(grey_xlat[i] + 16);
     struct {
@@ -185,6 +203,14 @@ void SCREEN_PALETTE::generate_greyscale() {
         generate_greyscale(h.t, h.levels, 50);
         for (int i = 0; i < 256; i++) h.t[i] = (unsigned char)(h.levels - 1 - h.t[i]);
     }
+    memcpy(last.user, colours, sizeof last.user);
+    memcpy(last.system, system_palette.colours, sizeof last.system);
+    memcpy(last.grey, grey_xlat, 256);
+    memcpy(last.h2, halftone2_xlat, 256);
+    memcpy(last.h5, halftone5_xlat, 256);
+    memcpy(last.h10, halftone10_xlat, 256);
+    memcpy(last.h17, halftone17_xlat, 256);
+    last.valid = true;
 }
 
 void SCREEN_PALETTE::remap_image_colours(SCRN_BLK *blk) {

@@ -76,12 +76,17 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, i
 }
 
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
-                           SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points)
+                           SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points, bool take_palette)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
       source(picture_or_blank(picture), palette_copy(p)) {
     frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, prop, glue_points);
     set_glue_point_list(frame->get_glue_point_list());
-    palette = palette_copy(p);
+    if (take_palette && p) {
+        p->set_count(0);  // as a copy has it
+        palette = p;
+    } else {
+        palette = palette_copy(p);
+    }
     tag = IMAGE_OBJECT_TAG;
     scale_object();
 }
@@ -512,8 +517,9 @@ void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float x1 = checked_document_value(r, r->pop_param_float());
     IMAGE_OBJECT *o = nullptr;
     if (!r->param_error()) {
-        o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, glue);
+        o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, glue, true);
         pic = nullptr;
+        pal = nullptr;
     }
     free(pic);
     delete pal;

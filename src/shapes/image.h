@@ -48,8 +48,10 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     // is copied.
     IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                  SCREEN_PALETTE *palette, PROPERTY *p);
+    // With take_palette the image keeps a (non-null) palette read for it as
+    // its own instead of a copy; the source still gets a copy.
     IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
-                 SCREEN_PALETTE *palette, PROPERTY *p, GLUE_POINT_LIST *glue_points);
+                 SCREEN_PALETTE *palette, PROPERTY *p, GLUE_POINT_LIST *glue_points, bool take_palette = false);
     // On a shared source: adopting the frame, or a new frame on the corners
     // (document pixels); the screen picture (null: drawn from the source)
     // and the palette are taken over.

@@ -391,6 +391,36 @@ TEST_F(Document, WordsAndParameters) {
     EXPECT_EQ(seen_types, (std::vector<std::string>{"str", "!2", "!3", "!1"}));
 }
 
+std::vector<double> seen_doubles;
+void *capture_doubles(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    std::vector<double> v(n);
+    for (int i = n - 1; i >= 0; i--) v[i] = r->pop_param_float();
+    seen_doubles = v;
+    return nullptr;
+}
+
+TEST_F(Document, DecimalsReadAsTheCLibraryReadsThem) {
+    // Short plain decimals, ones too long or with an exponent or a base,
+    // and words with a tail: each must give libc's value to the last bit.
+    const char *texts[] = {"0", "-0", "1", "0.1", "-12.375", "+2.5", ".5", "5.", "123456789012345",
+                           "1234567890123456", "0.000000000000001", "3.141592653589793", "999999999999999.9",
+                           "0.30000000000000004", "00000000000000000000001.25", "1e3", "-2.5E-3", "0x1p4", "12abc",
+                           "1.5.2", "7,5", "576.123456"};
+    std::string doc = "!VELM 2.4 export\n[custom_menu";
+    for (const char *t : texts) doc += std::string(" ") + t;
+    doc += "]";
+    install_record_loader("custom_menu", nullptr, capture_doubles);
+    EXPECT_EQ(read_labels(doc), std::vector<std::string>{});
+    install_record_loader("custom_menu", nullptr, nullptr);
+    ASSERT_EQ(seen_doubles.size(), sizeof texts / sizeof texts[0]);
+    for (size_t i = 0; i < seen_doubles.size(); i++) {
+        double want = strtod(texts[i], nullptr);
+        EXPECT_EQ(memcmp(&seen_doubles[i], &want, sizeof want), 0)
+            << texts[i] << ": " << std::hexfloat << seen_doubles[i] << " against " << want;
+    }
+}
+
 TEST_F(Document, NestedObjectsGoToTheirRecord) {
     EXPECT_EQ(read_labels("!VELM 2.4 export\n[group 'g' [line 1 2 3 4 'a'] [line 1 2 3 4 'b']][line 1 2 3 4 'top']"),
               std::vector<std::string>{"top"});

@@ -113,6 +113,32 @@ TEST_F(PaletteTest, GreyAndHalftoneLevels) {
     EXPECT_EQ(t[255], 4);  // white clamps to levels - 1
 }
 
+TEST_F(PaletteTest, GreyTablesFollowEachPalettesOwnColours) {
+    // Palettes one after another, the same colours again, and the same
+    // colours under a changed system palette: each gets its own levels.
+    SCREEN_PALETTE::system_palette.set_colour(5, 255, 255, 255);
+    auto made = [](int level) {
+        SCREEN_PALETTE *p = new SCREEN_PALETTE();
+        p->set_colour(0, level, level, level);
+        p->generate_greyscale();
+        return p;
+    };
+    SCREEN_PALETTE *white = made(255), *black = made(0), *white_again = made(255);
+    EXPECT_EQ(white->get_grey_xlat()[255], 31);
+    EXPECT_EQ(white->get_halftone2_xlat()[255], 0);
+    EXPECT_EQ(black->get_grey_xlat()[255], 16);
+    EXPECT_EQ(black->get_halftone2_xlat()[255], 1);
+    EXPECT_EQ(black->get_halftone17_xlat()[255], 16);
+    EXPECT_EQ(white_again->get_grey_xlat()[255], 31);
+    EXPECT_EQ(white_again->get_halftone17_xlat()[255], 0);
+    EXPECT_EQ(white_again->get_grey_xlat()[5], 31);
+    SCREEN_PALETTE::system_palette.set_colour(5, 0, 0, 0);
+    SCREEN_PALETTE *white_dark_system = made(255);
+    EXPECT_EQ(white_dark_system->get_grey_xlat()[255], 31);
+    EXPECT_EQ(white_dark_system->get_grey_xlat()[5], 16);
+    for (SCREEN_PALETTE *p : {white, black, white_again, white_dark_system}) delete p;
+}
+
 TEST_F(PaletteTest, NearestSystemColourTakesTheLowerIndexOnATie) {
     for (int j = 0; j < 256; j++) SCREEN_PALETTE::system_palette.set_colour(j, 255, 255, 255);
     SCREEN_PALETTE::system_palette.set_colour(20, 90, 0, 0);
