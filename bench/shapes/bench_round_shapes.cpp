@@ -11,7 +11,8 @@
 //   against describe_curve / describe_dither_curve and a prebuilt path
 //   moved by relocate_curve.
 // Reported: distance_to_object per object for a press inside the box but
-// off the shape and one on it, beside inside_bounding_rectangle(x, y, 8).
+// off the shape and one on it, beside inside_bounding_rectangle(x, y, 8);
+// arcs and curves described, drawn and kept, beside the first draws.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -233,6 +234,31 @@ void BM_BareArcDescribeDrawFree(benchmark::State &s) {
         }
 }
 BENCHMARK(BM_BareArcDescribeDrawFree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Reported beside the target: describing, drawing and keeping the outlines
+// (freed outside the timing), as a first draw of objects must.  Describing
+// and freeing at once hands every describe the block just freed, which is
+// still in the cache; kept outlines each take new memory.
+void BM_BareArcDescribeDrawKeep(benchmark::State &s) {
+    setup();
+    bool dithered = s.range(0);
+    std::vector<Place> p = places();
+    std::vector<ARC *> kept;
+    for (auto _ : s) {
+        s.PauseTiming();
+        for (ARC *a : kept) free_arc(a);
+        kept.clear();
+        kept.reserve(p.size());
+        s.ResumeTiming();
+        for (const Place &k : p) {
+            ARC *a = dithered ? describe_dither_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y)
+                              : describe_arc(k.x, k.y, k.x, k.y - k.r, k.x + k.r, k.y);
+            xdraw_arc(a, 5, 1);
+            kept.push_back(a);
+        }
+    }
+    for (ARC *a : kept) free_arc(a);
+}
+BENCHMARK(BM_BareArcDescribeDrawKeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ArcRedrawAfterMove(benchmark::State &s) {
     bool dithered = s.range(0);
     auto v = arcs();
@@ -337,6 +363,27 @@ void BM_BareCurveDescribeDrawFree(benchmark::State &s) {
         }
 }
 BENCHMARK(BM_BareCurveDescribeDrawFree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Reported: the same keeping the outlines (see BM_BareArcDescribeDrawKeep).
+void BM_BareCurveDescribeDrawKeep(benchmark::State &s) {
+    setup();
+    bool dithered = s.range(0);
+    std::vector<Place> p = places();
+    std::vector<CURVE *> kept;
+    for (auto _ : s) {
+        s.PauseTiming();
+        for (CURVE *c : kept) free(c);
+        kept.clear();
+        kept.reserve(p.size());
+        s.ResumeTiming();
+        for (const Place &k : p) {
+            CURVE *c = bare_curve(k, dithered);
+            xdraw_curve(c, 5, 1);
+            kept.push_back(c);
+        }
+    }
+    for (CURVE *c : kept) free(c);
+}
+BENCHMARK(BM_BareCurveDescribeDrawKeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CurveRedrawAfterMove(benchmark::State &s) {
     bool dithered = s.range(0);
     auto v = curves();

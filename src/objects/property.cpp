@@ -2,6 +2,7 @@
 #include "objects/property.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -11,13 +12,20 @@ PROPERTY_DIALOG_HOOKS property_dialog_hooks;
 
 // ---------------------------------------------------------------- line ends
 
+// A plain LINE_END_OBJECT is the end that draws nothing.
+static bool draws(const LINE_END_OBJECT *e) { return e && typeid(*e) != typeid(LINE_END_OBJECT); }
+
+void LINE_END_PROPERTY::note_ends() { drawn_ends = draws(start) || draws(end); }
+
 LINE_END_PROPERTY::LINE_END_PROPERTY() : start(new LINE_END_OBJECT()), end(new LINE_END_OBJECT()) {}
 
 LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_PROPERTY *source)
     : start(source && source->start ? source->start->clone_object() : nullptr),
-      end(source && source->end ? source->end->clone_object() : nullptr) {}
+      end(source && source->end ? source->end->clone_object() : nullptr) {
+    note_ends();
+}
 
-LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_OBJECT *s, LINE_END_OBJECT *e) : start(s), end(e) {}
+LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_OBJECT *s, LINE_END_OBJECT *e) : start(s), end(e) { note_ends(); }
 
 LINE_END_PROPERTY::~LINE_END_PROPERTY() {
     delete start;
@@ -31,6 +39,7 @@ void LINE_END_PROPERTY::copy(LINE_END_PROPERTY *source) {
     delete end;
     start = s;
     end = e;
+    note_ends();
 }
 
 static void replace_by_type(LINE_END_OBJECT *&slot, int type) {
@@ -45,10 +54,22 @@ static void replace_by_clone(LINE_END_OBJECT *&slot, LINE_END_OBJECT *e) {
     slot = e ? e->clone_object() : nullptr;
 }
 
-void LINE_END_PROPERTY::set_line_start(int type) { replace_by_type(start, type); }
-void LINE_END_PROPERTY::set_line_end(int type) { replace_by_type(end, type); }
-void LINE_END_PROPERTY::set_line_start(LINE_END_OBJECT *e) { replace_by_clone(start, e); }
-void LINE_END_PROPERTY::set_line_end(LINE_END_OBJECT *e) { replace_by_clone(end, e); }
+void LINE_END_PROPERTY::set_line_start(int type) {
+    replace_by_type(start, type);
+    note_ends();
+}
+void LINE_END_PROPERTY::set_line_end(int type) {
+    replace_by_type(end, type);
+    note_ends();
+}
+void LINE_END_PROPERTY::set_line_start(LINE_END_OBJECT *e) {
+    replace_by_clone(start, e);
+    note_ends();
+}
+void LINE_END_PROPERTY::set_line_end(LINE_END_OBJECT *e) {
+    replace_by_clone(end, e);
+    note_ends();
+}
 
 // ---------------------------------------------------------------- PROPERTY
 

@@ -58,10 +58,17 @@ class LINE_END_PROPERTY {
     void set_line_end(int type);
     void set_line_start(LINE_END_OBJECT *e);
     void set_line_end(LINE_END_OBJECT *e);
+    // Whether either end is a kind that draws something.  Kept up to date
+    // by every change of the pair, so that drawing an object without line
+    // ends need not reach the two end objects.
+    bool has_drawn_ends() const { return drawn_ends; }
+    static bool has_drawn_ends(const LINE_END_PROPERTY *p) { return p && p->drawn_ends; }
 
   private:
+    void note_ends();
     LINE_END_OBJECT *start;
     LINE_END_OBJECT *end;
+    bool drawn_ends = false;
 };
 
 typedef TASK_FUNC<PROPERTY *> PROPERTY_CALLBACK;

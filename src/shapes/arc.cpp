@@ -318,10 +318,12 @@ void ARC_OBJECT::x_draw_object(int colour) {
     }
     if (PROPERTY *p = get_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
-        if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
-            s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
-        if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e)))
-            t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
+        if (LINE_END_PROPERTY::has_drawn_ends(e)) {
+            if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
+                s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
+            if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e)))
+                t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
+        }
     }
 }
 
@@ -356,10 +358,12 @@ void ARC_OBJECT::x_draw_dither_object(int colour) {
     }
     if (PROPERTY *p = get_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
-        if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
-            s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
-        if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e)))
-            t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
+        if (LINE_END_PROPERTY::has_drawn_ends(e)) {
+            if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
+                s->draw_object_slope(sx, sy, to_pixel_down(ys - yc, 1), to_pixel_down(xc - xs, 1), colour);
+            if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e)))
+                t->draw_object_slope(ex, ey, to_pixel_down(yc - ye, 1), to_pixel_down(xe - xc, 1), colour);
+        }
     }
 }
 

@@ -428,6 +428,7 @@ void CURVE_OBJECT::draw_line_ends(const POINT w[4], int colour) {
     PROPERTY *p = get_property();
     if (!p) return;
     LINE_END_PROPERTY *e = p->get_line_end_property();
+    if (!LINE_END_PROPERTY::has_drawn_ends(e)) return;
     if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e))) s->draw_object(w[1].x, w[1].y, w[0].x, w[0].y, colour);
     if (LINE_END_OBJECT *t = drawn_line_end(LINE_END_PROPERTY::get_line_end(e))) t->draw_object(w[2].x, w[2].y, w[3].x, w[3].y, colour);
 }

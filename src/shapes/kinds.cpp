@@ -211,25 +211,6 @@ void report_invalid_connection(const char *signature) {
 
 GRAPHIC_OBJECT_CORE *as_core(const void *p) { return get_graphic_object_core(const_cast<void *>(p)); }
 
-int frame_scale(const DDEV *d) { return d && d->scale > 0 ? d->scale : 1; }
-int frame_x_origin(const DDEV *d) { return d ? d->x_origin : 0; }
-int frame_y_origin(const DDEV *d) { return d ? d->y_origin : 0; }
-
-int32_t clamp_pixel(int64_t v) {
-    if (v > PIXEL_LIMIT) return PIXEL_LIMIT;
-    if (v < -PIXEL_LIMIT) return -PIXEL_LIMIT;
-    return (int32_t)v;
-}
-
-static int32_t saturate(double r) {
-    if (std::isnan(r)) return 0;
-    if (r >= (double)PIXEL_LIMIT) return PIXEL_LIMIT;
-    if (r <= -(double)PIXEL_LIMIT) return -PIXEL_LIMIT;
-    return (int32_t)r;  // truncation toward zero
-}
-int32_t to_pixel(double v, int scale) { return saturate(v * scale + 0.5); }
-int32_t to_pixel_down(double v, int scale) { return saturate(v * scale); }
-
 float checked_document_value(READ_OBJECT_LIST *r, double v) {
     float f = (float)v;
     if (!r->param_error() && !std::isfinite(f)) {

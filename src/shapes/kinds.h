@@ -5,6 +5,7 @@
 #ifndef VELM_SHAPES_KINDS_H
 #define VELM_SHAPES_KINDS_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "objects/edit_object.h"
@@ -59,17 +60,28 @@ void *check_shape_kind(GRAPHIC_OBJECT_CORE *o, GRAPHIC_OBJECT_TYPE type, uint32_
 
 // The frame's scale and origin, safe for an object without a frame or a
 // frame of scale 0 (scale 1 then, so nothing divides by zero).
-int frame_scale(const DDEV *d);
-int frame_x_origin(const DDEV *d);
-int frame_y_origin(const DDEV *d);
+// Inline: every draw of every object asks for them.
+inline int frame_scale(const DDEV *d) { return d && d->scale > 0 ? d->scale : 1; }
+inline int frame_x_origin(const DDEV *d) { return d ? d->x_origin : 0; }
+inline int frame_y_origin(const DDEV *d) { return d ? d->y_origin : 0; }
 // A document value as a pixel: the whole part of v * scale + 0.5, held
 // within +-2^30 (a value that is not a number gives 0), so that sums and
 // differences of pixels stay inside 32 bits.
-int32_t to_pixel(double v, int scale);
-// The same without the 0.5 (the polygon's document constructor).
-int32_t to_pixel_down(double v, int scale);
 constexpr int32_t PIXEL_LIMIT = 1 << 30;
-int32_t clamp_pixel(int64_t v);
+inline int32_t saturate_pixel(double r) {
+    if (std::isnan(r)) return 0;
+    if (r >= (double)PIXEL_LIMIT) return PIXEL_LIMIT;
+    if (r <= -(double)PIXEL_LIMIT) return -PIXEL_LIMIT;
+    return (int32_t)r;  // truncation toward zero
+}
+inline int32_t to_pixel(double v, int scale) { return saturate_pixel(v * scale + 0.5); }
+// The same without the 0.5 (the polygon's document constructor).
+inline int32_t to_pixel_down(double v, int scale) { return saturate_pixel(v * scale); }
+inline int32_t clamp_pixel(int64_t v) {
+    if (v > PIXEL_LIMIT) return PIXEL_LIMIT;
+    if (v < -PIXEL_LIMIT) return -PIXEL_LIMIT;
+    return (int32_t)v;
+}
 // A document value read from a file: finite as a float, else the read
 // fails (reported).  Returns the value as a float.
 float checked_document_value(READ_OBJECT_LIST *r, double v);

@@ -355,4 +355,42 @@ TEST_F(Property, DefaultCategoriesCombineIntoTheDefault) {
     EXPECT_EQ(d->get_catagory_list()->get_len(), 0);
 }
 
+// Whether a pair draws anything is kept beside the pair (drawing reads it
+// instead of the two ends): every way of changing the pair must keep it
+// true exactly when one end is an arrow (2, 3) or a ball (4, 5).
+TEST_F(Property, LineEndPairKnowsWhetherItDrawsAfterEveryChange) {
+    auto drawn = [](int s, int e) {
+        auto draws = [](int t) { return t >= 2 && t <= 5; };
+        return draws(s) || draws(e);
+    };
+    const int types[] = {-1, 0, 2, 3, 4, 5, 7};
+    LINE_END_PROPERTY none;
+    EXPECT_FALSE(none.has_drawn_ends());
+    EXPECT_FALSE(LINE_END_PROPERTY::has_drawn_ends(nullptr));
+    for (int s : types)
+        for (int e : types) {
+            SCOPED_TRACE(testing::Message() << "start " << s << " end " << e);
+            LINE_END_PROPERTY p;
+            p.set_line_start(s);
+            p.set_line_end(e);
+            EXPECT_EQ(p.has_drawn_ends(), drawn(s, e));
+            LINE_END_PROPERTY copied(&p);
+            EXPECT_EQ(copied.has_drawn_ends(), drawn(s, e));
+            LINE_END_PROPERTY assigned;
+            assigned.set_line_start(3);
+            assigned.copy(&p);
+            EXPECT_EQ(assigned.has_drawn_ends(), drawn(s, e));
+            LINE_END_PROPERTY given(LINE_END_OBJECT::create(s), LINE_END_OBJECT::create(e));
+            EXPECT_EQ(given.has_drawn_ends(), drawn(s, e));
+            LINE_END_PROPERTY by_object;
+            by_object.set_line_start(p.get_line_start());
+            by_object.set_line_end(p.get_line_end());
+            EXPECT_EQ(by_object.has_drawn_ends(), drawn(s, e));
+            // Taking an end away again.
+            p.set_line_start(-1);
+            p.set_line_end(0);
+            EXPECT_FALSE(p.has_drawn_ends());
+        }
+}
+
 }  // namespace
