@@ -62,7 +62,7 @@ class ARC_OBJECT : public GRAPHIC_OBJECT_CORE {
     void add_to_group(int x, int y);
     void gather_to_group(int x, int y);
     void distribute_glue_points(int x, int y);
-    void refix_object_from(GLUE_OBJECT *g);
+    void refix_object_from(GLUE_OBJECT *g) override;
 
     // Grabs (codes 1 to 7, -1 none) and the edit objects they build.
     int get_arc_edge(int x, int y);
