@@ -50,6 +50,20 @@ inline int count_differing(const Dump &a, const Dump &b, const Box &in) {
     return n;
 }
 
+// The box of the pixels of one palette index inside a region.
+inline Box colour_box(const Dump &d, int index, const Box &in) {
+    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            if (d.at(x, y) == index) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
+
 // The centre of row i of n in a menu whose frame is the box: rows are 21
 // pixels apart, the last one 13 above the bottom edge.
 inline int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }

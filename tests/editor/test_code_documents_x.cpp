@@ -164,19 +164,6 @@ void write_code_document(const std::string &path) {
     xwin_backend = saved;
 }
 
-Box colour_box(const Dump &d, int index, const Box &in) {
-    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            if (d.at(x, y) == index) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
 class CodeDocumentsX : public Session {
   protected:
     void SetUp() override {

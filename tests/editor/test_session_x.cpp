@@ -51,6 +51,7 @@ Box changed_box(const Dump &a, const Dump &b, int rx1 = 0, int ry1 = 0, int rx2 
 int frame_area(const Box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
 
 using session_x::count_differing;
+using session_x::colour_box;
 using session_x::row_y;
 
 class Session : public session_x::Session {
@@ -326,20 +327,6 @@ TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
-}
-
-// The box of the pixels of one palette index inside a region.
-Box colour_box(const Dump &d, int index, const Box &in) {
-    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            if (d.at(x, y) == index) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
 }
 
 TEST_P(Session, ColourChosenInPropertiesDrawsTheNextLine) {
