@@ -37,6 +37,32 @@ inline Box changed_box(const Dump &a, const Dump &b, const Box &in) {
             }
     return r;
 }
+inline Box changed_box(const Dump &a, const Dump &b, int rx1, int ry1, int rx2, int ry2) {
+    return changed_box(a, b, Box{rx1, ry1, rx2, ry2});
+}
+
+// How many pixels differ between two dumps inside a region.
+inline int count_differing(const Dump &a, const Dump &b, const Box &in) {
+    int n = 0;
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// The box of the pixels of one palette index inside a region.
+inline Box colour_box(const Dump &d, int index, const Box &in) {
+    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
+    for (int y = in.y1; y <= in.y2; y++)
+        for (int x = in.x1; x <= in.x2; x++)
+            if (d.at(x, y) == index) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
 
 // The centre of row i of n in a menu whose frame is the box: rows are 21
 // pixels apart, the last one 13 above the bottom edge.
@@ -100,6 +126,15 @@ class Session : public ::testing::TestWithParam<int> {
         wait_turn();
         in_.move(x, y);
         in_.click(1);
+        last_ = std::chrono::steady_clock::now();
+    }
+    // A short right press: one that opens a menu and nothing else.
+    void right_click_at(int x, int y) {
+        wait_turn();
+        in_.move(x, y);
+        in_.press(3);
+        in_.pause_ms(50);
+        in_.release(3);
         last_ = std::chrono::steady_clock::now();
     }
     // Lower-case letters, digits and dots.

@@ -17,6 +17,7 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/session_x_support.h"
 #include "editor/startup_support.h"
 #include "editor/status_display.h"
 #include "objects/glue_point_list.h"
@@ -39,6 +40,7 @@
 #include "toolkit/zone.h"
 
 using namespace startup;
+using namespace session_x;
 
 namespace {
 
@@ -162,81 +164,12 @@ void write_code_document(const std::string &path) {
     xwin_backend = saved;
 }
 
-Box changed_box(const Dump &a, const Dump &b, int rx1, int ry1, int rx2, int ry2) {
-    Box r{rx2 + 1, ry2 + 1, rx1 - 1, ry1 - 1};
-    for (int y = ry1; y <= ry2; y++)
-        for (int x = rx1; x <= rx2; x++)
-            if (a.at(x, y) != b.at(x, y)) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
-Box colour_box(const Dump &d, int index, const Box &in) {
-    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            if (d.at(x, y) == index) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
-// The centre of row i of n in a menu whose frame is the box: rows are 21
-// pixels apart, the last one 13 above the bottom edge.
-int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
-
-class CodeDocumentsX : public ::testing::TestWithParam<int> {
+class CodeDocumentsX : public Session {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
         write_code_document(inst_.work + "/doc");
         ASSERT_TRUE(exists(inst_.work + "/doc"));
-        std::string ini = read_file(inst_.launch + "/velm.ini");
-        init_ = scope_values(ini, "init_velm");
-        dw_ = scope_values(ini, "dwin");
-        fsel_ = scope_values(ini, "file_sel");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
-        ASSERT_TRUE(in_.ok());
-        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
-        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
-            in_.pause_ms(10);
-        for (int i = 0; i < 2; i++) {
-            dump();
-            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
-                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
-        }
-        base_ = dump();
-    }
-    Dump dump() {
-        in_.key(XK_l, true);
-        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
-        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
-        last_ = std::chrono::steady_clock::now();
-        return d;
-    }
-    void wait_turn() {
-        auto since = std::chrono::steady_clock::now() - last_;
-        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        if (ms > 0)
-            in_.pause_ms(ms);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.click(1);
-        last_ = std::chrono::steady_clock::now();
-    }
-    Box picture() const {
-        int x1 = dw_.at("x1") + dw_.at("scrn_x"), y1 = dw_.at("y1") + dw_.at("scrn_y");
-        return {x1, y1, x1 + dw_.at("scrn_xlen") - 1, y1 + dw_.at("scrn_ylen") - 1};
+        Session::SetUp();
     }
     // A submenu entry of the root menu (row of 5).
     // focus: a press on the menu first gives it the frame focus back; an
@@ -297,15 +230,6 @@ class CodeDocumentsX : public ::testing::TestWithParam<int> {
         dump();
     }
     bool logged(const std::string &line) const { return inst_.err_log().find(line) != std::string::npos; }
-
-    XvfbServer x_{GetParam()};
-    Install inst_;
-    XProgram prog_;
-    XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_, fsel_;
-    int dumps_ = 0;
-    std::chrono::steady_clock::time_point last_{};
-    Dump base_;
 };
 
 TEST_P(CodeDocumentsX, LoadRunsTheDocumentsCode) {
@@ -418,7 +342,6 @@ TEST_P(CodeDocumentsX, SectionEditorAndTriggerOfTheWindow) {
     prog_.stop(100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, CodeDocumentsX, ::testing::Values(8, 24),
-                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, CodeDocumentsX, ::testing::Values(8, 24), depth_name);
 
 }   // namespace

@@ -11,33 +11,15 @@
 #include <cstring>
 #include <string>
 
+#include "editor/session_x_support.h"
 #include "editor/startup_support.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
 using namespace startup;
+using namespace session_x;
 
 namespace {
-
-Box changed_box(const Dump &a, const Dump &b, int rx1, int ry1, int rx2, int ry2) {
-    Box r{rx2 + 1, ry2 + 1, rx1 - 1, ry1 - 1};
-    for (int y = ry1; y <= ry2; y++)
-        for (int x = rx1; x <= rx2; x++)
-            if (a.at(x, y) != b.at(x, y)) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
-int count_differing(const Dump &a, const Dump &b, const Box &in) {
-    int n = 0;
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++) n += a.at(x, y) != b.at(x, y);
-    return n;
-}
 
 int count_index(const Dump &d, int index, const Box &in) {
     int n = 0;
@@ -46,48 +28,11 @@ int count_index(const Dump &d, int index, const Box &in) {
     return n;
 }
 
-int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
-
-class FontSelectorX : public ::testing::TestWithParam<int> {
+class FontSelectorX : public Session {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
-        std::string ini = read_file(inst_.launch + "/velm.ini");
-        init_ = scope_values(ini, "init_velm");
-        dw_ = scope_values(ini, "dwin");
-        fs_ = scope_values(ini, "font_selector");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
-        ASSERT_TRUE(in_.ok());
-        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
-        for (int i = 0; i < 2; i++) {
-            dump();
-            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
-                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
-        }
-        base_ = dump();
-    }
-    Dump dump() {
-        in_.key(XK_l, true);
-        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
-        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
-        last_ = std::chrono::steady_clock::now();
-        return d;
-    }
-    void wait_turn() {
-        auto since = std::chrono::steady_clock::now() - last_;
-        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        if (ms > 0) in_.pause_ms(ms);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.click(1);
-        last_ = std::chrono::steady_clock::now();
-    }
-    Box picture() const {
-        int x1 = dw_.at("x1") + dw_.at("scrn_x"), y1 = dw_.at("y1") + dw_.at("scrn_y");
-        return {x1, y1, x1 + dw_.at("scrn_xlen") - 1, y1 + dw_.at("scrn_ylen") - 1};
+        Session::SetUp();
+        fs_ = scope_values(read_file(inst_.launch + "/velm.ini"), "font_selector");
     }
     Box root_menu() const { return ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1); }
     // The root menu's submenu, row i of 5 chosen; a click on the menu's
@@ -129,14 +74,7 @@ class FontSelectorX : public ::testing::TestWithParam<int> {
     }
     Box list_box() const { return {50 + 9, 50 + 75, 50 + 9 + 341, 50 + 75 + 155}; }
 
-    XvfbServer x_{GetParam()};
-    Install inst_;
-    XProgram prog_;
-    XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_, fs_;
-    int dumps_ = 0;
-    std::chrono::steady_clock::time_point last_{};
-    Dump base_;
+    std::map<std::string, int> fs_;
 };
 
 TEST_P(FontSelectorX, ChosenFromTheWindowMenuDefinesAFont) {
@@ -193,7 +131,6 @@ TEST_P(FontSelectorX, ChosenFromTheWindowMenuDefinesAFont) {
     EXPECT_EQ(log.find("installed"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, FontSelectorX, ::testing::Values(8, 24),
-                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, FontSelectorX, ::testing::Values(8, 24), depth_name);
 
 }  // namespace

@@ -19,29 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "editor/session_x_support.h"
 #include "editor/startup_support.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
 using namespace startup;
+using namespace session_x;
 
 namespace {
 
-Box changed_box(const Dump &a, const Dump &b, int rx1, int ry1, int rx2, int ry2) {
-    Box r{rx2 + 1, ry2 + 1, rx1 - 1, ry1 - 1};
-    for (int y = ry1; y <= ry2; y++)
-        for (int x = rx1; x <= rx2; x++)
-            if (a.at(x, y) != b.at(x, y)) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
-}
-
-// The centre of row i of n in a menu whose frame is the box.
-int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
 // The centre of option i of an object's menu opened with the pointer at y:
 // the title there, the options 21 pixels apart below it.
 int option_y(int y, int i) { return y + 35 + 21 * i; }
@@ -116,59 +103,12 @@ bool near_colour(unsigned long a, unsigned long b) {
     return true;
 }
 
-class ImageSession : public ::testing::TestWithParam<int> {
+class ImageSession : public Session {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
-        std::string ini = read_file(inst_.launch + "/velm.ini");
-        init_ = scope_values(ini, "init_velm");
-        dw_ = scope_values(ini, "dwin");
-        pw_ = scope_values(ini, "palette_window");
-        fsel_ = scope_values(ini, "file_sel");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
-        ASSERT_TRUE(in_.ok());
-        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
-        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
-            in_.pause_ms(10);
-        for (int i = 0; i < 2; i++) {
-            dump();
-            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
-                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
-        }
-        base_ = dump();
+        Session::SetUp();
+        pw_ = scope_values(read_file(inst_.launch + "/velm.ini"), "palette_window");
     }
-    Dump dump() {
-        in_.key(XK_l, true);
-        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
-        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
-        last_ = std::chrono::steady_clock::now();
-        return d;
-    }
-    // Presses at least 400 ms apart: closer ones are double clicks.
-    void wait_turn() {
-        auto since = std::chrono::steady_clock::now() - last_;
-        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        if (ms > 0)
-            in_.pause_ms(ms);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.click(1);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void right_click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.press(3);
-        in_.pause_ms(50);
-        in_.release(3);
-        last_ = std::chrono::steady_clock::now();
-    }
-    int px1() const { return dw_.at("x1") + dw_.at("scrn_x"); }
-    int py1() const { return dw_.at("y1") + dw_.at("scrn_y"); }
-    Box picture() const { return {px1(), py1(), px1() + dw_.at("scrn_xlen") - 1, py1() + dw_.at("scrn_ylen") - 1}; }
     void pointer_away() { in_.move(picture().x1 + 5, picture().y2 - 5); }
 
     Box open_draw_window() {
@@ -251,11 +191,6 @@ class ImageSession : public ::testing::TestWithParam<int> {
         int top = c < 128 ? pw_.at("pwda1_y1") : pw_.at("pwda2_y1");
         return pw_.at("y1") + top + c % 128 / 16 * pw_.at("cell_height") + pw_.at("cell_height") / 2;
     }
-    // Lower-case letters and dots.
-    void type(const std::string &text) {
-        for (char c : text)
-            in_.key(c == '.' ? XK_period : XK_a + (c - 'a'));
-    }
     // The window mirrors the frame buffer inside the region: at depth 8 its
     // pixels are the palette indices, at depth 24 their colours.  The dump
     // is written at once, the window follows with the program's next flush,
@@ -289,14 +224,7 @@ class ImageSession : public ::testing::TestWithParam<int> {
         return (unsigned long)(c.red >> 8) << 16 | (unsigned long)(c.green >> 8) << 8 | (c.blue >> 8);
     }
 
-    XvfbServer x_{GetParam()};
-    Install inst_;
-    XProgram prog_;
-    XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_, pw_, fsel_;
-    int dumps_ = 0;
-    std::chrono::steady_clock::time_point last_{};
-    Dump base_;
+    std::map<std::string, int> pw_;
 };
 
 TEST_P(ImageSession, NewImageStretchedPenCopyAndSelect) {
@@ -527,7 +455,6 @@ TEST_P(ImageSession, GroupOfTwoLinesDraggedInEditMode) {
     prog_.stop(2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ImageSession, ::testing::Values(8, 24),
-                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, ImageSession, ::testing::Values(8, 24), depth_name);
 
 } // namespace

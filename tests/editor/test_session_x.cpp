@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/session_x_support.h"
 #include "editor/startup_support.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
@@ -49,64 +50,12 @@ Box changed_box(const Dump &a, const Dump &b, int rx1 = 0, int ry1 = 0, int rx2 
 
 int frame_area(const Box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
 
-int count_differing(const Dump &a, const Dump &b, const Box &in) {
-    int n = 0;
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            n += a.at(x, y) != b.at(x, y);
-    return n;
-}
+using session_x::count_differing;
+using session_x::colour_box;
+using session_x::row_y;
 
-// The centre of row i of n in a menu whose frame is the box: rows are 21
-// pixels apart, the last one 13 above the bottom edge.
-int row_y(const Box &m, int i, int n) { return m.y2 - 13 - (n - 1 - i) * 21; }
-
-class Session : public ::testing::TestWithParam<int> {
+class Session : public session_x::Session {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
-        std::string ini = read_file(inst_.launch + "/velm.ini");
-        init_ = scope_values(ini, "init_velm");
-        dw_ = scope_values(ini, "dwin");
-        ASSERT_TRUE(prog_.start({inst_.program()}, x_.display(), {}, inst_.work));
-        ASSERT_TRUE(in_.ok());
-        ASSERT_TRUE(in_.find_window(5000)) << prog_.err_text();
-        for (int waited = 0; waited < 5000 && prog_.err_text().empty(); waited += 10)
-            in_.pause_ms(10);
-        // Past both start-up windows.
-        for (int i = 0; i < 2; i++) {
-            dump();
-            click_at(init_["x1"] + init_["ok_x1"] + init_["ok_width"] / 2,
-                     init_["y1"] + init_["ok_y1"] + init_["ok_height"] / 2);
-        }
-        base_ = dump();
-    }
-    Dump dump() {
-        in_.key(XK_l, true);
-        Dump d = wait_for_dump(inst_.dump_name(dumps_++));
-        EXPECT_TRUE(d.ok()) << "no screen dump " << dumps_ - 1;
-        last_ = std::chrono::steady_clock::now();
-        return d;
-    }
-    // Presses of one button at least 400 ms apart: closer ones are double
-    // clicks.
-    void wait_turn() {
-        auto since = std::chrono::steady_clock::now() - last_;
-        int ms = 400 - (int)std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        if (ms > 0)
-            in_.pause_ms(ms);
-        last_ = std::chrono::steady_clock::now();
-    }
-    void click_at(int x, int y) {
-        wait_turn();
-        in_.move(x, y);
-        in_.click(1);
-        last_ = std::chrono::steady_clock::now();
-    }
-    int px1() const { return dw_.at("x1") + dw_.at("scrn_x"); }
-    int py1() const { return dw_.at("y1") + dw_.at("scrn_y"); }
-    Box picture() const { return {px1(), py1(), px1() + dw_.at("scrn_xlen") - 1, py1() + dw_.at("scrn_ylen") - 1}; }
-
     // "open draw window" from the root menu; the picture's box.
     Box open_draw_window() {
         Box root = ink_box(base_, 0, 700, 0, base_.width - 1, base_.height - 1);
@@ -285,15 +234,6 @@ class Session : public ::testing::TestWithParam<int> {
                 v.push_back(d.at(x, y));
         return v;
     }
-
-    XvfbServer x_{GetParam()};
-    Install inst_;
-    XProgram prog_;
-    XInput in_{x_.display()};
-    std::map<std::string, int> init_, dw_;
-    int dumps_ = 0;
-    std::chrono::steady_clock::time_point last_{};
-    Dump base_;
 };
 
 TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
@@ -387,20 +327,6 @@ TEST_P(Session, LineThroughTheWindowMenuAndExitAsks) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
-}
-
-// The box of the pixels of one palette index inside a region.
-Box colour_box(const Dump &d, int index, const Box &in) {
-    Box r{in.x2 + 1, in.y2 + 1, in.x1 - 1, in.y1 - 1};
-    for (int y = in.y1; y <= in.y2; y++)
-        for (int x = in.x1; x <= in.x2; x++)
-            if (d.at(x, y) == index) {
-                r.x1 = std::min(r.x1, x);
-                r.y1 = std::min(r.y1, y);
-                r.x2 = std::max(r.x2, x);
-                r.y2 = std::max(r.y2, y);
-            }
-    return r;
 }
 
 TEST_P(Session, ColourChosenInPropertiesDrawsTheNextLine) {
@@ -979,7 +905,6 @@ TEST_P(Session, FailuresLoseNothing) {
     EXPECT_EQ(inst_.err_log().find("func 'void xabort"), std::string::npos) << inst_.err_log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24),
-                         [](const ::testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, Session, ::testing::Values(8, 24), session_x::depth_name);
 
 } // namespace
