@@ -383,11 +383,16 @@ TOKEN button_pressed_test2(int count, TOKEN *args) {
     return tok_void;
 }
 
+// The test handlers' trace of an integer value.
+static void log_int_value(const TOKEN &value) {
+    X_REPORT("got here\n");
+    X_REPORT("val = %d\n", value.get_int());
+}
+
 TOKEN slider_log_test(int count, TOKEN *args) {
     if (!enough("slider_log_test", count, 2))
         return tok_error;
-    X_REPORT("got here\n");
-    X_REPORT("val = %d\n", args[1].get_int());
+    log_int_value(args[1]);
     return tok_void;
 }
 
@@ -403,16 +408,14 @@ TOKEN slider_log_test2(int count, TOKEN *args) {
 TOKEN check_frame_log_test(int count, TOKEN *args) {
     if (!enough("check_frame_log_test", count, 2))
         return tok_error;
-    X_REPORT("got here\n");
-    X_REPORT("val = %d\n", args[1].get_int());
+    log_int_value(args[1]);
     return tok_void;
 }
 
 TOKEN check_frame_log_test2(int count, TOKEN *args) {
     if (!enough("check_frame_log_test2", count, 2))
         return tok_error;
-    X_REPORT("got here\n");
-    X_REPORT("val = %d\n", args[1].get_int());
+    log_int_value(args[1]);
     char b[32];
     snprintf(b, sizeof b, "0x%08X", static_cast<unsigned>(args[1].get_int()));
     write_message(args[0], b);
