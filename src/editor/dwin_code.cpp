@@ -15,6 +15,7 @@
 #include "script/qel_ini.h"
 #include "settings/err_log.h"
 #include "toolkit/menu.h"
+#include "toolkit/title_field.h"
 #include "toolkit/zone.h"
 
 CODE_OBJECT *DWIN::code_run_selection = nullptr;
@@ -196,4 +197,7 @@ void install_dwin_code_hooks() {
     code_object_window_hooks.add_proc = DWIN::add_proc;
     code_object_window_hooks.add_custom_menu_opt = DWIN::add_custom_menu_opt;
     code_object_window_hooks.push_clip_region = [](DWIN *w) { w->push_clip_region(); };
+    code_object_window_hooks.document_name = [](DWIN *w) -> const char * {
+        return w->get_title() ? w->get_title()->get_title() : nullptr;
+    };
 }

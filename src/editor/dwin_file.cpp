@@ -10,6 +10,7 @@
 #include "objects/write_object_list.h"
 #include "printing/printer_dialog.h"
 #include "raster/clip.h"
+#include "script/document_text.h"
 #include "toolkit/file_selector.h"
 #include "toolkit/message_field.h"
 #include "toolkit/title_field.h"
@@ -103,6 +104,7 @@ void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
     place_document(list);
     // The document's own start: its "load" section, when it has one.
     char load[] = "load";
+    QEL::DOCUMENT_TEXT_SCOPE document_text("section", load, name.c_str());
     trigger_code_section(load);
 }
 

@@ -8,7 +8,11 @@
 #include <cstring>
 
 CLIP_RECT clip_region = {0, 0, 0, 0};
-CLIP_RECT clip_stk[CLIP_STACK_SIZE];
+namespace {
+CLIP_RECT first_entries[CLIP_STACK_SIZE];
+int clip_stk_cap = CLIP_STACK_SIZE;
+}
+CLIP_RECT *clip_stk = first_entries;
 int clip_stk_indx;
 
 namespace {
@@ -63,8 +67,19 @@ void reset_clip_region() {
 }
 
 int push_clip_region(int x1, int y1, int x2, int y2) {
-    if (clip_stk_indx + 1 >= CLIP_STACK_SIZE)
-        X_FATAL("clip stack overflow\n");
+    if (clip_stk_indx + 1 >= clip_stk_cap) {
+        if (clip_stk_cap > (1 << 24))
+            X_FATAL("clip stack overflow\n");
+        int cap = clip_stk_cap * 2;
+        CLIP_RECT *n = static_cast<CLIP_RECT *>(malloc(sizeof(CLIP_RECT) * size_t(cap)));
+        if (!n)
+            X_FATAL("could not allocate %d bytes for the clip stack\n", int(sizeof(CLIP_RECT) * size_t(cap)));
+        memcpy(n, clip_stk, sizeof(CLIP_RECT) * size_t(clip_stk_cap));
+        if (clip_stk != first_entries)
+            free(clip_stk);
+        clip_stk = n;
+        clip_stk_cap = cap;
+    }
     clip_stk_indx++;
     CLIP_RECT r = normalised(x1, y1, x2, y2);
     clip_stk[clip_stk_indx] = r;

@@ -10,10 +10,14 @@ struct CLIP_RECT {
     int x1, y1, x2, y2;
 };
 
+// The stack starts with room for this many entries and grows: scripts
+// nest regions as deep as their runs nest (a code object redrawing its own
+// window nests four a run), and those are bounded by the script machine,
+// not here.
 constexpr int CLIP_STACK_SIZE = 32;
 
 extern CLIP_RECT clip_region;
-extern CLIP_RECT clip_stk[CLIP_STACK_SIZE];
+extern CLIP_RECT *clip_stk;
 extern int clip_stk_indx;
 
 inline CLIP_RECT get_clip_region() { return clip_region; }

@@ -218,6 +218,8 @@ struct CODE_OBJECT_WINDOW_HOOKS {
     void (*push_clip_region)(DWIN *) = nullptr;
     // Keeps a dialog that calls back into an object of the window.
     void (*adopt_dialog)(DWIN *, CONTROL_FRAME *) = nullptr;
+    // The name of the document the window holds (none when not known).
+    const char *(*document_name)(DWIN *) = nullptr;
 };
 extern CODE_OBJECT_WINDOW_HOOKS code_object_window_hooks;
 

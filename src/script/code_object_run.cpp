@@ -436,9 +436,11 @@ void CODE_OBJECT::execute_section(int index) {
         }
     }
     CODE_SECTION *s = keep.ref()->get_section(index);
+    const char *document =
+        window && code_object_window_hooks.document_name ? code_object_window_hooks.document_name(window) : nullptr;
     STATEMENT *code = s->get_compiled_code();
     if (!code) {
-        DOCUMENT_TEXT_SCOPE document_text;
+        DOCUMENT_TEXT_SCOPE document_text("section", keep.ref()->get_name(index), document);
         code = compile_code(s->get_code() ? s->get_code() : "");
         if (!code)
             return;
@@ -449,7 +451,7 @@ void CODE_OBJECT::execute_section(int index) {
     // the statement is kept until the run ends.
     s->hold_compiled_code();
     {
-        DOCUMENT_TEXT_SCOPE document_text;
+        DOCUMENT_TEXT_SCOPE document_text("section", keep.ref()->get_name(index), document);
         execute_code(code);
     }
     s->release_compiled_code();

@@ -217,7 +217,8 @@ int X_CODE_SECTION_TABLE::execute_section(int i) {
     // The text may be freed by what it runs (an edit of its own table):
     // it runs from a copy.
     std::string text = checked(i)->get_code() ? sections[i]->get_code() : "";
-    QEL::DOCUMENT_TEXT_SCOPE document_text;
+    std::string name = sections[i]->get_name() ? sections[i]->get_name() : "";
+    QEL::DOCUMENT_TEXT_SCOPE document_text("section", name.c_str(), nullptr);
     return QEL::execute_section(text.c_str());
 }
 

@@ -165,8 +165,9 @@ class PROC_TABLE {
     static void *load(READ_OBJECT_LIST *r);
     void save(WRITE_OBJECT_LIST *w);
     // Declares every procedure of the body, then defines each, so that
-    // they may call each other whatever their order.
-    static void define_procs(X_CODE_SECTION_TABLE *body);
+    // they may call each other whatever their order; document names the
+    // file they came from (none: not known).
+    static void define_procs(X_CODE_SECTION_TABLE *body, const char *document = nullptr);
 
   private:
     X_CODE_SECTION_TABLE *body;

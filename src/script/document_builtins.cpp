@@ -7,6 +7,7 @@
 #include "objects/property.h"
 #include "script/code_object.h"
 #include "script/document_functions.h"
+#include "script/document_text.h"
 #include "script/handles.h"
 #include "settings/err_log.h"
 #include "shapes/circle.h"
@@ -118,7 +119,12 @@ TOKEN do_erase(int, TOKEN *args) {
     return tok_void;
 }
 
-TOKEN do_abort(int, TOKEN *) { X_FATAL("terminated due to QEL abort()\n"); }
+// Document text cannot end the program: there it ends the running text.
+TOKEN do_abort(int, TOKEN *) {
+    if (QEL::in_document_text())
+        QEL::end_document_text("terminated due to QEL abort()");
+    X_FATAL("terminated due to QEL abort()\n");
+}
 
 TOKEN do_get_context(int, TOKEN *args) {
     CODE_OBJECT *c = get_param_code_object(args, 0);

@@ -1210,11 +1210,12 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, base};
     return_flag = 0;
     int ok = 1;
-    DOCUMENT_TEXT_SCOPE document_text(p->document != 0);
+    DOCUMENT_TEXT_SCOPE document_text("procedure", p->get_name(), p->document_name.c_str(), p->document != 0);
     STATEMENT *body = p->statement;
     // A body that only returns a short integer expression of its
     // arguments is worked out at once.
     int32_t quick;
+    document_text_step();
     if (body && body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
         opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
         pure_int_value(body->tokens, body->cnt - 2, &quick)) {
@@ -1599,6 +1600,7 @@ int EVAL::while_parts(STATEMENT *cond, STATEMENT *body) {
     break_flag = continue_flag = 0;
     int result = 1;
     for (;;) {
+        document_text_step();
         int truth;
         int r = run_part(cond, &truth);
         if (r == 0) {
@@ -1629,6 +1631,7 @@ int EVAL::for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STAT
     int result = 1;
     if (!return_flag) {
         for (;;) {
+            document_text_step();
             int truth;
             int r = run_part(cond, &truth);
             if (r == 0) {

@@ -15,7 +15,6 @@ static_assert(RTLD_LAZY + RTLD_GLOBAL == QEL::LIBRARY_OPEN_MODE, "library open m
 namespace QEL {
 
 LIBRARY *LIBRARY::root = nullptr;
-int document_text_depth = 0;
 
 namespace {
 

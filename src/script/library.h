@@ -11,36 +11,15 @@
 
 #include <string>
 
+#include "script/document_text.h"
 #include "script/qel.h"
 
 namespace QEL {
 
-// Text that came with a document (a section or procedure of a table, and
-// whatever it compiles or runs: exec, include) may only load libraries from
-// the document library directories, the ":"-separated list of the setting
-// "qel.document_library_path" (relative to the launch directory; "qel_lib"
-// there when the setting is absent).  Whoever compiles or runs such text
-// holds one of these for the time it does; they nest.  A procedure whose
-// body came from document text holds one for each call (the held form).
-extern int document_text_depth;
-class DOCUMENT_TEXT_SCOPE {
-  public:
-    DOCUMENT_TEXT_SCOPE() : held_(true) { ++document_text_depth; }
-    explicit DOCUMENT_TEXT_SCOPE(bool held) : held_(held) {
-        if (held_)
-            ++document_text_depth;
-    }
-    ~DOCUMENT_TEXT_SCOPE() {
-        if (held_)
-            --document_text_depth;
-    }
-    DOCUMENT_TEXT_SCOPE(const DOCUMENT_TEXT_SCOPE &) = delete;
-    DOCUMENT_TEXT_SCOPE &operator=(const DOCUMENT_TEXT_SCOPE &) = delete;
-
-  private:
-    bool held_;
-};
-inline bool in_document_text() { return document_text_depth > 0; }
+// Text that came with a document (script/document_text.h) may only load
+// libraries from the document library directories, the ":"-separated list
+// of the setting "qel.document_library_path" (relative to the launch
+// directory; "qel_lib" there when the setting is absent).
 
 class LIBRARY {
   public:

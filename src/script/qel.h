@@ -79,6 +79,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "settings/err_log.h"
 
@@ -561,9 +562,13 @@ class PROC : public SYMBOL {
     // The body came from document text: a call runs it as document text
     // whoever calls, so that it loads libraries only where documents may.
     int document = 0;
+    // The file of that document text (empty when not known).
+    std::string document_name;
 
     explicit PROC(const char *name) : SYMBOL(name) { kind = PROC_SYMBOL; }
-    PROC(const PROC &o) : SYMBOL(o), statement(o.statement), document(o.document) { kind = PROC_SYMBOL; }
+    PROC(const PROC &o) : SYMBOL(o), statement(o.statement), document(o.document), document_name(o.document_name) {
+        kind = PROC_SYMBOL;
+    }
     ~PROC() override;
     int get_symbol_type() const override { return PROC_SYMBOL; }
     SYMBOL *get_derived() override { return this; }

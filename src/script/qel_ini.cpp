@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "script/document_text.h"
 #include "script/statement.h"
 #include "settings/db.h"
 
@@ -24,6 +25,7 @@ int run_clean(STATEMENT *s) {
     int frame = eval.proc_stk_frame_stk_ptr;
     int ok;
     try {
+        document_text_step();
         ok = s->execute();
     } catch (const SCRIPT_ERROR &) {
         ok = 0;

@@ -78,7 +78,7 @@ void end_read(READ_OBJECT_LIST *r, int failed) {
     }
     loaded_tables.insert(loaded_tables.end(), st.registered.begin(), st.registered.end());
     for (PROC_TABLE *p : st.pending_procs) {
-        PROC_TABLE::define_procs(p->ref());
+        PROC_TABLE::define_procs(p->ref(), r->get_path());
         delete p;
     }
 }
@@ -289,13 +289,13 @@ void *PROC_TABLE::load(READ_OBJECT_LIST *r) {
     if (st) {
         st->pending_procs.push_back(new PROC_TABLE(*t));
     } else {
-        define_procs(b);
+        define_procs(b, r->get_path());
     }
     return t;
 }
 
-void PROC_TABLE::define_procs(X_CODE_SECTION_TABLE *b) {
-    QEL::DOCUMENT_TEXT_SCOPE document_text;
+void PROC_TABLE::define_procs(X_CODE_SECTION_TABLE *b, const char *document) {
+    QEL::DOCUMENT_TEXT_SCOPE document_text("procedure table", "", document);
     for (int i = 0; i < b->get_len(); i++)
         QEL::build_proc(b->get_name(i), nullptr);
     for (int i = 0; i < b->get_len(); i++)

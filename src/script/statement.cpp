@@ -311,6 +311,7 @@ PROC *process_proc_statement(int count, TOKEN *line) {
         proc->set_statement(nullptr);
     proc->set_statement(body.release());
     proc->document = in_document_text() ? 1 : 0;
+    proc->document_name = running_document_name();
     if (print_tokenised_program_flag)
         proc->get_statement()->print(0);
     return proc;

@@ -31,6 +31,7 @@ PROC *build_proc(const char *name, const char *text) {
             p->set_statement(st);
         }
         p->document = in_document_text() ? 1 : 0;
+        p->document_name = running_document_name();
         return p;
     } catch (SCRIPT_ERROR &) {
         return nullptr;

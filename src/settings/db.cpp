@@ -115,7 +115,14 @@ int x_exist_db_val(const char *key) {
     return PARSER::symbol_table.get_value(key).get_value_type() != PARSER::VALUE::VOID_VALUE;
 }
 
+namespace {
+int generation = 0;
+}
+
+int settings_generation() { return generation; }
+
 int reload_setup() {
+    ++generation;
     const char *path = full_path_buff ? full_path_buff : "velm.ini";
     // An abandoned reload leaves the scopes as they were before it.
     PARSER::SYMBOL_TABLE *scope = PARSER::symbol_table_variable;

@@ -23,6 +23,9 @@ int x_exist_db_val(const char *key);
 // reported, processing stops at that point, the values read so far are kept
 // and the program goes on.  Returns 1 when the whole file was processed.
 int reload_setup();
+// Counts the times the settings file was processed, so that a value kept
+// from it can be looked up again after a reload.
+int settings_generation();
 void load_setup(void *);   // the root menu's action: reload_setup()
 
 #endif

@@ -32,6 +32,7 @@ int snapshot_on;
 int snapshot_timer;
 int snapshot_interval;
 long pump_ticks = -1;
+long pump_turn = 0;
 long (*tick_source)(long &) = get_ticks_since_last_call;
 
 // Reader state (the X side).
@@ -138,7 +139,17 @@ void x_warp(int x, int y) {
     }
 }
 
-const EVENT_SOURCE x_source = {x_queued, x_next, x_peek, x_keysym, x_string, x_wait, x_refresh, x_warp};
+Bool is_break_key(Display *, XEvent *e, XPointer) {
+    return e->type == KeyPress && (e->xkey.state & ControlMask) && XLookupKeysym(&e->xkey, 0) == XK_c;
+}
+int x_take_break_key() {
+    Display *d = x11_get_display();
+    XEvent ev;
+    return d && XCheckIfEvent(d, &ev, is_break_key, nullptr) ? 1 : 0;
+}
+
+const EVENT_SOURCE x_source = {x_queued, x_next, x_peek, x_keysym, x_string, x_wait, x_refresh, x_warp,
+                               x_take_break_key};
 
 const EVENT_SOURCE &src() { return source ? *source : x_source; }
 
@@ -166,6 +177,10 @@ void idle_wait() {
 }  // namespace
 
 int idle_wait_bound_ms() { return tick_ms(); }
+
+long get_pump_turn() { return pump_turn; }
+
+int take_break_key() { return src().take_break_key ? src().take_break_key() : 0; }
 
 const EVENT_SOURCE *set_event_source(const EVENT_SOURCE *s) {
     const EVENT_SOURCE *old = source;
@@ -362,6 +377,7 @@ void dump_focused_window() {
 }  // namespace
 
 MOUSE *ZONE::read_mouse() {
+    ++pump_turn;
     purge_destroyed_zones();
 
     long t = tick_source(pump_ticks);

@@ -40,12 +40,21 @@ struct EVENT_SOURCE {
     void (*refresh)(int x1, int y1, int x2, int y2);
     // Moves the pointer to a window position.
     void (*warp)(int x, int y);
+    // Takes a Ctrl-C key press out of the queue when one waits there (or
+    // can be read without waiting), leaving every other event; 1 when it
+    // did.  Null: no such key.
+    int (*take_break_key)();
 };
 
 // Installs a source (null: the X window of the raster layer); returns the
 // previous one.
 const EVENT_SOURCE *set_event_source(const EVENT_SOURCE *src);
 const EVENT_SOURCE *get_event_source();
+
+// A running script's look for the break key (see take_break_key above).
+int take_break_key();
+// The turns of the pump so far (ZONE::read_mouse counts them).
+long get_pump_turn();
 
 // The pump's state, for the main loop and for tests.
 MOUSE *get_last_mouse();

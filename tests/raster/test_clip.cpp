@@ -1,6 +1,7 @@
 // The clip region and stack, the line clipper and the rectangle lists.
 #include "test_screen_util.h"
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -85,12 +86,26 @@ TEST_F(Clip, ResetReplacesTopEntry) {
     pop_clip_region();
 }
 
-TEST_F(Clip, StackLimits) {
-    for (int i = 0; i < 31; i++)
-        push_clip_region(0, 0, 100, 100);
-    EXPECT_EXIT(push_clip_region(0, 0, 1, 1), ::testing::ExitedWithCode(1), "clip stack overflow");
-    for (int i = 0; i < 31; i++)
+// Nested drawing runs as deep as the scripts that nest it: the stack grows
+// past its first entries, and every pop gives back the region of its level.
+TEST_F(Clip, StackGrowsAndUnwindsExactly) {
+    const int depth = CLIP_STACK_SIZE * 40;
+    for (int i = 1; i <= depth; i++)
+        push_clip_region(i % 200, 0, 900, 700 - i % 300);
+    EXPECT_EQ(clip_stk_indx, depth);
+    for (int i = depth; i >= 1; i--) {
+        // The region at level i is the intersection of every entry up to it.
+        int x1 = 0, y2 = H - 1;
+        for (int k = 1; k <= i; k++) {
+            x1 = std::max(x1, k % 200);
+            y2 = std::min(y2, 700 - k % 300);
+        }
+        ASSERT_EQ(clip_region.x1, x1) << i;
+        ASSERT_EQ(clip_region.y2, y2) << i;
         pop_clip_region();
+    }
+    EXPECT_EQ(clip_stk_indx, 0);
+    EXPECT_EQ(clip_region.x2, W - 1);
     EXPECT_EXIT(pop_clip_region(), ::testing::ExitedWithCode(1), "clip stack underflow");
 }
 

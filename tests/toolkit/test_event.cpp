@@ -46,7 +46,7 @@ int q_string(XKeyEvent *e, char *buf, int len) {
 void q_wait(int ms) { waits.push_back(ms); }
 void q_refresh(int x1, int y1, int x2, int y2) { refreshed.push_back({x1, y1, x2, y2}); }
 void q_warp(int, int) {}
-const EVENT_SOURCE scripted = {q_queued, q_next, q_peek, q_keysym, q_string, q_wait, q_refresh, q_warp};
+const EVENT_SOURCE scripted = {q_queued, q_next, q_peek, q_keysym, q_string, q_wait, q_refresh, q_warp, nullptr};
 
 long test_ticks(long &) {
     long t = pending_ticks;

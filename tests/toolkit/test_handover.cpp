@@ -40,7 +40,7 @@ int q_string(XKeyEvent *, char *, int) { return 0; }
 void q_wait(int) {}
 void q_refresh(int, int, int, int) {}
 void q_warp(int, int) {}
-const EVENT_SOURCE scripted = {q_queued, q_next, q_peek, q_keysym, q_string, q_wait, q_refresh, q_warp};
+const EVENT_SOURCE scripted = {q_queued, q_next, q_peek, q_keysym, q_string, q_wait, q_refresh, q_warp, nullptr};
 
 long test_ticks(long &) {
     long t = pending_ticks;
