@@ -16,6 +16,7 @@
 
 #include "objects/read_object_list.h"
 #include "settings/err_log.h"
+#include "settings/temp_file.h"
 
 DOCUMENT_HEADER_WRITERS document_header_writers;
 
@@ -362,6 +363,7 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
         tmp_path = nullptr;
         return;
     }
+    guard_temp_file(tmp_path);
     // The new file gets the old one's permissions, or the usual ones.
     mode_t m;
     if (stat(path, &st) == 0) {
@@ -377,6 +379,7 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
         X_REPORT("error %d detected while trying to open file '%s' for writing\n", errno, path);
         close(fd);
         unlink(tmp_path);
+        release_temp_file(tmp_path);
         error = 1;
         return;
     }
@@ -433,6 +436,11 @@ int WRITE_OBJECT_LIST::finish() {
             error = 1;
         }
         if (error) unlink(tmp_path);
+        release_temp_file(tmp_path);
+        // Saves of this name that were killed before they finished left
+        // their temporary files; one that is older than a minute belongs to
+        // no save in progress.
+        if (!error) remove_stale_temp_files(path, ".tmp", 60);
     }
     return error;
 }

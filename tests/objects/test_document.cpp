@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <limits>
 #include <random>
 #include <cstdlib>
@@ -727,6 +729,70 @@ TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
     for (auto &f : {std::string(".doc.vlm.tmp")})
         if (system(("ls -a " + dir.path() + " | grep -q " + f).c_str()) == 0) ls = f;
     EXPECT_EQ(ls, "");
+}
+
+// A save killed before it finished leaves its temporary file; the next
+// good save of that name removes the ones older than a minute, and nothing
+// else.
+TEST_F(Document, AGoodSaveRemovesOldLeftoversOfItsName) {
+    struct LEFTOVER {
+        const char *name;
+        int age_seconds;
+        bool removed;
+    };
+    const LEFTOVER files[] = {
+        {".doc.vlm.tmpAbC123", 3600, true},   // an old one of this name
+        {".doc.vlm.tmpxYz789", 61, true},     // just past a minute
+        {".doc.vlm.tmpfresh1", 10, false},    // perhaps a save in progress
+        {".other.vlm.tmpAbC123", 3600, false}, // another name's
+        {".doc.vlm.tmpAbC12", 3600, false},   // not a temporary name
+        {".doc.vlm.tmpAbC1234", 3600, false},
+        {"doc.vlm.tmpAbC123", 3600, false},
+        {".doc.vlm.XXAbC123", 3600, false},
+    };
+    for (const LEFTOVER &f : files) {
+        std::string p = dir.file(f.name);
+        spill(p, "leftover");
+        struct timespec t[2];
+        clock_gettime(CLOCK_REALTIME, &t[0]);
+        t[0].tv_sec -= f.age_seconds;
+        t[1] = t[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+    }
+    save({{1, 2, 3, 4, "new", false, ""}}, DATA_FILE_NATIVE);
+    for (const LEFTOVER &f : files)
+        EXPECT_EQ(access(dir.file(f.name).c_str(), F_OK) != 0, f.removed) << f.name;
+    EXPECT_EQ(read_labels(slurp(dir.file("doc.vlm"))), std::vector<std::string>{"new"});
+}
+
+// SIGINT, SIGTERM and SIGHUP during a save remove its temporary file, and
+// the signal still ends the program; the old file stays as it was.
+TEST_F(Document, ASignalDuringASaveRemovesItsTemporaryFile) {
+    std::string p = save({{1, 2, 3, 4, "old", false, ""}}, DATA_FILE_NATIVE);
+    std::string old = slurp(p);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            FILE *quiet = fopen("/dev/null", "w");
+            err_log = quiet;
+            WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_NATIVE, nullptr);
+            TEST_OBJECT o(&ddev, nullptr, 1, 2, 3, 4, "half written");
+            o.save_object(&w);
+            raise(sig);
+            _exit(0);   // not reached
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "signal " << sig << " status " << st;
+        EXPECT_EQ(system(("ls -a " + dir.path() + " | grep -q '^.doc.vlm.tmp'").c_str()) == 0, false)
+            << "a temporary file is left after signal " << sig;
+        EXPECT_EQ(slurp(p), old);
+    }
+    // Once a save is over, the signals are the program's own again.
+    struct sigaction a;
+    sigaction(SIGTERM, nullptr, &a);
+    EXPECT_EQ(a.sa_handler, SIG_DFL);
 }
 
 TEST(NumberFormat, FixedPointMatchesPrintf) {
