@@ -74,8 +74,13 @@ enum { OBJECT_ROWS = 9, OBJECT_EDIT = 0, OBJECT_ADD_GLUE_POINT = 1 };
 enum { DRAW_ROWS = 9, DRAW_LINE = 0, DRAW_RECTANGLE = 2 };
 enum { FILE_ROWS = 5, FILE_LOAD = 0, FILE_SAVE = 1, FILE_EXPORT = 2 };
 
+// The parameter is the depth; a fixture with a table of cases adds 1000
+// times the number of the case (case_of() gives it back).
 class Session : public ::testing::TestWithParam<int> {
   protected:
+    int depth() const { return GetParam() % 1000; }
+    int case_of() const { return GetParam() / 1000; }
+
     void SetUp() override {
         ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
         std::string ini = startup::read_file(inst_.launch + "/velm.ini");
@@ -167,6 +172,28 @@ class Session : public ::testing::TestWithParam<int> {
         dump();
         return picture();
     }
+    // A submenu entry of the root menu (row of 5: "open draw window",
+    // "refresh screen", "reload setup", "bit mapped fonts", "exit").
+    // focus: a press on the menu first gives it the frame focus back; an
+    // entry that ends the program is not followed by a dump.
+    void root_entry(int row, bool focus, bool ends = false) {
+        Box root = startup::ink_box(base_, 0, 700, 0, base_.width - 1, 100);
+        ASSERT_FALSE(root.empty());
+        if (focus) {
+            click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
+            dump();
+        }
+        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
+        Dump on = dump();
+        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
+        Dump open = dump();
+        // What opened just below the menu (windows may lie there too).
+        Box sub = changed_box(on, open, {700, root.y2 + 1, open.width - 1, std::min(open.height - 1, root.y2 + 160)});
+        ASSERT_FALSE(sub.empty());
+        click_at(sub.x1 + 20, row_y(sub, row, 5));
+        if (!ends)
+            dump();
+    }
     // The window menu opened by a right press at (x, y) on an empty part of
     // the picture; its box.
     Box open_window_menu(int x, int y) {
@@ -207,7 +234,7 @@ class Session : public ::testing::TestWithParam<int> {
         in_.key(XK_Return);
     }
 
-    XvfbServer x_{GetParam()};
+    XvfbServer x_{GetParam() % 1000};
     startup::Install inst_;
     XProgram prog_;
     XInput in_{x_.display()};

@@ -171,27 +171,6 @@ class CodeDocumentsX : public Session {
         ASSERT_TRUE(exists(inst_.work + "/doc"));
         Session::SetUp();
     }
-    // A submenu entry of the root menu (row of 5).
-    // focus: a press on the menu first gives it the frame focus back; an
-    // entry that ends the program is not followed by a dump.
-    void root_entry(int row, bool focus, bool ends = false) {
-        Box root = ink_box(base_, 0, 700, 0, base_.width - 1, 100);
-        ASSERT_FALSE(root.empty());
-        if (focus) {
-            click_at(root.x1 + 4, (root.y1 + root.y2) / 2);
-            dump();
-        }
-        in_.move(root.x1 + 4, (root.y1 + root.y2) / 2);
-        dump();
-        in_.move(root.x2 - 8, (root.y1 + root.y2) / 2);
-        Dump open = dump();
-        // Just below the menu: the status text at the bottom is not the submenu.
-        Box sub = ink_box(open, 0, 700, root.y2 + 1, open.width - 1, std::min(open.height - 1, root.y2 + 160));
-        ASSERT_FALSE(sub.empty());
-        click_at(sub.x1 + 20, row_y(sub, row, 5));
-        if (!ends)
-            dump();
-    }
     // Entry `row` of the submenu at row `menu_row` of the window menu.
     void window_menu_entry(int menu_row, int row, int rows) {
         Box pic = picture();
