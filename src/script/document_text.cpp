@@ -79,7 +79,13 @@ long document_time_limit_ms() {
 
 void document_text_check() {
     document_text_countdown = DOCUMENT_TEXT_CHECK_STEPS;
-    if (document_text_depth <= 0 || script_guard_depth <= 0)
+    if (script_guard_depth <= 0)
+        return;
+    // A loop that calls no built-in still learns of an abort that a script
+    // called from C++ left for it.
+    if (eval.abort_pending)
+        throw SCRIPT_ABORT();
+    if (document_text_depth <= 0)
         return;
     long now = now_ms();
     if (break_seen && break_turn != get_pump_turn())

@@ -592,6 +592,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 level = L;
                 int ok = (this->*handler)();
                 L = level;
+                if (abort_pending)
+                    throw SCRIPT_ABORT();
                 if (!ok) {
                     result = 0;
                     break;
@@ -808,6 +810,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
             cut_to(entry_level);
         proc_stk_frame_stk_ptr = entry_frame;
         return_flag = break_flag = continue_flag = 0;
+        abort_pending = 0;
         flush_repeated_reports();
     }
     return result;
@@ -1715,7 +1718,7 @@ TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
     int before = level;
     int frame = proc_stk_frame_stk_ptr;
     try {
-        if (!function)
+        if (!function || abort_pending)
             return tok_error;
         if (function->kind == PROC_SYMBOL)
             return invoke_qel_proc(function, count, arguments);
@@ -1745,8 +1748,10 @@ TOKEN EVAL::invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments) {
         cut_to(before);
         return r;
     } catch (SCRIPT_ABORT &) {
+        // The script that called the C++ code that called here ends as
+        // well, once that code has returned to it.
         if (run_depth > 0)
-            throw;   // the script that called here ends as well
+            abort_pending = 1;
         cut_to(before);
         proc_stk_frame_stk_ptr = frame;
         return tok_error;
@@ -1761,7 +1766,7 @@ TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
     int before = level;
     int frame = proc_stk_frame_stk_ptr;
     try {
-        if (!function)
+        if (!function || abort_pending)
             return tok_error;
         if (function->kind == VARIABLE_SYMBOL)
             return invoke_qel_func(function, count, arguments);
@@ -1779,7 +1784,7 @@ TOKEN EVAL::invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments) {
         return r;
     } catch (SCRIPT_ABORT &) {
         if (run_depth > 0)
-            throw;
+            abort_pending = 1;
         cut_to(before);
         proc_stk_frame_stk_ptr = frame;
         return tok_error;

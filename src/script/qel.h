@@ -787,6 +787,11 @@ class EVAL {
     PROC_FRAME proc_stk_frame_stk[FRAME_SLOTS] = {};
     int proc_stk_frame_stk_ptr = 0;
     int run_depth = 0;   // nesting of exec_rev_pol
+    // A script called from C++ code that a running script called (a
+    // picture's draw procedure, say) ran out of a resource: it ended there,
+    // so that the C++ code finishes its work, and the running text ends as
+    // soon as that code returns to it.
+    int abort_pending = 0;
 
     // Stack access.
     int push_value(const TOKEN &t);

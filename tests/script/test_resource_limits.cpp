@@ -131,6 +131,52 @@ TEST(ScriptResources, ARunawayCalledFromOutsideAScript) {
     expect_machine_at_rest();
 }
 
+// C++ code that a script called (a form refreshing a picture, say) calls a
+// procedure that runs out: the procedure ends there, the C++ code finishes
+// its work, and the script that called it ends once it is back, with one
+// report.  Further calls the C++ code makes meanwhile do not run.
+int cpp_calls_finished = 0, cpp_later_calls_ran = 0;
+TOKEN cpp_caller(int, TOKEN *) {
+    TOKEN args[1] = {TOKEN(10)};
+    eval.invoke_qel_proc(find_symbol("rc_f"), 1, args);
+    TOKEN none[1];
+    eval.invoke_qel_proc(find_symbol("rc_mark"), 0, none);
+    cpp_later_calls_ran += get_value("rc_marked").get_int();
+    cpp_calls_finished++;
+    return tok_void;
+}
+
+TEST(ScriptResources, ARunawayCalledBackFromCppEndsTheTextOnceCppIsDone) {
+    init();
+    static bool registered = false;
+    if (!registered) {
+        register_builtin("rc_cpp", cpp_caller, 0);
+        registered = true;
+    }
+    LOG_CAPTURE log;
+    ASSERT_EQ(execute_section("proc rc_f\nreturn rc_f(@0 - 1) + rc_f(@0 - 2)\nendproc\n"
+                              "proc rc_mark\nrc_marked = 1\nendproc\nrc_marked = 0\n"),
+              1);
+    log.clear();
+    for (const char *text : {"rc_cpp()\nrc_after = 1\n", "while 1 do\nrc_cpp()\ndone\n"}) {
+        SCOPED_TRACE(text);
+        cpp_calls_finished = cpp_later_calls_ran = 0;
+        {
+            DEADLINE deadline(30);
+            EXPECT_EQ(execute_section(text), 0);
+        }
+        EXPECT_EQ(cpp_calls_finished, 1) << "the C++ caller finished its work, once";
+        EXPECT_EQ(cpp_later_calls_ran, 0);
+        EXPECT_TRUE(is_unset("rc_after"));
+        EXPECT_EQ(headers(log.text()), 1) << log.text().substr(0, 2000);
+        log.clear();
+        expect_machine_at_rest();
+        EXPECT_EQ(eval.abort_pending, 0);
+        EXPECT_EQ(execute_section("rc_next = 2\n"), 1);
+        EXPECT_EQ(get_value("rc_next").get_int(), 2);
+    }
+}
+
 // 100,000 equal errors in one text: ten are written, and one line gives the
 // count of the others when the text ends.  The next text starts afresh.
 TEST(ScriptResources, AFloodOfEqualErrorsIsBounded) {
