@@ -76,7 +76,8 @@ const Stop form_stops[] = {
      "the context of form 'qel_frame' has no width or no height, so 'm', which follows a fraction of it, cannot be "
      "placed in it\n"},
     {"a context corner at the int limit: the placement overflowed",
-     "ss_f = form(ss_frame)\nget_form_context(ss_f).ix1 = -2147483647\nappend_control(ss_f, build_control(ss_button))\n",
+     "ss_f = form(ss_frame)\nget_form_context(ss_f).ix1 = -2147483647\n"
+     "append_control(ss_f, build_control(ss_button))\n",
      "ix1 of the context of form 'qel_frame' is -2147483647, outside -65535 to 65535, so 'b' cannot be placed in "
      "it\n"},
     {"more controls than the zone handles hold: \"could not allocate zone handle, 1048575 zones exist\"",
@@ -122,5 +123,24 @@ TEST_P(ScriptStops, ReportAndLetTheNextTextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScriptStops, ::testing::ValuesIn(form_stops));
+
+// A document's procedure whose text defines a procedure of its own name
+// (as a table entry added with add_proc and read back does) stopped the
+// program with "illegal attempt to assign statement to proc that already
+// has statement"; now the text is the body, and the inner definition is
+// dropped with the redefinition warning.
+TEST(ScriptStopsProcedures, AProcedureTextThatDefinesItself) {
+    QEL::init();
+    EXPECT_EXIT(
+        {
+            err_log = stderr;
+            QEL::PROC *p = QEL::build_proc("ss_self", "proc ss_self\nreturn 1\nendproc\nreturn 2\n");
+            int ok = QEL::execute_section("ss_v = ss_self()\n");
+            fflush(stderr);
+            std::_Exit(p && ok == 1 && QEL::get_value("ss_v").get_int() == 2 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::HasSubstr("WARNING: proc 'ss_self' redefined, memory not reclaimed\n"));
+}
 
 }   // namespace
