@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 #include "raster/clip.h"
 #include "raster/screen.h"
@@ -123,6 +124,41 @@ TEST_P(ScriptStops, ReportAndLetTheNextTextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScriptStops, ::testing::ValuesIn(form_stops));
+
+// A script that runs the program out of memory ended it with "could not
+// allocate"; now the text ends with that report.  The child's address space
+// is held to what it uses and 256 MB more.
+TEST(ScriptStopsMemory, RunningOutOfMemoryEndsTheText) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the program on any allocation it cannot make";
+#endif
+    QEL::init();
+    struct CASE {
+        const char *text, *report;
+    } cases[] = {
+        {"ss_a = array(16777216)\n", "could not allocate 16777216 array elements\n"},
+        {"ss_s = 'x'\nwhile 1 do\nss_s = ss_s + ss_s\ndone\n", " bytes for string\n"},
+        {"ss_s = 'x'\nwhile 1 do\nss_s += ss_s\ndone\n", " bytes for string\n"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EXIT(
+            {
+                long pages = 0;
+                if (FILE *f = fopen("/proc/self/statm", "r")) {
+                    if (fscanf(f, "%ld", &pages) != 1)
+                        pages = 0;
+                    fclose(f);
+                }
+                rlimit r;
+                r.rlim_cur = r.rlim_max = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (256L << 20);
+                setrlimit(RLIMIT_AS, &r);
+                run_then_next(c.text);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::AllOf(::testing::HasSubstr("could not allocate "), ::testing::HasSubstr(c.report)));
+    }
+}
 
 // A document's procedure whose text defines a procedure of its own name
 // (as a table entry added with add_proc and read back does) stopped the
