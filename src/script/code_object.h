@@ -112,7 +112,10 @@ class CODE_OBJECT : public TEXTBOX_OBJECT {
     // The handle by which scripts name this object now.
     int32_t get_handle();
 
-    // Data lines of the text.
+    // Data lines of the text.  A line past the last is reached by padding
+    // with empty lines, up to line MAX_DATA_LINE: a text of more lines than
+    // that is more than any drawing shows.
+    static const int MAX_DATA_LINE = 65535;
     const char *get_data(int line);
     void set_data(int line, char const *text);
     const char *get_keyed_data(char const *key);

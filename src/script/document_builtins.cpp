@@ -173,7 +173,13 @@ TOKEN do_set_data(int, TOKEN *args) {
         std::string key = text_of(args[1]);
         c->set_keyed_data(key.c_str(), value.c_str());
     } else {
-        c->set_data(args[1].get_int(), value.c_str());
+        int line = args[1].get_int();
+        if (line > CODE_OBJECT::MAX_DATA_LINE) {
+            X_REPORT("data line %d is past line %d, the last a code object keeps, so nothing is set\n", line,
+                     CODE_OBJECT::MAX_DATA_LINE);
+            return tok_error;
+        }
+        c->set_data(line, value.c_str());
     }
     return tok_void;
 }

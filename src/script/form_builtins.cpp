@@ -59,10 +59,13 @@ bool may_show(CONTROL *c) {
     if (c->get_control_type() != CT_CONTROL_FRAME || c->get_parent_control())
         return true;
     CONTROL_FRAME *f = get_control_frame_control(c);
-    if (on_screen(f) || CONTROL_FRAME::get_count() < CONTROL_FRAME::MAX_FRAMES)
+    if (on_screen(f))
         return true;
-    X_REPORT("%d frames are open, so form '%s' cannot be shown\n", CONTROL_FRAME::get_count(), c->get_name());
-    return false;
+    if (CONTROL_FRAME::get_count() >= CONTROL_FRAME::MAX_FRAMES) {
+        X_REPORT("%d frames are open, so form '%s' cannot be shown\n", CONTROL_FRAME::get_count(), c->get_name());
+        return false;
+    }
+    return QEL_FRAME::fits_in_a_block(f);
 }
 
 // Drawing a control needs its form on the screen, or the control to be a
@@ -114,6 +117,15 @@ bool struct_operand(const TOKEN &t) {
     return false;
 }
 
+// After a build: when the builders ran out of room for controls, what was
+// built goes again and the whole running text ends.
+void end_of_building(CONTROL *built) {
+    if (!QEL_FRAME::ran_out_of_controls())
+        return;
+    delete built;
+    QEL_ABORT_AT_LINE("%d controls exist, so no more can be built\n", QEL_FRAME::MAX_CONTROLS);
+}
+
 TOKEN do_form(int, TOKEN *args) {
     if (!struct_operand(args[0]))
         return tok_error;
@@ -127,7 +139,15 @@ TOKEN do_form(int, TOKEN *args) {
         X_REPORT("%d frames are open, so the form cannot be shown\n", CONTROL_FRAME::get_count());
         return tok_error;
     }
+    QEL_FRAME::ran_out_of_controls();
     QEL_FRAME *f = QEL_FRAME::build_frame(s);
+    end_of_building(f);
+    if (!f)
+        return tok_error;
+    if (!QEL_FRAME::fits_in_a_block(f)) {
+        delete f;
+        return tok_error;
+    }
     TOKEN h = handle_token(f);
     f->draw();
     return h;
@@ -136,7 +156,10 @@ TOKEN do_form(int, TOKEN *args) {
 TOKEN do_build_control(int, TOKEN *args) {
     if (!struct_operand(args[0]))
         return tok_error;
-    return handle_token(QEL_FRAME::build_control(args[0].get_xvalue().get_struct()));
+    QEL_FRAME::ran_out_of_controls();
+    CONTROL *c = QEL_FRAME::build_control(args[0].get_xvalue().get_struct());
+    end_of_building(c);
+    return handle_token(c);
 }
 
 TOKEN do_get_control_coord(int, TOKEN *args) {
@@ -192,6 +215,33 @@ TOKEN do_remove_control(int, TOKEN *args) {
     return tok_void;
 }
 
+// The rectangle of a form's context in which a control is placed as it is
+// appended.  The control is moved by the difference between the rectangle
+// and the frame, and an edge that keeps a fraction of the rectangle needs
+// one of some width and height.
+bool context_rectangle(QEL_FRAME *q, CONTROL *n, const STRUCTURE &ctx, int *r) {
+    static const char *const corners[4] = {"ix1", "iy1", "ix2", "iy2"};
+    for (int i = 0; i < 4; i++) {
+        r[i] = QEL_FRAME::get_member_int(ctx, corners[i]);
+        if (r[i] < -QEL_FRAME::MAX_GEOMETRY || r[i] > QEL_FRAME::MAX_GEOMETRY) {
+            X_REPORT("%s of the context of form '%s' is %d, outside %d to %d, so '%s' cannot be placed in it\n",
+                     corners[i], q->get_name(), r[i], -QEL_FRAME::MAX_GEOMETRY, QEL_FRAME::MAX_GEOMETRY,
+                     n->get_name());
+            return false;
+        }
+    }
+    bool fractions = false;
+    for (int e = 0; e < 4; e++)
+        fractions = fractions || n->get_resize_attribute(e) > RA_REF_Y2;
+    if (fractions && (r[2] - r[0] + 1 == 0 || r[3] - r[1] + 1 == 0)) {
+        X_REPORT("the context of form '%s' has no width or no height, so '%s', which follows a fraction of it, "
+                 "cannot be placed in it\n",
+                 q->get_name(), n->get_name());
+        return false;
+    }
+    return true;
+}
+
 TOKEN do_append_control(int, TOKEN *args) {
     CONTROL *c, *n;
     if (control_operand(args[0], &c) != HANDLE_OK)
@@ -217,11 +267,14 @@ TOKEN do_append_control(int, TOKEN *args) {
         return tok_error;
     STRUCTURE *ctx = q->get_context_struct();
     if (ctx && QEL_FRAME::member_exists(*ctx, "ix1") && QEL_FRAME::member_exists(*ctx, "iy1") &&
-        QEL_FRAME::member_exists(*ctx, "ix2") && QEL_FRAME::member_exists(*ctx, "iy2"))
-        q->append_control(n, QEL_FRAME::get_member_int(*ctx, "ix1"), QEL_FRAME::get_member_int(*ctx, "iy1"),
-                          QEL_FRAME::get_member_int(*ctx, "ix2"), QEL_FRAME::get_member_int(*ctx, "iy2"));
-    else
+        QEL_FRAME::member_exists(*ctx, "ix2") && QEL_FRAME::member_exists(*ctx, "iy2")) {
+        int r[4];
+        if (!context_rectangle(q, n, *ctx, r))
+            return tok_error;
+        q->append_control(n, r[0], r[1], r[2], r[3]);
+    } else {
         q->append_control(n);
+    }
     return tok_void;
 }
 

@@ -330,9 +330,10 @@ namespace {
 
 // The entries of a check-box or LED list, built by `build` (element
 // index, structure), up to the first place that holds no structure and at
-// most MAX_FRAME_ENTRIES; a repeated name is reported and left out.  The
-// result ends with an empty place.
-template <class T, class BUILD> T **build_frame_entries(const STRUCTURE &s, const char *member, BUILD build) {
+// most MAX_FRAME_ENTRIES; a repeated name or a position out of range is
+// reported and left out.  The result ends with an empty place.
+template <class T, class BUILD>
+T **build_frame_entries(const STRUCTURE &s, const char *member, const char *type, BUILD build) {
     T **out = new T *[MAX_FRAME_ENTRIES + 1]();
     ARRAY *list = QEL_FRAME::get_member_array(s, member);
     int n = list && list->get_dim_cnt() > 0 ? list->get_dim(0) : 0;
@@ -347,6 +348,10 @@ template <class T, class BUILD> T **build_frame_entries(const STRUCTURE &s, cons
             X_REPORT("'%s' holds %d entries, only the first %d are built\n", member, n, MAX_FRAME_ENTRIES);
             break;
         }
+        if (!QEL_FRAME::room_for_control())
+            break;
+        if (!QEL_FRAME::geometry_in_range(e->value.get_struct(), type))
+            continue;
         T *t = build(e->value.get_struct(), i);
         bool repeated = false;
         for (int j = 0; j < cnt && !repeated; j++)
@@ -357,6 +362,7 @@ template <class T, class BUILD> T **build_frame_entries(const STRUCTURE &s, cons
             continue;
         }
         out[cnt++] = t;
+        control_handle(t);
     }
     return out;
 }
@@ -385,8 +391,9 @@ LED *QEL_FRAME::build_led(const STRUCTURE &s, int bit_id) {
 CONTROL *QEL_FRAME::build_check_frame(const STRUCTURE &s) {
     TEXT_COPY name(control_name(s, "qel_checkbox_frame"));
     TEXT_COPY log(get_member_str(s, "log_func_name"));
-    CHECKBOX **boxes = build_frame_entries<CHECKBOX>(
-        s, "checkbox_list", [](const STRUCTURE &e, int i) { return build_checkbox(e, 1L << (i % 32)); });
+    CHECKBOX **boxes = build_frame_entries<CHECKBOX>(s, "checkbox_list", "checkbox", [](const STRUCTURE &e, int i) {
+        return build_checkbox(e, 1L << (i % 32));
+    });
     CONTROL *c = new QEL_CHECK_FRAME_HANDLER(name, log, boxes);
     delete[] boxes;
     return c;
@@ -394,7 +401,8 @@ CONTROL *QEL_FRAME::build_check_frame(const STRUCTURE &s) {
 
 CONTROL *QEL_FRAME::build_led_frame(const STRUCTURE &s) {
     TEXT_COPY name(control_name(s, "qel_led_frame"));
-    LED **leds = build_frame_entries<LED>(s, "led_list", [](const STRUCTURE &e, int i) { return build_led(e, i); });
+    LED **leds = build_frame_entries<LED>(s, "led_list", "led",
+                                        [](const STRUCTURE &e, int i) { return build_led(e, i); });
     CONTROL *c = new QEL_LED_FRAME_HANDLER(name, leds);
     // The frame leaves out (and does not own) LEDs whose bit id it refused.
     for (int i = 0; leds[i]; i++)

@@ -18,7 +18,13 @@ struct REGISTRY {
     uint32_t next = FIRST_HANDLE;
     std::unordered_map<uint32_t, ENTRY> by_id;
     std::unordered_map<const void *, uint32_t> by_object;
+    int live[HANDLE_CONTROL + 1] = {};   // by kind
 };
+
+void count(REGISTRY &r, int kind, int step) {
+    if (kind >= 0 && kind <= HANDLE_CONTROL)
+        r.live[kind] += step;
+}
 
 REGISTRY &registry() {
     static REGISTRY *r = new REGISTRY;   // lives for the whole run
@@ -41,6 +47,7 @@ uint32_t register_handle(void *object, int kind) {
     uint32_t id = r.next++;
     r.by_id[id] = ENTRY{object, kind};
     r.by_object[object] = id;
+    count(r, kind, 1);
     return id;
 }
 
@@ -72,7 +79,11 @@ void forget_handle(const void *object) {
     auto it = r.by_object.find(object);
     if (it == r.by_object.end())
         return;
-    r.by_id.erase(it->second);
+    auto entry = r.by_id.find(it->second);
+    if (entry != r.by_id.end()) {
+        count(r, entry->second.kind, -1);
+        r.by_id.erase(entry);
+    }
     r.by_object.erase(it);
 }
 
@@ -81,10 +92,16 @@ void forget_handle_id(uint32_t id) {
     auto it = r.by_id.find(id);
     if (it == r.by_id.end())
         return;
+    count(r, it->second.kind, -1);
     r.by_object.erase(it->second.object);
     r.by_id.erase(it);
 }
 
 int handle_count() { return static_cast<int>(registry().by_id.size()); }
+
+int handle_count(int kind) {
+    REGISTRY &r = registry();
+    return kind >= 0 && kind <= HANDLE_CONTROL ? r.live[kind] : 0;
+}
 
 }   // namespace QEL

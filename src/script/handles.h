@@ -26,8 +26,9 @@ uint32_t find_handle(const void *object);
 // Forgets an object (call before deleting it); later look-ups of its id fail.
 void forget_handle(const void *object);
 void forget_handle_id(uint32_t id);
-// Number of live handles.
+// Number of live handles, of all kinds or of one.
 int handle_count();
+int handle_count(int kind);
 
 }   // namespace QEL
 

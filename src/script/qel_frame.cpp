@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "raster/block.h"
+#include "raster/box.h"
 #include "raster/font.h"
 #include "script/handles.h"
 #include "toolkit/bar_gage.h"
@@ -98,6 +100,50 @@ const char *optional_str(const STRUCTURE &s, const char *name) {
 
 }   // namespace
 
+bool QEL_FRAME::geometry_in_range(const STRUCTURE &s, const char *type) {
+    static const char *const members[] = {"x", "y", "width", "height", "length", "border_width"};
+    for (const char *m : members) {
+        const VARIABLE *v = present_member(s, m);
+        if (!v)
+            continue;
+        int n = v->value.get_int();
+        if (n < -MAX_GEOMETRY || n > MAX_GEOMETRY) {
+            X_REPORT("%s of the %s is %d, outside %d to %d, so it is not built\n", m, type, n, -MAX_GEOMETRY,
+                     MAX_GEOMETRY);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+bool controls_ran_out = false;
+}   // namespace
+
+bool QEL_FRAME::room_for_control() {
+    if (handle_count(HANDLE_CONTROL) < MAX_CONTROLS)
+        return true;
+    controls_ran_out = true;
+    return false;
+}
+
+bool QEL_FRAME::ran_out_of_controls() {
+    bool r = controls_ran_out;
+    controls_ran_out = false;
+    return r;
+}
+
+bool QEL_FRAME::fits_in_a_block(CONTROL *c) {
+    long long w = (long long)c->get_x2() - c->get_x1(), h = (long long)c->get_y2() - c->get_y1();
+    w = (w < 0 ? -w : w) + 1;
+    h = (h < 0 ? -h : h) + 1;
+    if (w <= MAX_BLOCK_DIM && h <= MAX_BLOCK_DIM)
+        return true;
+    X_REPORT("form '%s' is %lld by %lld pixels, more than %d, so it cannot be shown\n", c->get_name(), w, h,
+             MAX_BLOCK_DIM);
+    return false;
+}
+
 int QEL_FRAME::member_exists(const STRUCTURE &s, const char *name) { return present_member(s, name) != nullptr; }
 
 int QEL_FRAME::get_member_int(const STRUCTURE &s, const char *name) {
@@ -159,6 +205,8 @@ bool QEL_FRAME::may_append(CONTROL_FRAME *frame, CONTROL *c) {
 // Builders
 
 QEL_FRAME *QEL_FRAME::build_frame(const STRUCTURE &s) {
+    if (!geometry_in_range(s, "frame") || !room_for_control())
+        return nullptr;
     std::string name = control_name(s, "qel_frame");
     int x = get_member_int(s, "x");
     int y = get_member_int(s, "y");
@@ -220,6 +268,8 @@ CONTROL *QEL_FRAME::build_control(const STRUCTURE &s) {
     };
     for (const auto &b : builders)
         if (strcmp(type, b.type) == 0) {
+            if (!geometry_in_range(s, type) || !room_for_control())
+                return nullptr;
             CONTROL *c = b.build(s);
             control_handle(c);
             return c;
@@ -326,7 +376,18 @@ void QEL_FRAME::set_common_control_properties(CONTROL *c, const STRUCTURE &s) {
 
     if (const VARIABLE *b = present_member(s, "border_type")) {
         const VARIABLE *w = present_member(s, "border_width");
-        c->set_border((_3D_TYPE_ENUM)b->value.get_int(), w ? w->value.get_int() : 1);
+        int type = b->value.get_int();
+        // The style bits run from 0x01 to 0x40, and the toolkit has no
+        // shadow border to draw.
+        if (type < 0 || type > 0x7f)
+            X_REPORT("border type %d of control '%s' is no border style, so the border is left as it was\n", type,
+                     c->get_name());
+        else if (type & _3D_SHADOW)
+            X_REPORT("border type 0x%x of control '%s' asks for a shadow, which is not drawn, so the border is "
+                     "left as it was\n",
+                     static_cast<unsigned>(type), c->get_name());
+        else
+            c->set_border((_3D_TYPE_ENUM)type, w ? w->value.get_int() : 1);
     }
 
     if (const char *font = optional_str(s, "font_name")) {

@@ -81,6 +81,29 @@ class QEL_FRAME : public CONTROL_FRAME {
     // is reported.
     static bool may_append(CONTROL_FRAME *frame, CONTROL *c);
 
+    // Positions and sizes a script may give a control (and the corners of a
+    // form's context): a form keeps the screen under it as a block, whose
+    // sides are at most MAX_BLOCK_DIM pixels, and the corners the builders
+    // add up from numbers of this size stay far from the int limits.
+    static const int MAX_GEOMETRY = 65535;
+    // Whether the position and size members of a control structure ("x",
+    // "y", "width", "height", "length", "border_width") that are present lie
+    // within MAX_GEOMETRY; a refusal is reported with the structure's type.
+    static bool geometry_in_range(const QEL::STRUCTURE &s, const char *type);
+    // Whether a frame shown as a form fits the block that keeps the screen
+    // under it; a refusal is reported.
+    static bool fits_in_a_block(CONTROL *c);
+
+    // The most controls scripts may have at once.  Each control holds a few
+    // zones, and the toolkit's table of zone handles has room for about a
+    // million.
+    static const int MAX_CONTROLS = 50000;
+    // Whether the builders may make another control.  When not, they leave
+    // it out and note that they ran out of room; ran_out_of_controls tells
+    // and clears the note, for the built-in that called them to end the text.
+    static bool room_for_control();
+    static bool ran_out_of_controls();
+
     // The drawing built-ins.
     static QEL::TOKEN draw_line(int count, QEL::TOKEN *args);
     static QEL::TOKEN draw_box(int count, QEL::TOKEN *args);

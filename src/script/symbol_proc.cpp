@@ -28,6 +28,10 @@ PROC *build_proc(const char *name, const char *text) {
             STATEMENT *st = compile_code(text);
             if (!st)
                 return nullptr;
+            // A text that defines a procedure of its own name has given p a
+            // body already; the text itself is the body.
+            if (p->get_statement())
+                p->set_statement(nullptr);
             p->set_statement(st);
         }
         p->document = in_document_text() ? 1 : 0;

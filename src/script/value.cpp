@@ -51,7 +51,7 @@ char *strdup(const char *text) {
     size_t n = std::strlen(text);
     char *p = new (std::nothrow) char[n + 1];
     if (!p)
-        X_FATAL("could not allocate %d bytes for string value\n", static_cast<int>(n + 1));
+        QEL_ABORT_AT_LINE("could not allocate %d bytes for string value\n", static_cast<int>(n + 1));
     std::memcpy(p, text, n + 1);
     return p;
 }
@@ -64,7 +64,7 @@ char *strndup(const char *text, int n) {
         ++len;
     char *p = new (std::nothrow) char[len + 1];
     if (!p)
-        X_FATAL("could not allocate %d bytes for string value\n", static_cast<int>(len + 1));
+        QEL_ABORT_AT_LINE("could not allocate %d bytes for string value\n", static_cast<int>(len + 1));
     std::memcpy(p, text, len);
     p[len] = 0;
     return p;
@@ -74,13 +74,16 @@ char *strndup(const char *text, int n) {
 
 namespace {
 
+// Running out of memory for a script's value ends the running text (the
+// end of the program outside any script).
 XSTRING *new_xstring(const char *text, int len, int cap) {
-    XSTRING *b = new XSTRING;
     if (cap < len + 1)
         cap = len + 1;
-    b->text = new (std::nothrow) char[cap];
-    if (!b->text)
-        X_FATAL("could not allocate %d bytes for string\n", cap);
+    char *t = new (std::nothrow) char[cap];
+    if (!t)
+        QEL_ABORT_AT_LINE("could not allocate %d bytes for string\n", cap);
+    XSTRING *b = new XSTRING;
+    b->text = t;
     if (len)
         std::memcpy(b->text, text, len);
     b->text[len] = 0;
@@ -192,7 +195,7 @@ void STRING::append(const char *text, int n) {
                 QEL_FAIL("could not allocate %ld bytes for string\n", want);
             char *p = new (std::nothrow) char[want];
             if (!p)
-                X_FATAL("could not allocate %d bytes for string\n", static_cast<int>(want));
+                QEL_ABORT_AT_LINE("could not allocate %d bytes for string\n", static_cast<int>(want));
             std::memcpy(p, body->text, body->len);
             delete[] body->text;
             body->text = p;
@@ -263,15 +266,16 @@ ARRAY::ARRAY(int dimensions, const int *sizes) {
         if (n > MAX_ARRAY_ELEMENTS)
             QEL_FAIL("array too large, at most %ld elements\n", MAX_ARRAY_ELEMENTS);
     }
+    VARIABLE *elements = new (std::nothrow) VARIABLE[n > 0 ? n : 1];
+    if (!elements)
+        QEL_ABORT_AT_LINE("could not allocate %ld array elements\n", n);
     XARRAY *b = new XARRAY;
     b->link_cnt = 1;
     b->dim_cnt = dimensions;
     b->element_cnt = static_cast<int>(n);
     for (int i = 0; i < 8; ++i)
         b->dims[i] = i < dimensions ? sizes[i] : 0;
-    b->elements = new (std::nothrow) VARIABLE[n > 0 ? n : 1];
-    if (!b->elements)
-        X_FATAL("could not allocate %ld array elements\n", n);
+    b->elements = elements;
     body = b;
 }
 

@@ -73,6 +73,12 @@ void CUSTOM_MENU::add_option(const char *text) {
         X_REPORT("too many custom menu options, '%s' ignored\n", text);
         return;
     }
+    size_t n = strlen(text);
+    if (n > (size_t)MAX_OPTION_TEXT) {
+        X_REPORT("custom menu option '%.32s...' has %zu characters, more than %d, so it is ignored\n", text, n,
+                 MAX_OPTION_TEXT);
+        return;
+    }
     if (!options)
         options = new char *[MAX_OPTIONS]();
     options[count++] = widget_strdup(text);

@@ -16,6 +16,9 @@ class CUSTOM_MENU_RING;
 class CUSTOM_MENU {
   public:
     static const int MAX_OPTIONS = 30;
+    // The longest option text: the menu is as wide as its longest text, and
+    // a menu keeps the screen under it in a block of at most 65535 pixels.
+    static const int MAX_OPTION_TEXT = 255;
 
     CUSTOM_MENU();
     CUSTOM_MENU(const CUSTOM_MENU &from);
@@ -25,7 +28,8 @@ class CUSTOM_MENU {
     ~CUSTOM_MENU();
 
     // Appends a copy of the text unless an equal one is held; the 31st
-    // distinct text is dropped with a warning.
+    // distinct text and a text longer than MAX_OPTION_TEXT are dropped with a
+    // warning.
     void add_option(const char *text);
     int get_len() const { return count; }
     const char *get_option(int i) const { return i >= 0 && i < count ? options[i] : nullptr; }

@@ -35,6 +35,12 @@ std::vector<uint32_t> &free_slots() {
     return slots;
 }
 
+// Whether the refusal of a handle has been reported since the table was
+// last full.
+bool handles_full_reported = false;
+
+// A zone the table has no room for gets handle 0, which no mouse record can
+// name: it is drawn and hit as usual but receives no mouse events.
 int32_t alloc_handle(ZONE *z) {
     auto &slots = handle_slots();
     auto &fr = free_slots();
@@ -43,8 +49,12 @@ int32_t alloc_handle(ZONE *z) {
         idx = fr.back();
         fr.pop_back();
     } else {
-        if (slots.size() >= kIndexMask)
-            X_FATAL("could not allocate zone handle, %zu zones exist\n", slots.size());
+        if (slots.size() >= kIndexMask) {
+            if (!handles_full_reported)
+                X_REPORT("could not allocate zone handle, %zu zones exist\n", slots.size());
+            handles_full_reported = true;
+            return 0;
+        }
         idx = (uint32_t)slots.size();
         slots.push_back({nullptr, 0});
     }
@@ -63,6 +73,7 @@ void free_handle(int32_t h) {
     slots[idx].zone = nullptr;
     slots[idx].gen = (slots[idx].gen + 1) & kGenMask;
     free_slots().push_back(idx);
+    handles_full_reported = false;
 }
 }  // namespace
 

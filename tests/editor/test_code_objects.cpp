@@ -3,6 +3,7 @@
 // the document built-ins, the records, the window's code commands and the
 // run mode, and the failures a script can cause (each reported, failing
 // only its own call or run).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +46,7 @@
 #include "raster/palette.h"
 #include "support/tempdir.h"
 #include "toolkit/custom_menu.h"
+#include "toolkit/menu.h"
 #include "toolkit/zone.h"
 
 namespace {
@@ -826,6 +828,48 @@ TEST_F(CodeObjects, MovingACodeObjectTakesTheGluedEndsAlong) {
         delete o;
     DWIN::delete_all_edit_objects(list);
     (void)l;
+}
+
+// Document texts that used to end the program through a document built-in
+// now fail with a report, and the next text runs.  Each runs in a child
+// process, so a regression ends the child only.
+TEST_F(CodeObjects, DocumentTextsThatEndedTheProgramNowReport) {
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    struct STOP {
+        const char *what;   // what the text did before
+        const char *text;   // a section of the code object
+        void (*then)(DWIN *);   // what the user does next, or nothing
+        const char *report;
+    } stops[] = {
+        {"a data line near the int limit: two thousand million empty lines, padded and drawn",
+         "set_data(me, 2147483647, 'x')\n", nullptr,
+         "data line 2147483647 is past line 65535, the last a code object keeps, so nothing is set\n"},
+        {"a custom option of 100000 characters: opening the Custom menu stopped with \"invalid block dimensions\"",
+         "ds_t = 'x'\nfor ds_i = 0 while ds_i < 17 step ds_i += 1 do\nds_t = ds_t + ds_t\ndone\n"
+         "add_custom_menu_option(ds_t)\n",
+         [](DWIN *w) {
+             MENU *m = new MENU("menu", static_cast<FAST_NEXT_MENU *>(w->build_custom_menu()), 300, 200, 1);
+             m->draw();
+             delete m;
+         },
+         "custom menu option 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' has 131072 characters, more than 255, so it is "
+         "ignored\n"},
+    };
+    for (const STOP &s : stops) {
+        SCOPED_TRACE(s.what);
+        section(c, "probe", s.text);
+        EXPECT_EXIT(
+            {
+                err_log = stderr;
+                c->execute_section("probe");
+                if (s.then)
+                    s.then(w);
+                QEL::execute_section("next_ran = 1");
+                fflush(stderr);
+                std::_Exit(value("next_ran") == 1 && CODE_OBJECT::exec_param_stk_ptr == 0 ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), ::testing::HasSubstr(s.report));
+    }
 }
 
 }   // namespace

@@ -55,6 +55,21 @@ TEST(CustomMenu, DuplicatesDroppedSilentlyThe31stWithAWarning) {
     EXPECT_EQ(empty_copy.get_len(), 0);
 }
 
+// The menu is as wide as its longest option; a text that would make it
+// wider than a block is dropped.
+TEST(CustomMenu, TextsUpTo255CharactersAreKept) {
+    CapturedLog log;
+    CUSTOM_MENU m;
+    m.add_option(std::string(255, 'k').c_str());
+    m.add_option(std::string(256, 'd').c_str());
+    ASSERT_EQ(m.get_len(), 1);
+    EXPECT_EQ(m.get_option(0), std::string(255, 'k'));
+    EXPECT_NE(log.text().find(" : custom menu option '" + std::string(32, 'd') +
+                              "...' has 256 characters, more than 255, so it is ignored\n"),
+              std::string::npos)
+        << log.text();
+}
+
 TEST(CustomMenu, EmptyListBuildsThirtyNullsAndNoDispatcher) {
     RECEIVER r;
     CUSTOM_MENU m;
