@@ -90,8 +90,8 @@ void DWIN::place_document(OBJECT_LIST *list) {
 
 void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
     std::string name = s->get_filename();
-    if (title)
-        title->set_title(name.c_str());
+    // A failed read changes nothing, the window's title (the name a later
+    // Save proposes) included.
     OBJECT_LIST *list = read_document(name.c_str());
     if (!list) {
         if (MESSAGE_FIELD *m = s->get_message_field())
@@ -99,8 +99,10 @@ void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
         return;
     }
     // The selector goes first: objects drawn beneath it would be covered
-    // again by the picture it saved.
+    // again by the picture it saved, and so would the title.
     close_dialog(s);
+    if (title)
+        title->set_title(name.c_str());
     place_document(list);
     // The document's own start: its "load" section, when it has one.
     char load[] = "load";
@@ -130,10 +132,10 @@ void DWIN::save_dialog_completed(FILE_SELECTOR *s) {
             m->write("error writing to file '%s'", name.c_str());
         return;
     }
-    if (title)
-        title->set_title(name.c_str());
     drawing_changed = 0;
     close_dialog(s);
+    if (title)
+        title->set_title(name.c_str());
 }
 
 void DWIN::export_dialog_completed(FILE_SELECTOR *s) {

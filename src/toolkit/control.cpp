@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/box.h"
+#include "raster/clip.h"
 #include "raster/font.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
@@ -124,6 +125,23 @@ CONTROL_FRAME *CONTROL::get_ultimate_parent_control() {
     while (p->get_parent_control())
         p = p->get_parent_control();
     return p;
+}
+
+void CONTROL::draw_uncovered(void (*draw)(CONTROL *, void *), void *context) {
+    CONTROL_FRAME *top = get_control_type() == CT_CONTROL_FRAME && !parent ? static_cast<CONTROL_FRAME *>(this)
+                                                                          : get_ultimate_parent_control();
+    JSECT_RECT *parts = top ? top->get_uncovered() : nullptr;
+    if (!parts) {
+        draw(this, context);
+        return;
+    }
+    for (int i = 0; i < parts->get_cnt(); i++) {
+        RECT e = parts->get_seg(i);
+        if (push_clip_region(e.x1, e.y1, e.x2, e.y2))
+            draw(this, context);
+        pop_clip_region();
+    }
+    delete parts;
 }
 
 int CONTROL::validate_control_object() const { return valid_word != VALID_WORD; }

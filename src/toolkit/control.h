@@ -144,6 +144,12 @@ class CONTROL : public TASK {
     CONTROL_FRAME *get_parent_control() const { return parent; }
     void set_parent_control(CONTROL_FRAME *p);
     CONTROL_FRAME *get_ultimate_parent_control();
+    // Runs draw once for every part of the control's top frame that no
+    // frame above it on the frame stack covers, with the clip region
+    // narrowed to that part, so that a control drawn at once (a new title,
+    // a new value) never paints over a frame on top of its own; once, as
+    // it is, for a frame not on the stack.
+    void draw_uncovered(void (*draw)(CONTROL *, void *), void *context);
     void set_border_required(BORDER_REQUIRED b) { border_required = b; }
     int get_border_required() const { return border_required; }
     void set_border(_3D_TYPE_ENUM style, int width) {

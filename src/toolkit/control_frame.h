@@ -95,6 +95,8 @@ class CONTROL_FRAME : public CONTROL {
     void add_frame_focus_colour();
     void remove_frame_focus_colour();
     JSECT_RECT *get_exposed();
+    // get_exposed() of a frame on the frame stack; none for one that is not.
+    JSECT_RECT *get_uncovered();
     JSECT_RECT *get_exposed(int position);
     int is_base_frame() { return !is_nested(); }
 

@@ -111,6 +111,11 @@ JSECT_RECT *CONTROL_FRAME::get_exposed() {
     return get_exposed(pos);
 }
 
+JSECT_RECT *CONTROL_FRAME::get_uncovered() {
+    int pos = stack_position();
+    return pos < 0 ? nullptr : get_exposed(pos);
+}
+
 JSECT_RECT *CONTROL_FRAME::get_exposed(int position) {
     if (position < 1 || position > ctl_frame_stk_ptr || ctl_frame_stk[position] != this)
         X_FATAL("invalid frame_indx\n");

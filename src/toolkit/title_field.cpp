@@ -84,11 +84,15 @@ void TITLE_FIELD::init_control() { zone->set_obj_left_button_pressed(task_func(&
 void TITLE_FIELD::set_title(const char *t) {
     delete[] title;
     title = widget_strdup(t);
-    if (is_visible()) {
-        // The old title goes first: a shorter one would leave its ends.
-        draw_solid_box(get_x1() + 2, get_y1() + 2, get_x2() - 2, get_y2() - 2, colours[2]);
-        draw();
-    }
+    if (is_visible())
+        draw_uncovered(
+            [](CONTROL *c, void *) {
+                TITLE_FIELD *t = static_cast<TITLE_FIELD *>(c);
+                // The old title goes first: a shorter one would leave its ends.
+                draw_solid_box(t->get_x1() + 2, t->get_y1() + 2, t->get_x2() - 2, t->get_y2() - 2, t->colours[2]);
+                t->draw();
+            },
+            nullptr);
 }
 
 void TITLE_FIELD::left_button_pressed(MOUSE *, MOUSE *) {
