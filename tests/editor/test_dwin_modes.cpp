@@ -976,8 +976,8 @@ TEST_F(DwinModesTest, FailedLoadAndSaveChangeNothing) {
     EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
               "error reading from file '" + dir.file("junk.vlm") + "'");
     EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
-    // The chosen name shows even though the read failed.
-    EXPECT_EQ(std::string(d->get_title()->get_title()), dir.file("junk.vlm"));
+    // The title, the name a later Save proposes, stays as it was.
+    EXPECT_EQ(std::string(d->get_title()->get_title()), "");
     d->load_dialog_aborted(selector());
 
     d->get_title()->set_title("before");
