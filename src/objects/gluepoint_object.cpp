@@ -149,6 +149,12 @@ void GLUEPOINT_OBJECT::erase_dither_object(int c) {
 void GLUEPOINT_OBJECT::pdraw_object(PRT_PARAM *) { check_kind(); }
 
 void GLUEPOINT_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
+    // The record is the glue object's, and a loaded point takes its
+    // property from it: it carries the point's own property, which its
+    // colour and category changes went to.
+    PROPERTY *own = get_property(), *kept = glue->get_property();
+    if (own && kept && own != kept && own->get_type() == kept->get_type())
+        kept->copy(own);
     w->write_func_start("glue_point");
     glue->save_object(w);
     w->write_func_end(0);
@@ -161,8 +167,12 @@ void *GLUEPOINT_OBJECT::load(READ_OBJECT_LIST *r) {
         return nullptr;
     }
     static DDEV plain_frame = {1, 0, 0, nullptr};
-    return new GLUEPOINT_OBJECT(gluepoint_object_guard, r->get_ddev() ? r->get_ddev() : &plain_frame,
-                                get_glue_object(g));
+    GLUE_OBJECT *glue = get_glue_object(g);
+    // A free glue point keeps its real position in its two parameters,
+    // which is all its record holds: it stands there again.
+    if (glue->is_param1_valid() && glue->is_param2_valid())
+        glue->set_group_relative_placement(glue->get_param1(), glue->get_param2());
+    return new GLUEPOINT_OBJECT(gluepoint_object_guard, r->get_ddev() ? r->get_ddev() : &plain_frame, glue);
 }
 
 GRAPHIC_OBJECT_CORE *GLUEPOINT_OBJECT::clone_object() { return new GLUEPOINT_OBJECT(gluepoint_object_guard, this); }

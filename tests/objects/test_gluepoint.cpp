@@ -84,6 +84,25 @@ TEST_F(FreeGluePoint, SavedAndReadBackInBothForms) {
         EXPECT_NE(g->get_glue_point_id(), gp.get_own_glue_point()->get_glue_point_id());
         EXPECT_FLOAT_EQ(g->get_param1(), 12);
         EXPECT_FLOAT_EQ(g->get_param2(), 34);
+        // It stands where it stood.
+        EXPECT_EQ(b->get_x1(), 12);
+        EXPECT_EQ(b->get_y1(), 34);
+    }
+    // One the tool made in its colour, away from the default one: read back
+    // in the same place and the same colour.
+    GLUEPOINT_EDIT_OBJECT_NEW_OBJ tool(gluepoint_edit_object_guard, &frame, 0, 0, 5);
+    std::unique_ptr<GRAPHIC_OBJECT_CORE> made(tool.fix_object(70, 25, &frame));
+    made->reregister_object();
+    ASSERT_NE(DEFAULT_PROPERTY::default_property->get_colour(), 5);
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        std::unique_ptr<GRAPHIC_OBJECT_CORE> back(static_cast<GRAPHIC_OBJECT_CORE *>(
+            record_util::round_trip(form, [&](WRITE_OBJECT_LIST *w) { made->save_object(w); })));
+        ASSERT_NE(back, nullptr);
+        GLUEPOINT_OBJECT *b = get_gluepoint_object(back.get());
+        EXPECT_EQ(b->get_x1(), 70);
+        EXPECT_EQ(b->get_y1(), 25);
+        EXPECT_EQ(b->get_colour(), 5);
+        EXPECT_EQ(b->get_own_glue_point()->get_colour(), 5);
     }
     bool ok = true;
     EXPECT_EQ(record_util::read_record("[glue_point ]", &ok), nullptr);
