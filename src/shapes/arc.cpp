@@ -441,8 +441,7 @@ void *load_arc(READ_OBJECT_LIST *r, int with_ids) {
     float xs = checked_document_value(r, r->pop_param_float());
     // A span is never written outside one turn.
     if (!r->param_error() && !(span >= 0 && span <= 2 * M_PI + 1e-6)) {
-        X_REPORT("'%s' span %g is not within one turn\n", r->record_name(), span);
-        r->set_param_error();
+        r->set_param_error("'%s' span %g is not within one turn\n", r->record_name(), span);
     }
     ARC_OBJECT *o = nullptr;
     if (!r->param_error()) {
