@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "doc_util.h"
 #include "objects/glue_edit_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
@@ -174,6 +176,28 @@ TEST_F(GlueEdit, PositionsAtTheEndsOfTheIntRangeStayThere) {
     auto n = fixed(move, 20, 0);
     EXPECT_EQ(n->get_x1(), INT_MAX);
     EXPECT_EQ(n->get_y1(), INT_MIN);
+}
+
+// A document's glue points and their copies can take every id: a glue
+// object made then has none, and its drag works all the same.
+TEST_F(GlueEdit, AGluePointWithoutAnIdIsDraggedAsItself) {
+    std::vector<std::unique_ptr<GLUE_OBJECT>> all;
+    while (GLUE_POINT_ID::ids_left() > 0) all.push_back(glue(1, 1, 0.5f));
+    LogCapture log;
+    auto late = glue(110, 90, 0.3f, 0.6f);
+    EXPECT_FALSE(late->get_glue_point_id().valid());
+    EXPECT_NE(log.text().find("could not allocate GLUE_POINT_ID"), std::string::npos);
+    GLUE_EDIT_OBJECT_MCSR e(glue_edit_object_guard, late.get(), 100, 100);
+    EXPECT_EQ(e.get_original_glue_object(), late.get());
+    auto n = fixed(e, 200, 200);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->get_x1(), 210);
+    EXPECT_EQ(n->get_y1(), 190);
+    EXPECT_FALSE(n->get_glue_point_id().valid());
+    all.clear();
+    n.reset();
+    late.reset();
+    EXPECT_EQ(GLUE_POINT_ID::ids_left(), (int)GLUE_POINT_ID::max_id);
 }
 
 TEST_F(GlueEdit, BrokenLineSendsTheGluePointToTheLineThatCoversIt) {
