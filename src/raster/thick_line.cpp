@@ -48,7 +48,7 @@ void draw_thick_line(int x1, int y1, int x2, int y2, int width, int colour) {
         a.x = x2, a.y = y2, b.x = x1, b.y = y1;
     }
     double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    int h1 = width / 2, h2 = (width + 1) / 2;
+    int h1 = width / 2, h2 = width / 2 + width % 2;  // (width + 1) / 2 without passing INT_MAX
     double len = sqrt(dx * dx + dy * dy);
     // Each quotient is held in single precision and rounded half away
     // from zero.

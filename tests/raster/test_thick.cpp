@@ -117,6 +117,12 @@ TEST(WideLine, EndsAtTheIntLimits) {
         draw_line(c.x1, c.y1, c.x2, c.y2, 7, c.width);
         EXPECT_TRUE(pixels_not(0).empty()) << c.x1 << "," << c.y1 << " width " << c.width;
     }
+    // A line as wide as the int range: its corners lie a billion pixels
+    // out; nothing before its start or past its end is drawn.
+    memory_screen(32, 32);
+    draw_line(5, 5, 20, 30, 7, INT_MAX);
+    EXPECT_EQ(pix(0, 0), 0);    // 7 before its start along (15, 25)
+    EXPECT_EQ(pix(31, 31), 0);  // 6 past its end
     memory_screen(32, 32);
     draw_line(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30, 7, 3);
     for (int i = 0; i < 32; i++) EXPECT_EQ(pix(i, i), 7) << i;
