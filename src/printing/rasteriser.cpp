@@ -431,7 +431,7 @@ void RASTERISER::draw_curve(int x1, int y1, int x2, int y2, int x3, int y3, int 
         ly = ys[k] < ly ? ys[k] : ly, hy = ys[k] > hy ? ys[k] : hy;
     }
     // The curve lies within the box of its control points.
-    long m = thickness + 4;
+    long m = long(thickness) + 4;
     if (!touches_band(lx - m, ly - m, hx + m, hy + m)) return;
     if (hx - lx > BIG_OUTLINE || hy - ly > BIG_OUTLINE) {
         // The samples the outline joins, each pair a line that drops what

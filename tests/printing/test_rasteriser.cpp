@@ -2,6 +2,7 @@
 // kind, halftone cells and pens, images upright and turned, band buffers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -128,6 +129,14 @@ TEST(ThickLine, ThicknessIsHeldAtTen) {
         c.draw_fill_pixel_list(&p, 1, 0, 0, 3, t);
         EXPECT_EQ(inked8(c), ten) << t;
     }
+    // The same for an outline: its pen offsets are those of 10.
+    RASTER_C8 wide, held;
+    wide.init_band(0, 0, 64, 64);
+    held.init_band(0, 0, 64, 64);
+    wide.draw_curve(10, 10, 20, 40, 40, 40, 50, 10, 3, INT_MAX);
+    held.draw_curve(10, 10, 20, 40, 40, 40, 50, 10, 3, 10);
+    EXPECT_EQ(inked8(wide), inked8(held));
+    EXPECT_FALSE(inked8(held).empty());
 }
 
 // Outlines far larger than the sheet (radii to a billion dots) print the
