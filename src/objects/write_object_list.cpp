@@ -2,6 +2,7 @@
 #include "objects/write_object_list.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <clocale>
 #include <cstdarg>
@@ -623,6 +624,11 @@ void WRITE_OBJECT_LIST::write(long v) {
 void WRITE_OBJECT_LIST::write(float v) { write((double)v); }
 
 void WRITE_OBJECT_LIST::write(double v) {
+    // No reader takes "inf" or "nan": a value that overflowed in the
+    // objects' float arithmetic (a far-out group turned, say) is written as
+    // the float nearest to it, not a value at all as 0.
+    if (std::isnan(v)) v = 0;
+    else if (std::isinf(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
     char buf[400];
     int n = format_fixed6(buf, sizeof buf, v);
     xwrite(n, buf);

@@ -2,6 +2,7 @@
 // damaged and hostile input, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -727,6 +728,31 @@ TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
     for (auto &f : {std::string(".doc.vlm.tmp")})
         if (system(("ls -a " + dir.path() + " | grep -q " + f).c_str()) == 0) ls = f;
     EXPECT_EQ(ls, "");
+}
+
+// No reader takes "inf" or "nan": values that overflowed in an object's
+// float arithmetic are written as the nearest float (a NaN as 0), which
+// reads back.
+TEST_F(Document, ValuesPastTheFloatRangeAreWrittenAsTheNearestFloat) {
+    std::string p = dir.file("f.vlm");
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        TEST_OBJECT o(&ddev, nullptr, INFINITY, -INFINITY, NAN, -NAN, "x");
+        o.save_object(&w);
+        ASSERT_EQ(w.finish(), 0);
+    }
+    char big[400];
+    snprintf(big, sizeof big, "%f", (double)FLT_MAX);
+    std::string text = slurp(p);
+    EXPECT_NE(text.find(std::string("[line ") + big + " -" + big + " 0.000000 0.000000 'x'"), std::string::npos)
+        << text;
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    ASSERT_NE(l, nullptr);
+    TEST_OBJECT *o = static_cast<TEST_OBJECT *>(l->get(0));
+    EXPECT_EQ(o->x1, FLT_MAX);
+    EXPECT_EQ(o->y1, -FLT_MAX);
+    EXPECT_EQ(o->x2, 0.0f);
+    delete l;
 }
 
 TEST(NumberFormat, FixedPointMatchesPrintf) {
