@@ -80,7 +80,9 @@ void restore_program_state() {
 }
 
 bool init() {
-    err_log = fopen("/dev/null", "w");
+    // The reports go nowhere, unless VELM_FUZZ_REPORTS asks for them (to
+    // see why an input failed).
+    err_log = getenv("VELM_FUZZ_REPORTS") ? stderr : fopen("/dev/null", "w");
     init_memory_screen(64, 48);
     reset_clip_region();
     SCREEN_PALETTE::init_palette_entries();
@@ -240,6 +242,13 @@ void exercise(OBJECT_LIST *l, size_t pick) {
         if (GRAPHIC_OBJECT_CORE *o = g.get(i)) o->scale_object();
     edit_in(g);
     copy_in(g, window);
+    // The group menu's rotation turns the members inside their frame.
+    for (int i = 0; i < g.get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = g.get(i))
+            if (o->get_type() == GRAPHIC_OBJECT_GROUP) {
+                o->rotate_object(nullptr, 90);
+                o->draw_object(3);
+            }
     print_in(g.get_obj_list(), pick);
     if (document_font) document_font->write_str(2, 2, "%s", "Fuzz 0123");
 
