@@ -626,7 +626,7 @@ void WRITE_OBJECT_LIST::write(float v) { write((double)v); }
 void WRITE_OBJECT_LIST::write(double v) {
     // No reader takes "inf" or "nan": a value that overflowed in the
     // objects' float arithmetic (a far-out group turned, say) is written as
-    // the float nearest to it, not a value at all as 0.
+    // the float nearest to it, a NaN as 0.
     if (std::isnan(v)) v = 0;
     else if (std::isinf(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
     char buf[400];

@@ -358,8 +358,9 @@ void RASTERISER::draw_big_arc(double xc, double yc, double rx, double ry, double
     if (!touches_band(long(dot(xc - m)), long(dot(yc - m)), long(dot(xc + m)), long(dot(yc + m)))) return;
     // A chord of angle d stays within r (1 - cos(d / 2)) of the curve.
     double step = r > 2 ? 2 * std::acos(1 - 0.5 / r) : M_PI / 8;
-    long n = long(std::ceil(span / step));
-    if (n < 1) n = 1;
+    if (!(step > 0)) step = 2 / std::sqrt(r);
+    double steps = std::ceil(span / step);
+    long n = steps >= 1 ? long(steps < (1 << 20) ? steps : (1 << 20)) : 1;
     double d = span / double(n);
     int px = dot(xc + rx * std::cos(a0)), py = dot(yc + ry * std::sin(a0));
     for (long i = 1; i <= n; i++) {
