@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the document reader and the PNG import for about a minute each on
-# their seed corpora (tests/objects/corpus, tests/objects/corpus_png) in a
-# clang build of its own; exits non-zero when libFuzzer finds a crash, a
-# leak, a time-out or undefined behaviour.
+# Fuzzes the document reader (which also draws, edits, prints and saves
+# what it read) and the PNG import for about a minute each on their seed
+# corpora (tests/objects/corpus, tests/objects/corpus_png) in a clang build
+# of its own; exits non-zero when libFuzzer finds a crash, a leak, a
+# time-out or any sanitizer report.
 #   scripts/test.d/fuzz.sh [seconds]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -19,7 +20,9 @@ work="$(mktemp -d)"
 work_png="$(mktemp -d)"
 trap 'rm -rf "$work" "$work_png"' EXIT
 mkdir -p "$build/fuzz-artifacts"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Every sanitizer report ends the run (the targets are also built with
+# -fno-sanitize-recover=all), so any report fails this script.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "fuzz: document reader for ${seconds}s"
 "$build/tests/objects/objects_fuzz_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 \

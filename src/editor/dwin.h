@@ -290,7 +290,7 @@ class DWIN : public CONTROL_FRAME {
     static CODE_SECTION_TABLE code_section_table;
     static PROC_TABLE proc_table;
     static CUSTOM_MENU custom_menu;
-    void save_dwin_code_section_table(WRITE_OBJECT_LIST *w);
+    static void save_dwin_code_section_table(WRITE_OBJECT_LIST *w);
     static void *load_dwin_param(READ_OBJECT_LIST *r);
 
     // Shared by all windows.

@@ -101,8 +101,7 @@ void DWIN::save_dwin_code_section_table(WRITE_OBJECT_LIST *w) {
 void *DWIN::load_dwin_param(READ_OBJECT_LIST *r) {
     const char *type = r->get_param_cnt() == 1 ? r->get_param_type() : nullptr;
     if (!type) {
-        X_REPORT("dwin_param holds %d records instead of one\n", r->get_param_cnt());
-        r->set_param_error();
+        r->set_param_error("dwin_param holds %d records instead of one\n", r->get_param_cnt());
         return nullptr;
     }
     std::string kind = type;
@@ -116,8 +115,7 @@ void *DWIN::load_dwin_param(READ_OBJECT_LIST *r) {
         keep(p ? &p->menu : nullptr, static_cast<CUSTOM_MENU *>(r->pop_param("custom_menu")), custom_menu);
     } else {
         // A kind this program does not know fails the read, not the program.
-        X_REPORT("dwin_param type '%s' not known\n", type);
-        r->set_param_error();
+        r->set_param_error("dwin_param type '%s' not known\n", type);
     }
     return nullptr;
 }

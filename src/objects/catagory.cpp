@@ -371,9 +371,8 @@ void CATAGORY_LIST::save_full(WRITE_OBJECT_LIST *w, int i) {
 void CATAGORY_LIST::load_full(READ_OBJECT_LIST *r) {
     // Nothing may change unless the whole record fits.
     if (r->get_param_cnt() != 3) {
-        X_REPORT("'%s' needs a name, a mask and a cat_property, %d parameters found\n", r->record_name(),
-                 r->get_param_cnt());
-        r->set_param_error();
+        r->set_param_error("'%s' needs a name, a mask and a cat_property, %d parameters found\n", r->record_name(),
+                           r->get_param_cnt());
         return;
     }
     PROPERTY *p = static_cast<PROPERTY *>(r->pop_param("cat_property"));

@@ -46,10 +46,9 @@ EDIT_OBJECT::~EDIT_OBJECT() {
     validity = EDIT_OBJECT_VALID + 1;
 }
 
-void EDIT_OBJECT::set_original_glue_object(GLUE_OBJECT *g) {
-    if (!id_of(g).valid()) X_FATAL("glue object has an invalid glue point id\n");
-    original_glue_object = g;
-}
+// A glue object made while every id was taken has none; it is dragged as
+// itself all the same.
+void EDIT_OBJECT::set_original_glue_object(GLUE_OBJECT *g) { original_glue_object = g; }
 
 EDIT_OBJECT *EDIT_OBJECT::get_parent() { return parent_list ? parent_list->get_parent() : nullptr; }
 

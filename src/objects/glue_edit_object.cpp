@@ -2,6 +2,7 @@
 #include "objects/glue_edit_object.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "objects/line_end.h"
@@ -21,6 +22,10 @@ static int whole(double v) {
     if (t <= -2147483648.0) return -2147483647 - 1;
     return (int)t;
 }
+
+// A sum of pixel positions held to the int range: a glue point far out
+// saturates where it is scaled, and a drag must not carry it past.
+static int sum(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
 
 // ---------------------------------------------------------------- the pattern
 
@@ -96,14 +101,16 @@ POINT GLUE_EDIT_OBJECT_SCSR::calc_position(int, int) { return s; }
 void GLUE_EDIT_OBJECT_SCSR::set_new_params(GLUE_OBJECT *n) { keep_params(n, p1, p1_valid, p2, p2_valid); }
 
 GLUE_EDIT_OBJECT_MCSR::GLUE_EDIT_OBJECT_MCSR(const char *guard, GLUE_OBJECT *g, int px, int py)
-    : GLUE_EDIT_OBJECT(guard, g), ox(g->get_x1() - px), oy(g->get_y1() - py) {}
-POINT GLUE_EDIT_OBJECT_MCSR::calc_position(int x, int y) { return POINT{x + ox, y + oy}; }
+    : GLUE_EDIT_OBJECT(guard, g), ox((int64_t)g->get_x1() - px), oy((int64_t)g->get_y1() - py) {}
+POINT GLUE_EDIT_OBJECT_MCSR::calc_position(int x, int y) { return POINT{sum(x + ox), sum(y + oy)}; }
 void GLUE_EDIT_OBJECT_MCSR::set_new_params(GLUE_OBJECT *n) { keep_params(n, p1, p1_valid, p2, p2_valid); }
 
 GLUE_EDIT_OBJECT_MCSRconf::GLUE_EDIT_OBJECT_MCSRconf(const char *guard, GLUE_OBJECT *g, EDIT_OBJECT *host, int px,
                                                      int py)
-    : GLUE_EDIT_OBJECT(guard, g), h(host), ox(g->get_x1() - px), oy(g->get_y1() - py) {}
-POINT GLUE_EDIT_OBJECT_MCSRconf::calc_position(int x, int y) { return h->map_glue_point(x + ox, y + oy); }
+    : GLUE_EDIT_OBJECT(guard, g), h(host), ox((int64_t)g->get_x1() - px), oy((int64_t)g->get_y1() - py) {}
+POINT GLUE_EDIT_OBJECT_MCSRconf::calc_position(int x, int y) {
+    return h->map_glue_point(sum(x + ox), sum(y + oy));
+}
 void GLUE_EDIT_OBJECT_MCSRconf::draw_mark(POINT q) { draw_highlight_glue_point(q.x, q.y, get_colour() | 0x8000); }
 
 void GLUE_EDIT_OBJECT_MCSRconf::reset_object(int x, int y) {
@@ -115,26 +122,28 @@ void GLUE_EDIT_OBJECT_MCSRconf::reset_object(int x, int y) {
 // ---------------------------------------------------------------- lines
 
 GLUE_EDIT_OBJECT_LRCSR::GLUE_EDIT_OBJECT_LRCSR(const char *guard, GLUE_OBJECT *g, int px, int py)
-    : GLUE_EDIT_OBJECT(guard, g), ox(g->get_x1() - px), oy(g->get_y1() - py) {}
-POINT GLUE_EDIT_OBJECT_LRCSR::calc_position(int x, int y) { return POINT{x + ox, y + oy}; }
+    : GLUE_EDIT_OBJECT(guard, g), ox((int64_t)g->get_x1() - px), oy((int64_t)g->get_y1() - py) {}
+POINT GLUE_EDIT_OBJECT_LRCSR::calc_position(int x, int y) { return POINT{sum(x + ox), sum(y + oy)}; }
 void GLUE_EDIT_OBJECT_LRCSR::set_new_params(GLUE_OBJECT *n) { n->set_param1(p1); }
 
 GLUE_EDIT_OBJECT_LRCSRA::GLUE_EDIT_OBJECT_LRCSRA(const char *guard, GLUE_OBJECT *g, int &a_x, int &a_y, int bx_,
                                                  int by_, int px, int py)
-    : GLUE_EDIT_OBJECT(guard, g), ax(&a_x), ay(&a_y), obx(bx_ - px), oby(by_ - py) {}
+    : GLUE_EDIT_OBJECT(guard, g), ax(&a_x), ay(&a_y), obx((int64_t)bx_ - px), oby((int64_t)by_ - py) {}
 
 POINT GLUE_EDIT_OBJECT_LRCSRA::calc_position(int x, int y) {
-    return POINT{*ax + round_pixel(p1 * ((double)x + obx - *ax)), *ay + round_pixel(p1 * ((double)y + oby - *ay))};
+    return POINT{sum((int64_t)*ax + round_pixel(p1 * ((double)x + obx - *ax))),
+                 sum((int64_t)*ay + round_pixel(p1 * ((double)y + oby - *ay)))};
 }
 void GLUE_EDIT_OBJECT_LRCSRA::set_new_params(GLUE_OBJECT *n) { n->set_param1(p1); }
 
 GLUE_EDIT_OBJECT_LRCSRB::GLUE_EDIT_OBJECT_LRCSRB(const char *guard, GLUE_OBJECT *g, int ax_, int ay_, int &b_x,
                                                  int &b_y, int px, int py)
-    : GLUE_EDIT_OBJECT(guard, g), bx(&b_x), by(&b_y), oax(ax_ - px), oay(ay_ - py) {}
+    : GLUE_EDIT_OBJECT(guard, g), bx(&b_x), by(&b_y), oax((int64_t)ax_ - px), oay((int64_t)ay_ - py) {}
 
 POINT GLUE_EDIT_OBJECT_LRCSRB::calc_position(int x, int y) {
-    int a_x = x + oax, a_y = y + oay;
-    return POINT{a_x + round_pixel(p1 * ((double)*bx - a_x)), a_y + round_pixel(p1 * ((double)*by - a_y))};
+    int a_x = sum(x + oax), a_y = sum(y + oay);
+    return POINT{sum((int64_t)a_x + round_pixel(p1 * ((double)*bx - a_x))),
+                 sum((int64_t)a_y + round_pixel(p1 * ((double)*by - a_y)))};
 }
 void GLUE_EDIT_OBJECT_LRCSRB::set_new_params(GLUE_OBJECT *n) { n->set_param1(p1); }
 
@@ -153,11 +162,12 @@ POINT GLUE_EDIT_OBJECT_LRCSRC::calc_position(int x, int y) {
     float c = share(x, y), e = p1;
     if (e <= c) {
         if (c <= 0) return POINT{*ax, *ay};  // the pointer on A
-        return POINT{*ax + round_pixel(((double)x - *ax) * e / c), *ay + round_pixel(((double)y - *ay) * e / c)};
+        return POINT{sum((int64_t)*ax + round_pixel(((double)x - *ax) * e / c)),
+                     sum((int64_t)*ay + round_pixel(((double)y - *ay) * e / c))};
     }
     if (c >= 1) return POINT{*bx, *by};  // the pointer on B
-    return POINT{*bx + round_pixel(((double)x - *bx) * (1 - e) / (1 - c)),
-                 *by + round_pixel(((double)y - *by) * (1 - e) / (1 - c))};
+    return POINT{sum((int64_t)*bx + round_pixel(((double)x - *bx) * (1 - e) / (1 - c))),
+                 sum((int64_t)*by + round_pixel(((double)y - *by) * (1 - e) / (1 - c)))};
 }
 
 GRAPHIC_OBJECT_CORE *GLUE_EDIT_OBJECT_LRCSRC::fix_object(int x, int y, DDEV *d) {
@@ -183,12 +193,12 @@ GRAPHIC_OBJECT_CORE *GLUE_EDIT_OBJECT_LRCSRC::fix_object(int x, int y, DDEV *d) 
 // ---------------------------------------------------------------- circles, rectangles
 
 GLUE_EDIT_OBJECT_CRCSR::GLUE_EDIT_OBJECT_CRCSR(const char *guard, GLUE_OBJECT *g, int cx_, int cy_, int, int)
-    : GLUE_EDIT_OBJECT(guard, g), cx(cx_ - origin_x()), cy(cy_ - origin_y()) {}
+    : GLUE_EDIT_OBJECT(guard, g), cx(sum((int64_t)cx_ - origin_x())), cy(sum((int64_t)cy_ - origin_y())) {}
 
 POINT GLUE_EDIT_OBJECT_CRCSR::calc_position(int x, int y) {
     float dx = (float)x - cx, dy = (float)y - cy;
     float r = std::sqrt(dx * dx + dy * dy);
-    return POINT{cx + whole(r * p1), cy + whole(r * p2)};
+    return POINT{sum((int64_t)cx + whole(r * p1)), sum((int64_t)cy + whole(r * p2))};
 }
 void GLUE_EDIT_OBJECT_CRCSR::set_new_params(GLUE_OBJECT *n) {
     n->set_param1(p1);
@@ -197,16 +207,18 @@ void GLUE_EDIT_OBJECT_CRCSR::set_new_params(GLUE_OBJECT *n) {
 
 GLUE_EDIT_OBJECT_RRCSR::GLUE_EDIT_OBJECT_RRCSR(const char *guard, GLUE_OBJECT *g, int ax, int ay, int bx, int by,
                                                int px, int py)
-    : GLUE_EDIT_OBJECT(guard, g), oax(ax - px), oay(ay - py), ay_screen(ay - origin_y()), ax_screen(ax - origin_x()),
-      bx_screen(bx - origin_x()), by_screen(by - origin_y()) {
+    : GLUE_EDIT_OBJECT(guard, g), oax((int64_t)ax - px), oay((int64_t)ay - py),
+      ay_screen(sum((int64_t)ay - origin_y())), ax_screen(sum((int64_t)ax - origin_x())),
+      bx_screen(sum((int64_t)bx - origin_x())), by_screen(sum((int64_t)by - origin_y())) {
     q1 = bx < ax ? 1 - p1 : p1;
     q2 = by < ay ? 1 - p2 : p2;
 }
 
 POINT GLUE_EDIT_OBJECT_RRCSR::calc_position(int x, int y) {
-    last_ax = x + oax;
-    last_ay = y + oay;
-    return POINT{last_ax + whole(q1 * ((double)bx_screen - last_ax)), last_ay + whole(q2 * ((double)by_screen - last_ay))};
+    last_ax = sum(x + oax);
+    last_ay = sum(y + oay);
+    return POINT{sum((int64_t)last_ax + whole(q1 * ((double)bx_screen - last_ax))),
+                 sum((int64_t)last_ay + whole(q2 * ((double)by_screen - last_ay)))};
 }
 
 void GLUE_EDIT_OBJECT_RRCSR::set_new_params(GLUE_OBJECT *n) {
@@ -218,12 +230,12 @@ void GLUE_EDIT_OBJECT_RRCSR::set_new_params(GLUE_OBJECT *n) {
 GLUE_EDIT_OBJECT_RRCSRx::GLUE_EDIT_OBJECT_RRCSRx(const char *guard, GLUE_OBJECT *g, int ax, int ay, int bx, int by,
                                                  int px, int py)
     : GLUE_EDIT_OBJECT_RRCSR(guard, g, ax, ay, bx, by, px, py) {
-    fixed_y = ay_screen + whole(q2 * ((double)by - ay));
+    fixed_y = sum((int64_t)ay_screen + whole(q2 * ((double)by - ay)));
 }
 
 POINT GLUE_EDIT_OBJECT_RRCSRx::calc_position(int x, int) {
-    last_ax = x + oax;
-    return POINT{last_ax + whole(q1 * ((double)bx_screen - last_ax)), fixed_y};
+    last_ax = sum(x + oax);
+    return POINT{sum((int64_t)last_ax + whole(q1 * ((double)bx_screen - last_ax))), fixed_y};
 }
 
 void GLUE_EDIT_OBJECT_RRCSRx::set_new_params(GLUE_OBJECT *n) {
@@ -234,12 +246,12 @@ void GLUE_EDIT_OBJECT_RRCSRx::set_new_params(GLUE_OBJECT *n) {
 GLUE_EDIT_OBJECT_RRCSRy::GLUE_EDIT_OBJECT_RRCSRy(const char *guard, GLUE_OBJECT *g, int ax, int ay, int bx, int by,
                                                  int px, int py)
     : GLUE_EDIT_OBJECT_RRCSR(guard, g, ax, ay, bx, by, px, py) {
-    fixed_x = ax_screen + whole(q1 * ((double)bx - ax));
+    fixed_x = sum((int64_t)ax_screen + whole(q1 * ((double)bx - ax)));
 }
 
 POINT GLUE_EDIT_OBJECT_RRCSRy::calc_position(int, int y) {
-    last_ay = y + oay;
-    return POINT{fixed_x, last_ay + whole(q2 * ((double)by_screen - last_ay))};
+    last_ay = sum(y + oay);
+    return POINT{fixed_x, sum((int64_t)last_ay + whole(q2 * ((double)by_screen - last_ay)))};
 }
 
 void GLUE_EDIT_OBJECT_RRCSRy::set_new_params(GLUE_OBJECT *n) {
@@ -277,8 +289,10 @@ GLUE_EDIT_OBJECT_VRCSR::GLUE_EDIT_OBJECT_VRCSR(const char *guard, GLUE_OBJECT *g
 POINT GLUE_EDIT_OBJECT_VRCSR::calc_position(int x, int y) {
     int ox = origin_x(), oy = origin_y();
     EDIT_OBJECT *a = *e1, *b = *e2;
-    return calc_curv_point(a->get_x1(x, y) - ox, a->get_y1(x, y) - oy, a->get_x2(x, y) - ox, a->get_y2(x, y) - oy,
-                           b->get_x1(x, y) - ox, b->get_y1(x, y) - oy, b->get_x2(x, y) - ox, b->get_y2(x, y) - oy, t);
+    auto sx = [ox](int v) { return sum((int64_t)v - ox); };
+    auto sy = [oy](int v) { return sum((int64_t)v - oy); };
+    return calc_curv_point(sx(a->get_x1(x, y)), sy(a->get_y1(x, y)), sx(a->get_x2(x, y)), sy(a->get_y2(x, y)),
+                           sx(b->get_x1(x, y)), sy(b->get_y1(x, y)), sx(b->get_x2(x, y)), sy(b->get_y2(x, y)), t);
 }
 
 GLUE_EDIT_OBJECT_ARCSR::GLUE_EDIT_OBJECT_ARCSR(const char *guard, GLUE_OBJECT *g, EDIT_OBJECT *arc, int, int)

@@ -4,6 +4,8 @@
 #ifndef VELM_OBJECTS_GLUE_EDIT_OBJECT_H
 #define VELM_OBJECTS_GLUE_EDIT_OBJECT_H
 
+#include <cstdint>
+
 #include "objects/edit_object.h"
 #include "objects/glue_object.h"
 
@@ -58,7 +60,7 @@ class GLUE_EDIT_OBJECT_MCSR : public GLUE_EDIT_OBJECT {
 
   protected:
     void set_new_params(GLUE_OBJECT *n) override;
-    int ox, oy;
+    int64_t ox, oy;  // wide: a glue point far out minus a press point
 };
 
 class GLUE_EDIT_OBJECT_MCSRconf : public GLUE_EDIT_OBJECT {
@@ -74,7 +76,7 @@ class GLUE_EDIT_OBJECT_MCSRconf : public GLUE_EDIT_OBJECT {
 
   private:
     EDIT_OBJECT *h;
-    int ox, oy;
+    int64_t ox, oy;  // wide: a glue point far out minus a press point
 };
 
 class GLUE_EDIT_OBJECT_LRCSR : public GLUE_EDIT_OBJECT {
@@ -87,7 +89,7 @@ class GLUE_EDIT_OBJECT_LRCSR : public GLUE_EDIT_OBJECT {
     void set_new_params(GLUE_OBJECT *n) override;
 
   private:
-    int ox, oy;
+    int64_t ox, oy;  // wide: a glue point far out minus a press point
 };
 
 class GLUE_EDIT_OBJECT_LRCSRA : public GLUE_EDIT_OBJECT {
@@ -101,7 +103,7 @@ class GLUE_EDIT_OBJECT_LRCSRA : public GLUE_EDIT_OBJECT {
 
   private:
     int *ax, *ay;
-    int obx, oby;
+    int64_t obx, oby;
 };
 
 class GLUE_EDIT_OBJECT_LRCSRB : public GLUE_EDIT_OBJECT {
@@ -115,7 +117,7 @@ class GLUE_EDIT_OBJECT_LRCSRB : public GLUE_EDIT_OBJECT {
 
   private:
     int *bx, *by;
-    int oax, oay;
+    int64_t oax, oay;
 };
 
 class GLUE_EDIT_OBJECT_LRCSRC : public GLUE_EDIT_OBJECT {
@@ -156,7 +158,7 @@ class GLUE_EDIT_OBJECT_RRCSR : public GLUE_EDIT_OBJECT {
 
   protected:
     void set_new_params(GLUE_OBJECT *n) override;
-    int oax, oay;
+    int64_t oax, oay;
     int ay_screen, ax_screen;
     int bx_screen, by_screen;
     float q1, q2;  // p1', p2': measured from A toward B

@@ -313,14 +313,12 @@ void *GLUE_OBJECT::load(READ_OBJECT_LIST *r) {
     GLUE_OBJECT *g = nullptr;
     // A parameter past the float range would be saved as a word no reader takes.
     if (!r->param_error() && (!std::isfinite((float)later) || !std::isfinite((float)earlier))) {
-        X_REPORT("'%s' value is not a finite number\n", r->record_name());
-        r->set_param_error();
+        r->set_param_error("'%s' value is not a finite number\n", r->record_name());
     }
     if (!r->param_error()) {
         if (GLUE_POINT_ID::ids_left() <= 0) {
             // More glue points than ids: the document cannot be held.
-            X_REPORT("could not allocate GLUE_POINT_ID\n");
-            r->set_param_error();
+            r->set_param_error("could not allocate GLUE_POINT_ID\n");
         } else {
             // Without a window the glue point is placed in a frame of its own.
             static DDEV plain_frame = {1, 0, 0, nullptr};

@@ -21,7 +21,14 @@ GLUE_POINT_ID::GLUE_POINT_ID(GLUE_OBJECT *g) { set_glue_point(g); }
 
 void GLUE_POINT_ID::set_glue_point(GLUE_OBJECT *g) {
     if (g) {
-        if (allocation_count > max_id) X_FATAL("could not allocate GLUE_POINT_ID\n");
+        // With every id taken (a document's glue points and their copies
+        // can fill the table) the glue object goes without one: it is glued
+        // to nothing, and the program goes on.
+        if (allocation_count > max_id) {
+            X_REPORT("could not allocate GLUE_POINT_ID\n");
+            id = 0;
+            return;
+        }
         for (;;) {
             if (next_candidate > max_id) next_candidate = 1;
             if (!registry[next_candidate]) break;

@@ -20,7 +20,8 @@ class GLUE_POINT_ID {
     // A fresh id registered for g.
     explicit GLUE_POINT_ID(GLUE_OBJECT *g);
 
-    // With an object: allocates and registers; with null: releases.
+    // With an object: allocates and registers (when no id is left, says so
+    // and the id stays 0); with null: releases.
     void set_glue_point(GLUE_OBJECT *g);
     int valid() const;
     int match(GLUE_OBJECT *g) const;

@@ -49,8 +49,7 @@ void *INPUT_MACRO::get_input_macro_param(READ_OBJECT_LIST *r) {
     debug("INPUT_MACRO pushing type %d in place of '!! %d'\n", is_atom ? -1 : kw, n);
     void *value = m->get_param(n);
     if (!value) {
-        X_REPORT("macro '!! %d' supplied no value\n", n);
-        r->set_param_error();
+        r->set_param_error("macro '!! %d' supplied no value\n", n);
         return LOADER_NO_VALUE;
     }
     if (is_atom)

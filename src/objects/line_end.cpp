@@ -113,8 +113,7 @@ void *LINE_END_OBJECT::load(READ_OBJECT_LIST *r) {
     long type = r->pop_param_long();
     if (r->param_error()) return nullptr;
     if (type < INT_MIN || type > INT_MAX) {
-        X_REPORT("invalid line end type %ld in '%s'\n", type, r->record_name());
-        r->set_param_error();
+        r->set_param_error("invalid line end type %ld in '%s'\n", type, r->record_name());
         return nullptr;
     }
     // "No end" would leave a property without the object its shapes draw

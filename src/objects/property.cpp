@@ -268,13 +268,11 @@ static int read_attributes(PROPERTY *p, READ_OBJECT_LIST *r, LINE_END_PROPERTY *
     }
     if (ends && !p->get_line_end_property()) {
         delete ends;
-        X_REPORT("LINE_END_PROPERTY not expected\n");
-        r->set_param_error();
+        r->set_param_error("LINE_END_PROPERTY not expected\n");
         return 0;
     }
     if (!ends && p->get_line_end_property()) {
-        X_REPORT("LINE_END_PROPERTY expected\n");
-        r->set_param_error();
+        r->set_param_error("LINE_END_PROPERTY expected\n");
         return 0;
     }
     p->set_colour((int)colour);
@@ -286,8 +284,7 @@ static int read_attributes(PROPERTY *p, READ_OBJECT_LIST *r, LINE_END_PROPERTY *
 
 int PROPERTY::load_base(READ_OBJECT_LIST *r) {
     if (r->get_param_cnt() == 0) {
-        X_REPORT("'%s' has no parameters\n", r->record_name());
-        r->set_param_error();
+        r->set_param_error("'%s' has no parameters\n", r->record_name());
         return 0;
     }
     if (last_param_is(r, "catagory_list")) {
@@ -311,8 +308,7 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
 
 int PROPERTY::load_base_special(READ_OBJECT_LIST *r) {
     if (r->get_param_cnt() == 0) {
-        X_REPORT("'%s' has no parameters\n", r->record_name());
-        r->set_param_error();
+        r->set_param_error("'%s' has no parameters\n", r->record_name());
         return 0;
     }
     CATAGORY_LIST *l = nullptr;

@@ -164,12 +164,12 @@ void READ_OBJECT_LIST::read_header() {
             next_char();
             return;
         }
-        fail("invalid VELM data file type\n");
+        fail_here("invalid VELM data file type\n");
         return;
     }
     // The version: digits, ".", digits, nothing else; 2.0 to 2.4.
     if (!read_word()) {
-        fail("invalid VELM data file format version number\n");
+        fail_here("invalid VELM data file format version number\n");
         return;
     }
     const char *s = word;
@@ -177,19 +177,19 @@ void READ_OBJECT_LIST::read_header() {
     errno = 0;
     long maj = isdigit((unsigned char)*s) ? strtol(s, &end, 10) : -1;
     if (maj < 0 || errno || *end != '.') {
-        fail("invalid VELM data file format version number\n");
+        fail_here("invalid VELM data file format version number\n");
         return;
     }
     s = end + 1;
     long min = isdigit((unsigned char)*s) ? strtol(s, &end, 10) : -1;
     if (min < 0 || errno || *end != 0 || maj != 2 || min > 4) {
-        fail("invalid VELM data file format version number\n");
+        fail_here("invalid VELM data file format version number\n");
         return;
     }
     major_version = (int)maj;
     minor_version = (int)min;
     if (!read_word() || (strcmp(word, "export") != 0 && strcmp(word, "native") != 0)) {
-        fail("format qualifier 'native' or 'export' expected\n");
+        fail_here("format qualifier 'native' or 'export' expected\n");
         return;
     }
     int type = strcmp(word, "native") == 0 ? DATA_FILE_NATIVE : DATA_FILE_EXPORT;
@@ -248,7 +248,7 @@ void READ_OBJECT_LIST::look_for_comment() {
     collected = nullptr;
     collected_len = 0;
     if (inflate->get_error_code()) {
-        error = 1;
+        fail_here("%s", inflate->get_error_text());
         return;
     }
     mode = DATA_FILE_NATIVE;
@@ -347,6 +347,31 @@ void READ_OBJECT_LIST::fail(const char *fmt, ...) {
     error = 1;
 }
 
+// The line is the one of the character read last: the look-ahead may have
+// counted the line break after it already.
+void READ_OBJECT_LIST::fail_here(const char *fmt, va_list ap) {
+    if (error) return;
+    char buf[1024];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    size_t n = strlen(buf);
+    if (n && buf[n - 1] == '\n') buf[--n] = 0;
+    fail("%s at line %d of file %s\n", buf, line - (ch == '\n'), path);
+}
+
+void READ_OBJECT_LIST::fail_here(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fail_here(fmt, ap);
+    va_end(ap);
+}
+
+void READ_OBJECT_LIST::set_param_error(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fail_here(fmt, ap);
+    va_end(ap);
+}
+
 // ---------------------------------------------------------------- characters and words
 
 int READ_OBJECT_LIST::raw_file_char() {
@@ -374,7 +399,7 @@ int READ_OBJECT_LIST::next_char_refill() {
         if (window_pos >= window_len) {
             int n = inflate ? inflate->copy(256, window) : -1;
             debug("inflate->copy : inflate_len = %d\n", n);
-            if (n < 0) error = 1;
+            if (n < 0) fail_here("%s", inflate ? inflate->get_error_text() : "no compressed data\n");
             if (n <= 0) {
                 at_end = 1;
                 ch = -1;
@@ -390,7 +415,7 @@ int READ_OBJECT_LIST::next_char_refill() {
         c = raw_file_char();
         if (c >= 0 && collecting) {
             if (collected_len >= 4096) {
-                fail("invalid compressed data in file %s\n", path);
+                fail_here("invalid compressed data\n");
                 ch = -1;
                 return ch;
             }
@@ -598,7 +623,7 @@ void READ_OBJECT_LIST::read_object() {
     if (error) return;
     if (depth >= max_depth) {
         // Deeper nesting than any document has: a damaged or hostile file.
-        fail("func_id_stk overflow\n");
+        fail_here("func_id_stk overflow\n");
         return;
     }
     // The word just read ended at the look-ahead, which may have counted
@@ -637,7 +662,7 @@ void READ_OBJECT_LIST::read_object() {
                 push(kw, v);
             }
         } else if (row_needs_pre_loader(kw)) {
-            fail("no loader installed for record '%s'\n", record_name());
+            fail_here("no loader installed for record '%s'\n", record_name());
         }
         // Words after the counted contents of a raw-data, palette or font
         // record, and words of a "!0" that no enclosing record takes, are
@@ -670,13 +695,13 @@ void READ_OBJECT_LIST::read_object() {
         if (row_has_post_loader(kw)) {
             void *result = nullptr;
             if (!row.post_loader) {
-                fail("no loader installed for record '%s'\n", record_name());
+                fail_here("no loader installed for record '%s'\n", record_name());
             } else if (error) {
                 debug("param error caught, '%s' not processed\n", row.keyword);
             } else {
                 debug("about to post process '%s'\n", row.keyword);
                 result = row.post_loader(this);
-                if (!error && stk_ptr > stk_frame) fail("'%s' has left unconsumed params on stack\n", record_name());
+                if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
             }
             cut_stack(stk_frame);
             if (error) {
@@ -704,12 +729,12 @@ const char *READ_OBJECT_LIST::get_param_type(int i) {
     if (error) return nullptr;
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     if (!e) {
-        fail("'%s' trying to get type of unprovieded param %d\n", record_name(), i);
+        fail_here("'%s' trying to get type of unprovieded param %d\n", record_name(), i);
         return nullptr;
     }
     if (e->type == -1) return "str";
     if (e->type < 0 || e->type >= KW_COUNT) {
-        fail("param %d of '%s', invalid type %d\n", i, record_name(), e->type);
+        fail_here("param %d of '%s', invalid type %d\n", i, record_name(), e->type);
         return nullptr;
     }
     return load_desc_tbl[e->type].keyword;
@@ -768,7 +793,7 @@ long READ_OBJECT_LIST::get_param_long(int i) {
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     long v;
     if (!e || e->type != -1 || !parse_long(static_cast<char *>(e->value), v)) {
-        fail("integer value expected for parameter %d of '%s'\n", i, record_name());
+        fail_here("integer value expected for parameter %d of '%s'\n", i, record_name());
         return 0;
     }
     return v;
@@ -779,7 +804,7 @@ double READ_OBJECT_LIST::get_param_float(int i) {
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     double v;
     if (!e || e->type != -1 || !parse_double(static_cast<char *>(e->value), v)) {
-        fail("floating point value expected for parameter %d of '%s'\n", i, record_name());
+        fail_here("floating point value expected for parameter %d of '%s'\n", i, record_name());
         return 0;
     }
     return v;
@@ -790,7 +815,7 @@ char *READ_OBJECT_LIST::get_param_str(int i) {
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     // A counted text stands for a string that holds both quote characters.
     if (!e || (e->type != -1 && e->type != KW_TEXT) || !e->value) {
-        fail("string value expected for parameter %d of '%s'\n", i, record_name());
+        fail_here("string value expected for parameter %d of '%s'\n", i, record_name());
         return nullptr;
     }
     return static_cast<char *>(e->value);
@@ -805,7 +830,7 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
     if (!match) {
         const char *found = !e ? "none" : e->type == -1 ? "str" : (e->type >= 0 && e->type < KW_COUNT) ? load_desc_tbl[e->type].keyword : "?";
         // A record of the wrong kind is damaged input: the read fails.
-        fail("%s value expected for parameter %d of '%s', invalid type %s found\n", keyword ? keyword : "?", i,
+        fail_here("%s value expected for parameter %d of '%s', invalid type %s found\n", keyword ? keyword : "?", i,
              record_name(), found);
         return nullptr;
     }
@@ -846,7 +871,7 @@ OBJECT_LIST *READ_OBJECT_LIST::load_object_list(int first) {
     for (int i = first; i < n; i++) {
         RES_LOAD_DESC *e = param_entry(i, nullptr);
         if (e->type < 0 || load_desc_tbl[e->type].value_kind != RECORD_VALUE_OBJECT) {
-            fail("object expected for parameter %d of '%s'\n", i, record_name());
+            fail_here("object expected for parameter %d of '%s'\n", i, record_name());
             return nullptr;
         }
     }
@@ -866,7 +891,7 @@ long READ_OBJECT_LIST::read_long() {
     if (error) return 0;
     long v;
     if (!read_word() || word_quoted || !parse_long(word, v)) {
-        fail("integer value expected\n");
+        fail_here("integer value expected\n");
         return 0;
     }
     return v;
@@ -876,7 +901,7 @@ double READ_OBJECT_LIST::read_float() {
     if (error) return 0;
     double v;
     if (!read_word() || word_quoted || !parse_double(word, v)) {
-        fail("floating point value expected\n");
+        fail_here("floating point value expected\n");
         return 0;
     }
     return v;
@@ -885,7 +910,7 @@ double READ_OBJECT_LIST::read_float() {
 char *READ_OBJECT_LIST::read_str() {
     if (error) return nullptr;
     if (!read_word()) {
-        fail("string value expected\n");
+        fail_here("string value expected\n");
         return nullptr;
     }
     return word;
@@ -905,7 +930,7 @@ char *READ_OBJECT_LIST::read_text(long n) {
     for (long k = 0; k < n; k++) {
         next_char();
         if (ch < 0) {
-            if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+            if (!error) fail("error %d detected while trying to fill buffer from file '%s' at line %d\n", errno, path, line);
             return nullptr;
         }
         buf.push_back((char)ch);
@@ -925,7 +950,7 @@ char *READ_OBJECT_LIST::read_vtext() {
     for (;;) {
         next_char();
         if (ch < 0) {
-            if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+            if (!error) fail("error %d detected while trying to fill buffer from file '%s' at line %d\n", errno, path, line);
             return nullptr;
         }
         if ((long)buf.size() >= max_text_len) {
@@ -947,7 +972,7 @@ char *READ_OBJECT_LIST::read_vtext() {
 SCRN_BLK *READ_OBJECT_LIST::read_image(long w, long h) {
     if (error) return nullptr;
     if (mode == DATA_FILE_MACRO) {
-        fail("this section of code is currently under review\n");
+        fail_here("this section of code is currently under review\n");
         return nullptr;
     }
     if (w < 0 || h < 0 || w > 0xffff || h > 0xffff || w * h > max_image_pixels) {
@@ -964,7 +989,7 @@ SCRN_BLK *READ_OBJECT_LIST::read_image(long w, long h) {
             next_char();
             v = ch;
             if (v < 0) {
-                if (!error) fail("error %d detected while trying to fill buffer from file '%s'\n", errno, path);
+                if (!error) fail("error %d detected while trying to fill buffer from file '%s' at line %d\n", errno, path, line);
                 return nullptr;
             }
         } else {
@@ -998,8 +1023,7 @@ void *load_vtext(READ_OBJECT_LIST *r) { return r->read_vtext(); }
 
 void *load_font(READ_OBJECT_LIST *r) {
     if (r->get_data_file_type() == DATA_FILE_MACRO) {
-        X_REPORT("this section of code is currently under review\n");
-        r->set_param_error();
+        r->set_param_error("this section of code is currently under review\n");
         return LOADER_NO_VALUE;
     }
     char *s = r->read_str();
@@ -1015,7 +1039,7 @@ void *load_font(READ_OBJECT_LIST *r) {
     // Glyph cells are small; the limits keep a damaged record from claiming
     // memory that the file does not back.
     if (!bad && (g < 0 || g > 256 || height < 0 || height > 256)) {
-        X_REPORT("invalid font '%s': %ld glyphs of height %ld\n", name, g, height);
+        r->set_param_error("invalid font '%s': %ld glyphs of height %ld\n", name, g, height);
         bad = true;
     }
     std::vector<unsigned char> px;
@@ -1027,7 +1051,7 @@ void *load_font(READ_OBJECT_LIST *r) {
             break;
         }
         if (idx < 0 || idx > 255 || w < 0 || w > 256) {
-            X_REPORT("invalid glyph %ld of width %ld in font '%s'\n", idx, w, name);
+            r->set_param_error("invalid glyph %ld of width %ld in font '%s'\n", idx, w, name);
             bad = true;
             break;
         }

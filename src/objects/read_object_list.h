@@ -23,6 +23,7 @@
 #ifndef VELM_OBJECTS_READ_OBJECT_LIST_H
 #define VELM_OBJECTS_READ_OBJECT_LIST_H
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -130,8 +131,11 @@ class READ_OBJECT_LIST {
     void *pop_param(const char *keyword);
     OBJECT_LIST *load_object_list(int first);
     int param_error() const { return error; }
-    // A loader that finds a bad value reports it and fails the read.
+    // A loader that finds a bad value fails the read; the second form also
+    // reports the value, the place in the file added after the text
+    // ("invalid x at line 3 of file a.vlm").  A read reports once.
     void set_param_error() { error = 1; }
+    void set_param_error(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
     // The dotted name of the open records ("line.line_property.line_end").
     const char *record_name();
 
@@ -214,6 +218,10 @@ class READ_OBJECT_LIST {
     RES_LOAD_DESC *param_entry(int i, const char *what);
     int require_number(const char *s, const char *kind);
     void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    // fail for a text that does not name the place: " at line %d of file
+    // %s" is added to it.
+    void fail_here(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void fail_here(const char *fmt, va_list ap) __attribute__((format(printf, 2, 0)));
     void end_read_scope();
     int scope_open = 0;
 

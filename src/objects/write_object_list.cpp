@@ -2,6 +2,7 @@
 #include "objects/write_object_list.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <clocale>
 #include <cstdarg>
@@ -203,14 +204,22 @@ DEFLATE::~DEFLATE() {
 
 // ---------------------------------------------------------------- INFLATE
 
+// Kept for the reader, which reports it with the line it reached.
+void INFLATE::set_error(int code, const char *fmt, ...) {
+    error_code = code ? code : Z_DATA_ERROR;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(error_text, sizeof error_text, fmt, ap);
+    va_end(ap);
+}
+
 INFLATE::INFLATE(const char *p, FILE *file, int n, const char *primed) {
     path = copy_str(p ? p : "");
     fp = file;
     if (!fp) {
         fp = fopen(path, "rb");
         if (!fp) {
-            error_code = errno;
-            X_REPORT("error %d detected while trying to open file '%s' for reading\n", error_code, path);
+            set_error(errno, "error %d detected while trying to open file '%s' for reading\n", errno, path);
         } else {
             own_file = 1;
         }
@@ -233,8 +242,7 @@ void INFLATE::init(int n, const char *primed) {
     if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", zbuf_size);
     if (n > zbuf_size || n < 0) {
         // Only damaged files lead here: fail the read, not the program.
-        X_REPORT("cannot prime decompression buffer, too much data\n");
-        error_code = Z_DATA_ERROR;
+        set_error(Z_DATA_ERROR, "cannot prime decompression buffer, too much data\n");
         return;
     }
     if (n) memcpy(src_buff, primed, n);
@@ -243,8 +251,7 @@ void INFLATE::init(int n, const char *primed) {
     if (error_code) return;
     int rc = inflateInit(&zs);
     if (rc != Z_OK) {
-        X_REPORT("zlib inflateInit() returned error %d\n", rc);
-        error_code = rc;
+        set_error(rc, "zlib inflateInit() returned error %d\n", rc);
         return;
     }
     zs_open = 1;
@@ -277,8 +284,8 @@ int INFLATE::copy(int n, void *buffer) {
             } else if (fp) {
                 r = (long)fread(src_buff, 1, zbuf_size, fp);
                 if (r <= 0 && ferror(fp)) {
-                    error_code = errno ? errno : EIO;
-                    X_REPORT("error %d detected while trying to fill buffer from file '%s'\n", error_code, path);
+                    int e = errno ? errno : EIO;
+                    set_error(e, "error %d detected while trying to fill buffer from file '%s'\n", e, path);
                     return -1;
                 }
             } else {
@@ -301,12 +308,10 @@ int INFLATE::copy(int n, void *buffer) {
             ended = 1;
         } else if (rc == Z_BUF_ERROR && zs.avail_in == 0 && eof && dst_len == 0) {
             // The file ended inside the compressed data.
-            X_REPORT("compressed data of file '%s' is truncated\n", path);
-            error_code = Z_BUF_ERROR;
+            set_error(Z_BUF_ERROR, "compressed data is truncated\n");
             return -1;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            X_REPORT("zlib inflate() returned error %d\n", rc);
-            error_code = rc;
+            set_error(rc, "zlib inflate() returned error %d\n", rc);
             return -1;
         }
     }
@@ -627,6 +632,11 @@ void WRITE_OBJECT_LIST::write(long v) {
 void WRITE_OBJECT_LIST::write(float v) { write((double)v); }
 
 void WRITE_OBJECT_LIST::write(double v) {
+    // No reader takes "inf" or "nan": a value that overflowed in the
+    // objects' float arithmetic (a far-out group turned, say) is written as
+    // the float nearest to it, a NaN as 0.
+    if (std::isnan(v)) v = 0;
+    else if (std::isinf(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
     char buf[400];
     int n = format_fixed6(buf, sizeof buf, v);
     xwrite(n, buf);

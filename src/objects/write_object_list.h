@@ -75,9 +75,14 @@ class INFLATE {
     INFLATE &operator=(const INFLATE &) = delete;
     int copy(int n, void *buffer);
     int get_error_code() const { return error_code; }
+    // What went wrong, for the reader to report with the place in the
+    // document ("" while nothing did).
+    const char *get_error_text() const { return error_text; }
 
   private:
     void init(int n, const char *primed);
+    void set_error(int code, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+    char error_text[256] = "";
     char *path = nullptr;
     FILE *fp = nullptr;
     int own_file = 0;

@@ -1,6 +1,7 @@
 // The band rasterisers and their halftone cells and pen nibs.
 #include "printing/rasteriser.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "raster/circle.h"
 #include "raster/colour_space.h"
 #include "raster/curve.h"
+#include "raster/geometry.h"
 #include "raster/palette.h"
 #include "settings/err_log.h"
 
@@ -324,8 +326,55 @@ PREPARED_IMAGE *RASTERISER::prepare_scaled(SCRN_BLK *image, SCREEN_PALETTE *pale
     return p;
 }
 
+namespace {
+
+// A thick operation repeats the one-dot one thickness x thickness times,
+// so a document's thickness bounds the work of every band; it is held at
+// the widest brush of the screen.
+constexpr int MAX_PRINT_THICKNESS = 10;
+int print_thickness(int thickness) { return thickness > MAX_PRINT_THICKNESS ? MAX_PRINT_THICKNESS : thickness; }
+
+// Outlines wider than this many dots are drawn as chords: their octet and
+// pixel lists would take memory and time in proportion to their size,
+// which a scaled document makes as large as the dot range.
+constexpr double BIG_OUTLINE = 1 << 15;
+
+int dot(double v) {
+    const double bound = 1073741824.0;
+    if (!(v == v)) return 0;
+    return int(std::lround(v > bound ? bound : v < -bound ? -bound : v));
+}
+
+}  // namespace
+
+// The part of the ellipse around (xc, yc) with radii rx, ry from angle a0
+// over span (radians, growing from the right towards the bottom of the
+// sheet, as calc_angle measures), as chords within half a dot of it.
+void RASTERISER::draw_big_arc(double xc, double yc, double rx, double ry, double a0, double span, int colour,
+                              int thickness) {
+    double r = rx > ry ? rx : ry;
+    if (!(r > 0) || !std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(a0) || !std::isfinite(span)) return;
+    double m = r + thickness + 4;
+    if (!touches_band(long(dot(xc - m)), long(dot(yc - m)), long(dot(xc + m)), long(dot(yc + m)))) return;
+    // A chord of angle d stays within r (1 - cos(d / 2)) of the curve.
+    double step = r > 2 ? 2 * std::acos(1 - 0.5 / r) : M_PI / 8;
+    if (!(step > 0)) step = 2 / std::sqrt(r);
+    double steps = std::ceil(span / step);
+    long n = steps >= 1 ? long(steps < (1 << 20) ? steps : (1 << 20)) : 1;
+    double d = span / double(n);
+    int px = dot(xc + rx * std::cos(a0)), py = dot(yc + ry * std::sin(a0));
+    for (long i = 1; i <= n; i++) {
+        double a = a0 + d * double(i);
+        int qx = dot(xc + rx * std::cos(a)), qy = dot(yc + ry * std::sin(a));
+        RASTERISER::draw_line(px, py, qx, qy, colour, thickness);
+        px = qx;
+        py = qy;
+    }
+}
+
 void RASTERISER::draw_fill_pixel_list(POINT *list, int count, int xc, int yc, int colour, int thickness) {
     if (thickness <= 0 || count <= 0) return;
+    thickness = print_thickness(thickness);
     int d = (thickness + 1) / 2 - 1;
     for (int i = 0; i < thickness; i++)
         for (int j = 0; j < thickness; j++) draw_fill_pixel_list(list, count, xc + i - d, yc + j - d, colour);
@@ -333,6 +382,7 @@ void RASTERISER::draw_fill_pixel_list(POINT *list, int count, int xc, int yc, in
 
 void RASTERISER::draw_line(int x1, int y1, int x2, int y2, int colour, int thickness) {
     if (thickness <= 0) return;
+    thickness = print_thickness(thickness);
     int d = (thickness + 1) / 2 - 1;
     long m = thickness + 4;
     long lx = x1 < x2 ? x1 : x2, hx = x1 < x2 ? x2 : x1, ly = y1 < y2 ? y1 : y2, hy = y1 < y2 ? y2 : y1;
@@ -342,8 +392,12 @@ void RASTERISER::draw_line(int x1, int y1, int x2, int y2, int colour, int thick
 }
 
 void RASTERISER::draw_circle(int xc, int yc, int radius, int colour, int thickness) {
-    long m = long(radius < 0 ? -radius : radius) + thickness + 4;
+    long m = labs(long(radius)) + thickness + 4;
     if (thickness <= 0 || !touches_band(long(xc) - m, long(yc) - m, long(xc) + m, long(yc) + m)) return;
+    if (radius > BIG_OUTLINE) {
+        draw_big_arc(xc, yc, radius, radius, 0, 2 * M_PI, colour, thickness);
+        return;
+    }
     ELIPSE *e = describe_circle(xc, yc, radius);
     if (!e) return;
     for (int k = 0; k < 8; k++) draw_fill_pixel_list(e->list[k], e->count[k], xc, yc, colour, thickness);
@@ -354,6 +408,14 @@ void RASTERISER::draw_elipse(int xc, int yc, int xcorner, int ycorner, int colou
     long dx = labs(long(xcorner) - xc), dy = labs(long(ycorner) - yc);
     long m = dx + dy + thickness + 4;
     if (thickness <= 0 || !touches_band(long(xc) - m, long(yc) - m, long(xc) + m, long(yc) + m)) return;
+    double r = std::hypot(double(dx), double(dy));
+    if (dx != 0 && dy != 0 && r > BIG_OUTLINE) {
+        // The radii of describe_elipse: the larger one the distance to the
+        // corner, the smaller one in the ratio of the offsets.
+        double rx = dx >= dy ? r : r * double(dx) / double(dy), ry = dy >= dx ? r : r * double(dy) / double(dx);
+        draw_big_arc(xc, yc, rx, ry, 0, 2 * M_PI, colour, thickness);
+        return;
+    }
     ELIPSE *e = describe_elipse(xc, yc, xcorner, ycorner);
     if (!e) return;
     for (int k = 0; k < 8; k++) draw_fill_pixel_list(e->list[k], e->count[k], xc, yc, colour, thickness);
@@ -363,6 +425,26 @@ void RASTERISER::draw_elipse(int xc, int yc, int xcorner, int ycorner, int colou
 void RASTERISER::draw_curve(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int colour,
                             int thickness) {
     if (thickness <= 0) return;
+    int xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+    long lx = x1, hx = x1, ly = y1, hy = y1;
+    for (int k = 1; k < 4; k++) {
+        lx = xs[k] < lx ? xs[k] : lx, hx = xs[k] > hx ? xs[k] : hx;
+        ly = ys[k] < ly ? ys[k] : ly, hy = ys[k] > hy ? ys[k] : hy;
+    }
+    // The curve lies within the box of its control points.
+    long m = long(thickness) + 4;
+    if (!touches_band(lx - m, ly - m, hx + m, hy + m)) return;
+    if (hx - lx > BIG_OUTLINE || hy - ly > BIG_OUTLINE) {
+        // The samples the outline joins, each pair a line that drops what
+        // falls outside the band.
+        POINT ctl[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+        CURVE_OUTLINE *o = cubicfit(23, ctl);
+        for (int k = 1; o && k < o->count; k++)
+            RASTERISER::draw_line(o->samples[k - 1].x, o->samples[k - 1].y, o->samples[k].x, o->samples[k].y, colour,
+                                  thickness);
+        free(o);
+        return;
+    }
     CURVE *c = describe_curve(float(x1), float(y1), float(x2), float(y2), float(x3), float(y3), float(x4),
                               float(y4), 0, 0, 1);
     if (!c) return;
@@ -373,6 +455,15 @@ void RASTERISER::draw_curve(int x1, int y1, int x2, int y2, int x3, int y3, int 
 void RASTERISER::draw_arc(int xc, int yc, int xs, int ys, int xe, int ye, int colour, int thickness) {
     long m = labs(long(xs) - xc) + labs(long(ys) - yc) + thickness + 4;
     if (thickness <= 0 || !touches_band(long(xc) - m, long(yc) - m, long(xc) + m, long(yc) + m)) return;
+    double r = calc_dist(float(xc), float(yc), float(xs), float(ys));
+    if (r > BIG_OUTLINE) {
+        // From the start clockwise on the sheet to the end, as the octets
+        // of describe_arc run.
+        double a = calc_angle(float(xc), float(yc), float(xs), float(ys));
+        double span = abs_angle(calc_angle(float(xc), float(yc), float(xe), float(ye)) - a);
+        draw_big_arc(xc, yc, r, r, a, span, colour, thickness);
+        return;
+    }
     ARC *a = describe_arc(xc, yc, xs, ys, xe, ye);
     if (!a) return;
     for (int k = 0; k < 8; k++)

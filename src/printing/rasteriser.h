@@ -136,6 +136,8 @@ class RASTERISER {
 
   protected:
     void fail(const char *function, int line, const char *file, const char *text);
+    // An outline too large for the raster's point lists, as chords.
+    void draw_big_arc(double xc, double yc, double rx, double ry, double a0, double span, int colour, int thickness);
     // The block of width x height pixels stored by init_band: a new buffer
     // when the size changed, cleared every band.  -1 when it cannot be
     // made.

@@ -2,6 +2,7 @@
 // the dotted form sampled at equal angles.
 #include "raster/arc.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,12 @@ POINT from_reference(POINT p, int octet) {
         X_FATAL("Octet id not in range 0-7\n");
     }
     return r;
+}
+
+// b - a held to the int range.
+int difference(int b, int a) {
+    long long d = (long long)b - a;
+    return d > INT_MAX ? INT_MAX : d < INT_MIN ? INT_MIN : int(d);
 }
 
 POINT *alloc_octet(int n) {
@@ -131,8 +138,8 @@ ARC *describe_arc(int xc, int yc, int xs, int ys, int xe, int ye) {
     ARC *arc = new_arc(xc, yc, xs, ys, xe, ye, 0);
     OCT01 *o = calc_octet01(arc->radius);
     int so = arc->start_octet, eo = arc->end_octet;
-    POINT b = rotate_bounds(xs - xc, ys - yc, so);
-    POINT e = rotate_bounds(xe - xc, ye - yc, eo);
+    POINT b = rotate_bounds(difference(xs, xc), difference(ys, yc), so);
+    POINT e = rotate_bounds(difference(xe, xc), difference(ye, yc), eo);
     if (so != eo) {
         for (int k = (so + 1) & 7; k != eo; k = (k + 1) & 7) full_octet(arc, o, k);
         filtered_octet(arc, o, so, 1, b, e);
@@ -175,13 +182,17 @@ void xdraw_arc(ARC *arc, int colour, int width) {
 
 void relocate_arc(ARC *arc, int x, int y) {
     if (!arc) return;
-    int dx = x - arc->xc, dy = y - arc->yc;
+    long long dx = (long long)x - arc->xc, dy = (long long)y - arc->yc;
+    auto moved = [](int v, long long d) {
+        long long m = v + d;
+        return m > INT_MAX ? INT_MAX : m < INT_MIN ? INT_MIN : int(m);
+    };
     arc->xc = x;
     arc->yc = y;
-    arc->xs += dx;
-    arc->ys += dy;
-    arc->xe += dx;
-    arc->ye += dy;
+    arc->xs = moved(arc->xs, dx);
+    arc->ys = moved(arc->ys, dy);
+    arc->xe = moved(arc->xe, dx);
+    arc->ye = moved(arc->ye, dy);
 }
 
 void free_arc(ARC *arc) {

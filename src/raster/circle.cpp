@@ -2,6 +2,7 @@
 // the solid fill walker.
 #include "raster/circle.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,8 +113,12 @@ void squeeze(OCT01 *o, long dx, long dy) {
 ELIPSE *describe_elipse_common(int xc, int yc, int x2, int y2, int dashed) {
     long dx = labs(long(x2) - xc), dy = labs(long(y2) - yc);
     if (dx == 0 || dy == 0) return nullptr;
-    unsigned long sq = (unsigned long)(dx * dx + dy * dy);
-    int r = int(isqrt(sq));
+    // Offsets of 2^31 and more square past 64 bits; their radius is held
+    // at the largest int.
+    unsigned long sq = dx < 0x80000000L && dy < 0x80000000L ? (unsigned long)(dx * dx) + (unsigned long)(dy * dy)
+                                                          : ULONG_MAX;
+    unsigned long root = isqrt(sq);
+    int r = root > (unsigned long)INT_MAX ? INT_MAX : int(root);
     OCT01 *o = dashed ? calc_dither_octet01(r) : calc_octet01(r);
     squeeze(o, dx, dy);
     return build_elipse_record(xc, yc, r, o);
@@ -186,6 +191,15 @@ void xdraw_elipse(ELIPSE *e, int colour, int width) {
         if (e->count[i] > 0) draw_fill_pixel_list(e->list[i], e->count[i], e->xc, e->yc, colour, width);
 }
 
+namespace {
+// A centre plus an outline offset, held to the int range: what lies past
+// it is off every clip region, and a clipped run keeps its visible part.
+int at(int c, int d) {
+    long long v = (long long)c + d;
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+}  // namespace
+
 void xdraw_solid_elipse(ELIPSE *e, int colour) {
     if (!e) return;
     const int none = 0x7fff;
@@ -205,7 +219,7 @@ void xdraw_solid_elipse(ELIPSE *e, int colour) {
         const POINT &f = e->list[fo][fi];
         const POINT &b = e->list[bo][bi];
         if (f.y == b.y) {
-            int r = e->xc + f.x, l = e->xc + b.x, y = e->yc + f.y;
+            int r = at(e->xc, f.x), l = at(e->xc, b.x), y = at(e->yc, f.y);
             if (right_y == y && left_y == y) {
                 if (r > right_x) {
                     right_x = r;
@@ -224,13 +238,13 @@ void xdraw_solid_elipse(ELIPSE *e, int colour) {
             fi++;
             bi--;
         } else if (f.y < b.y) {
-            int x = e->xc + b.x, y = e->yc + b.y;
+            int x = at(e->xc, b.x), y = at(e->yc, b.y);
             if (!(x == left_x && y == left_y)) fill_pixel(x, y, colour);
             left_x = x;
             left_y = y;
             bi--;
         } else {
-            int x = e->xc + f.x, y = e->yc + f.y;
+            int x = at(e->xc, f.x), y = at(e->yc, f.y);
             if (!(x == right_x && y == right_y)) fill_pixel(x, y, colour);
             right_x = x;
             right_y = y;

@@ -1,6 +1,7 @@
 // Bitmap fonts, text drawing and the font list.
 #include "raster/font.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -155,16 +156,19 @@ int FONT::write_chisel_char(int x, int y, int c) {
 
 namespace {
 
+// The cells advance in 64 bits: a text that starts near the end of the
+// int range runs out of it, and its glyphs past the end are not drawn.
 int draw_text(FONT *f, int x, int y, const char *text, long n, GLYPH_MODE mode) {
     TEXT_UPDATE_BATCH batch;
     int drawn = 0;
-    for (long i = 0; (n < 0 || i < n) && text[i]; i++) {
+    long long cx = x;
+    for (long i = 0; (n < 0 || i < n) && text[i] && cx <= INT_MAX; i++) {
         SCRN_BLK *g = f->get_glyph((unsigned char)text[i]);
         if (!g) continue;
-        batch.touch(x, y, blk_xlen(g), blk_ylen(g));
-        put_glyph(g, x, y, mode, 0);
+        batch.touch(int(cx), y, blk_xlen(g), blk_ylen(g));
+        put_glyph(g, int(cx), y, mode, 0);
         drawn++;
-        x += f->get_width();
+        cx += f->get_width();
     }
     return drawn;
 }
@@ -205,8 +209,10 @@ int FONT::write_xlat_str_reset(int x, int y, int field_width, const char *text) 
     int max = width > 0 ? field_width / width : 0;
     int drawn = write_xlat_str_len(x, y, text ? text : "", max);
     long from = long(x) + long(drawn) * width, to = long(x) + field_width - 1;
-    if (from <= to && height > 0) {
-        draw_solid_box(int(from), y, int(to), y + height - 1, get_xlat_colour(0));
+    if (from <= to && height > 0 && from <= INT_MAX) {
+        long bottom = long(y) + height - 1;
+        draw_solid_box(int(from), y, int(to > INT_MAX ? INT_MAX : to), int(bottom > INT_MAX ? INT_MAX : bottom),
+                       get_xlat_colour(0));
     }
     return drawn;
 }
@@ -224,7 +230,7 @@ int FONT::write_stat_str(int x, int y, const char *text, char *shown) {
         if (text[i] == shown[i]) continue;
         SCRN_BLK *g = get_glyph((unsigned char)text[i]);
         long cx = x + i * width;
-        if (g) {
+        if (g && cx <= INT_MAX) {
             batch.touch(int(cx), y, blk_xlen(g), blk_ylen(g));
             put_glyph(g, int(cx), y, GLYPH_PLAIN, 0);
             drawn++;

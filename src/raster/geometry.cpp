@@ -3,6 +3,7 @@
 
 #include "settings/err_log.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,8 +11,33 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 
-// The whole part of v + 0.5, the fraction dropped toward zero.
-int round_half(double v) { return int(v + 0.5); }
+// The whole part of v + 0.5, the fraction dropped toward zero, held to the
+// int range (NaN gives 0): a curve point far outside any window still has
+// a pixel.
+int round_half(double v) {
+    double r = v + 0.5;
+    if (!(r == r))
+        return 0;
+    if (r >= 2147483647.0)
+        return INT_MAX;
+    if (r <= -2147483648.0)
+        return INT_MIN;
+    return int(r);
+}
+
+// The whole part of v toward zero, held to the int range (NaN gives 0).
+int whole_int(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(v);
+}
+
+// -v, the negation of the lowest int held at the highest.
+int negated(int v) { return v == INT_MIN ? INT_MAX : -v; }
 }  // namespace
 
 double abs_angle(double a) {
@@ -107,16 +133,16 @@ POINT rotate_bounds(int x, int y, int octet) {
     switch (octet) {
     case 0:
     case 1:
-        return POINT{-y, x};
+        return POINT{negated(y), x};
     case 2:
     case 3:
         return POINT{x, y};
     case 4:
     case 5:
-        return POINT{y, -x};
+        return POINT{y, negated(x)};
     case 6:
     case 7:
-        return POINT{-x, -y};
+        return POINT{negated(x), negated(y)};
     default:
         X_FATAL("Octet id not in range 0-7\n");
     }
@@ -251,8 +277,8 @@ CURVE_OUTLINE *fit(int n, const PT ctl[4], float (*map)(float, int, int), int ox
     for (int i = 0; i < 4; i++) {
         c[i][0] = map(float(ctl[i].x), ox, scale);
         c[i][1] = map(float(ctl[i].y), oy, scale);
-        o->ctl[i].x = int(c[i][0]);
-        o->ctl[i].y = int(c[i][1]);
+        o->ctl[i].x = whole_int(c[i][0]);
+        o->ctl[i].y = whole_int(c[i][1]);
     }
     double step = 1.0 / n;
     for (int i = 0; i <= n; i++) {
@@ -267,7 +293,7 @@ CURVE_OUTLINE *fit(int n, const PT ctl[4], float (*map)(float, int, int), int ox
 }
 
 float keep_value(float v, int, int) { return v; }
-float to_screen(float v, int origin, int scale) { return float(origin + round_half(double(scale) * v)); }
+float to_screen(float v, int origin, int scale) { return float(double(origin) + round_half(double(scale) * v)); }
 
 }  // namespace
 

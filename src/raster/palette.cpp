@@ -269,8 +269,7 @@ SCREEN_PALETTE *read_palette_record(READ_OBJECT_LIST *r) {
     long n = r->read_long();
     if (r->param_error()) return nullptr;
     if (n < 0) {
-        X_REPORT("invalid palette length %ld in '%s'\n", n, r->get_path() ? r->get_path() : "");
-        r->set_param_error();
+        r->set_param_error("invalid palette length %ld\n", n);
         return nullptr;
     }
     return SCREEN_PALETTE::read_palette(r, n > 0x7fffffff ? 0x7fffffff : int(n));

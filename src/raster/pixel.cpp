@@ -88,6 +88,12 @@ struct BUFFER_POINTS {
 
 BUFFER_POINTS buffer_points;
 
+// Whether a point given in 64 bits lies in the clip region; a point list
+// moved by an offset may leave the int range, and nothing there is drawn.
+inline bool inside_clip_64(long long x, long long y) {
+    return x >= clip_region.x1 && x <= clip_region.x2 && y >= clip_region.y1 && y <= clip_region.y2;
+}
+
 inline void put_byte(int x, int y, unsigned char b, bool x_or) {
     select_line_bank(y);
     unsigned char *p = screen_addr(x, y);
@@ -142,9 +148,10 @@ void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) 
     if (is_pattern_colour(colour)) {
         int n = pattern_of_colour(colour);
         for (int i = 0; i < count; i++) {
-            int x = points[i].x + dx, y = points[i].y + dy;
-            if (!inside_clip_region(x, y))
+            long long mx = (long long)points[i].x + dx, my = (long long)points[i].y + dy;
+            if (!inside_clip_64(mx, my))
                 continue;
+            int x = int(mx), y = int(my);
             put_byte(x, y, pattern_byte(n, x, y), x_or);
             if (screen)
                 buffer_points.add(x, y);
@@ -157,9 +164,10 @@ void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) 
     if (screen)
         x11_pixel_group_start(colour);
     for (int i = 0; i < count; i++) {
-        int x = points[i].x + dx, y = points[i].y + dy;
-        if (!inside_clip_region(x, y))
+        long long mx = (long long)points[i].x + dx, my = (long long)points[i].y + dy;
+        if (!inside_clip_64(mx, my))
             continue;
+        int x = int(mx), y = int(my);
         put_byte(x, y, c, x_or);
         if (screen)
             x11_pixel_group_add(x, y);
@@ -185,16 +193,16 @@ void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour, 
     bool screen = target_is_screen();
     if (screen)
         x11_pixel_group_start(c);
-    int px = 0, py = 0;
+    long long px = 0, py = 0;
     for (int i = 0; i < count; i++) {
-        int cx = points[i].x + dx, cy = points[i].y + dy;
-        long long mx = (long long)cx - px, my = (long long)cy - py;
+        long long cx = (long long)points[i].x + dx, cy = (long long)points[i].y + dy;
+        long long mx = cx - px, my = cy - py;
         const std::vector<POINT> &offsets =
             (i == 0 || mx < -1 || mx > 1 || my < -1 || my > 1) ? b.brush[t] : b.step[t][my + 1][mx + 1];
         for (const POINT &o : offsets) {
-            int x = cx + o.x, y = cy + o.y;
-            if (!inside_clip_region(x, y))
+            if (!inside_clip_64(cx + o.x, cy + o.y))
                 continue;
+            int x = int(cx + o.x), y = int(cy + o.y);
             put_byte(x, y, c, false);
             if (screen)
                 x11_pixel_group_add(x, y);

@@ -92,9 +92,11 @@ void draw_quick_fill_poly(int n, POINT *pts, int colour) {
     } else {
         // Both neighbours of the top at the same x: decide by the winding
         // (going down the left side first is a negative area on the screen).
-        long long area = 0;
+        // Products of coordinates near the int limits fill 63 bits; their
+        // sum is kept in 128.
+        __int128 area = 0;
         for (int i = 0; i < m; i++)
-            area += (long long)verts[i].x * verts[i + 1].y - (long long)verts[i + 1].x * verts[i].y;
+            area += (__int128)verts[i].x * verts[i + 1].y - (__int128)verts[i + 1].x * verts[i].y;
         reverse = area > 0;
     }
     if (reverse) {

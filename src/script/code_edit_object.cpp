@@ -84,7 +84,7 @@ void CODE_EDIT_OBJECT::reset_object(int x, int y) {
 
 CODE_OBJECT *CODE_EDIT_OBJECT::build_fixed(DDEV *d, RECTANGLE_OBJECT *frame) {
     return new CODE_OBJECT(CODE_OBJECT::CODE_OBJECT_GUARD, d, font_id, text, context, table, frame, get_id(),
-                           get_property() ? get_property()->clone_object() : nullptr, is_visible(), is_connected());
+                           get_property(), is_visible(), is_connected());
 }
 
 GRAPHIC_OBJECT_CORE *CODE_EDIT_OBJECT::fix_object(int x, int y, DDEV *d) {
@@ -114,8 +114,7 @@ INST_CODE_EDIT_OBJECT::INST_CODE_EDIT_OBJECT(const char *guard, INST_CODE_OBJECT
 
 CODE_OBJECT *INST_CODE_EDIT_OBJECT::build_fixed(DDEV *d, RECTANGLE_OBJECT *frame) {
     return new INST_CODE_OBJECT(INST_CODE_OBJECT::INST_CODE_OBJECT_GUARD, d, font_id, text, context, table, frame,
-                                get_id(), get_property() ? get_property()->clone_object() : nullptr, is_visible(),
-                                is_connected());
+                                get_id(), get_property(), is_visible(), is_connected());
 }
 
 // ---------------------------------------------------------------- creation

@@ -120,8 +120,7 @@ X_CODE_SECTION_TABLE *X_CODE_SECTION_TABLE::load_actual(READ_OBJECT_LIST *r) {
         got[i - 1] = static_cast<CODE_SECTION *>(r->pop_param("code_section"));
     long id = r->pop_param_long();
     if (!r->param_error() && (id < 0 || id > INT_MAX)) {
-        X_REPORT("invalid code_section_table ID=%ld in file '%s'\n", id, r->get_path());
-        r->set_param_error();
+        r->set_param_error("invalid code_section_table ID=%ld\n", id);
     }
     if (r->param_error()) {
         for (CODE_SECTION *s : got)
@@ -215,8 +214,7 @@ void *CODE_SECTION_TABLE::load_global(READ_OBJECT_LIST *r) {
         }
         if (holder) {
             if (top >= INT_MAX) {
-                X_REPORT("no code_section_table ID left for the table ID=%d of file '%s'\n", (int)file_id, r->get_path());
-                r->set_param_error();
+                r->set_param_error("no code_section_table ID left for the table ID=%d\n", (int)file_id);
                 delete b;
                 continue;
             }
@@ -257,8 +255,7 @@ void *CODE_SECTION_TABLE::load(READ_OBJECT_LIST *r) {
                 b = l;
     }
     if (!b) {
-        X_REPORT("could not find referenced X_CODE_SECTION_TABLE ID=%d in global list\n", (int)id);
-        r->set_param_error();
+        r->set_param_error("could not find referenced X_CODE_SECTION_TABLE ID=%d in global list\n", (int)id);
         return nullptr;
     }
     return new CODE_SECTION_TABLE(*b);

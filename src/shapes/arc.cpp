@@ -287,6 +287,23 @@ void ARC_OBJECT::xlat_cloned_glue_point() {
 }
 
 // ---------------------------------------------------------------- drawing
+namespace {
+// The octet lists are built around the window points, and the raster
+// takes their distance for the radius: when the arc's radius went past
+// the float range (and counts as 0) or its points were held at the pixel
+// limits, that distance can be far larger than the arc's own radius.
+bool window_radius_too_large(int cx, int cy, int sx, int sy) {
+    return std::hypot((double)sx - cx, (double)sy - cy) > OUTLINE_LIMIT;
+}
+// Whether the cached outline has the start and end offsets of the window
+// points (differences of held pixels can pass the int range).
+bool same_offsets(const ARC *o, int cx, int cy, int sx, int sy, int ex, int ey) {
+    auto d = [](int a, int b) { return (int64_t)a - b; };
+    return d(o->xs, o->xc) == d(sx, cx) && d(o->ys, o->yc) == d(sy, cy) && d(o->xe, o->xc) == d(ex, cx) &&
+           d(o->ye, o->yc) == d(ey, cy);
+}
+}  // namespace
+
 void ARC_OBJECT::x_draw_object(int colour) {
     check_shape_type(this, GRAPHIC_OBJECT_ARC);
     int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
@@ -294,13 +311,11 @@ void ARC_OBJECT::x_draw_object(int colour) {
     int sx = clamp_pixel((int64_t)px(xs) - ox), sy = clamp_pixel((int64_t)px(ys) - oy);
     int ex = clamp_pixel((int64_t)px(xe) - ox), ey = clamp_pixel((int64_t)px(ye) - oy);
     if (box_meets_clip((double)bx1 - ox, (double)by1 - oy, (double)bx2 - ox, (double)by2 - oy)) {
-        if (radius > OUTLINE_LIMIT) {
+        if (radius > OUTLINE_LIMIT || window_radius_too_large(cx, cy, sx, sy)) {
             double a0 = std::atan2((double)ys - yc, (double)xs - xc) + M_PI / 2;
             draw_big_arc((double)xc - ox, (double)yc - oy, radius, radius, a0, angle, colour, thickness_of(this), false);
         } else {
-            if (outline && (outline_kind != 1 || outline->radius != radius || outline->xs - outline->xc != sx - cx ||
-                            outline->ys - outline->yc != sy - cy || outline->xe - outline->xc != ex - cx ||
-                            outline->ye - outline->yc != ey - cy))
+            if (outline && (outline_kind != 1 || outline->radius != radius || !same_offsets(outline, cx, cy, sx, sy, ex, ey)))
                 drop_outline();
             if (!outline) {
                 outline = describe_arc(cx, cy, sx, sy, ex, ey);
@@ -334,13 +349,11 @@ void ARC_OBJECT::x_draw_dither_object(int colour) {
     int sx = clamp_pixel((int64_t)px(xs) - ox), sy = clamp_pixel((int64_t)px(ys) - oy);
     int ex = clamp_pixel((int64_t)px(xe) - ox), ey = clamp_pixel((int64_t)px(ye) - oy);
     if (box_meets_clip((double)bx1 - ox, (double)by1 - oy, (double)bx2 - ox, (double)by2 - oy)) {
-        if (radius > OUTLINE_LIMIT) {
+        if (radius > OUTLINE_LIMIT || window_radius_too_large(cx, cy, sx, sy)) {
             double a0 = std::atan2((double)ys - yc, (double)xs - xc) + M_PI / 2;
             draw_big_arc((double)xc - ox, (double)yc - oy, radius, radius, a0, angle, colour, 1, true);
         } else {
-            if (outline && (outline_kind != 2 || outline->radius != radius || outline->xs - outline->xc != sx - cx ||
-                            outline->ys - outline->yc != sy - cy || outline->xe - outline->xc != ex - cx ||
-                            outline->ye - outline->yc != ey - cy))
+            if (outline && (outline_kind != 2 || outline->radius != radius || !same_offsets(outline, cx, cy, sx, sy, ex, ey)))
                 drop_outline();
             if (!outline) {
                 outline = describe_dither_arc(cx, cy, sx, sy, ex, ey);
@@ -441,8 +454,7 @@ void *load_arc(READ_OBJECT_LIST *r, int with_ids) {
     float xs = checked_document_value(r, r->pop_param_float());
     // A span is never written outside one turn.
     if (!r->param_error() && !(span >= 0 && span <= 2 * M_PI + 1e-6)) {
-        X_REPORT("'%s' span %g is not within one turn\n", r->record_name(), span);
-        r->set_param_error();
+        r->set_param_error("'%s' span %g is not within one turn\n", r->record_name(), span);
     }
     ARC_OBJECT *o = nullptr;
     if (!r->param_error()) {

@@ -59,10 +59,13 @@ bool ring_window(const REGION &g, double cx, double cy, double ax, double ay, do
     *lo += ref, *hi += ref;
     return true;
 }
+// At most this many chords in one call: past it the positions themselves
+// (radii near the float range) are no finer than the chords.
+constexpr double MAX_CHORDS = 1 << 20;
 void chords(double cx, double cy, double ax, double ay, double from, double to, double step, int colour,
             bool dithered) {
-    long n = (long)std::ceil((to - from) / step);
-    if (n < 1) n = 1;
+    double steps = std::ceil((to - from) / step);
+    long n = steps >= 1 ? (long)std::min(steps, MAX_CHORDS) : 1;
     double d = (to - from) / n;
     double x0 = cx + ax * std::sin(from), y0 = cy - ay * std::cos(from);
     for (long i = 1; i <= n; i++) {
@@ -119,8 +122,10 @@ void draw_big_arc(double cx, double cy, double rx, double ry, double a0, double 
         reach(k, &n, &f);
         if (n > 1 || f < 1) continue;
         double r = std::max(ax, ay);
-        // A chord of angle d stays within r (1 - cos(d / 2)) of the curve.
+        // A chord of angle d stays within r (1 - cos(d / 2)) of the curve;
+        // for radii where 1 - 0.5 / r rounds to 1, 2 / sqrt(r) is that angle.
         double step = r > 2 ? 2 * std::acos(1 - 0.5 / r) : M_PI / 8;
+        if (!(step > 0)) step = 2 / std::sqrt(r);
         double wlo, whi;
         if (!ring_window(g, cx, cy, ax, ay, &wlo, &whi)) {
             chords(cx, cy, ax, ay, a0, a0 + span, step, colour, dithered);

@@ -34,7 +34,7 @@ int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
     int t = thickness_of(o);
     return t > 1 && (is_xor_colour(colour) || is_pattern_colour(colour)) ? 1 : t;
 }
-uint64_t square_distance(int64_t dx, int64_t dy) { return (uint64_t)(dx * dx) + (uint64_t)(dy * dy); }
+uint64_t square_distance(int64_t dx, int64_t dy) { return squared_offset(dx, dy); }
 }  // namespace
 
 // ---------------------------------------------------------------- constructors

@@ -24,7 +24,7 @@ PROPERTY *default_circle_property() {
 }
 int32_t radius_to(int64_t cx, int64_t cy, int x, int y) {
     int64_t dx = cx - x, dy = cy - y;
-    return clamp_pixel((int64_t)isqrt((uint64_t)(dx * dx) + (uint64_t)(dy * dy)));
+    return clamp_pixel((int64_t)isqrt(squared_offset(dx, dy)));
 }
 int glue_index_of(CIRCLE_OBJECT *c, GLUE_OBJECT *g) {
     for (int i = 0, n = glue_count(c); i < n; i++)
@@ -151,7 +151,7 @@ POINT CIRCLE_EDIT_OBJECT_BASE::map_glue_point(int x, int y) {
     if (mode != EDX) return EDIT_OBJECT::map_glue_point(x, y);
     int cx = clamp_pixel((int64_t)xc + xb()), cy = clamp_pixel((int64_t)yc + yb());
     int64_t dx = (int64_t)x - cx, dy = (int64_t)y - cy;
-    if ((uint64_t)(dx * dx) + (uint64_t)(dy * dy) <= (uint64_t)((int64_t)radius * radius)) return POINT{x, y};
+    if (squared_offset(dx, dy) <= (uint64_t)((int64_t)radius * radius)) return POINT{x, y};
     float f = (float)std::sqrt((double)dx * dx + (double)dy * dy);
     return POINT{clamp_pixel(cx + (int64_t)(radius * dx / f + 0.5)), clamp_pixel(cy + (int64_t)(radius * dy / f + 0.5))};
 }

@@ -3,6 +3,7 @@
 #include "shapes/curve.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -70,7 +71,10 @@ void reregister_curve_seg(CURVE_SEG *s, POINT p0, POINT p1, POINT p2, POINT p3) 
         int64_t dx = (int64_t)e.xe - e.xs, dy = (int64_t)e.ye - e.ys;
         e.dx = clamp_pixel(dx);
         e.dy = clamp_pixel(dy);
-        e.squared_length = dx * dx + dy * dy;
+        // Samples of a curve's basis reach past its control points: two of
+        // them far out on either side square past 63 bits, held there.
+        uint64_t ux = (uint64_t)std::llabs(dx), uy = (uint64_t)std::llabs(dy), sx = ux * ux, sy = uy * uy;
+        e.squared_length = sx > (uint64_t)INT64_MAX - sy ? INT64_MAX : (int64_t)(sx + sy);
         e.set_bounding_rectangle();
     }
     free(o);
@@ -84,11 +88,13 @@ int nearest_piece(const CURVE_SEG *s, int x, int y, wide_t *d2) {
     for (int i = 0; i < s->len; i++) {
         const CURVE_SEG_ELEMENT &e = s->seg[i];
         if (!e.inside_bounding_rectangle(x, y, 0) || e.squared_length == 0) continue;
-        // Pixels lie within 2^30, so the cross product fits 64 bits; its
-        // square does unless the point is far off a long piece.
-        int64_t c = ((int64_t)x - e.xs) * e.dy - ((int64_t)y - e.ys) * e.dx;
-        uint64_t u = (uint64_t)(c < 0 ? -c : c);
-        wide_t d = u < 3037000499u ? (wide_t)(u * u / (uint64_t)e.squared_length) : square(c) / e.squared_length;
+        // The pieces' offsets lie within 2^30 but the point may lie
+        // anywhere, so the cross product is taken in 128 bits; its square
+        // fits 64 unless the point is far off a long piece.
+        wide_t c = (wide_t)((int64_t)x - e.xs) * e.dy - (wide_t)((int64_t)y - e.ys) * e.dx;
+        wide_t a = c < 0 ? -c : c;
+        wide_t d = a < 3037000499 ? (wide_t)((uint64_t)a * (uint64_t)a / (uint64_t)e.squared_length)
+                                  : square(c) / e.squared_length;
         if (best < 0 || d < *d2) {
             best = i;
             *d2 = d;

@@ -34,7 +34,7 @@ int CURVE_OBJECT::distance_to_object(int x, int y, int limit) {
 int CURVE_OBJECT::has_point(int x, int y) {
     auto near = [&](int px, int py) {
         int64_t dx = (int64_t)x - px, dy = (int64_t)y - py;
-        return dx * dx + dy * dy <= 4;
+        return squared_offset(dx, dy) <= 4;
     };
     return near(get_x1(), get_y1()) || near(get_x2(), get_y2());
 }

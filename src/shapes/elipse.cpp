@@ -33,7 +33,7 @@ int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
     return t > 1 && (is_xor_colour(colour) || is_pattern_colour(colour)) ? 1 : t;
 }
 int32_t whole_root(int64_t dx, int64_t dy) {
-    return clamp_pixel((int64_t)isqrt((uint64_t)(dx * dx) + (uint64_t)(dy * dy)));
+    return clamp_pixel((int64_t)isqrt(squared_offset(dx, dy)));
 }
 }  // namespace
 
@@ -168,7 +168,7 @@ void ELIPSE_OBJECT::set_ddev(DDEV *d) {
 int ELIPSE_OBJECT::cuts_rectangle(int left, int top, int right, int bottom) {
     int64_t dx = std::llabs((int64_t)x2 - x1), dy = std::llabs((int64_t)y2 - y1);
     if (dx == 0 || dy == 0) return 0;
-    int64_t g = (int64_t)isqrt((uint64_t)(dx * dx) + (uint64_t)(dy * dy));
+    int64_t g = (int64_t)isqrt(squared_offset(dx, dy));
     int64_t gx = dx < dy ? dx * g / dy : g, gy = dx < dy ? g : dy * g / dx;
     return left - gx <= x1 && x1 <= right + gx && top - gy <= y1 && y1 <= bottom + gy;
 }

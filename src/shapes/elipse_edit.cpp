@@ -66,7 +66,7 @@ ELIPSE_EDIT_OBJECT_BASE::ELIPSE_EDIT_OBJECT_BASE(const char *guard, ELIPSE_OBJEC
         xk = add(e->get_x2(), -(int64_t)ox);
         yk = add(e->get_y2(), -(int64_t)oy);
         int64_t dx = (int64_t)e->get_x2() - e->get_x1() + 1, dy = (int64_t)e->get_y2() - e->get_y1() + 1;
-        radius = clamp_pixel((int64_t)isqrt((uint64_t)(dx * dx) + (uint64_t)(dy * dy)));
+        radius = clamp_pixel((int64_t)isqrt(squared_offset(dx, dy)));
         add_slide_glue_edit_objects(e, this, glue, x, y);
         break;
     }
@@ -154,7 +154,7 @@ POINT ELIPSE_EDIT_OBJECT_BASE::map_glue_point(int x, int y) {
     if (mode != EDX) return EDIT_OBJECT::map_glue_point(x, y);
     int cx = add(xc, xb()), cy = add(yc, yb());
     int64_t dx = (int64_t)x - cx, dy = (int64_t)y - cy;
-    if ((uint64_t)(dx * dx) + (uint64_t)(dy * dy) <= (uint64_t)((int64_t)radius * radius)) return POINT{x, y};
+    if (squared_offset(dx, dy) <= (uint64_t)((int64_t)radius * radius)) return POINT{x, y};
     float f = (float)std::sqrt((double)dx * dx + (double)dy * dy);
     return POINT{clamp_pixel(cx + (int64_t)(radius * dx / f + 0.5)), clamp_pixel(cy + (int64_t)(radius * dy / f + 0.5))};
 }

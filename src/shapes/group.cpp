@@ -765,8 +765,7 @@ void *load_group(READ_OBJECT_LIST *r, int form) {
     int fixed = form == 0 ? 5 : form == 1 ? 6 : 7;
     int n = r->get_param_cnt();
     if (n < fixed) {
-        r->set_param_error();
-        X_REPORT("'%s' has %d parameters, at least %d wanted\n", r->record_name(), n, fixed);
+        r->set_param_error("'%s' has %d parameters, at least %d wanted\n", r->record_name(), n, fixed);
         return nullptr;
     }
     int start = fixed;

@@ -214,8 +214,7 @@ GRAPHIC_OBJECT_CORE *as_core(const void *p) { return get_graphic_object_core(con
 float checked_document_value(READ_OBJECT_LIST *r, double v) {
     float f = (float)v;
     if (!r->param_error() && !std::isfinite(f)) {
-        X_REPORT("'%s' value %g is not a finite number\n", r->record_name(), v);
-        r->set_param_error();
+        r->set_param_error("'%s' value %g is not a finite number\n", r->record_name(), v);
         return 0;
     }
     return f;
@@ -273,8 +272,8 @@ GLUE_POINT_LIST *glue_optional_param(READ_OBJECT_LIST *r, int needed) {
     for (int i = 0; i < l->get_len(); i++) {
         GLUE_OBJECT *g = l->get(i);
         if (g && (!g->is_param1_valid() || (needed > 1 && !g->is_param2_valid()))) {
-            X_REPORT("glue point %d of the list has fewer than the %d parameters its host needs\n", i + 1, needed);
-            r->set_param_error();
+            r->set_param_error("glue point %d of the list has fewer than the %d parameters its host needs\n", i + 1,
+                               needed);
             glue_delete_list(l);
             return nullptr;
         }

@@ -77,6 +77,13 @@ inline int32_t saturate_pixel(double r) {
 inline int32_t to_pixel(double v, int scale) { return saturate_pixel(v * scale + 0.5); }
 // The same without the 0.5 (the polygon's document constructor).
 inline int32_t to_pixel_down(double v, int scale) { return saturate_pixel(v * scale); }
+// The whole part of v toward zero as a 64-bit value, held within 2^62
+// (NaN gives 0): for offsets a pixel is then made of with clamp_pixel.
+inline int64_t whole_offset(double v) {
+    if (std::isnan(v)) return 0;
+    const double bound = 4611686018427387904.0;
+    return (int64_t)(v > bound ? bound : v < -bound ? -bound : v);
+}
 inline int32_t clamp_pixel(int64_t v) {
     if (v > PIXEL_LIMIT) return PIXEL_LIMIT;
     if (v < -PIXEL_LIMIT) return -PIXEL_LIMIT;
@@ -85,6 +92,15 @@ inline int32_t clamp_pixel(int64_t v) {
 // A document value read from a file: finite as a float, else the read
 // fails (reported).  Returns the value as a float.
 float checked_document_value(READ_OBJECT_LIST *r, double v);
+
+// The squared length of an offset between two 32-bit pixels, held at the
+// largest 64-bit value: offsets across the whole int range square past it.
+inline uint64_t squared_offset(int64_t dx, int64_t dy) {
+    uint64_t ux = dx < 0 ? 0 - (uint64_t)dx : (uint64_t)dx, uy = dy < 0 ? 0 - (uint64_t)dy : (uint64_t)dy;
+    if (ux > 0xffffffffu || uy > 0xffffffffu) return UINT64_MAX;
+    uint64_t sx = ux * ux, sy = uy * uy;
+    return sx > UINT64_MAX - sy ? UINT64_MAX : sx + sy;
+}
 
 // Squared distance and integer square root helpers on 64-bit pixels.
 typedef __int128 wide_t;

@@ -207,8 +207,9 @@ float LINE_OBJECT::calc_param(int x, int y) {
 GLUE_POINT_POSITION LINE_OBJECT::map_glue_points(int x, int y) {
     float t = calc_param(x, y);
     GLUE_POINT_POSITION p;
-    p.x = clamp_pixel(x1 + (int64_t)(t * (double)dx + 0.5));
-    p.y = clamp_pixel(y1 + (int64_t)(t * (double)dy + 0.5));
+    // A point far off a short line has a parameter of billions.
+    p.x = clamp_pixel(x1 + whole_offset(t * (double)dx + 0.5));
+    p.y = clamp_pixel(y1 + whole_offset(t * (double)dy + 0.5));
     p.valid = t >= 0 && t <= 1;
     return p;
 }

@@ -2,6 +2,7 @@
 // the glue point slide and the followers of glue-driven ends.
 #include "shapes/line_edit.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "objects/glue_edit_object.h"
@@ -17,6 +18,9 @@ int xo(const DDEV *d) { return frame_x_origin(d); }
 int yo(const DDEV *d) { return frame_y_origin(d); }
 int xb() { return shape_edit_xbase(); }
 int yb() { return shape_edit_ybase(); }
+// A sum of positions and offsets, taken in 64 bits and held to the int
+// range: ends saturated far out stay there while the line is dragged.
+int at(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
 PROPERTY *default_line_property() {
     return DEFAULT_PROPERTY::default_property ? new LINE_PROPERTY(DEFAULT_PROPERTY::default_property)
                                               : new LINE_PROPERTY();
@@ -40,32 +44,33 @@ void LINE_EDIT_OBJECT_BASE::rubber_band(int xa, int ya, int xb_, int yb_) {
 // ---------------------------------------------------------------- SASB
 LINE_EDIT_OBJECT_SASB::LINE_EDIT_OBJECT_SASB(const char *guard, LINE_OBJECT *l, int, int)
     : LINE_EDIT_OBJECT_BASE(guard, l) {
-    ax = l->get_x1() - xo(get_ddev());
-    ay = l->get_y1() - yo(get_ddev());
-    bx = l->get_x2() - xo(get_ddev());
-    by = l->get_y2() - yo(get_ddev());
+    ax = at((int64_t)l->get_x1() - xo(get_ddev()));
+    ay = at((int64_t)l->get_y1() - yo(get_ddev()));
+    bx = at((int64_t)l->get_x2() - xo(get_ddev()));
+    by = at((int64_t)l->get_y2() - yo(get_ddev()));
     tag = 0x12231abc;
 }
 void LINE_EDIT_OBJECT_SASB::draw_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), bx + xb(), by + yb());
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), at((int64_t)bx + xb()), at((int64_t)by + yb()));
     draw_alpha_all_glued_objects(x, y);
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_SASB::fix_object(int, int, DDEV *f) {
     if (fixed++) return nullptr;
-    return new_line(f, ax + xo(f) + xb(), ay + yo(f) + yb(), bx + xo(f) + xb(), by + yo(f) + yb(), get_id());
+    return new_line(f, at((int64_t)ax + xo(f) + xb()), at((int64_t)ay + yo(f) + yb()),
+                    at((int64_t)bx + xo(f) + xb()), at((int64_t)by + yo(f) + yb()), get_id());
 }
-int LINE_EDIT_OBJECT_SASB::get_x1(int, int) { return ax + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_SASB::get_y1(int, int) { return ay + yo(get_ddev()) + yb(); }
-int LINE_EDIT_OBJECT_SASB::get_x2(int, int) { return bx + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_SASB::get_y2(int, int) { return by + yo(get_ddev()) + yb(); }
+int LINE_EDIT_OBJECT_SASB::get_x1(int, int) { return at((int64_t)ax + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_SASB::get_y1(int, int) { return at((int64_t)ay + yo(get_ddev()) + yb()); }
+int LINE_EDIT_OBJECT_SASB::get_x2(int, int) { return at((int64_t)bx + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_SASB::get_y2(int, int) { return at((int64_t)by + yo(get_ddev()) + yb()); }
 
 // ---------------------------------------------------------------- MASB
 LINE_EDIT_OBJECT_MASB::LINE_EDIT_OBJECT_MASB(const char *guard, LINE_OBJECT *l, int x, int y)
     : LINE_EDIT_OBJECT_BASE(guard, l), p2_glued_to(l->get_p2_glued_to()) {
-    ax = l->get_x1() - x;
-    ay = l->get_y1() - y;
-    bx = l->get_x2() + xb() - xo(get_ddev());
-    by = l->get_y2() + yb() - yo(get_ddev());
+    ax = at((int64_t)l->get_x1() - x);
+    ay = at((int64_t)l->get_y1() - y);
+    bx = at((int64_t)l->get_x2() + xb() - xo(get_ddev()));
+    by = at((int64_t)l->get_y2() + yb() - yo(get_ddev()));
     tag = 0x12232abc;
     int p1x = l->get_x1(), p1y = l->get_y1();
     add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
@@ -73,16 +78,17 @@ LINE_EDIT_OBJECT_MASB::LINE_EDIT_OBJECT_MASB(const char *guard, LINE_OBJECT *l, 
     });
 }
 void LINE_EDIT_OBJECT_MASB::draw_alpha_object(int x, int y) {
-    rubber_band(x + ax, y + ay, bx + xb(), by + yb());
+    rubber_band(at((int64_t)x + ax), at((int64_t)y + ay), at((int64_t)bx + xb()), at((int64_t)by + yb()));
     draw_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_MASB::erase_alpha_object(int x, int y) {
-    rubber_band(x + ax, y + ay, bx + xb(), by + yb());
+    rubber_band(at((int64_t)x + ax), at((int64_t)y + ay), at((int64_t)bx + xb()), at((int64_t)by + yb()));
     erase_alpha_all_glued_objects(x, y);
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_MASB::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
-    LINE_OBJECT *l = new_line(f, x + ax + xo(f), y + ay + yo(f), bx + xo(f) + xb(), by + yo(f) + yb(), get_id());
+    LINE_OBJECT *l = new_line(f, at((int64_t)x + ax + xo(f)), at((int64_t)y + ay + yo(f)),
+                              at((int64_t)bx + xo(f) + xb()), at((int64_t)by + yo(f) + yb()), get_id());
     l->set_p1_glued_to(get_parent_glue_point_id());
     l->set_p2_glued_to(p2_glued_to);
     fix_all_glue_points(l, x, y, f);
@@ -90,18 +96,18 @@ GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_MASB::fix_object(int x, int y, DDEV *f) {
     fixed_line = l;
     return l;
 }
-int LINE_EDIT_OBJECT_MASB::get_x1(int x, int) { return x + ax + xo(get_ddev()); }
-int LINE_EDIT_OBJECT_MASB::get_y1(int, int y) { return y + ay + yo(get_ddev()); }
-int LINE_EDIT_OBJECT_MASB::get_x2(int, int) { return bx + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_MASB::get_y2(int, int) { return by + yo(get_ddev()) + yb(); }
+int LINE_EDIT_OBJECT_MASB::get_x1(int x, int) { return at((int64_t)x + ax + xo(get_ddev())); }
+int LINE_EDIT_OBJECT_MASB::get_y1(int, int y) { return at((int64_t)y + ay + yo(get_ddev())); }
+int LINE_EDIT_OBJECT_MASB::get_x2(int, int) { return at((int64_t)bx + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_MASB::get_y2(int, int) { return at((int64_t)by + yo(get_ddev()) + yb()); }
 
 // ---------------------------------------------------------------- SAMB
 LINE_EDIT_OBJECT_SAMB::LINE_EDIT_OBJECT_SAMB(const char *guard, LINE_OBJECT *l, int x, int y)
     : LINE_EDIT_OBJECT_BASE(guard, l), p1_glued_to(l->get_p1_glued_to()) {
-    ax = l->get_x1() + xb() - xo(get_ddev());
-    ay = l->get_y1() + yb() - yo(get_ddev());
-    bx = l->get_x2() - x;
-    by = l->get_y2() - y;
+    ax = at((int64_t)l->get_x1() + xb() - xo(get_ddev()));
+    ay = at((int64_t)l->get_y1() + yb() - yo(get_ddev()));
+    bx = at((int64_t)l->get_x2() - x);
+    by = at((int64_t)l->get_y2() - y);
     tag = 0x12233abc;
     int p2x = l->get_x2(), p2y = l->get_y2();
     add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
@@ -109,16 +115,17 @@ LINE_EDIT_OBJECT_SAMB::LINE_EDIT_OBJECT_SAMB(const char *guard, LINE_OBJECT *l, 
     });
 }
 void LINE_EDIT_OBJECT_SAMB::draw_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), x + bx, y + by);
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), at((int64_t)x + bx), at((int64_t)y + by));
     draw_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_SAMB::erase_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), x + bx, y + by);
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), at((int64_t)x + bx), at((int64_t)y + by));
     erase_alpha_all_glued_objects(x, y);
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_SAMB::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
-    LINE_OBJECT *l = new_line(f, ax + xo(f) + xb(), ay + yo(f) + yb(), x + bx + xo(f), y + by + yo(f), get_id());
+    LINE_OBJECT *l = new_line(f, at((int64_t)ax + xo(f) + xb()), at((int64_t)ay + yo(f) + yb()),
+                              at((int64_t)x + bx + xo(f)), at((int64_t)y + by + yo(f)), get_id());
     l->set_p1_glued_to(p1_glued_to);
     l->set_p2_glued_to(get_parent_glue_point_id());
     fix_all_glue_points(l, x, y, f);
@@ -126,17 +133,17 @@ GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_SAMB::fix_object(int x, int y, DDEV *f) {
     fixed_line = l;
     return l;
 }
-int LINE_EDIT_OBJECT_SAMB::get_x1(int, int) { return ax + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_SAMB::get_y1(int, int) { return ay + yo(get_ddev()) + yb(); }
-int LINE_EDIT_OBJECT_SAMB::get_x2(int x, int) { return x + bx + xo(get_ddev()); }
-int LINE_EDIT_OBJECT_SAMB::get_y2(int, int y) { return y + by + yo(get_ddev()); }
+int LINE_EDIT_OBJECT_SAMB::get_x1(int, int) { return at((int64_t)ax + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_SAMB::get_y1(int, int) { return at((int64_t)ay + yo(get_ddev()) + yb()); }
+int LINE_EDIT_OBJECT_SAMB::get_x2(int x, int) { return at((int64_t)x + bx + xo(get_ddev())); }
+int LINE_EDIT_OBJECT_SAMB::get_y2(int, int y) { return at((int64_t)y + by + yo(get_ddev())); }
 
 // ---------------------------------------------------------------- MAMB
 void LINE_EDIT_OBJECT_MAMB::init(LINE_OBJECT *l, int x, int y) {
-    ax = l->get_x1() - x;
-    ay = l->get_y1() - y;
-    bx = l->get_x2() - x;
-    by = l->get_y2() - y;
+    ax = at((int64_t)l->get_x1() - x);
+    ay = at((int64_t)l->get_y1() - y);
+    bx = at((int64_t)l->get_x2() - x);
+    by = at((int64_t)l->get_y2() - y);
     tag = 0x12234abc;
     add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_LRCSR(glue_edit_object_guard, g, x, y); });
 }
@@ -155,11 +162,11 @@ LINE_EDIT_OBJECT_MAMB::LINE_EDIT_OBJECT_MAMB(const char *guard, LINE_OBJECT *l, 
         X_FATAL("cannot cope with object of type 0x%08X\n", (unsigned)t);
 }
 void LINE_EDIT_OBJECT_MAMB::draw_alpha_object(int x, int y) {
-    rubber_band(x + ax, y + ay, x + bx, y + by);
+    rubber_band(at((int64_t)x + ax), at((int64_t)y + ay), at((int64_t)x + bx), at((int64_t)y + by));
     draw_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_MAMB::erase_alpha_object(int x, int y) {
-    rubber_band(x + ax, y + ay, x + bx, y + by);
+    rubber_band(at((int64_t)x + ax), at((int64_t)y + ay), at((int64_t)x + bx), at((int64_t)y + by));
     erase_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_MAMB::reset_object(int x, int y) {
@@ -168,45 +175,48 @@ void LINE_EDIT_OBJECT_MAMB::reset_object(int x, int y) {
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_MAMB::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
-    LINE_OBJECT *l = new_line(f, x + ax + xo(f), y + ay + yo(f), x + bx + xo(f), y + by + yo(f), get_id());
+    LINE_OBJECT *l = new_line(f, at((int64_t)x + ax + xo(f)), at((int64_t)y + ay + yo(f)),
+                              at((int64_t)x + bx + xo(f)), at((int64_t)y + by + yo(f)), get_id());
     l->set_p1_glued_to(get_parent_glue_point_id());
     fix_all_glue_points(l, x, y, f);
     glue_fix_all_params(l);
     return l;
 }
-int LINE_EDIT_OBJECT_MAMB::get_x1(int x, int) { return x + ax + xo(get_ddev()); }
-int LINE_EDIT_OBJECT_MAMB::get_y1(int, int y) { return y + ay + yo(get_ddev()); }
-int LINE_EDIT_OBJECT_MAMB::get_x2(int x, int) { return x + bx + xo(get_ddev()); }
-int LINE_EDIT_OBJECT_MAMB::get_y2(int, int y) { return y + by + yo(get_ddev()); }
+int LINE_EDIT_OBJECT_MAMB::get_x1(int x, int) { return at((int64_t)x + ax + xo(get_ddev())); }
+int LINE_EDIT_OBJECT_MAMB::get_y1(int, int y) { return at((int64_t)y + ay + yo(get_ddev())); }
+int LINE_EDIT_OBJECT_MAMB::get_x2(int x, int) { return at((int64_t)x + bx + xo(get_ddev())); }
+int LINE_EDIT_OBJECT_MAMB::get_y2(int, int y) { return at((int64_t)y + by + yo(get_ddev())); }
 
 // ---------------------------------------------------------------- SASBMC
 LINE_EDIT_OBJECT_SASBMC::LINE_EDIT_OBJECT_SASBMC(const char *guard, LINE_OBJECT *l, int x, int y)
     : LINE_EDIT_OBJECT_BASE(guard, l) {
-    ax = l->get_x1() - xo(get_ddev());
-    ay = l->get_y1() - yo(get_ddev());
-    bx = l->get_x2() - xo(get_ddev());
-    by = l->get_y2() - yo(get_ddev());
+    ax = at((int64_t)l->get_x1() - xo(get_ddev()));
+    ay = at((int64_t)l->get_y1() - yo(get_ddev()));
+    bx = at((int64_t)l->get_x2() - xo(get_ddev()));
+    by = at((int64_t)l->get_y2() - yo(get_ddev()));
     tag = 0x12235abc;
     add_glue_edit_objects(l, this, [&](GLUE_OBJECT *g) {
         return new GLUE_EDIT_OBJECT_LRCSRC(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
     });
 }
 void LINE_EDIT_OBJECT_SASBMC::draw_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), x, y);
-    rubber_band(x, y, bx + xb(), by + yb());
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), x, y);
+    rubber_band(x, y, at((int64_t)bx + xb()), at((int64_t)by + yb()));
     draw_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_SASBMC::erase_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), x, y);
-    rubber_band(x, y, bx + xb(), by + yb());
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), x, y);
+    rubber_band(x, y, at((int64_t)bx + xb()), at((int64_t)by + yb()));
     erase_alpha_all_glued_objects(x, y);
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_SASBMC::fix_object(int x, int y, DDEV *f) {
     LINE_OBJECT *l;
     if (fixed == 0)
-        l = new_line(f, ax + xo(f) + xb(), ay + yo(f) + yb(), x + xo(f), y + yo(f), get_id());
+        l = new_line(f, at((int64_t)ax + xo(f) + xb()), at((int64_t)ay + yo(f) + yb()), at((int64_t)x + xo(f)),
+                     at((int64_t)y + yo(f)), get_id());
     else if (fixed == 1)
-        l = new_line(f, x + xo(f), y + yo(f), bx + xo(f) + xb(), by + yo(f) + yb(), -1);
+        l = new_line(f, at((int64_t)x + xo(f)), at((int64_t)y + yo(f)), at((int64_t)bx + xo(f) + xb()),
+                     at((int64_t)by + yo(f) + yb()), -1);
     else
         return fix_glued_object(x, y, f);
     fixed++;
@@ -229,13 +239,14 @@ LINE_EDIT_OBJECT_NEW_OBJ::LINE_EDIT_OBJECT_NEW_OBJ(const char *guard, DDEV *d, i
     tag = 0x12236abc;
 }
 void LINE_EDIT_OBJECT_NEW_OBJ::draw_alpha_object(int x, int y) {
-    draw_dither_line(ax + xb(), ay + yb(), x, y, colour | 0x8000, 31, 7);
+    draw_dither_line(at((int64_t)ax + xb()), at((int64_t)ay + yb()), x, y, colour | 0x8000, 31, 7);
 }
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_NEW_OBJ::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return nullptr;
     PROPERTY *p = default_line_property();
-    LINE_OBJECT *l = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, f, ax + xo(f) + xb(), ay + yo(f) + yb(),
-                                     x + xo(f), y + yo(f), -1, p, 1, 0);
+    LINE_OBJECT *l = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, f, at((int64_t)ax + xo(f) + xb()),
+                                     at((int64_t)ay + yo(f) + yb()), at((int64_t)x + xo(f)), at((int64_t)y + yo(f)), -1,
+                                     p, 1, 0);
     delete p;
     return l;
 }
@@ -288,23 +299,24 @@ GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_ADJ::fix_object(int, int, DDEV *) {
 // ---------------------------------------------------------------- EDX
 LINE_EDIT_OBJECT_EDX::LINE_EDIT_OBJECT_EDX(const char *guard, LINE_OBJECT *l, int glue, int x, int y)
     : LINE_EDIT_OBJECT_BASE(guard, l), p1_glued_to(l->get_p1_glued_to()), p2_glued_to(l->get_p2_glued_to()) {
-    ax = l->get_x1() - xo(get_ddev());
-    ay = l->get_y1() - yo(get_ddev());
-    bx = l->get_x2() - xo(get_ddev());
-    by = l->get_y2() - yo(get_ddev());
+    ax = at((int64_t)l->get_x1() - xo(get_ddev()));
+    ay = at((int64_t)l->get_y1() - yo(get_ddev()));
+    bx = at((int64_t)l->get_x2() - xo(get_ddev()));
+    by = at((int64_t)l->get_y2() - yo(get_ddev()));
     tag = 0x12239abc;
     add_slide_glue_edit_objects(l, this, glue, x, y);
 }
 void LINE_EDIT_OBJECT_EDX::draw_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), bx + xb(), by + yb());
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), at((int64_t)bx + xb()), at((int64_t)by + yb()));
     draw_alpha_all_glued_objects(x, y);
 }
 void LINE_EDIT_OBJECT_EDX::erase_alpha_object(int x, int y) {
-    rubber_band(ax + xb(), ay + yb(), bx + xb(), by + yb());
+    rubber_band(at((int64_t)ax + xb()), at((int64_t)ay + yb()), at((int64_t)bx + xb()), at((int64_t)by + yb()));
     erase_alpha_all_glued_objects(x, y);
 }
 POINT LINE_EDIT_OBJECT_EDX::map_glue_point(int x, int y) {
-    double axx = ax + xb(), ayy = ay + yb(), bxx = bx + xb(), byy = by + yb();
+    double axx = at((int64_t)ax + xb()), ayy = at((int64_t)ay + yb()), bxx = at((int64_t)bx + xb()),
+           byy = at((int64_t)by + yb());
     double dx = bxx - axx, dy = byy - ayy, l = dx * dx + dy * dy;
     double t = l == 0 ? 1 : 1 - (dx * (bxx - x) + dy * (byy - y)) / l;
     if (t < 0) t = 0;
@@ -317,7 +329,8 @@ POINT LINE_EDIT_OBJECT_EDX::map_glue_point(int x, int y) {
 GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_EDX::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
     LINE_OBJECT *l =
-        new_line(f, ax + xo(f) + xb(), ay + yo(f) + yb(), bx + xo(f) + xb(), by + yo(f) + yb(), get_id());
+        new_line(f, at((int64_t)ax + xo(f) + xb()), at((int64_t)ay + yo(f) + yb()), at((int64_t)bx + xo(f) + xb()),
+                 at((int64_t)by + yo(f) + yb()), get_id());
     l->set_p1_glued_to(p1_glued_to);
     l->set_p2_glued_to(p2_glued_to);
     fix_all_glue_points(l, x, y, f);
@@ -328,10 +341,10 @@ GRAPHIC_OBJECT_CORE *LINE_EDIT_OBJECT_EDX::fix_object(int x, int y, DDEV *f) {
     glue_fix_all_params(l);
     return l;
 }
-int LINE_EDIT_OBJECT_EDX::get_x1(int, int) { return ax + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_EDX::get_y1(int, int) { return ay + yo(get_ddev()) + yb(); }
-int LINE_EDIT_OBJECT_EDX::get_x2(int, int) { return bx + xo(get_ddev()) + xb(); }
-int LINE_EDIT_OBJECT_EDX::get_y2(int, int) { return by + yo(get_ddev()) + yb(); }
+int LINE_EDIT_OBJECT_EDX::get_x1(int, int) { return at((int64_t)ax + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_EDX::get_y1(int, int) { return at((int64_t)ay + yo(get_ddev()) + yb()); }
+int LINE_EDIT_OBJECT_EDX::get_x2(int, int) { return at((int64_t)bx + xo(get_ddev()) + xb()); }
+int LINE_EDIT_OBJECT_EDX::get_y2(int, int) { return at((int64_t)by + yo(get_ddev()) + yb()); }
 
 // ---------------------------------------------------------------- casts
 namespace {

@@ -3,6 +3,7 @@
 #include "shapes/polygon_edit.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "objects/glue_edit_object.h"
 #include "objects/property.h"
@@ -15,6 +16,9 @@ namespace {
 const char *edit_message() { return shape_kind(GRAPHIC_OBJECT_POLYGON)->edit_message; }
 int xb() { return shape_edit_xbase(); }
 int yb() { return shape_edit_ybase(); }
+// A sum of positions and offsets, taken in 64 bits and held to the int
+// range: a polygon saturated far out stays there while it is dragged.
+int at(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
 PROPERTY *default_polygon_property() {
     return DEFAULT_PROPERTY::default_property ? new POLYGON_PROPERTY(DEFAULT_PROPERTY::default_property)
                                               : new POLYGON_PROPERTY();
@@ -38,8 +42,8 @@ POLYGON_OBJECT *POLYGON_EDIT_OBJECT_BASE::new_polygon(DDEV *f, int n, int cx, in
 // ---------------------------------------------------------------- SCCR
 POLYGON_EDIT_OBJECT_SCCR::POLYGON_EDIT_OBJECT_SCCR(const char *guard, POLYGON_OBJECT *p, int x, int y, int vertex)
     : POLYGON_EDIT_OBJECT_BASE(guard, p) {
-    cx = p->get_x1() - frame_x_origin(get_ddev());
-    cy = p->get_y1() - frame_y_origin(get_ddev());
+    cx = at((int64_t)p->get_x1() - frame_x_origin(get_ddev()));
+    cy = at((int64_t)p->get_y1() - frame_y_origin(get_ddev()));
     n = p->get_num_sides();
     k = vertex;
     float step = n > 0 ? 6.2831855f / n : 0;
@@ -60,9 +64,9 @@ void POLYGON_EDIT_OBJECT_SCCR::erase_alpha_object(int x, int y) {
 }
 ED_POLYGON_PARAM POLYGON_EDIT_OBJECT_SCCR::get_ed_polygon_param(int x, int y) {
     ED_POLYGON_PARAM p;
-    p.xc = (float)(cx + frame_x_origin(get_ddev()));
-    p.yc = (float)(cy + frame_y_origin(get_ddev()));
-    float ccx = (float)(cx + xb()), ccy = (float)(cy + yb());
+    p.xc = (float)at((int64_t)cx + frame_x_origin(get_ddev()));
+    p.yc = (float)at((int64_t)cy + frame_y_origin(get_ddev()));
+    float ccx = (float)at((int64_t)cx + xb()), ccy = (float)at((int64_t)cy + yb());
     p.r = calc_dist(ccx, ccy, (float)x, (float)y);
     p.vertex_angle = vertex_angle;
     p.angle = (float)abs_angle(calc_angle(ccx, ccy, (float)x, (float)y) + turn);
@@ -71,7 +75,8 @@ ED_POLYGON_PARAM POLYGON_EDIT_OBJECT_SCCR::get_ed_polygon_param(int x, int y) {
 GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_SCCR::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
     int ox = frame_x_origin(f), oy = frame_y_origin(f);
-    POLYGON_OBJECT *p = new_polygon(f, n, cx + ox, cy + oy, x + ox, y + oy, k);
+    POLYGON_OBJECT *p = new_polygon(f, n, at((int64_t)cx + ox), at((int64_t)cy + oy), at((int64_t)x + ox),
+                                    at((int64_t)y + oy), k);
     fix_all_glue_points(p, x, y, f);
     glue_fix_all_params(p);
     return p;
@@ -80,24 +85,26 @@ GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_SCCR::fix_object(int x, int y, DDEV *f)
 // ---------------------------------------------------------------- MCSR
 POLYGON_EDIT_OBJECT_MCSR::POLYGON_EDIT_OBJECT_MCSR(const char *guard, POLYGON_OBJECT *p, int x, int y)
     : POLYGON_EDIT_OBJECT_BASE(guard, p) {
-    cx = p->get_x1() - x;
-    cy = p->get_y1() - y;
-    vx = p->get_x2() - x;
-    vy = p->get_y2() - y;
+    cx = at((int64_t)p->get_x1() - x);
+    cy = at((int64_t)p->get_y1() - y);
+    vx = at((int64_t)p->get_x2() - x);
+    vy = at((int64_t)p->get_y2() - y);
     n = p->get_num_sides();
     add_glue_edit_objects(p, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
 }
 void POLYGON_EDIT_OBJECT_MCSR::draw_alpha_object(int x, int y) {
     int r = whole_distance(cx, cy, vx, vy);
     if (r != 0)
-        draw_dither_polygon(x + cx, y + cy, r, calc_angle((float)cx, (float)cy, (float)vx, (float)vy), n,
+        draw_dither_polygon(at((int64_t)x + cx), at((int64_t)y + cy), r,
+                            calc_angle((float)cx, (float)cy, (float)vx, (float)vy), n,
                             get_colour());
     draw_alpha_all_glued_objects(x, y);
 }
 void POLYGON_EDIT_OBJECT_MCSR::erase_alpha_object(int x, int y) {
     int r = whole_distance(cx, cy, vx, vy);
     if (r != 0)
-        draw_dither_polygon(x + cx, y + cy, r, calc_angle((float)cx, (float)cy, (float)vx, (float)vy), n,
+        draw_dither_polygon(at((int64_t)x + cx), at((int64_t)y + cy), r,
+                            calc_angle((float)cx, (float)cy, (float)vx, (float)vy), n,
                             get_colour());
     erase_alpha_all_glued_objects(x, y);
 }
@@ -108,7 +115,8 @@ void POLYGON_EDIT_OBJECT_MCSR::reset_object(int x, int y) {
 GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_MCSR::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
     int ox = frame_x_origin(f), oy = frame_y_origin(f);
-    POLYGON_OBJECT *p = new_polygon(f, n, x + cx + ox, y + cy + oy, x + vx + ox, y + vy + oy, 0);
+    POLYGON_OBJECT *p = new_polygon(f, n, at((int64_t)x + cx + ox), at((int64_t)y + cy + oy),
+                                    at((int64_t)x + vx + ox), at((int64_t)y + vy + oy), 0);
     fix_all_glue_points(p, x, y, f);
     glue_fix_all_params(p);
     return p;
@@ -125,8 +133,9 @@ GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_NEW_OBJ::fix_object(int x, int y, DDEV 
     if (fixed++) return nullptr;
     int ox = frame_x_origin(f), oy = frame_y_origin(f);
     PROPERTY *p = default_polygon_property();
-    POLYGON_OBJECT *o = new POLYGON_OBJECT(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, f, n, ax + ox, ay + oy, x + ox,
-                                           y + oy, 0, -1, p, 1, 0);
+    POLYGON_OBJECT *o = new POLYGON_OBJECT(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, f, n, at((int64_t)ax + ox),
+                                           at((int64_t)ay + oy), at((int64_t)x + ox), at((int64_t)y + oy), 0, -1, p,
+                                           1, 0);
     delete p;
     return o;
 }
@@ -135,30 +144,30 @@ GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_NEW_OBJ::fix_object(int x, int y, DDEV 
 POLYGON_EDIT_OBJECT_EDX::POLYGON_EDIT_OBJECT_EDX(const char *guard, POLYGON_OBJECT *p, int glue, int x, int y)
     : POLYGON_EDIT_OBJECT_BASE(guard, p) {
     n = p->get_num_sides();
-    cx = p->get_x1() - frame_x_origin(get_ddev());
-    cy = p->get_y1() - frame_y_origin(get_ddev());
-    vx = p->get_x2() - frame_x_origin(get_ddev());
-    vy = p->get_y2() - frame_y_origin(get_ddev());
+    cx = at((int64_t)p->get_x1() - frame_x_origin(get_ddev()));
+    cy = at((int64_t)p->get_y1() - frame_y_origin(get_ddev()));
+    vx = at((int64_t)p->get_x2() - frame_x_origin(get_ddev()));
+    vy = at((int64_t)p->get_y2() - frame_y_origin(get_ddev()));
     double rr = p->radius_rule();
     r = rr >= PIXEL_LIMIT ? PIXEL_LIMIT : (int)rr;
     direction = r == 0 ? 0 : calc_angle((float)cx, (float)cy, (float)vx, (float)vy);
     add_slide_glue_edit_objects(p, this, glue, x, y);
 }
 void POLYGON_EDIT_OBJECT_EDX::draw_alpha_object(int x, int y) {
-    if (r != 0) draw_dither_polygon(cx + xb(), cy + yb(), r, direction, n, get_colour());
+    if (r != 0) draw_dither_polygon(at((int64_t)cx + xb()), at((int64_t)cy + yb()), r, direction, n, get_colour());
     draw_alpha_all_glued_objects(x, y);
 }
 void POLYGON_EDIT_OBJECT_EDX::erase_alpha_object(int x, int y) {
-    if (r != 0) draw_dither_polygon(cx + xb(), cy + yb(), r, direction, n, get_colour());
+    if (r != 0) draw_dither_polygon(at((int64_t)cx + xb()), at((int64_t)cy + yb()), r, direction, n, get_colour());
     erase_alpha_all_glued_objects(x, y);
 }
 POINT POLYGON_EDIT_OBJECT_EDX::map_glue_point(int x, int y) {
-    double dx = (double)x - (cx + xb()), dy = (double)y - (cy + yb());
+    double dx = (double)x - ((int64_t)cx + xb()), dy = (double)y - ((int64_t)cy + yb());
     POINT p;
     if (dx * dx + dy * dy > (double)r * r) {
         float d = (float)std::sqrt(dx * dx + dy * dy);
-        p.x = clamp_pixel(cx + xb() + (int64_t)(dx * r / d + 0.5));
-        p.y = clamp_pixel(cy + yb() + (int64_t)(dy * r / d + 0.5));
+        p.x = clamp_pixel((int64_t)cx + xb() + (int64_t)(dx * r / d + 0.5));
+        p.y = clamp_pixel((int64_t)cy + yb() + (int64_t)(dy * r / d + 0.5));
     } else {
         p.x = x;
         p.y = y;
@@ -167,8 +176,9 @@ POINT POLYGON_EDIT_OBJECT_EDX::map_glue_point(int x, int y) {
 }
 GRAPHIC_OBJECT_CORE *POLYGON_EDIT_OBJECT_EDX::fix_object(int x, int y, DDEV *f) {
     if (fixed++) return fix_glued_object(x, y, f);
-    int ox = frame_x_origin(f) + xb(), oy = frame_y_origin(f) + yb();
-    POLYGON_OBJECT *p = new_polygon(f, n, cx + ox, cy + oy, vx + ox, vy + oy, 0);
+    int ox = at((int64_t)frame_x_origin(f) + xb()), oy = at((int64_t)frame_y_origin(f) + yb());
+    POLYGON_OBJECT *p = new_polygon(f, n, at((int64_t)cx + ox), at((int64_t)cy + oy), at((int64_t)vx + ox),
+                                    at((int64_t)vy + oy), 0);
     fix_all_glue_points(p, x, y, f);
     if (glue_count(p) > 0 && shape_glue.set_param1 && edit_object_services.glue_x1) {
         GLUE_OBJECT *g = glue_get(p, 0);

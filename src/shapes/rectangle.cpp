@@ -2,13 +2,17 @@
 // hit testing, grab classes, frames' edit objects and connections.
 #include "shapes/rectangle.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "printing/prt_param.h"
 #include "raster/box.h"
+#include "raster/clip.h"
 #include "raster/geometry.h"
 #include "raster/line.h"
 #include "settings/err_log.h"
@@ -189,8 +193,14 @@ void RECTANGLE_OBJECT::set_ddev(DDEV *d) {
     glue_set_ddev(this, d);
 }
 
-int RECTANGLE_OBJECT::get_width() const { return (int)std::llabs((int64_t)x2 - x1) + 1; }
-int RECTANGLE_OBJECT::get_height() const { return (int)std::llabs((int64_t)y2 - y1) + 1; }
+// Sides at the two pixel limits are 2^31 + 1 pixels apart: held at the
+// largest int.
+int RECTANGLE_OBJECT::get_width() const {
+    return (int)std::min<int64_t>(std::llabs((int64_t)x2 - x1) + 1, INT32_MAX);
+}
+int RECTANGLE_OBJECT::get_height() const {
+    return (int)std::min<int64_t>(std::llabs((int64_t)y2 - y1) + 1, INT32_MAX);
+}
 float RECTANGLE_OBJECT::calc_param1(int x) {
     double w = (double)x2 - x1 + 1;
     return w == 0 ? 0 : (float)(((double)x - x1) / w);
@@ -222,9 +232,23 @@ void RECTANGLE_OBJECT::x_draw_object(int colour) {
     PROPERTY *p = get_property();
     int n = p ? p->get_line_thickness() : 1;
     // The border grows inward and stops where the boxes meet, so that it
-    // never reaches outside the rectangle.
-    for (int k = 0; k < n && l + k <= r - k && t + k <= b - k; k++)
-        draw_box(clamp_pixel(l + k), clamp_pixel(t + k), clamp_pixel(r - k), clamp_pixel(b - k), colour);
+    // never reaches outside the rectangle: ring k is the box inset by k.
+    int64_t last = std::min<int64_t>({(int64_t)n - 1, (r - l) / 2, (b - t) / 2});
+    if (last < 0 || clip_region_is_empty()) return;
+    // Only a ring with a side in the clip region shows, and each side
+    // passes it for a run of k as long as the region: a thick border of a
+    // large rectangle costs what can show, not its thickness.
+    CLIP_RECT c = get_clip_region();
+    std::pair<int64_t, int64_t> runs[4] = {{c.x1 - l, c.x2 - l}, {r - c.x2, r - c.x1}, {c.y1 - t, c.y2 - t},
+                                           {b - c.y2, b - c.y1}};
+    std::sort(std::begin(runs), std::end(runs));
+    int64_t next = 0;  // rings below it are drawn or known to be hidden
+    for (auto &run : runs) {
+        int64_t from = std::max(run.first, next), to = std::min(run.second, last);
+        for (int64_t k = from; k <= to; k++)
+            draw_box(clamp_pixel(l + k), clamp_pixel(t + k), clamp_pixel(r - k), clamp_pixel(b - k), colour);
+        next = std::max(next, to + 1);
+    }
 }
 
 void RECTANGLE_OBJECT::draw_fill_object(int colour) {

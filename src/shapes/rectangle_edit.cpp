@@ -26,35 +26,40 @@ void draw_dither_rectangle_sides(int ax, int ay, int bx, int by, int colour) {
     draw_dither_line(ax, by, ax, ay, colour, 31, 7);
 }
 
+namespace {
+// A window position plus an origin, held to the pixel range.
+int32_t add(int64_t a, int64_t b) { return clamp_pixel(a + b); }
+}  // namespace
+
 RECTANGLE_EDIT_OBJECT_BASE::RECTANGLE_EDIT_OBJECT_BASE(const char *guard, RECTANGLE_OBJECT *r, MODE m, int ax,
                                                        int ay, int bx, int by, int x, int y, int glue)
     : EDIT_OBJECT((check_shape_guard(guard, RECTANGLE_EDIT_OBJECT_GUARD, edit_message()), r)), mode(m) {
     int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
     switch (m) {
     case MASB:
-        a = ax - x, b = ay - y, c = bx - ox, d = by - oy;
+        a = (int64_t)ax - x, b = (int64_t)ay - y, c = (int64_t)bx - ox, d = (int64_t)by - oy;
         add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
             return new GLUE_EDIT_OBJECT_RRCSR(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
         });
         break;
     case MAMB:
-        a = ax - x, b = ay - y, c = bx - x, d = by - y;
+        a = (int64_t)ax - x, b = (int64_t)ay - y, c = (int64_t)bx - x, d = (int64_t)by - y;
         add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) { return new GLUE_EDIT_OBJECT_MCSR(glue_edit_object_guard, g, x, y); });
         break;
     case MAXSB:
-        a = ax - x, b = ay - oy, c = bx - ox, d = by - oy;
+        a = (int64_t)ax - x, b = (int64_t)ay - oy, c = (int64_t)bx - ox, d = (int64_t)by - oy;
         add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
             return new GLUE_EDIT_OBJECT_RRCSRx(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
         });
         break;
     case MAYSB:
-        a = ax - ox, b = ay - y, c = bx - ox, d = by - oy;
+        a = (int64_t)ax - ox, b = (int64_t)ay - y, c = (int64_t)bx - ox, d = (int64_t)by - oy;
         add_glue_edit_objects(r, this, [&](GLUE_OBJECT *g) {
             return new GLUE_EDIT_OBJECT_RRCSRy(glue_edit_object_guard, g, ax, ay, bx, by, x, y);
         });
         break;
     case EDX:
-        a = ax - ox, b = ay - oy, c = bx - ox, d = by - oy;
+        a = (int64_t)ax - ox, b = (int64_t)ay - oy, c = (int64_t)bx - ox, d = (int64_t)by - oy;
         add_slide_glue_edit_objects(r, this, glue, x, y);
         break;
     case NEW_OBJ: break;
@@ -74,14 +79,16 @@ int RECTANGLE_EDIT_OBJECT_BASE::get_edit_object_type() {
 }
 
 void RECTANGLE_EDIT_OBJECT_BASE::corners(int x, int y, int *pax, int *pay, int *pbx, int *pby) {
+    int64_t ax = 0, ay = 0, bx = 0, by = 0;
     switch (mode) {
-    case MASB: *pax = x + a, *pay = y + b, *pbx = c + xb(), *pby = d + yb(); break;
-    case MAMB: *pax = x + a, *pay = y + b, *pbx = x + c, *pby = y + d; break;
-    case MAXSB: *pax = x + a, *pay = b + yb(), *pbx = c + xb(), *pby = d + yb(); break;
-    case MAYSB: *pax = a + xb(), *pay = y + b, *pbx = c + xb(), *pby = d + yb(); break;
-    case NEW_OBJ: *pax = a + xb(), *pay = b + yb(), *pbx = x, *pby = y; break;
-    case EDX: *pax = a + xb(), *pay = b + yb(), *pbx = c + xb(), *pby = d + yb(); break;
+    case MASB: ax = x + a, ay = y + b, bx = c + xb(), by = d + yb(); break;
+    case MAMB: ax = x + a, ay = y + b, bx = x + c, by = y + d; break;
+    case MAXSB: ax = x + a, ay = b + yb(), bx = c + xb(), by = d + yb(); break;
+    case MAYSB: ax = a + xb(), ay = y + b, bx = c + xb(), by = d + yb(); break;
+    case NEW_OBJ: ax = a + xb(), ay = b + yb(), bx = x, by = y; break;
+    case EDX: ax = a + xb(), ay = b + yb(), bx = c + xb(), by = d + yb(); break;
     }
+    *pax = clamp_pixel(ax), *pay = clamp_pixel(ay), *pbx = clamp_pixel(bx), *pby = clamp_pixel(by);
 }
 
 void RECTANGLE_EDIT_OBJECT_BASE::band(int x, int y) {
@@ -115,14 +122,14 @@ GRAPHIC_OBJECT_CORE *RECTANGLE_EDIT_OBJECT_BASE::fix_object(int x, int y, DDEV *
     if (mode == NEW_OBJ) {
         if (fixed++) return nullptr;
         PROPERTY *p = default_rectangle_property();
-        RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, ax + ox, ay + oy,
-                                                   bx + ox, by + oy, -1, p, 1, 0);
+        RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, add(ax, ox), add(ay, oy),
+                                                   add(bx, ox), add(by, oy), -1, p, 1, 0);
         delete p;
         return r;
     }
     if (fixed++) return fix_glued_object(x, y, f);
-    RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, ax + ox, ay + oy,
-                                               bx + ox, by + oy, get_id(), get_property(), is_visible(),
+    RECTANGLE_OBJECT *r = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, f, add(ax, ox), add(ay, oy),
+                                               add(bx, ox), add(by, oy), get_id(), get_property(), is_visible(),
                                                is_connected());
     fix_all_glue_points(r, x, y, f);
     if (mode == EDX && glue_count(r) > 0 && shape_glue.set_param1 && edit_object_services.glue_x1) {
@@ -156,20 +163,20 @@ POINT RECTANGLE_EDIT_OBJECT_BASE::map_glue_point(int x, int y) {
 int RECTANGLE_EDIT_OBJECT_BASE::get_x1(int x, int y) {
     int ax, ay, bx, by;
     corners(x, y, &ax, &ay, &bx, &by);
-    return ax + frame_x_origin(get_ddev());
+    return add(ax, frame_x_origin(get_ddev()));
 }
 int RECTANGLE_EDIT_OBJECT_BASE::get_y1(int x, int y) {
     int ax, ay, bx, by;
     corners(x, y, &ax, &ay, &bx, &by);
-    return ay + frame_y_origin(get_ddev());
+    return add(ay, frame_y_origin(get_ddev()));
 }
 int RECTANGLE_EDIT_OBJECT_BASE::get_x2(int x, int y) {
     int ax, ay, bx, by;
     corners(x, y, &ax, &ay, &bx, &by);
-    return bx + frame_x_origin(get_ddev());
+    return add(bx, frame_x_origin(get_ddev()));
 }
 int RECTANGLE_EDIT_OBJECT_BASE::get_y2(int x, int y) {
     int ax, ay, bx, by;
     corners(x, y, &ax, &ay, &bx, &by);
-    return by + frame_y_origin(get_ddev());
+    return add(by, frame_y_origin(get_ddev()));
 }

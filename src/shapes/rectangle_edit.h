@@ -37,7 +37,7 @@ class RECTANGLE_EDIT_OBJECT_BASE : public EDIT_OBJECT {
     void band(int x, int y);
     MODE mode;
     int32_t fixed = 0;
-    int32_t a = 0, b = 0, c = 0, d = 0;
+    int64_t a = 0, b = 0, c = 0, d = 0;  // wide: corners at the pixel limits minus a press point
     int32_t colour = 0;
 };
 

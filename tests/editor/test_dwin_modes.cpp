@@ -4,6 +4,8 @@
 // rules and the file commands with their failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1111,9 +1113,13 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
     size_t at = unknown.find("[line");
     ASSERT_NE(at, std::string::npos);
     unknown.insert(at, "[dwin_param [line_end 0 ] ]\n");
+    // The report names the file and the line of the record.
+    std::string unknown_report = "dwin_param type 'line_end' not known at line " +
+                                 std::to_string(std::count(unknown.begin(), unknown.begin() + at, '\n') + 1) +
+                                 " of file " + dir.file("bad.txt") + "\n";
     const CASE cases[] = {
         {"truncated after the tables", good.substr(0, cut + 8), nullptr},
-        {"unknown kind", unknown, "dwin_param type 'line_end' not known"},
+        {"unknown kind", unknown, unknown_report.c_str()},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // damaged and hostile input, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <ctime>
@@ -793,6 +794,31 @@ TEST_F(Document, ASignalDuringASaveRemovesItsTemporaryFile) {
     struct sigaction a;
     sigaction(SIGTERM, nullptr, &a);
     EXPECT_EQ(a.sa_handler, SIG_DFL);
+}
+
+// No reader takes "inf" or "nan": values that overflowed in an object's
+// float arithmetic are written as the nearest float (a NaN as 0), which
+// reads back.
+TEST_F(Document, ValuesPastTheFloatRangeAreWrittenAsTheNearestFloat) {
+    std::string p = dir.file("f.vlm");
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        TEST_OBJECT o(&ddev, nullptr, INFINITY, -INFINITY, NAN, -NAN, "x");
+        o.save_object(&w);
+        ASSERT_EQ(w.finish(), 0);
+    }
+    char big[400];
+    snprintf(big, sizeof big, "%f", (double)FLT_MAX);
+    std::string text = slurp(p);
+    EXPECT_NE(text.find(std::string("[line ") + big + " -" + big + " 0.000000 0.000000 'x'"), std::string::npos)
+        << text;
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(p.c_str(), nullptr);
+    ASSERT_NE(l, nullptr);
+    TEST_OBJECT *o = static_cast<TEST_OBJECT *>(l->get(0));
+    EXPECT_EQ(o->x1, FLT_MAX);
+    EXPECT_EQ(o->y1, -FLT_MAX);
+    EXPECT_EQ(o->x2, 0.0f);
+    delete l;
 }
 
 TEST(NumberFormat, FixedPointMatchesPrintf) {

@@ -226,7 +226,15 @@ TEST(GluePointId, AllocationWrapsAndReleases) {
     GLUE_POINT_ID c(g);
     EXPECT_EQ(c.as_int(), 1);
     EXPECT_EQ(GLUE_POINT_ID::ids_left(), 0);
-    EXPECT_EXIT(GLUE_POINT_ID d(g), ::testing::ExitedWithCode(1), "could not allocate GLUE_POINT_ID");
+    {
+        // None left: said, and the id stays 0 (no glue point can name it).
+        LogCapture log;
+        GLUE_POINT_ID d(g);
+        EXPECT_EQ(d.as_int(), 0);
+        EXPECT_FALSE(d.valid());
+        EXPECT_EQ(GLUE_POINT_ID::ids_left(), 0);
+        EXPECT_NE(log.text().find("could not allocate GLUE_POINT_ID\n"), std::string::npos) << log.text();
+    }
     ids[100].set_glue_point(nullptr);
     GLUE_POINT_ID e(g);
     EXPECT_EQ(e.as_int(), 103);

@@ -2,9 +2,12 @@
 // changes, the glue objects fixed from them and their dependents.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "doc_util.h"
 #include "objects/glue_edit_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
@@ -138,6 +141,63 @@ TEST_F(GlueEdit, PositionsOfTheReshapingKinds) {
     q = lb.calc_position(0, 40);
     EXPECT_EQ(q.x, 25);
     EXPECT_EQ(q.y, 31) << "40 + round(-10): rounding adds 0.5 and cuts toward zero";
+}
+
+// A glue point far out is saturated at the end of the int range where it
+// is scaled; dragging its host a few pixels keeps it there instead of
+// wrapping it round to the other end, and draws nothing on the screen.
+TEST_F(GlueEdit, PositionsAtTheEndsOfTheIntRangeStayThere) {
+    memory_screen(32, 32);
+    auto far = glue(INT_MAX, INT_MIN, 0.5f, 0.5f);
+    GLUE_EDIT_OBJECT_MCSR move(glue_edit_object_guard, far.get(), 10, 10);
+    GLUE_EDIT_OBJECT_LRCSR slide(glue_edit_object_guard, far.get(), 10, 10);
+    for (GLUE_EDIT_OBJECT *e : {(GLUE_EDIT_OBJECT *)&move, (GLUE_EDIT_OBJECT *)&slide}) {
+        POINT q = e->calc_position(20, 0);
+        EXPECT_EQ(q.x, INT_MAX);
+        EXPECT_EQ(q.y, INT_MIN);
+        e->draw_alpha_object(20, 0);
+    }
+    // A circle whose centre lies at the far end.
+    GLUE_EDIT_OBJECT_CRCSR round(glue_edit_object_guard, far.get(), INT_MAX, INT_MAX, 0, 0);
+    EXPECT_EQ(round.calc_position(INT_MAX, INT_MIN).x, INT_MAX);
+    round.draw_alpha_object(INT_MAX, INT_MIN);
+    EXPECT_TRUE(pixels_not(0).empty());
+    // A rectangle from one end of the range to the other, its corner A
+    // dragged 15 left and 10 down: the glue point halfway across comes
+    // into view at (-1, 4), its mark at the screen's left edge.
+    GLUE_EDIT_OBJECT_RRCSR box(glue_edit_object_guard, far.get(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, 10, 10);
+    POINT q = box.calc_position(-5, 20);
+    EXPECT_EQ(q.x, INT_MIN + (int)std::trunc(0.5 * ((double)INT_MAX - INT_MIN)));
+    EXPECT_EQ(q.y, INT_MIN + 10 + (int)std::trunc(0.5 * ((double)INT_MAX - INT_MIN - 10)));
+    EXPECT_EQ(q.x, -1);
+    EXPECT_EQ(q.y, 4);
+    box.draw_alpha_object(-5, 20);
+    EXPECT_EQ(pixels_not(0), (std::set<std::pair<int, int>>{{0, 3}, {0, 4}, {0, 5}, {1, 4}}));
+    auto n = fixed(move, 20, 0);
+    EXPECT_EQ(n->get_x1(), INT_MAX);
+    EXPECT_EQ(n->get_y1(), INT_MIN);
+}
+
+// A document's glue points and their copies can take every id: a glue
+// object made then has none, and its drag works all the same.
+TEST_F(GlueEdit, AGluePointWithoutAnIdIsDraggedAsItself) {
+    std::vector<std::unique_ptr<GLUE_OBJECT>> all;
+    while (GLUE_POINT_ID::ids_left() > 0) all.push_back(glue(1, 1, 0.5f));
+    LogCapture log;
+    auto late = glue(110, 90, 0.3f, 0.6f);
+    EXPECT_FALSE(late->get_glue_point_id().valid());
+    EXPECT_NE(log.text().find("could not allocate GLUE_POINT_ID"), std::string::npos);
+    GLUE_EDIT_OBJECT_MCSR e(glue_edit_object_guard, late.get(), 100, 100);
+    EXPECT_EQ(e.get_original_glue_object(), late.get());
+    auto n = fixed(e, 200, 200);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->get_x1(), 210);
+    EXPECT_EQ(n->get_y1(), 190);
+    EXPECT_FALSE(n->get_glue_point_id().valid());
+    all.clear();
+    n.reset();
+    late.reset();
+    EXPECT_EQ(GLUE_POINT_ID::ids_left(), (int)GLUE_POINT_ID::max_id);
 }
 
 TEST_F(GlueEdit, BrokenLineSendsTheGluePointToTheLineThatCoversIt) {

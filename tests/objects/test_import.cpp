@@ -427,9 +427,11 @@ TEST_F(Import, PathsWithoutAFilterAreReadDirectly) {
     Imported im = import_file(file("nodot", "!VELM 2.4 export\n"));
     EXPECT_TRUE(im.read) << im.log;
     EXPECT_FALSE(im.ok);
-    im = import_file(file("junk.jpg", "JFIF junk"));
+    std::string junk = file("junk.jpg", "JFIF junk");
+    im = import_file(junk);
     EXPECT_FALSE(im.ok);
-    EXPECT_NE(im.log.find("invalid VELM data file type\n"), std::string::npos) << im.log;
+    EXPECT_NE(im.log.find("invalid VELM data file type at line 1 of file " + junk + "\n"), std::string::npos)
+        << im.log;
 }
 
 // ---------------------------------------------------------------- PNG

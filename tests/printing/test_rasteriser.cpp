@@ -2,6 +2,7 @@
 // kind, halftone cells and pens, images upright and turned, band buffers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -109,6 +110,78 @@ TEST(Outlines, CirclesEllipsesArcsAndCurvesLieOnTheirShapes) {
     EXPECT_TRUE(dc.count({2, 5}) && dc.count({32, 5}));
     for (auto &p : dc) EXPECT_EQ(p.second, 5);
     EXPECT_EQ(dc.size(), 31u);
+}
+
+// A document's thickness bounds the work of every band: beyond the widest
+// brush of the screen (10) it prints as that.
+TEST(ThickLine, ThicknessIsHeldAtTen) {
+    Dots ten;
+    for (int y = 1; y <= 10; y++)
+        for (int x = 1; x <= 10; x++) ten.insert({x, y});  // offsets -4 to 5 around (5, 5)
+    for (int t : {10, 11, 50, 1 << 30}) {
+        RASTER_C8 r;
+        r.init_band(0, 0, 20, 20);
+        r.draw_line(5, 5, 6, 5, 3, t);
+        EXPECT_EQ(inked8(r), ten) << t;
+        RASTER_C8 c;
+        c.init_band(0, 0, 20, 20);
+        POINT p = {5, 5};
+        c.draw_fill_pixel_list(&p, 1, 0, 0, 3, t);
+        EXPECT_EQ(inked8(c), ten) << t;
+    }
+    // The same for an outline: its pen offsets are those of 10.
+    RASTER_C8 wide, held;
+    wide.init_band(0, 0, 64, 64);
+    held.init_band(0, 0, 64, 64);
+    wide.draw_curve(10, 10, 20, 40, 40, 40, 50, 10, 3, INT_MAX);
+    held.draw_curve(10, 10, 20, 40, 40, 40, 50, 10, 3, 10);
+    EXPECT_EQ(inked8(wide), inked8(held));
+    EXPECT_FALSE(inked8(held).empty());
+}
+
+// Outlines far larger than the sheet (radii to a billion dots) print the
+// part that crosses the band, within a dot of the shape, and take no
+// memory or time in proportion to their size.
+TEST(Outlines, HugeOutlinesPrintThePartInTheBand) {
+    const double R = 1e9;
+    // A circle whose rightmost point is (10, 20).
+    RASTER_C8 r;
+    r.init_band(0, 0, 64, 64);
+    r.draw_circle(10 - int(R), 20, int(R), 4, 1);
+    Dots d = inked8(r);
+    EXPECT_TRUE(d.count({10, 20}) || d.count({9, 20}) || d.count({11, 20}));
+    for (auto &p : d) EXPECT_NEAR(std::hypot(p.first - (10 - R), p.second - 20.0), R, 1.5) << p.first << "," << p.second;
+    EXPECT_GE(d.size(), 60u);  // it crosses the whole band
+
+    // An ellipse whose corner lies R / 2 right of and R below its centre:
+    // the larger half axis, the distance to the corner, runs along y, so
+    // its lowest point lies that far below the centre, here at (30, 40).
+    RASTER_C8 e;
+    e.init_band(0, 0, 64, 64);
+    int g = int(std::hypot(R / 2, R)), yc = 40 - g;
+    e.draw_elipse(30, yc, 30 + int(R / 2), yc + int(R), 4, 1);
+    Dots de = inked8(e);
+    EXPECT_TRUE(de.count({30, 40}) || de.count({30, 39}));
+    for (auto &p : de) EXPECT_NEAR(p.second, 40, 1.5) << p.first << "," << p.second;
+
+    // A quarter arc clockwise from 12 to 3 o'clock, seen near its top.
+    RASTER_C8 a;
+    a.init_band(0, 0, 64, 64);
+    a.draw_arc(30, 20 + int(R), 30, 20, 30 + int(R), 20 + int(R), 4, 1);
+    Dots da = inked8(a);
+    EXPECT_TRUE(da.count({30, 20}) || da.count({30, 21}));
+    for (auto &p : da) {
+        EXPECT_GE(p.first, 29);  // only the part right of the top
+        EXPECT_NEAR(std::hypot(p.first - 30.0, p.second - (20 + R)), R, 1.5);
+    }
+
+    // A straight curve from far left to far right is the row it lies on.
+    RASTER_C8 c;
+    c.init_band(0, 0, 64, 64);
+    c.draw_curve(-(1 << 29), 5, -(1 << 28), 5, 1 << 28, 5, 1 << 29, 5, 4, 2);
+    Dots want;
+    for (int x = 0; x < 64; x++) want.insert({x, 5}), want.insert({x, 6});
+    EXPECT_EQ(inked8(c), want);
 }
 
 TEST(Outlines, ShapesOfLaterBandsLandAtTheirSheetRows) {

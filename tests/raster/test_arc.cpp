@@ -1,6 +1,8 @@
 // Arcs: octet records, filters and the dotted form.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <vector>
 
@@ -181,6 +183,32 @@ TEST(DottedArc, DegenerateChordOrSweepDrawsNothing) {
     // The same arc with a usable sweep does draw.
     draw_dither_arc(10, 10, 30, 10, M_PI, 9);
     EXPECT_FALSE(pixels_not(0).empty());
+}
+
+// Offsets between points at the two ends of the int range do not fit in
+// an int: a record made there has no radius to draw (its distance is past
+// the pixel range), and a move across the range holds the ends at the
+// limits instead of wrapping them round.
+TEST(Arc, PointsAtTheEndsOfTheIntRange) {
+    ARC *a = describe_arc(INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MIN);
+    EXPECT_EQ(a->radius, 0);
+    memory_screen(32, 32);
+    xdraw_arc(a, 3, 1);
+    EXPECT_TRUE(pixels_not(0).empty());
+    free_arc(a);
+
+    a = describe_arc(10, 10, 20, 10, 10, 0);
+    relocate_arc(a, INT_MAX, INT_MIN);
+    EXPECT_EQ(a->xc, INT_MAX);
+    EXPECT_EQ(a->yc, INT_MIN);
+    EXPECT_EQ(a->xs, INT_MAX);  // 20 + (INT_MAX - 10), held
+    EXPECT_EQ(a->ys, INT_MIN);
+    EXPECT_EQ(a->xe, INT_MAX);
+    EXPECT_EQ(a->ye, INT_MIN);  // 0 + (INT_MIN - 10), held
+    memory_screen(32, 32);
+    xdraw_arc(a, 3, 2);
+    EXPECT_TRUE(pixels_not(0).empty());
+    free_arc(a);
 }
 
 }  // namespace

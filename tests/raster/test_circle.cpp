@@ -1,6 +1,8 @@
 // Circles and ellipses: octet lists, records, outlines and fills.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -232,6 +234,32 @@ TEST(CircleWrappers, SetResetXor) {
     EXPECT_EQ(pix(52, 32), 15);
     reset_dither_circle(32, 32, 20);
     EXPECT_TRUE(pixels_not(0).empty());
+}
+
+// A record moved to the ends of the int range: its outline and its runs
+// lie off the screen, whatever wraps in 32 bits; one moved back near the
+// screen draws the same pixels, shifted.
+TEST(SolidCircle, RecordsAtTheEndsOfTheIntRangeDrawNothing) {
+    ELIPSE *e = describe_circle(0, 0, 6);
+    const POINT at[] = {{INT_MAX, 20}, {INT_MIN, 20}, {20, INT_MAX}, {20, INT_MIN}, {INT_MAX - 3, INT_MIN + 2}};
+    for (POINT p : at) {
+        memory_screen(64, 64);
+        relocate_circle(e, p.x, p.y);
+        xdraw_solid_elipse(e, 7);
+        xdraw_elipse(e, 5, 3);
+        EXPECT_TRUE(pixels_not(0).empty()) << p.x << "," << p.y;
+    }
+    memory_screen(64, 64);
+    relocate_circle(e, 20, 20);
+    xdraw_solid_elipse(e, 7);
+    auto near = pixels_not(0);
+    memory_screen(64, 64);
+    relocate_circle(e, 30, 25);
+    xdraw_solid_elipse(e, 7);
+    auto moved = pixels_not(0);
+    ASSERT_EQ(near.size(), moved.size());
+    for (auto &p : near) EXPECT_TRUE(moved.count({p.first + 10, p.second + 5}));
+    free(e);
 }
 
 }  // namespace

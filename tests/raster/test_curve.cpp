@@ -1,6 +1,7 @@
 // Curve paths.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "test_screen_util.h"
@@ -85,6 +86,21 @@ TEST(CurvePath, OutlineJoin) {
     free(k);
     free(o);
     EXPECT_EQ(fill_curve_outline(nullptr), nullptr);
+}
+
+// A window origin at the end of the int range moves the whole path past
+// it: its control points are held at the limit and its points stay by it
+// (the float samples there are 256 apart), off every screen.
+TEST(CurvePath, OriginAtTheIntLimit) {
+    CURVE *k = describe_curve(0, 0, 10, 40, 40, 40, 50, 0, INT_MAX, 0, 10);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->ctl[0].x, INT_MAX);
+    EXPECT_EQ(k->ctl[3].x, INT_MAX);
+    for (int i = 0; i < k->count; i++) EXPECT_GE(k->points[i].x, INT_MAX - 1024) << i;
+    memory_screen(32, 32);
+    xdraw_curve(k, 5, 3);
+    EXPECT_TRUE(pixels_not(0).empty());
+    free(k);
 }
 
 }  // namespace

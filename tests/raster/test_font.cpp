@@ -229,6 +229,18 @@ TEST(FontText, TextIsClipped) {
     for (auto &p : pixels_not(0)) EXPECT_LE(p.first, 12);
 }
 
+// Text that starts near the end of the int range runs out of it: nothing
+// is drawn, and the glyphs past the end are not counted as drawn.
+TEST(FontText, TextAtTheEndOfTheIntRange) {
+    memory_screen(32, 32, 0);
+    FONT *f = builtin_font();
+    EXPECT_EQ(f->write_str(INT_MAX - 20, 0, "MMMMMM"), 3);  // cells at -20, -11, -2 before the end
+    EXPECT_EQ(f->write_xlat_str_reset(INT_MAX - 5, INT_MAX - 3, 40, "ab"), 1);
+    char shown[4] = "   ";
+    f->write_stat_str(INT_MAX - 5, 0, "abc", shown);
+    EXPECT_TRUE(pixels_not(0).empty());
+}
+
 TEST(FontList, RegisterLookUpAndDuplicates) {
     BIT_MAPPED_FONT_LIST list;
     EXPECT_EQ(list.get_len(), 0);

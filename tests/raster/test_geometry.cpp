@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -182,4 +183,24 @@ TEST(Geometry, TransformActsInOrderOfComposition) {
     float g = 1, h = 0;
     rad.apply(g, h);
     EXPECT_NEAR(g, -1, 1e-6);
+}
+
+// Values at the ends of the int range: a negation of the lowest int is
+// held at the highest, and a curve point past the range at its end.
+TEST(Geometry, IntLimits) {
+    POINT p = rotate_bounds(5, INT_MIN, 0);  // (-y, x)
+    EXPECT_EQ(p.x, INT_MAX);
+    EXPECT_EQ(p.y, 5);
+    p = rotate_bounds(INT_MIN, INT_MIN, 6);  // (-x, -y)
+    EXPECT_EQ(p.x, INT_MAX);
+    EXPECT_EQ(p.y, INT_MAX);
+    p = rotate_bounds(INT_MIN, 7, 4);  // (y, -x)
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, INT_MAX);
+    // Four equal control points: every curve point is that point; INT_MAX
+    // as a float rounds up past the range and is held, INT_MIN + 0.5 has
+    // its fraction dropped toward zero.
+    POINT c = calc_curv_point(INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0.5f);
+    EXPECT_EQ(c.x, INT_MAX);
+    EXPECT_EQ(c.y, INT_MIN + 1);
 }

@@ -1,6 +1,8 @@
 // Glue-point marks.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "test_screen_util.h"
 #include "raster/glue_mark.h"
 
@@ -48,6 +50,18 @@ TEST(GlueMark, ClippedAndExclusiveOr) {
     EXPECT_NE(snapshot(), before);
     draw_highlight_glue_point(16, 16, 0x800F);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A glue point far out is saturated to the ends of the int range where it
+// is scaled; its mark around it is off the screen, not wrapped onto it.
+TEST(GlueMark, MarksAtTheEndsOfTheIntRangeDrawNothing) {
+    const POINT at[] = {{INT_MAX, 10}, {INT_MIN, 10}, {10, INT_MAX}, {10, INT_MIN}, {INT_MIN, INT_MIN}};
+    for (POINT p : at) {
+        memory_screen(32, 32);
+        draw_glue_point(p.x, p.y, 12);
+        draw_highlight_glue_point(p.x, p.y, 0x800F);
+        EXPECT_TRUE(pixels_not(0).empty()) << p.x << "," << p.y;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "raster/pixel.h"
 #include "test_screen_util.h"
 
+#include <climits>
 #include <random>
 
 using Pixel = MemoryScreen;
@@ -106,4 +107,34 @@ TEST_F(Pixel, XorListTwiceRestoresAndThickRefusesXor) {
                 "cannot cope with this requirement");
     EXPECT_EXIT(draw_fill_pixel_list(pts.data(), 3, 0, 0, 256 + 1, 3), ::testing::ExitedWithCode(1),
                 "cannot cope with this requirement");
+}
+
+// A list point plus the offset it is drawn at: the sum is taken whole, so
+// a point beyond the int range is off every screen, and one that comes
+// back from near the limits lands where the sum says.
+TEST_F(Pixel, OffsetsNearTheIntLimitsDrawOnlyWhatLandsOnTheScreen) {
+    struct CASE {
+        POINT p;
+        int dx, dy;
+        bool shown;  // the whole sum is the screen point (10, 7)
+    } cases[] = {
+        {{INT_MIN, 7}, INT_MIN, 0, false},     // wraps to 0 in 32 bits
+        {{INT_MAX, 7}, INT_MAX, 0, false},
+        {{10, INT_MIN}, 0, INT_MIN, false},
+        {{-2147483000, 7}, 2147483010, 0, true},
+        {{2147483000, -2147483000}, -2147482990, 2147483007, true},
+    };
+    for (const CASE &c : cases)
+        for (int t : {1, 3}) {
+            SetUp();
+            POINT p = c.p;
+            draw_fill_pixel_list(&p, 1, c.dx, c.dy, 5, t);
+            draw_fill_pixel_list(&p, 1, c.dx, c.dy, 256 + 1);
+            if (!c.shown) {
+                EXPECT_TRUE(pixels_not(0).empty()) << c.p.x << " + " << c.dx << ", thickness " << t;
+                continue;
+            }
+            EXPECT_NE(pix(10, 7), 0) << c.p.x << " + " << c.dx << ", thickness " << t;
+            EXPECT_EQ(pixels_not(0).size(), size_t(get_brush_size(t))) << c.p.x << " + " << c.dx;
+        }
 }

@@ -1,6 +1,8 @@
 // Polygon and triangle fills.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <vector>
 
@@ -156,6 +158,23 @@ TEST(PolygonFill, TriangleForwardsTheCornersInOrder) {
     memory_screen(32, 32);
     fill(pts({{0, 0}, {10, 0}, {5, 10}}), 4);
     EXPECT_EQ(pixels_not(0), a);
+}
+
+// A triangle with corners at the ends of the int range, its right side
+// upright at INT_MAX: both neighbours of the top share an x, so the
+// winding decides the sides, and its cross products fill 64 bits.  On the
+// screen it is the half below the diagonal from its top to its lowest
+// corner, in either winding.
+TEST(PolygonFill, CornersAtTheIntLimits) {
+    for (auto poly : {pts({{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN + 1}, {INT_MAX, INT_MAX}}),
+                      pts({{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, INT_MIN + 1}})}) {
+        memory_screen(64, 48);
+        fill(poly, 7);
+        EXPECT_EQ(pix(60, 2), 7);
+        EXPECT_EQ(pix(40, 30), 7);
+        EXPECT_EQ(pix(2, 40), 0);
+        EXPECT_EQ(pix(10, 30), 0);
+    }
 }
 
 }  // namespace

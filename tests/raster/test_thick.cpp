@@ -1,6 +1,8 @@
 // Lines of a given width.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <array>
 
 #include "test_screen_util.h"
@@ -94,6 +96,38 @@ TEST(WideLine, DiagonalIsTheQuadrilateralAroundTheLine) {
         EXPECT_GE(s.second - s.first + 1, 5) << y;
         EXPECT_LE(s.second - s.first + 1, 8) << y;
     }
+}
+
+// Lines whose bands reach past the ends of the int range draw nothing
+// there; a wide diagonal from far outside crosses the screen along the
+// line itself.
+TEST(WideLine, EndsAtTheIntLimits) {
+    struct {
+        int x1, y1, x2, y2, width;
+    } off[] = {
+        {INT_MAX, 5, INT_MAX, 20, 4},
+        {INT_MIN, 5, INT_MIN, 20, 5},
+        {5, INT_MIN, 20, INT_MIN, 6},
+        {5, INT_MAX, 20, INT_MAX, 3},
+        {INT_MAX - 1, INT_MAX - 3, INT_MAX, INT_MAX, 9},
+        {INT_MIN, INT_MIN + 2, INT_MIN + 1, INT_MIN, 9},
+    };
+    for (auto &c : off) {
+        memory_screen(32, 32);
+        draw_line(c.x1, c.y1, c.x2, c.y2, 7, c.width);
+        EXPECT_TRUE(pixels_not(0).empty()) << c.x1 << "," << c.y1 << " width " << c.width;
+    }
+    // A line as wide as the int range: its corners lie a billion pixels
+    // out; nothing before its start or past its end is drawn.
+    memory_screen(32, 32);
+    draw_line(5, 5, 20, 30, 7, INT_MAX);
+    EXPECT_EQ(pix(0, 0), 0);    // 7 before its start along (15, 25)
+    EXPECT_EQ(pix(31, 31), 0);  // 6 past its end
+    memory_screen(32, 32);
+    draw_line(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30, 7, 3);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(pix(i, i), 7) << i;
+    EXPECT_EQ(pix(30, 2), 0);
+    EXPECT_EQ(pix(2, 30), 0);
 }
 
 }  // namespace

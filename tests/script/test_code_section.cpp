@@ -297,9 +297,10 @@ TEST_F(Sections, AReferenceTheDocumentDoesNotDefineFailsTheRead) {
         ReportCapture log;
         EXPECT_EQ(read_bindings(path), 0);
         EXPECT_NE(log.all().find("could not find referenced X_CODE_SECTION_TABLE ID=" +
-                                  std::to_string(elsewhere.ref()->get_id()) + " in global list"),
+                                  std::to_string(elsewhere.ref()->get_id()) + " in global list at line "),
                   std::string::npos)
             << log.all();
+        EXPECT_NE(log.all().find(" of file " + path + "\n"), std::string::npos) << log.all();
     }
     EXPECT_EQ(listed_tables(), listed);   // nothing of the failed read stays
 

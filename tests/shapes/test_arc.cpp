@@ -192,6 +192,41 @@ TEST_F(ShapeTest, ArcRecordsByVersionAndDamagedOnes) {
     }
 }
 
+// An arc from a start a float's range away to an end near the screen: its
+// radius overflows the float range and counts as 0, while its points, held
+// at the pixel limits, lie a billion pixels apart.  It is drawn as the big
+// outline it is (the octet lists of that distance would take gigabytes),
+// and it saves and reads back.
+TEST_F(ShapeTest, AnArcWhoseRadiusPassesTheFloatRange) {
+    // The second bends so little that its dragged band's centre lies near
+    // the float range too: its chords are measured for that radius.
+    for (const char *arc : {"[arc 3e38 -3e38 40 30 1e-30 [arc_property 9 2 0 [line_end 0 ] [line_end 0 ] ]",
+                            "[arc 3e38 -3e38 40 100000000 0.000001 [arc_property 9 2147483647 0 [line_end 0 ] "
+                            "[line_end 0 ] ]"}) {
+        OBJECT_LIST *l = read_objects(document("2.4", std::string(arc) + " [glue_point_id 3 ] [glue_point_id 0 ] ]"));
+        ASSERT_NE(l, nullptr) << arc;
+        ARC_OBJECT *a = get_arc_object(l->get(0));
+        EXPECT_EQ(a->get_sradius(), 0.0f);
+        for (int scale : {1, 640}) {
+            DDEV d{scale, 0, 0, nullptr};
+            a->set_ddev(&d);
+            a->scale_object();
+            memset(screen_base, 0, size_t(W) * H);
+            a->draw_object(5);
+            a->draw_dither_object(5);
+            a->erase_object(0);
+            EDIT_OBJECT *e = a->make_edit_obj(100, 100);
+            e->draw_alpha_object(110, 104);
+            e->erase_alpha_object(110, 104);
+            delete e;
+        }
+        OBJECT_LIST *back = read_objects(save_objects({a}, DATA_FILE_EXPORT));
+        EXPECT_NE(back, nullptr) << arc;
+        delete back;
+        delete l;
+    }
+}
+
 namespace {
 class ArcDrags : public KindDrags {
   protected:

@@ -2,6 +2,7 @@
 // contact tests, the outline cache, drawing against the bare primitives,
 // very large radii, its record, and its drags.
 #include <chrono>
+#include <climits>
 #include <cmath>
 
 #include "drag_support.h"
@@ -111,6 +112,20 @@ TEST_F(ShapeTest, CircleRingDistanceAndContacts) {
     EXPECT_EQ(c->cuts_rectangle(110, 110, 200, 200), 1);
     EXPECT_EQ(c->cuts_rectangle(111, 0, 200, 200), 0);
     EXPECT_EQ(c->cuts_rectangle(0, 0, 89, 200), 0);
+    delete c;
+}
+
+// Points at the far end of the int range from the circle (a glue point
+// saturated there, say) square past 64 bits in both axes: they are far,
+// and nothing of them wraps round to near.
+TEST_F(ShapeTest, PointsAcrossTheWholeIntRangeAreFarFromACircle) {
+    CIRCLE_OBJECT *c = circle(&ddev, -(1 << 30), -(1 << 30), 10);
+    const POINT far[] = {{INT_MAX, INT_MAX}, {INT_MAX, -(1 << 30)}, {-(1 << 30), INT_MAX}};
+    for (POINT p : far) {
+        EXPECT_EQ(c->distance_to_object(p.x, p.y, 8), -1) << p.x << "," << p.y;
+        EXPECT_EQ(c->has_point(p.x, p.y), 0) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(c->distance_to_object(-(1 << 30) + 10, -(1 << 30), 8), 0) << "its own ring stays near";
     delete c;
 }
 

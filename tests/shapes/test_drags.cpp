@@ -340,6 +340,35 @@ TEST_F(Drags, FollowerPullsItsPartnerByHalvingAndStopsWhenItCannot) {
     EXPECT_GT(partner.adjusts, 3);
 }
 
+// Objects reaching from one pixel limit to the other, pressed at one
+// limit and dragged to the other: the offsets are 2^31 long and every sum
+// stays in range (the sanitizer build checks them), and the bands erase
+// themselves.
+TEST_F(Drags, ObjectsAcrossThePixelRangeMoveWithinIt) {
+    const int L = 1 << 30;
+    struct {
+        const char *what;
+        std::function<GRAPHIC_OBJECT_CORE *()> make;
+    } cases[] = {
+        {"rectangle", [&] { return rectangle(-L, -L, L, L); }},
+        {"line", [&] { return line(-L, -L, L, L); }},
+        {"polygon", [&] { return polygon(5, -L, -L, L, L); }},
+    };
+    for (auto &c : cases) {
+        GRAPHIC_OBJECT_CORE *o = c.make();
+        EDIT_OBJECT *e = o->make_edit_obj(-L, L);
+        ASSERT_NE(e, nullptr) << c.what;
+        list.reset_len();
+        list.append(e);
+        move_to(L, -L);
+        std::vector<GRAPHIC_OBJECT_CORE *> made = confirm(L, -L);
+        ASSERT_FALSE(made.empty()) << c.what;
+        EXPECT_EQ(made[0]->get_type(), o->get_type()) << c.what;
+        for (GRAPHIC_OBJECT_CORE *m : made) delete m;
+        list.reset_len();
+    }
+}
+
 TEST_F(Drags, RefusedConnectionsAreReportedOnlyWithFlagJ) {
     LINE_OBJECT *l = line(0, 0, 50, 0);
     RECTANGLE_OBJECT *r = rectangle(100, 100, 150, 150);

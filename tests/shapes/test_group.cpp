@@ -1,6 +1,7 @@
 // The group: its member frame, moves, hit tests, alignment, rotation and
 // mirroring, membership through a window list, its two drags and the
 // "group" record in every form and at the nesting limit.
+#include <climits>
 #include <cmath>
 
 #include "raster/geometry.h"
@@ -511,6 +512,61 @@ TEST_F(GroupTest, CorpusSeedsOfNestedGroupsRead) {
         }
         delete l;
     }
+}
+
+// The seed of a group reaching to x = 1001000000 with one glue point on
+// its frame: at any zoom past 4 the glue point's pixel saturates at the
+// end of the int range, and the mark drawn around it, the dragged copy and
+// the highlight must stay in range there (the sanitizer build checks the
+// sums).  Nothing of it reaches the screen's left part, and a copy dragged
+// a few pixels keeps its glue point at the limit.
+TEST_F(GroupTest, AGluePointFarOutDrawsAndDragsWithinTheIntRange) {
+    SHAPE_GLUE saved = shape_glue;
+    install_shape_glue();
+    struct Restore {
+        SHAPE_GLUE s;
+        ~Restore() { shape_glue = s; }
+    } restore{saved};
+    std::string here = __FILE__;
+    std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/group_glue_point_far_out.vlm");
+    ASSERT_FALSE(doc.empty());
+    OBJECT_LIST *l = read_objects(doc);
+    ASSERT_NE(l, nullptr);
+    GROUP_OBJECT *g = get_group_object(l->get(0));
+    g->fix_loaded_glue_point_id();
+    ASSERT_EQ(g->get_glue_point_cnt(), 1);
+    for (int scale : {8, 640, 16384}) {
+        DDEV d{scale, 0, 0, nullptr};
+        l->set_ddev(&d);
+        for (int i = 0; i < l->get_len(); i++) l->get(i)->scale_object();
+        EXPECT_EQ(g->get_glue_point(0)->get_x1(), INT_MAX) << scale;
+        memory_screen(W, H, 0);
+        for (int i = 0; i < l->get_len(); i++) {
+            GRAPHIC_OBJECT_CORE *o = l->get(i);
+            o->draw_object(3);
+            o->draw_fill_object(5);
+            o->draw_highlighted(6);
+            o->erase_object(0);
+        }
+        EDIT_OBJECT *e = g->make_edit_obj(100, 100);
+        ASSERT_NE(e, nullptr);
+        e->draw_alpha_object(107, 104);
+        e->erase_alpha_object(107, 104);
+        int copies = 0;
+        while (GRAPHIC_OBJECT_CORE *c = e->fix_object(107, 104, &d)) {
+            if (c->get_type() == GRAPHIC_OBJECT_GROUP) {
+                ASSERT_EQ(c->get_glue_point_cnt(), 1);
+                EXPECT_EQ(c->get_glue_point(0)->get_x1(), INT_MAX) << scale;
+                copies++;
+            }
+            delete c;
+        }
+        EXPECT_EQ(copies, 1) << scale;
+        delete e;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < 8 * 10; x++) ASSERT_EQ(pix(x, y), 0) << x << "," << y << " at scale " << scale;
+    }
+    delete l;
 }
 
 TEST_F(GroupTest, AGlueIdOffTheFrameIsReportedAndNotJoined) {

@@ -129,12 +129,19 @@ TEST_F(Records, DamagedRecordsFailTheWholeRead) {
              " [glue_point_list [glue 0.5 [glue_point_id 1 ] [glue_property 0 0 0 ] ] ] ]",
          "fewer than the 2 parameters"},
         {"a value left over", std::string("[rectangle 1 2 3 4 5 ") + kRectangleProperty + " ]"},
+        {"an arc's span past a turn",
+         "[arc 20 10 40 30 7 [arc_property 9 2 0 [line_end 0 ] [line_end 0 ] ] [glue_point_id 3 ] [glue_point_id 0 ] ]",
+         "'arc' span 7 is not within one turn"},
+        {"a group of four values", std::string("[group 1 2 3 [group_property 15 1 0 [line_end 0 ] [line_end 0 ] ] ]"),
+         "'group' has 4 parameters, at least 7 wanted"},
     };
     for (const Case &c : cases) {
         LogCapture log;
         OBJECT_LIST *l = read_objects(document("2.4", ok_rect + "\n" + c.record));
         EXPECT_EQ(l, nullptr) << c.what;
         EXPECT_NE(log.text().find(c.report), std::string::npos) << c.what << ": " << log.text();
+        // The read's report names the file and the line of the damage.
+        EXPECT_NE(log.text().find(" at line 3 of file test\n"), std::string::npos) << c.what << ": " << log.text();
         delete l;
     }
     // The same document without the damage reads.

@@ -1,6 +1,7 @@
 // The rectangle: grab classes, the outline band, the shared-side test,
 // sizes and parameters, and its drawing against the bare primitives.
 #include <array>
+#include <climits>
 
 #include "raster/box.h"
 #include "raster/line.h"
@@ -126,6 +127,29 @@ TEST_F(RectangleDrawing, ThickBordersStopWhereTheBoxesMeet) {
     r->erase_object(0);
     EXPECT_TRUE(pixels_not(0).empty());
     delete r;
+}
+
+// A border as thick as the int range around a rectangle far larger than
+// the screen: the rings whose sides pass the screen fill it, and no more
+// rings than can show are drawn (it would take billions of boxes).  A
+// border that ends within the screen leaves the inside clear.
+TEST_F(RectangleDrawing, ThickBordersOfHugeRectanglesDrawWhatShows) {
+    const int big = 1000000000;
+    RECTANGLE_OBJECT *r = rect(&ddev, -big, -big, big, big, 6, INT_MAX);
+    memset(screen_base, 0, size_t(W) * H);
+    r->draw_object(6);
+    EXPECT_TRUE(pixels_not(6).empty());
+    r->erase_object(0);
+    EXPECT_TRUE(pixels_not(0).empty());
+    delete r;
+    // Left side 100 pixels off the screen, 150 thick: columns 0 to 49 are
+    // border, the other sides lie far off.
+    RECTANGLE_OBJECT *s = rect(&ddev, -100, -big, big, big, 6, 150);
+    memset(screen_base, 0, size_t(W) * H);
+    s->draw_object(6);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) ASSERT_EQ(pix(x, y), x < 50 ? 6 : 0) << x << "," << y;
+    delete s;
 }
 
 TEST_F(RectangleDrawing, FillDitherAndXor) {
