@@ -194,6 +194,21 @@ class Session : public ::testing::TestWithParam<int> {
         if (!ends)
             dump();
     }
+    // The drawing window that opened last over the first, moved `shift`
+    // to the right by its title bar; a dump once the part of the first
+    // window it uncovered (`uncovered`) has been drawn again.
+    Dump move_second_window_aside(int shift, const Box &uncovered) {
+        int tx = dw_.at("x1") + 100, ty = dw_.at("y1") + dw_.at("title_y") + dw_.at("title_ylen") / 2;
+        Dump over = dump();
+        wait_turn();
+        in_.move(tx, ty);
+        in_.press(1);
+        in_.drag_to(tx + shift, ty, 10);
+        in_.release(1);
+        last_ = std::chrono::steady_clock::now();
+        in_.move(base_.width - 5, base_.height - 5);
+        return settled(over, uncovered);
+    }
     // The window menu opened by a right press at (x, y) on an empty part of
     // the picture; its box.
     Box open_window_menu(int x, int y) {

@@ -87,16 +87,7 @@ class Hostile : public Session {
         ASSERT_GT(count_differing(base_, loaded, first_), 100) << "the first window shows its drawing";
         root_entry(0, true);
         ASSERT_FALSE(HasFatalFailure());
-        int tx = dw_.at("x1") + 100, ty = dw_.at("y1") + dw_.at("title_y") + dw_.at("title_ylen") / 2;
-        Dump over = dump();
-        wait_turn();
-        in_.move(tx, ty);
-        in_.press(1);
-        in_.drag_to(tx + shift_, ty, 10);
-        in_.release(1);
-        last_ = std::chrono::steady_clock::now();
-        in_.move(base_.width - 5, base_.height - 5);
-        shown_ = settled(over, first_);
+        shown_ = move_second_window_aside(shift_, first_);
         ASSERT_EQ(count_differing(loaded, shown_, first_), 0) << "the first window shows again as it was";
         second_ = {pic.x1 + shift_, pic.y1, pic.x2 + shift_, pic.y2};
     }

@@ -223,16 +223,9 @@ TEST_P(PrintDragSession, ObjectDraggedIntoASecondWindow) {
     ASSERT_FALSE(HasFatalFailure());
     const int shift = 340;
     int tx = dw_.at("x1") + 100, ty = dw_.at("y1") + dw_.at("title_y") + dw_.at("title_ylen") / 2;
-    Dump over = dump();
-    wait_turn();
-    in_.move(tx, ty);
-    in_.press(1);
-    in_.drag_to(tx + shift, ty, 10);
-    in_.release(1);
-    last_ = std::chrono::steady_clock::now();
-    in_.move(base_.width - 5, base_.height - 5);
     Box left{pic.x1, pic.y1, pic.x1 + shift - 43, pic.y2};
-    Dump moved = settled(over, left);
+    Dump over = dump();
+    Dump moved = move_second_window_aside(shift, left);
     ASSERT_FALSE(changed_box(over, moved, left).empty()) << "the first window shows again";
     Box pic2{pic.x1 + shift, pic.y1, pic.x2 + shift, pic.y2};
 
