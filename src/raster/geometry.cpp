@@ -11,20 +11,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 
-// The whole part of v + 0.5, the fraction dropped toward zero, held to the
-// int range (NaN gives 0): a curve point far outside any window still has
-// a pixel.
-int round_half(double v) {
-    double r = v + 0.5;
-    if (!(r == r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT_MAX;
-    if (r <= -2147483648.0)
-        return INT_MIN;
-    return int(r);
-}
-
 // The whole part of v toward zero, held to the int range (NaN gives 0).
 int whole_int(double v) {
     if (!(v == v))
@@ -35,6 +21,10 @@ int whole_int(double v) {
         return INT_MIN;
     return int(v);
 }
+
+// The whole part of v + 0.5, the fraction dropped toward zero, held to the
+// int range: a curve point far outside any window still has a pixel.
+int round_half(double v) { return whole_int(v + 0.5); }
 
 // -v, the negation of the lowest int held at the highest.
 int negated(int v) { return v == INT_MIN ? INT_MAX : -v; }
