@@ -133,7 +133,13 @@ void GLUE_POINT_LIST::refresh_catagory_list() {
         if (GLUE_OBJECT *g = at(i)) g->refresh_catagory_list();
 }
 void GLUE_POINT_LIST::fix_all_glue_point_params(GRAPHIC_OBJECT_CORE *host) {
-    for (int i = 0; i < get_len(); i++) if (GLUE_OBJECT *g = at(i)) host->fix_object_from(g);
+    // Each glue point goes where its parameters put it on the host, and is
+    // drawn there: the pixel a document read back gives it.
+    for (int i = 0; i < get_len(); i++)
+        if (GLUE_OBJECT *g = at(i)) {
+            host->fix_object_from(g);
+            g->scale_object();
+        }
 }
 void GLUE_POINT_LIST::fix_line_glue_points(float ax, float ay, float bx, float by) {
     for (int i = 0; i < get_len(); i++)

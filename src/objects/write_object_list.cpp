@@ -578,48 +578,98 @@ static int format_long(char *buf, long v) {
     return k;
 }
 
+// v * 10^decimals rounded to the nearest integer, ties to even, from the
+// exact binary value; false when the value is not finite or too large for
+// this (|v| >= 2^40).
+static bool scaled_decimal(double v, int decimals, unsigned __int128 &q) {
+    static const uint64_t tens[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL};
+    int e;
+    double f = frexp(v, &e);  // v = f * 2^e, 0.5 <= |f| < 1
+    if (!std::isfinite(v) || e > 40 || decimals < 0 || decimals > 17) return false;
+    q = 0;
+    if (v == 0) return true;
+    uint64_t m = (uint64_t)ldexp(fabs(f), 53);  // exact: |v| = m * 2^(e - 53)
+    int sh = 53 - e;                            // v * 10^d = m * 10^d / 2^sh, sh >= 13
+    unsigned __int128 num = (unsigned __int128)m * tens[decimals];
+    if (sh < 127) {
+        q = num >> sh;
+        unsigned __int128 r = num - (q << sh), half = (unsigned __int128)1 << (sh - 1);
+        if (r > half || (r == half && (q & 1))) q++;
+    }
+    return true;
+}
+
+// " %.*f" of q / 10^decimals.
+static int put_fixed(char *buf, bool neg, unsigned __int128 q, int decimals) {
+    unsigned __int128 one = 1;
+    for (int i = 0; i < decimals; i++) one *= 10;
+    unsigned long long ip = (unsigned long long)(q / one);
+    unsigned __int128 fp = q % one;
+    char tmp[24];
+    int n = 0, k = 0;
+    do {
+        tmp[n++] = (char)('0' + ip % 10);
+        ip /= 10;
+    } while (ip);
+    buf[k++] = ' ';
+    if (neg) buf[k++] = '-';
+    while (n) buf[k++] = tmp[--n];
+    buf[k++] = '.';
+    for (int d = decimals - 1; d >= 0; d--) {
+        buf[k + d] = (char)('0' + (int)(fp % 10));
+        fp /= 10;
+    }
+    return k + decimals;
+}
+
 int format_fixed6(char *buf, size_t size, double v) {
     // " %f" as the C library writes it in the C locale: the exact binary
     // value rounded to six decimals, ties to even.  Done in integers for
     // the values documents hold; anything else goes through snprintf.
-    int e;
-    double f = frexp(v, &e);  // v = f * 2^e, 0.5 <= |f| < 1
-    if (std::isfinite(v) && e <= 40) {
-        bool neg = std::signbit(v);
-        unsigned __int128 q = 0;
-        if (v != 0) {
-            uint64_t m = (uint64_t)ldexp(fabs(f), 53);  // exact: |v| = m * 2^(e - 53)
-            int sh = 53 - e;                            // v * 1e6 = m * 1e6 / 2^sh, sh >= 13
-            unsigned __int128 num = (unsigned __int128)m * 1000000u;
-            if (sh < 127) {
-                q = num >> sh;
-                unsigned __int128 r = num - (q << sh), half = (unsigned __int128)1 << (sh - 1);
-                if (r > half || (r == half && (q & 1))) q++;
-            }
-        }
-        unsigned long long ip = (unsigned long long)(q / 1000000u);
-        unsigned fp = (unsigned)(q % 1000000u);
-        char tmp[24];
-        int n = 0, k = 0;
-        do {
-            tmp[n++] = (char)('0' + ip % 10);
-            ip /= 10;
-        } while (ip);
-        buf[k++] = ' ';
-        if (neg) buf[k++] = '-';
-        while (n) buf[k++] = tmp[--n];
-        buf[k++] = '.';
-        for (int d = 5; d >= 0; d--) {
-            buf[k + d] = (char)('0' + fp % 10);
-            fp /= 10;
-        }
-        return k + 6;
-    }
+    unsigned __int128 q;
+    if (size >= 40 && scaled_decimal(v, 6, q)) return put_fixed(buf, std::signbit(v), q, 6);
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
     locale_t old = c_locale ? uselocale(c_locale) : (locale_t)0;
     int n = snprintf(buf, size, " %f", v);
     if (c_locale) uselocale(old);
     return n < (int)size ? n : (int)size - 1;
+}
+
+int format_float(char *buf, size_t size, float v) {
+    // Six decimals where they read back as the same float, as documents
+    // have always held coordinates; otherwise the fewest more that do, so
+    // that a drawing read back is the drawing that was saved, pixel for
+    // pixel.  The reader takes the decimal as a double and rounds it to
+    // the float, as done here.
+    static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    unsigned __int128 q;
+    if (size >= 48 && std::isfinite(v))
+        for (int d = 6; d <= 17; d++) {
+            if (!scaled_decimal(v, d, q)) break;
+            if (q >> 53) break;  // past what one division gives exactly
+            float back = (float)((double)(uint64_t)q / tens[d]);
+            if (std::signbit(v)) back = -back;
+            if (back == v) return put_fixed(buf, std::signbit(v), q, d);
+        }
+    return format_fixed6(buf, size, v);
 }
 
 void WRITE_OBJECT_LIST::write(int v) { write((long)v); }
@@ -629,7 +679,13 @@ void WRITE_OBJECT_LIST::write(long v) {
     xwrite(format_long(buf, v), buf);
 }
 
-void WRITE_OBJECT_LIST::write(float v) { write((double)v); }
+void WRITE_OBJECT_LIST::write(float v) {
+    if (std::isnan(v)) v = 0;
+    else if (std::isinf(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
+    char buf[400];
+    int n = format_float(buf, sizeof buf, v);
+    xwrite(n, buf);
+}
 
 void WRITE_OBJECT_LIST::write(double v) {
     // No reader takes "inf" or "nan": a value that overflowed in the

@@ -160,5 +160,7 @@ void write_header(WRITE_OBJECT_LIST *w);
 // " %f" of v exactly as the C library writes it in the C locale; returns
 // the length (buf must hold 400 bytes for every double).
 int format_fixed6(char *buf, size_t size, double v);
+// " %f" when that reads back as v, else the fewest more decimals that do.
+int format_float(char *buf, size_t size, float v);
 
 #endif

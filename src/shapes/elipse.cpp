@@ -173,8 +173,17 @@ int ELIPSE_OBJECT::cuts_rectangle(int left, int top, int right, int bottom) {
     return left - gx <= x1 && x1 <= right + gx && top - gy <= y1 && y1 <= bottom + gy;
 }
 
-float ELIPSE_OBJECT::calc_param1(int x, int) { return major == 0 ? 0 : (float)(((double)x - x1) / major); }
-float ELIPSE_OBJECT::calc_param2(int, int y) { return major == 0 ? 0 : (float)(((double)y - y1) / major); }
+// Glue parameters are offsets from the centre in parts of the distance from
+// the centre to the corner, the distance a document read back measures.
+static double glue_reach(int x1, int y1, int x2, int y2) { return std::hypot((double)x2 - x1, (double)y2 - y1); }
+float ELIPSE_OBJECT::calc_param1(int x, int) {
+    double r = glue_reach(x1, y1, x2, y2);
+    return r == 0 ? 0 : (float)(((double)x - x1) / r);
+}
+float ELIPSE_OBJECT::calc_param2(int, int y) {
+    double r = glue_reach(x1, y1, x2, y2);
+    return r == 0 ? 0 : (float)(((double)y - y1) / r);
+}
 
 void ELIPSE_OBJECT::attach_glue_point(GLUE_OBJECT *g) {
     g->set_param1(calc_param1(g->get_x1(), g->get_y1()));
@@ -185,7 +194,7 @@ void ELIPSE_OBJECT::attach_glue_point(GLUE_OBJECT *g) {
 
 void ELIPSE_OBJECT::fix_object_from(GLUE_OBJECT *g) {
     float s = (float)frame_scale(get_ddev());
-    g->fix_to_elipse(x1 / s, y1 / s, (float)(std::hypot((double)x2 - x1 + 1, (double)y2 - y1 + 1) / s));
+    g->fix_to_elipse(x1 / s, y1 / s, (float)(glue_reach(x1, y1, x2, y2) / s));
 }
 
 // ---------------------------------------------------------------- drawing

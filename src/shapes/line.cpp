@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -145,9 +146,12 @@ void LINE_OBJECT::reregister_object() {
     float s = (float)frame_scale(get_ddev());
     GLUE_OBJECT *g1 = p1_glued_to.valid() ? p1_glued_to.get_glue_point() : nullptr;
     GLUE_OBJECT *g2 = p2_glued_to.valid() ? p2_glued_to.get_glue_point() : nullptr;
+    // A glued end lies where its glue point lies, and shows on its pixel.
     if (g1 && shape_glue.sx1 && shape_glue.sy1) {
         sx1 = shape_glue.sx1(g1);
         sy1 = shape_glue.sy1(g1);
+        x1 = g1->get_x1();
+        y1 = g1->get_y1();
     } else {
         sx1 = x1 / s;
         sy1 = y1 / s;
@@ -155,6 +159,8 @@ void LINE_OBJECT::reregister_object() {
     if (g2 && shape_glue.sx1 && shape_glue.sy1) {
         sx2 = shape_glue.sx1(g2);
         sy2 = shape_glue.sy1(g2);
+        x2 = g2->get_x1();
+        y2 = g2->get_y1();
     } else {
         sx2 = x2 / s;
         sy2 = y2 / s;

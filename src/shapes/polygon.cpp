@@ -117,6 +117,12 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
     }
     PROPERTY *pp = get_property();
     LINE_PROPERTY *lp = pp ? new LINE_PROPERTY(pp) : new LINE_PROPERTY();
+    // A polygon's record keeps no line ends: its sides have none, whatever
+    // the line ends of new lines are when it is made or read.
+    if (LINE_END_PROPERTY *ends = lp->get_line_end_property()) {
+        ends->set_line_start(0);
+        ends->set_line_end(0);
+    }
     int e = ((start % n) + n) % n;
     int last = ((e - 1) % n + n) % n;
     int k = 0;

@@ -201,12 +201,14 @@ int RECTANGLE_OBJECT::get_width() const {
 int RECTANGLE_OBJECT::get_height() const {
     return (int)std::min<int64_t>(std::llabs((int64_t)y2 - y1) + 1, INT32_MAX);
 }
+// The share of the way from the first side to the second: the glue point
+// is put back at x1 + param * (x2 - x1), so a point on a side stays on it.
 float RECTANGLE_OBJECT::calc_param1(int x) {
-    double w = (double)x2 - x1 + 1;
+    double w = (double)x2 - x1;
     return w == 0 ? 0 : (float)(((double)x - x1) / w);
 }
 float RECTANGLE_OBJECT::calc_param2(int, int y) {
-    double h = (double)y2 - y1 + 1;
+    double h = (double)y2 - y1;
     return h == 0 ? 0 : (float)(((double)y - y1) / h);
 }
 

@@ -1,9 +1,11 @@
 // COMBOBOX: the closed box, the drop-down list and the choice.
 #include "toolkit/combobox.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "raster/block.h"
+#include "raster/clip.h"
 #include "raster/box.h"
 #include "settings/err_log.h"
 #include "toolkit/button.h"
@@ -150,10 +152,29 @@ void COMBOBOX::close_list() {
         remove_control(l);
     delete l;
     if (saved) {
-        // A combo box that is no longer shown leaves the screen to whoever
-        // took it off.
-        if (is_visible())
+        if (is_visible()) {
             put_block(listbox_x1(), listbox_y1(), saved);
+        } else {
+            // A combo box that is no longer shown leaves its frame's area
+            // to whoever took the frame off; the part of the list that
+            // reached beyond the frame is put back here.
+            const CONTROL *top = this;
+            while (top->get_parent_control())
+                top = top->get_parent_control();
+            int lx1 = listbox_x1(), ly1 = listbox_y1(), lx2 = listbox_x2(), ly2 = listbox_y2();
+            int fx1 = top->get_x1(), fy1 = top->get_y1(), fx2 = top->get_x2(), fy2 = top->get_y2();
+            const int outside[4][4] = {{lx1, ly1, lx2, std::min(ly2, fy1 - 1)},
+                                       {lx1, std::max(ly1, fy2 + 1), lx2, ly2},
+                                       {lx1, std::max(ly1, fy1), std::min(lx2, fx1 - 1), std::min(ly2, fy2)},
+                                       {std::max(lx1, fx2 + 1), std::max(ly1, fy1), lx2, std::min(ly2, fy2)}};
+            for (const int *r : outside) {
+                if (r[0] > r[2] || r[1] > r[3])
+                    continue;
+                push_clip_region(r[0], r[1], r[2], r[3]);
+                put_block(lx1, ly1, saved);
+                pop_clip_region();
+            }
+        }
         free(saved);
         saved = nullptr;
     }

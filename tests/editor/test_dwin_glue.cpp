@@ -23,6 +23,7 @@
 #include "objects/gluepoint_object.h"
 #include "objects/property.h"
 #include "objects/property_dialog.h"
+#include "objects/write_object_list.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "raster/xwin.h"
@@ -425,6 +426,88 @@ TEST_F(DwinGlue, ALineMovedWholeTakesTheFreeGluePointAtItsEnd) {
     EXPECT_EQ(l->get_y1() - oy, y + 40);
     EXPECT_EQ(gp->get_x1() - ox, x + 30) << "the free glue point came along";
     EXPECT_EQ(gp->get_y1() - oy, y + 40);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A drawing saved and read back into a new window shows the same pixels:
+// a line glued to a host that was then resized, and hosts whose read-back
+// outline depends on every bit of their coordinates (a triangle of odd
+// size has corners half way between pixels).
+TEST_F(DwinGlue, ADrawingReadBackShowsTheSavedPixels) {
+    struct CASE {
+        const char *what;
+        int kind;         // 0 rectangle, 1 circle, 3 polygon
+        int w, h;         // the drag that makes it
+        int gx, gy;       // a glue point, from the press, or none (-1)
+        int ex, ey;       // then an edit drag from here ...
+        int dx, dy;       // ... by this much
+    };
+    const CASE cases[] = {
+        {"rectangle heightened, glue on its right side", 0, 60, 40, 60, 13, 30, 40, 0, 5},
+        {"rectangle narrowed, glue on its bottom side", 0, 60, 40, 20, 40, 60, 5, -20, 0},
+        {"rectangle widened, glue at its bottom right corner", 0, 67, 43, 67, 43, 67, 5, 17, 0},
+        {"rectangle heightened, glue on its left side", 0, 81, 52, 0, 17, 30, 52, 0, 9},
+        {"circle widened, glue on its ring", 1, 29, 0, 29, 0, 0, 29, 0, 7},
+        {"triangle of odd size", 3, 37, 0, -1, -1, -1, -1, 0, 0},
+        {"triangle made smaller", 3, 38, 0, -1, -1, 38, 0, -1, 0},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        while (!DWIN::all_windows.empty())
+            delete DWIN::all_windows.back();
+        DWIN::get_ed_obj_list()->reset_len();
+        d = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        d->draw();
+        run_tasks();
+        int ax = d->get_scrn_x1() + 200, ay = d->get_scrn_y1() + 200;
+        int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin;
+        if (c.kind == 0)
+            d->install_new_rectangle();
+        if (c.kind == 1)
+            d->install_new_circle();
+        if (c.kind == 3)
+            d->install_new_polygon();
+        drag(ax, ay, ax + c.w, ay + c.h);
+        ASSERT_EQ(d->get_gph_obj()->get_len(), 1);
+        if (c.gx >= 0) {
+            d->install_dwin_glue_obj();
+            drag(ax + c.gx, ay + c.gy, ax + c.gx, ay + c.gy);
+            GRAPHIC_OBJECT_CORE *host = d->get_gph_obj()->get(0);
+            ASSERT_EQ(host->get_glue_point_cnt(), 1);
+            int gx = host->get_glue_point(0)->get_x1() - ox, gy = host->get_glue_point(0)->get_y1() - oy;
+            d->install_new_line();
+            full_drag(gx, gy, gx + 90, gy - 70);
+        }
+        if (c.ex >= 0) {
+            d->install_dwin_edit_obj();
+            full_drag(ax + c.ex, ay + c.ey, ax + c.ex + c.dx, ay + c.ey + c.dy);
+        }
+        run_tasks();
+        int px1 = d->get_scrn_x1(), py1 = d->get_scrn_y1();
+        std::vector<unsigned char> saved;
+        for (int y = py1; y < py1 + 400; y++)
+            for (int x = px1; x < px1 + 500; x++)
+                saved.push_back(*screen_addr(x, y));
+        std::string file = testing::TempDir() + "/read_back.vlm";
+        ASSERT_EQ(d->write_document(file.c_str(), DATA_FILE_NATIVE), 0);
+        delete d;
+        DWIN::get_ed_obj_list()->reset_len();
+        d = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        d->draw();
+        run_tasks();
+        ASSERT_EQ(d->load_document(file.c_str()), 0);
+        d->draw();
+        run_tasks();
+        int differing = 0, i = 0;
+        for (int y = py1; y < py1 + 400; y++)
+            for (int x = px1; x < px1 + 500; x++)
+                differing += saved[i++] != *screen_addr(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

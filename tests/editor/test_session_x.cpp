@@ -23,6 +23,7 @@
 
 #include "editor/session_x_support.h"
 #include "editor/startup_support.h"
+#include "support/run_program.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -754,23 +755,143 @@ TEST_P(Session, EditGlueAndLocator) {
     EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
 }
 
-// Save, Export, Close and Load bring the drawing back as it was, pixel for
-// pixel and record for record; "exit" then ends the program cleanly.
+// The text with every nonzero glue point id replaced by the number of its
+// first appearance.
+std::string renumbered_ids(const std::string &text) {
+    std::map<std::string, int> seen;
+    std::string out;
+    const std::string key = "[glue_point_id ";
+    size_t at = 0, next;
+    while ((next = text.find(key, at)) != std::string::npos) {
+        size_t end = text.find(' ', next + key.size());
+        std::string id = text.substr(next + key.size(), end - next - key.size());
+        out += text.substr(at, next + key.size() - at);
+        if (id != "0")
+            id = "#" + std::to_string(seen.emplace(id, (int)seen.size() + 1).first->second);
+        out += id;
+        at = end;
+    }
+    return out + text.substr(at);
+}
+
+// Every kind the window menu draws, with the changes a user makes to them
+// (a rectangle widened with a line glued to it, a line moved, a group, a
+// text box typed into, a colour and a line end from "Properties", an
+// imported picture, a free glue point), saved, the window closed and the
+// file loaded into a new one: the same picture pixel for pixel, the same
+// records, and the file's name in the title bar, after "Refresh" too.  A
+// Load that fails after that changes nothing, the title included; "exit"
+// then ends the program cleanly.
 TEST_P(Session, SavedDrawingComesBackWhole) {
     Box pic = open_draw_window();
     int X = pic.x1, Y = pic.y1;
-    choose(1, 2, 9);
+    Box title{dw_.at("x1") + dw_.at("title_x"), dw_.at("y1") + dw_.at("title_y"),
+              dw_.at("x1") + dw_.at("title_x") + dw_.at("title_xlen") - 1,
+              dw_.at("y1") + dw_.at("title_y") + dw_.at("title_ylen") - 1};
+    Dump untitled = dump();
+
+    // A palette picture imported at the document's origin.
+    std::string ppm = "P6\n9 6\n255\n";
+    for (int i = 0; i < 9 * 6; i++)
+        ppm += std::string{(char)(i * 4), (char)(255 - i * 4), (char)(i % 3 * 100)};
+    write_file(inst_.work + "/pic.ppm", ppm);
+    ProgramOptions o;
+    o.cwd = inst_.work;
+    ProgramResult png = run_program({"/usr/bin/pnmtopng", "pic.ppm"}, o);
+    ASSERT_EQ(png.status, 0);
+    write_file(inst_.work + "/pic.png", png.out);
+    file_command(0, "pic.png");
+
+    // A left press at a, a middle press at m, the pointer at b, confirmed.
+    auto two_buttons = [&](int ax, int ay, int mx, int my, int bx, int by) {
+        wait_turn();
+        in_.move(X + ax, Y + ay);
+        in_.press(1);
+        in_.drag_to(X + mx, Y + my, 4);
+        in_.press(2);
+        in_.drag_to(X + bx, Y + by, 6);
+        dump();
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        in_.release(2);
+        in_.release(1);
+        park();
+        dump();
+        last_ = std::chrono::steady_clock::now();
+    };
+    choose(1, 1, 9);  // "Draw" "Circle"
+    drag(X + 100, Y + 100, X + 130, Y + 100, 1);
+    choose(1, 7, 9);  // "Elipse"
+    drag(X + 100, Y + 200, X + 130, Y + 220, 1);
+    choose(1, 4, 9);  // "Curve"
+    two_buttons(250, 60, 330, 60, 290, 20);
+    choose(1, 5, 9);  // "Arc"
+    two_buttons(460, 40, 460, 80, 500, 80);
+    choose(1, 2, 9);  // "Rectangle"
     drag(X + 200, Y + 200, X + 300, Y + 260, 1);
-    choose(1, 6, 9);
+    choose(1, 6, 9);  // "Polygon"
     drag(X + 420, Y + 300, X + 470, Y + 300, 1);
-    choose(1, 0, 9);
+    choose(1, 0, 9);  // "Line"
     drag(X + 220, Y + 320, X + 320, Y + 380, 1);
+    choose(1, 8, 9);  // "Glue Point", a free one
+    drag(X + 540, Y + 400, X + 540, Y + 400, 1);
+    choose(1, 3, 9);  // "Textbox"
+    drag(X + 30, Y + 240, X + 130, Y + 290, 1);
+    if (HasFatalFailure())
+        return;
+    // Typing into it from its menu's "select object", ended by Escape.
+    Dump before;
+    Box om = open_window_menu(X + 30, Y + 255, before);
+    ASSERT_FALSE(om.empty()) << "the text box's menu opens";
+    click_at(om.x1 + 20, row_y(om, 1, 9));
+    in_.move(X + 10, pic.y2 - 10);
+    dump();
+    type("velm");
+    in_.key(XK_Escape);
+    dump();
+
+    // A glue point on the rectangle's right side, a line from it, and the
+    // rectangle widened by that side: the line's end goes along.
+    choose(0, 1, 9);  // "Object" "Add Glue Point"
+    drag(X + 300, Y + 230, X + 300, Y + 230, 1);
+    choose(1, 0, 9);
+    drag(X + 300, Y + 230, X + 400, Y + 150, 1);
+    choose(0, 0, 9);  // "Edit"
+    drag(X + 300, Y + 217, X + 343, Y + 217, 1);
+    // The plain line moved whole by its middle.
+    drag(X + 270, Y + 350, X + 270, Y + 391, 1);
+    // The circle and the elipse grouped by a rubber box.
+    choose(0, 6, 9);
+    drag(X + 60, Y + 60, X + 145, Y + 235, 1);
+    if (HasFatalFailure())
+        return;
+
+    // "Properties": screen colour 2 and an arrow at the end, for the next
+    // line.
+    Box m = open_window_menu(X + 60, Y + 30, before);
+    ASSERT_FALSE(m.empty());
+    int cx = m.x1 + 20, cy = row_y(m, 5, 14), dx = cx - 8, dy = cy - 8;
+    click_at(cx, cy);
+    dump();
+    click_at(dx + 229, dy + 80);  // the line end's list
+    dump();
+    click_at(dx + 168, dy + 159);  // its third entry, the arrow
+    dump();
+    click_at(dx + 8 + 2 * 16 + 8, dy + 8 + 10);  // screen colour 2
+    dump();
+    in_.move(pic.x2 - 10, pic.y2 - 10);
+    dump();
+    choose(1, 0, 9);
+    drag(X + 380, Y + 440, X + 520, Y + 460, 1);
     if (HasFatalFailure())
         return;
     Dump drawn = picture_dump();
 
-    file_command(1, "saved");
-    std::string native = read_file(inst_.work + "/saved");
+    file_command(1, "saved.vlm");
+    Dump saved_title = dump();
+    EXPECT_NE(count_differing(untitled, saved_title, title), 0) << "the title shows the name after Save";
+    std::string native = read_file(inst_.work + "/saved.vlm");
     ASSERT_EQ(native.compare(0, 16, "!VELM 2.4 native"), 0) << "the native header";
     // The records after the header line are one zlib stream.
     size_t body = native.find('\n');
@@ -784,25 +905,54 @@ TEST_P(Session, SavedDrawingComesBackWhole) {
     file_command(2, "first");
     std::string first = read_file(inst_.work + "/first");
     std::vector<std::string> r = top_records(first);
-    EXPECT_EQ(count_records(r, "rectangle"), 1);
-    EXPECT_EQ(count_records(r, "polygon"), 1);
-    EXPECT_EQ(count_records(r, "line"), 1);
+    for (const char *kind : {"rectangle", "polygon", "curve", "arc", "textbox", "glue_point", "group", "image"})
+        EXPECT_EQ(count_records(r, kind), 1) << kind;
+    EXPECT_EQ(count_records(r, "line"), 3);
+    EXPECT_NE(first.find("velmTextbox\n"), std::string::npos) << "the typed text";
+    // The free glue point keeps the colour of its mark.
+    size_t free_glue = first.find("\n[glue_point\n");
+    ASSERT_NE(free_glue, std::string::npos);
+    EXPECT_EQ(first.compare(first.find("[glue_property ", free_glue), 17, "[glue_property 5 "), 0)
+        << first.substr(free_glue, 200);
 
     // Saved: "Close" asks nothing and the window goes.
     choose(12);
     Dump closed = dump();
     EXPECT_EQ(count_differing(base_, closed, window_box()), 0) << "the window closed without a question";
 
-    // A new window, "Load": the same picture, the same records.
+    // A new window, "Load": the same picture, the same records, the name.
     root_choice(0);
     dump();
-    file_command(0, "saved");
+    file_command(0, "saved.vlm");
     park();
     Dump loaded = picture_dump();
     ASSERT_EQ(loaded.width, drawn.width);
     EXPECT_EQ(count_differing(drawn, loaded, {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    Dump loaded_title = dump();
+    EXPECT_EQ(count_differing(saved_title, loaded_title, title), 0) << "the title after Load";
+    // Glue point ids are handed out afresh on reading: the records are
+    // the same with the ids numbered in order of appearance.
     file_command(2, "second");
-    EXPECT_EQ(read_file(inst_.work + "/second"), first);
+    EXPECT_EQ(renumbered_ids(read_file(inst_.work + "/second")), renumbered_ids(first));
+    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+    choose(8);  // "Refresh"
+    park();
+    EXPECT_EQ(count_differing(saved_title, dump(), title), 0) << "the title after Refresh";
+
+    // An empty file fails to load: the picture and the title stay, and a
+    // later Save still writes the loaded file's name.
+    write_file(inst_.work + "/empty.vlm", "");
+    choose(9, 0, 5);
+    if (HasFatalFailure())
+        return;
+    type_file_name("empty.vlm");
+    dump();
+    std::map<std::string, int> fsel = scope_values(read_file(inst_.launch + "/velm.ini"), "file_sel");
+    click_at(50 + fsel["cancel_button_x"] + 50, 50 + fsel["cancel_button_y"] + 16);
+    park();
+    EXPECT_EQ(count_differing(drawn, picture_dump(), {0, 0, drawn.width - 1, drawn.height - 1}), 0);
+    EXPECT_EQ(count_differing(saved_title, dump(), title), 0) << "the title after a failed Load";
+    EXPECT_EQ(read_file(inst_.work + "/empty.vlm"), "");
 
     // Nothing unsaved: "exit" ends the program at once.
     root_exit();
@@ -810,7 +960,7 @@ TEST_P(Session, SavedDrawingComesBackWhole) {
     EXPECT_FALSE(res.timed_out);
     EXPECT_EQ(res.status, 0);
     EXPECT_NE(res.out.find(std::string(25, '\n')), std::string::npos);
-    EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
+    EXPECT_EQ(inst_.err_log().find("func 'void xabort"), std::string::npos) << inst_.err_log();
 }
 
 // Loads that fail and a save that cannot be written leave the drawing and

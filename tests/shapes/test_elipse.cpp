@@ -54,7 +54,9 @@ TEST_F(ShapeTest, ElipseRadiiFollowTheCornerPoint) {
     EXPECT_FLOAT_EQ(g->get_sy1(), 3);
     EXPECT_FLOAT_EQ(g->get_sx2(), 0);
     EXPECT_FLOAT_EQ(g->get_sy2(), 6);
-    EXPECT_FLOAT_EQ(g->calc_param1(20, 0), (20.f - g->get_x1()) / g->get_major_radius()) << "pixels stay until a rescale";
+    EXPECT_FLOAT_EQ(g->calc_param1(20, 0),
+                    (20.f - g->get_x1()) / std::hypot(g->get_x2() - g->get_x1(), g->get_y2() - g->get_y1()))
+        << "pixels stay until a rescale";
     delete g;
 }
 

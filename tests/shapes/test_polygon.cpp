@@ -153,14 +153,16 @@ TEST_F(PolygonDrawing, RubberBandCornersAreTruncatedDoubles) {
     EXPECT_TRUE(pixels_not(0).empty()) << "drawn twice, the rubber band is gone";
 }
 
-TEST_F(PolygonDrawing, SidesWithDrawnEndsDrawLikeLinesOfTheirOwn) {
-    // Sides take the default line ends: arrow heads here.
+TEST_F(PolygonDrawing, SidesTakeNoLineEndsAndDrawLikeLinesOfTheirOwn) {
+    // A polygon's record keeps no line ends, so its sides take none from
+    // the default line ends of new lines (arrow heads here) ...
     LINE_END_PROPERTY *ends = DEFAULT_PROPERTY::default_property->get_line_end_property();
     ASSERT_NE(ends, nullptr);
     ends->set_line_end(2);
     POLYGON_OBJECT *p = screen_polygon(&ddev, 4, 120, 90, 170, 90, 0, 6);
     ends->set_line_end(0);
-    ASSERT_EQ(LINE_END_OBJECT::get_line_end_type(p->get_side(1)->get_property()->get_line_end_property()->get_line_end()), 2);
+    ASSERT_EQ(LINE_END_OBJECT::get_line_end_type(p->get_side(1)->get_property()->get_line_end_property()->get_line_end()), 0);
+    // ... and the polygon draws as its sides do.
     for (int dither : {0, 1}) {
         memset(screen_base, 0, size_t(W) * H);
         if (dither) p->draw_dither_object(6);

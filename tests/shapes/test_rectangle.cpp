@@ -58,7 +58,9 @@ TEST_F(ShapeTest, RectangleOutlineBandSizesAndParameters) {
     for (const Case &c : cases) EXPECT_EQ(r->has_point(c.x, c.y), c.in) << c.x << "," << c.y;
     EXPECT_EQ(r->get_width(), 71);
     EXPECT_EQ(r->get_height(), 41);
-    EXPECT_FLOAT_EQ(r->calc_param1(80), 70.f / 71.f) << "the right edge lies just below 1";
+    EXPECT_FLOAT_EQ(r->calc_param1(80), 1) << "the right edge";
+    EXPECT_FLOAT_EQ(r->calc_param1(45), 0.5f);
+    EXPECT_FLOAT_EQ(r->calc_param2(0, 50), 1) << "the bottom edge";
     EXPECT_FLOAT_EQ(r->calc_param2(0, 10), 0);
     RECTANGLE_OBJECT *thin = rect(&ddev, 10, 5, 10, 9);
     EXPECT_EQ(thin->get_width(), 1);
