@@ -89,13 +89,13 @@ VCHAR::VCHAR() {
     set_name("tmpl_vchar");
     pending_size = -1;
     pending_flag = 0;
-    for (int c = 0; c < 256; c++) advance[c] = 0, pixel_advance[c] = 0;
+    for (int c = 0; c < 256; c++) advance[c] = 0, pixel_advance[c] = 0, screen_advance[c] = 0, bitmap_bearing[c] = 0;
     preprocess_vchar_list(vchar_init_list, vchar_init_list_len);
     widest_advance = 0;
     for (int c = 0; c < 256; c++)
         if (advance[c] > widest_advance) widest_advance = advance[c];
     pixel_char_height = fixed_product(char_height, 1);
-    for (int c = 0; c < 256; c++) pixel_advance[c] = fixed_product(advance[c], 1);
+    for (int c = 0; c < 256; c++) screen_advance[c] = pixel_advance[c] = fixed_product(advance[c], 1);
     line_spacing = 1.4f * char_height;
     pixel_line_spacing = fixed_product(line_spacing, 1);
     int at = 0;
@@ -114,7 +114,7 @@ VCHAR::VCHAR(VCHAR &tmpl, const char *set_name_text, long size, float set_scale)
     widest_advance = tmpl.widest_advance * scale;
     for (int c = 0; c < 256; c++) {
         advance[c] = tmpl.advance[c] * scale;
-        pixel_advance[c] = 0;
+        pixel_advance[c] = screen_advance[c] = bitmap_bearing[c] = 0;
     }
     share_stroke_property();
     line_spacing = 1.4f * char_height;
@@ -270,6 +270,42 @@ void VCHAR::scale_vchar_set(long size) {
     pixel_line_spacing = fixed_product(line_spacing, size);
     applied_size = size;
     bitmap_font = select_closest_bit_mapped_font();
+    fit_advances_to_bitmap_glyphs();
+}
+
+// The bitmap glyphs come from fixed-width fonts and are wider than the
+// narrow letters' zoomed advances (an "l" of a 7-pixel text advances by
+// about a pixel): laid out by those alone, neighbours would run into each
+// other.  Each bitmap glyph is therefore drawn from its first inked column
+// and advances at least past its ink and one blank column; a glyph without
+// ink keeps its advance, or takes the space's when it has none.
+void VCHAR::fit_advances_to_bitmap_glyphs() {
+    for (int c = 0; c < 256; c++) {
+        screen_advance[c] = pixel_advance[c];
+        bitmap_bearing[c] = 0;
+    }
+    if (uses_strokes() || !bitmap_font) return;
+    for (int c = 0; c < 256; c++) {
+        SCRN_BLK *g = bitmap_font->get_glyph(c);
+        if (!g) continue;
+        const int w = blk_xlen(g), h = blk_ylen(g);
+        const unsigned char *p = blk_pixels(g);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; x++)
+            for (int y = 0; y < h; y++)
+                if (p[(size_t)y * w + x] == 15) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        if (first < 0) {
+            if (screen_advance[c] == 0) screen_advance[c] = pixel_advance[' '];
+            continue;
+        }
+        bitmap_bearing[c] = first;
+        int32_t room = (int32_t)(last - first + 2) << 10;
+        if (screen_advance[c] < room) screen_advance[c] = room;
+    }
 }
 
 void VCHAR::apply_pending_scale() {
@@ -298,12 +334,20 @@ FONT *VCHAR::select_bit_mapped_font(const char *font_name) {
     return BIT_MAPPED_FONT_LIST::all_fonts.get_font(id);
 }
 
+// The closest font in the product of its sizes among those at least as tall
+// as the text: a shorter one has glyphs too narrow to keep the strokes of
+// an "m" apart.  Text taller than every font chooses among all of them.
 FONT *VCHAR::select_closest_bit_mapped_font() {
     int64_t target = ((int64_t)pixel_char_height * (int64_t)pixel_advance[' ']) >> 20;
+    int height = pixel_char_height >> 10;
+    int tallest = 0;
+    for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++)
+        if (vchar_fallback_fonts[i].a > tallest) tallest = vchar_fallback_fonts[i].a;
     int best = 0;
     // Squares of differences up to 2^62 stay exact in unsigned 64 bits.
     uint64_t best_d = UINT64_MAX;
     for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++) {
+        if (vchar_fallback_fonts[i].a < height && height <= tallest) continue;
         int64_t diff = target - vchar_fallback_fonts[i].product;
         uint64_t m = diff < 0 ? (uint64_t)(-(diff + 1)) + 1 : (uint64_t)diff;
         uint64_t d = m > 0xFFFFFFFFull ? UINT64_MAX : m * m;
@@ -352,7 +396,7 @@ int VCHAR::get_vchar_width(int n, int c) {
     VCHAR *v = vchar_list.get(n);
     c &= 0xff;
     if (!v->characters || c >= v->characters->get_len() || !v->characters->get(c)) c = ' ';
-    return v->pixel_advance[c];
+    return v->screen_advance[c];
 }
 
 int VCHAR::get_vchar_height(int n, int) { return vchar_list.get(n)->pixel_char_height; }
@@ -389,7 +433,7 @@ void VCHAR::put_char(int x, int y, int c, int colour, int thickness, int strokes
     if (strokes)
         draw_vchar(x, y, c, colour, thickness);
     else if (bitmap_font)
-        bitmap_font->write_char_outline(x, y, c, colour);
+        bitmap_font->write_char_outline(clamp_int((int64_t)x - bitmap_bearing[c & 0xff]), y, c, colour);
 }
 
 // What a character may ink: its cell (the glyph group's frame, as wide as
@@ -398,7 +442,7 @@ void VCHAR::touch_char(void *batch, int x, int y, int c, int thickness, int stro
     TEXT_UPDATE_BATCH *b = static_cast<TEXT_UPDATE_BATCH *>(batch);
     if (!strokes) {
         SCRN_BLK *g = bitmap_font ? bitmap_font->get_glyph(c & 0xff) : nullptr;
-        if (g) b->touch(x, y, blk_xlen(g), blk_ylen(g));
+        if (g) b->touch(clamp_int((int64_t)x - bitmap_bearing[c & 0xff]), y, blk_xlen(g), blk_ylen(g));
         return;
     }
     GROUP_OBJECT *g = char_to_vchar(c);
@@ -424,7 +468,7 @@ VCHAR_EXTENT VCHAR::write_str(int n, int x, int y, const char *text, int colour,
         int cx = pixel_of(px), cy = pixel_of(py);
         v->touch_char(&batch, cx, cy, *s, thickness, strokes);
         v->put_char(cx, cy, *s, colour, thickness, strokes);
-        px += v->pixel_advance[*s];
+        px += v->screen_advance[*s];
     }
     // The last line counts when it holds something, or when the text ends
     // in a newline (the cursor stands on that new line).
@@ -450,7 +494,7 @@ VCHAR_EXTENT VCHAR::calc_area(int n, const char *text) {
             lines++;
             continue;
         }
-        line += v->pixel_advance[*s];
+        line += v->screen_advance[*s];
     }
     if (line > 0 || last == '\n') {
         if (line > widest) widest = line;
@@ -492,11 +536,11 @@ void VCHAR::write_str_update(int n, int x, int y, const char *new_text, const ch
         if (!strokes) {
             const unsigned char *pa = a, *pb = b;
             int64_t from = x0;
-            while (!ended(pa) && !ended(pb) && *pa == *pb) from += v->pixel_advance[*pb], pa++, pb++;
+            while (!ended(pa) && !ended(pb) && *pa == *pb) from += v->screen_advance[*pb], pa++, pb++;
             if (!(ended(pa) && ended(pb))) {
                 redraw_from = from;
                 int64_t to = from;
-                for (; !ended(pb); pb++) to += v->pixel_advance[*pb];
+                for (; !ended(pb); pb++) to += v->screen_advance[*pb];
                 int xf = pixel_of(from), xt = pixel_of(to);
                 // An empty range (typing at the end of a line) clears nothing.
                 if (xt > xf) {
@@ -514,13 +558,18 @@ void VCHAR::write_str_update(int n, int x, int y, const char *new_text, const ch
             int cb = ended(b) ? ' ' : *b;
             if (ca != cb || pa_x != pb_x || pa_x >= redraw_from) {
                 int cy = pixel_of(py);
-                v->touch_char(&batch, pixel_of(pb_x), cy, cb, thickness, strokes);
-                v->put_char(pixel_of(pb_x), cy, cb, erase_colour, thickness, strokes);
+                // Bitmap glyphs from the first difference on went with the
+                // cleared box; erasing one again could take ink from the new
+                // character now standing where it stood.
+                if (strokes) {
+                    v->touch_char(&batch, pixel_of(pb_x), cy, cb, thickness, strokes);
+                    v->put_char(pixel_of(pb_x), cy, cb, erase_colour, thickness, strokes);
+                }
                 v->touch_char(&batch, pixel_of(pa_x), cy, ca, thickness, strokes);
                 v->put_char(pixel_of(pa_x), cy, ca, colour, thickness, strokes);
             }
-            pa_x += v->pixel_advance[ca];
-            pb_x += v->pixel_advance[cb];
+            pa_x += v->screen_advance[ca];
+            pb_x += v->screen_advance[cb];
             if (!ended(a)) a++;
             if (!ended(b)) b++;
         }
@@ -536,19 +585,19 @@ VCHAR_CURSOR VCHAR::gen_cursor_details(int n, const char *text, int position) {
     int64_t x = 0, lines = 0;
     for (int i = 0; i < position; i++) {
         if (!*s) {
-            x += v->pixel_advance[' '];
+            x += v->screen_advance[' '];
             continue;
         }
         if (*s == '\n') {
             x = 0;
             lines++;
         } else {
-            x += v->pixel_advance[*s];
+            x += v->screen_advance[*s];
         }
         s++;
     }
     int c = (*s == 0 || *s == '\n') ? ' ' : *s;
-    return {clamp_int(x >> 10), clamp_int((lines * v->pixel_line_spacing) >> 10), v->pixel_advance[c] >> 10,
+    return {clamp_int(x >> 10), clamp_int((lines * v->pixel_line_spacing) >> 10), v->screen_advance[c] >> 10,
             v->pixel_char_height >> 10};
 }
 

@@ -122,11 +122,17 @@ class VCHAR {
     // Draws one character at a pixel position: strokes or a bitmap glyph.
     void put_char(int x, int y, int c, int colour, int thickness, int strokes);
     void touch_char(void *batch, int x, int y, int c, int thickness, int strokes);
+    void fit_advances_to_bitmap_glyphs();
 
     float widest_advance = 0;
     OBJECT_LIST *characters = nullptr;
     float advance[256];
     int32_t pixel_advance[256];
+    // The advances of the screen's layout (22.10): the pixel advances, or
+    // more where a bitmap glyph needs the room to stand apart.
+    int32_t screen_advance[256];
+    // Blank columns left of each bitmap glyph's ink, skipped when it is drawn.
+    int32_t bitmap_bearing[256];
     float char_height = 0;
     int32_t pixel_char_height = 0;
     float line_spacing = 0;

@@ -257,7 +257,13 @@ TEST_F(VcharTest, StrokesFromFourteenPixelsBitmapsBelow) {
         {44, 14, 1, "fnt1_16x8"},
         {1, 0, 0, "fnt1_6x4"},
         {20, 6, 0, "fnt1_6x4"},
-        {30, 9, 0, "fnt1_8x7"},
+        // The closest product among the fonts at least as tall as the text:
+        // 9 pixels by a 6-pixel space (57) is nearest to "fnt1_8x7" (56),
+        // but that font is only 8 high.
+        {30, 9, 0, "fnt1_10x6"},
+        // "very small" at a drawing window's first zoom (7 by 4: 36) would
+        // be "fnt1_6x6", whose 4x6 glyphs give an "m" two strokes.
+        {24, 7, 0, "fnt1_8x5"},
     };
     for (const ROW &r : rows) {
         SCOPED_TRACE("size " + std::to_string(r.size));

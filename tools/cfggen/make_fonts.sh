@@ -34,6 +34,19 @@ fnt1_14x8         8  14  8x13
 fnt1_16x8         8  16  8x16
 fnt1_15x9         9  15  9x15
 "
+# In 5x8 the A with circumflex (194) is drawn as the A with ring (197);
+# its circumflex becomes a narrow caret so that the two stay apart.
+mend_5x8() {
+    awk 'BEGIN { row = -1 }
+         /^glyph / { row = ($2 == 194) ? 0 : -1 }
+         row >= 0 && /^[.#]+$/ {
+             if (row == 0 && substr($0, 1, 3) == ".##") $0 = ".#." substr($0, 4)
+             else if (row == 1 && substr($0, 1, 4) == "#..#") $0 = "#.#." substr($0, 5)
+             if (index($0, "#")) row++
+         }
+         { print }' "$1" > "$1.mended" && mv "$1.mended" "$1"
+}
+
 : > "$here/fonts/fonts.list.new"
 echo "# The fonts of velm.cfg in the order they are written; the last is the default font" >> "$here/fonts/fonts.list.new"
 echo "# until start-up applies the setting default_font.name.  Made by make_fonts.sh." >> "$here/fonts/fonts.list.new"
@@ -41,6 +54,7 @@ while read -r name w h src; do
     [ -n "$name" ] || continue
     note="$name: misc-fixed $src from Debian xfonts-base $ver ($misc/$src.pcf.gz), public domain (\"Public domain font.  Share and enjoy.\")"
     "$gen" pcf2txt "$misc/$src.pcf.gz" "$name" "$w" "$h" "$here/fonts/$name.txt" "$note"
+    [ "$src" = 5x8 ] && mend_5x8 "$here/fonts/$name.txt"
 done <<< "$table"
 # fnt1 fonts first, then fnt0_6x13, and "system" last (the default font).
 for f in $(printf '%s\n' "$table" | awk 'NF{print $1}' | grep '^fnt1_'); do echo "$f.txt"; done >> "$here/fonts/fonts.list.new"
