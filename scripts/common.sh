@@ -25,10 +25,16 @@ velm_install_packages() {
     fi
 }
 
-# velm_build DIR [cmake options...]
-velm_build() {
+# velm_configure DIR [cmake options...]
+velm_configure() {
     local dir="$1"; shift
     cmake -S "$VELM_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# velm_build DIR [cmake options...]: everything, tests and benchmarks too.
+velm_build() {
+    local dir="$1"; shift
+    velm_configure "$dir" "$@"
     cmake --build "$dir" -j "$JOBS"
 }
 

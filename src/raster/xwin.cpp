@@ -431,11 +431,14 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
     x11_visual = vis;
     x11_depth = depth;
     bool is_default = vis == def;
+    // No X border: the program draws its own frames, and a window at (0, 0)
+    // then shows screen pixel (x, y) at root position (x, y).
+    const unsigned border = 0;
 
     if (pseudo) {
         // The private colour map: entry i is palette index i.
         if (is_default) {
-            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, 32,
+            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), border, 32,
                                          XBlackPixelOfScreen(ScreenOfDisplay(d, screen)));
             colourmap = XCreateColormap(d, window, vis, AllocAll);
             XSetWindowColormap(d, window, colourmap);
@@ -445,12 +448,12 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
             a.colormap = colourmap;
             a.border_pixel = 32;
             a.background_pixel = 0;
-            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, depth, InputOutput, vis,
+            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), border, depth, InputOutput, vis,
                                    CWColormap | CWBorderPixel | CWBackPixel, &a);
         }
     } else {
         if (is_default) {
-            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5,
+            window = XCreateSimpleWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), border,
                                          XBlackPixelOfScreen(ScreenOfDisplay(d, screen)),
                                          XBlackPixelOfScreen(ScreenOfDisplay(d, screen)));
             colourmap = DefaultColormap(d, screen);
@@ -460,7 +463,7 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
             a.colormap = colourmap;
             a.border_pixel = 0;
             a.background_pixel = 0;
-            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), 5, depth, InputOutput, vis,
+            window = XCreateWindow(d, root, 0, 0, unsigned(xlen), unsigned(ylen), border, depth, InputOutput, vis,
                                    CWColormap | CWBorderPixel | CWBackPixel, &a);
         }
     }

@@ -173,6 +173,13 @@ TEST_P(Startup, WindowsRootMenuAndExit) {
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.width, 1024);
     EXPECT_EQ(first.height, 768);
+    // The window has no X border (the program draws its own frames), so
+    // without a window manager screen pixel (x, y) is root position (x, y).
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(in_.display(), in_.window(), &wa));
+    EXPECT_EQ(wa.border_width, 0);
+    EXPECT_EQ(wa.x, 0);
+    EXPECT_EQ(wa.y, 0);
     expect_clear_outside(first, {{wx1(), wy1(), wx2(), wy2()}});
     EXPECT_EQ(first.at(wx1() + 40, wy2() - 60), kFace);
     // The centred title "TOVAN" 20 pixels below the top edge.

@@ -158,6 +158,18 @@ void run_window_checks(int depth, bool shm) {
     }
     EXPECT_GE(x11_get_connection_fd(), 0);
     EXPECT_EQ(x11_get_window(), window);
+    // No X border: screen pixel (x, y) lies at root position (x, y), where
+    // a pointer event without a window manager lands.
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &wa));
+    EXPECT_EQ(wa.border_width, 0);
+    EXPECT_EQ(wa.width, W);
+    EXPECT_EQ(wa.height, H);
+    int rx = -1, ry = -1;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
+    EXPECT_EQ(rx, 0);
+    EXPECT_EQ(ry, 0);
     memset(screen_base, 0, size_t(W) * H);
     pump_exposures();
     x11_refresh_whole_screen();
