@@ -39,6 +39,10 @@ long (*tick_source)(long &) = get_ticks_since_last_call;
 int rd_left, rd_right, rd_middle;
 int rd_x, rd_y;
 int rd_control;
+// The server's time of the latest press of each button, and of the one
+// before it: presses that waited in the queue behind a long operation are
+// a double click only when the user made them one.
+unsigned long rd_press_time[3], rd_earlier_press_time[3];
 
 // ---------------------------------------------------------------------------
 // The key-sequence table.
@@ -274,6 +278,12 @@ void OS_specific_read_mouse(MOUSE &m) {
         case ButtonPress:
         case ButtonRelease: {
             int state = ev.type == ButtonPress ? 1 : 0;
+            if (state && ev.xbutton.button >= 1 && ev.xbutton.button <= 3) {
+                static const int slot[4] = {0, 0, 2, 1};  // left, middle, right as the pump counts them
+                int b = slot[ev.xbutton.button];
+                rd_earlier_press_time[b] = rd_press_time[b];
+                rd_press_time[b] = ev.xbutton.time;
+            }
             switch (ev.xbutton.button) {
             case 1: rd_left = state; break;
             case 2: rd_middle = state; break;
@@ -285,10 +295,16 @@ void OS_specific_read_mouse(MOUSE &m) {
         case MotionNotify: {
             rd_x = ev.xmotion.x;
             rd_y = ev.xmotion.y;
+            // A run of motion is one turn, but it stops where the pointer
+            // crosses into another zone: motion that piled up while a long
+            // operation ran (a large load) still passes every zone it
+            // crossed, so a menu's arrow the pointer went over still opens
+            // the menu, and the press that follows finds it open.
+            ZONE *here = ZONE::get_zone(rd_x, rd_y);
             while (s.queued() > 0) {
                 XEvent next;
                 s.peek_event(&next);
-                if (next.type != MotionNotify)
+                if (next.type != MotionNotify || ZONE::get_zone(next.xmotion.x, next.xmotion.y) != here)
                     break;
                 s.next_event(&next);
                 rd_x = next.xmotion.x;
@@ -341,6 +357,8 @@ void reset_event_pump() {
     snapshot_timer = 0;
     pump_ticks = -1;
     rd_left = rd_right = rd_middle = rd_x = rd_y = rd_control = 0;
+    for (int b = 0; b < 3; b++)
+        rd_press_time[b] = rd_earlier_press_time[b] = 0;
 }
 
 int get_button_timer(int button) { return (button >= 0 && button < 3) ? button_timer[button] : 0; }
@@ -458,6 +476,14 @@ MOUSE *ZONE::read_mouse() {
                 int base = pressed[b];  // pressed, released, down, up, 2click, 3click
                 if (!was[b] && *now[b]) {
                     bool running = button_timer[b] != 0;
+                    // The server's times say whether the press came within
+                    // the multi-click time of the one before it.
+                    if (running && rd_press_time[b] && rd_earlier_press_time[b]) {
+                        static const long per_second = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
+                        unsigned long gap = rd_press_time[b] - rd_earlier_press_time[b];
+                        if (gap > (unsigned long)button_timmer_reset * 1000UL / (unsigned long)per_second)
+                            running = false;
+                    }
                     button_timer[b] = button_timmer_reset;
                     if (running) {
                         if (*cnt[b] < 0x7fffffff)

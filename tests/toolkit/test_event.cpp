@@ -62,10 +62,11 @@ void motion(int x, int y) {
     e.xmotion.y = y;
     queue.push_back(e);
 }
-void button(int b, bool press) {
+void button(int b, bool press, unsigned long server_ms = 0) {
     XEvent e{};
     e.type = press ? ButtonPress : ButtonRelease;
     e.xbutton.button = (unsigned)b;
+    e.xbutton.time = server_ms;
     queue.push_back(e);
 }
 void key(KeySym ks, const std::string &text, bool press = true) {
@@ -321,6 +322,64 @@ TEST_F(PumpTest, MotionRunIsOneTurnWithLastPosition) {
     EXPECT_EQ(m.x, 51);
     EXPECT_EQ(m.y, 52);
     EXPECT_EQ(log_, (Log{"erase:A", "lmoved_up:A", "moved:A", "draw:A"}));
+}
+
+// Motion that piled up behind a long operation goes zone by zone: each
+// zone the pointer crossed sees it, in order, and a press after it lands
+// where the last motion put the pointer.
+TEST_F(PumpTest, AMotionRunStopsAtEveryZoneItCrosses) {
+    layer->push(logging_zone("A", 0, 0, 49, 99));
+    layer->push(logging_zone("B", 50, 0, 99, 99));
+    layer->push(logging_zone("C", 100, 0, 149, 99));
+    enter(1, 1);
+    motion(10, 10);
+    motion(20, 10);
+    motion(60, 10);  // into B
+    motion(70, 10);
+    motion(120, 10);  // into C
+    button(1, true);
+    MOUSE m = turn();
+    EXPECT_EQ(m.x, 20) << "the run in A ends before B";
+    m = turn();
+    EXPECT_EQ(m.x, 70);
+    m = turn();
+    EXPECT_EQ(m.x, 120);
+    run();
+    EXPECT_EQ(log_, (Log{"erase:A", "lmoved_up:A", "moved:A", "draw:A", "erase:A", "deact:A", "act:B",
+                         "lmoved_up:B", "moved:B", "draw:B", "erase:B", "deact:B", "act:C", "lmoved_up:C",
+                         "moved:C", "draw:C", "erase:C", "lpress:C", "draw:C"}));
+}
+
+// Clicks that waited in the queue behind a long operation come in one
+// burst; the server's times, not the burst, say which make a double click.
+TEST_F(PumpTest, QueuedClicksAreDoubleOnlyWhenTheServerTimesSaySo) {
+    layer->push(logging_zone("A", 0, 0, 99, 99));
+    enter(10, 10);
+    struct CASE {
+        unsigned long first, second;  // server times of the two presses, ms
+        const char *second_call;
+    };
+    unsigned long base = 5000;
+    for (const CASE &c : {CASE{0, 1100, "lpress:A"}, CASE{0, 200, "l2:A"}, CASE{0, 0, "l2:A"}}) {
+        SCOPED_TRACE(c.second);
+        base += 10000;
+        button(1, true, c.first ? base + c.first : base);
+        button(1, false, base + 50);
+        button(1, true, c.second ? base + c.second : 0);
+        button(1, false, base + c.second + 50);
+        run();
+        // The first press, its release, then what the second press was.
+        std::vector<std::string> presses;
+        for (const std::string &l : log_)
+            if (l.rfind("lpress", 0) == 0 || l.rfind("l2", 0) == 0)
+                presses.push_back(l);
+        ASSERT_EQ(presses.size(), 2u) << ::testing::PrintToString(log_);
+        EXPECT_EQ(presses[0], "lpress:A");
+        EXPECT_EQ(presses[1], c.second_call);
+        log_.clear();
+        reset_event_pump();
+        enter(10, 10);
+    }
 }
 
 TEST_F(PumpTest, KeyTranslation) {
