@@ -233,7 +233,8 @@ TEST(TrueColours, APaperBandTakesSystemColoursWithBlackAndWhiteExchanged) {
     // Every dot starts as paper: screen black prints as colour 15, white.
     for (int y = 0; y < 4; y++)
         for (int i = 0; i < 40 * 4; i++) {
-            if (i % 4 != 3) EXPECT_EQ(r.get_line24(y)[i], 255) << y << " " << i;
+            if (i % 4 == 3) continue;
+            EXPECT_EQ(r.get_line24(y)[i], 255) << y << " " << i;
         }
     r.draw_line(0, 0, 3, 0, 1, 1);
     const unsigned char *d = r.get_line24(0);
