@@ -149,6 +149,31 @@ void round_trip(bool colour, int encoding, int N, int page, int orientation) {
     free(img);
 }
 
+// No "c" flag: the shortest form of every row, so a sheet of lines is a
+// small part of its raw size.
+TEST(PclDefaults, RowsAreEncodedFromTheStart) {
+    EXPECT_EQ(data_encoding_type, 1);
+    set_test_system_palette();
+    std::unique_ptr<OBJECT_LIST> list(make_drawing({op_rectangle(0.1f, 0.1f, 1.1f, 0.9f, 15, 1),
+                                                    op_line(0.1f, 0.1f, 1.1f, 0.9f, 15, 1)}));
+    TempDir dir;
+    std::string out = dir.file("sheet.pcl");
+    RASTER_MONO *r = new RASTER_MONO(2);
+    ASSERT_EQ(print_sheet(new HP500C_DRIVER(r, 0, 0, 1.0f, 1.25f, 0.5f, 0.5f, 150, 2, 0, 2.0f, 2.6f, 1, out.c_str()),
+                          r, list.get()),
+              0);
+    PCL_DECODER dec;
+    std::string bytes = read_file(out);
+    dec.decode(bytes);
+    ASSERT_EQ(dec.error, "");
+    bool rll = false, drc = false;
+    for (int m : dec.modes_seen) rll |= m == 1, drc |= m == 3;
+    EXPECT_TRUE(rll);
+    EXPECT_TRUE(drc);
+    // 390 rows of 300 dots: 38 bytes each raw.
+    EXPECT_LT(bytes.size(), size_t(390 * 38 / 4));
+}
+
 TEST(PclRoundTrip, MonochromeBandsDecodeToTheirDotsInEveryEncoding) {
     for (int enc : {0, 1, 2, 3}) {
         SCOPED_TRACE(enc);

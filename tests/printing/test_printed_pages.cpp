@@ -165,6 +165,9 @@ void compare_every_sheet(const DRIVER_CASE &c, OBJECT_LIST *list, const TempDir 
     for (int orientation : {0, 1})
         for (int N : {0, 1, 2}) {
             long inked = 0;
+            // The frame's corners: each on exactly one sheet, inked there.
+            const float corner[4][2] = {{0, 0}, {ASPECT - E, 0}, {0, 1 - E}, {ASPECT - E, 1 - E}};
+            int shown[4] = {0, 0, 0, 0};
             for (int page = 0; page < (1 << N); page++) {
                 SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.resolution) + " dpi, halftone " +
                              std::to_string(c.halftone) + ", colour " + std::to_string(c.colour) +
@@ -179,6 +182,15 @@ void compare_every_sheet(const DRIVER_CASE &c, OBJECT_LIST *list, const TempDir 
                 ASSERT_EQ(got.h, ref.h);
                 EXPECT_EQ(got.outside, 0);
                 inked += ref.inked();
+                RASTER_C8 probe;
+                NULL_PRT_PARAM sheet(&probe, N, page, SCALE, ASPECT, XC, YC, c.resolution,
+                                     paper_for(c.resolution).width, paper_for(c.resolution).length, orientation);
+                for (int k = 0; k < 4; k++) {
+                    POINT q = sheet.pdraw_translate(corner[k][0], corner[k][1]);
+                    if (q.x < 0 || q.y < 0 || q.x >= ref.w || q.y >= ref.h) continue;
+                    shown[k]++;
+                    EXPECT_TRUE(ref.at(q.x, q.y)) << "corner " << k;
+                }
                 int r = radius_of(c);
                 EXPECT_GE(agreement(ref, got, r), 0.99) << "the PNG page's ink missing on the printer's";
                 EXPECT_GE(agreement(got, ref, r), 0.99) << "the printer's ink missing on the PNG page";
@@ -186,6 +198,7 @@ void compare_every_sheet(const DRIVER_CASE &c, OBJECT_LIST *list, const TempDir 
             // The sheets carry the drawing (a row of two turned sheets is
             // longer than the view needs: the second can stay blank).
             EXPECT_GT(inked, 2000) << orientation << " " << N;
+            for (int k = 0; k < 4; k++) EXPECT_EQ(shown[k], 1) << "corner " << k << " of the view";
         }
 }
 
