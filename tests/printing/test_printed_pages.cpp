@@ -175,7 +175,8 @@ void compare_every_sheet(const DRIVER_CASE &c, OBJECT_LIST *list, const TempDir 
                              " sheets, sheet " + std::to_string(page));
                 INK_PAGE ref = png_reference(list, dir, c.resolution, N, page, orientation);
                 // The file drivers are asked for the other orientation.
-                INK_PAGE got = print_and_read(c, list, dir, N, page, c.reader >= PNG_FILE ? 1 - orientation : orientation);
+                int asked = c.reader >= PNG_FILE ? 1 - orientation : orientation;
+                INK_PAGE got = print_and_read(c, list, dir, N, page, asked);
                 ASSERT_EQ(ref.error, "");
                 ASSERT_EQ(got.error, "");
                 ASSERT_EQ(got.w, ref.w);
