@@ -1,4 +1,5 @@
-// An A4 sheet at 300 dpi of 1,000 seeded mixed objects: the PNG driver
+// An A4 sheet at 300 dpi of 2,000 seeded mixed objects spread over the
+// whole view, which lies whole on the upright sheet: the PNG driver
 // against Ghostscript (png256, -r300) rendering the PostScript driver's
 // text of the same sheet, and Ghostscript's empty page as its start-up
 // cost.
@@ -57,7 +58,7 @@ struct DRAWING {
         std::mt19937 rng(24);
         auto u = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() % 10000) / 10000.0f; };
         std::vector<PRINT_OP> ops;
-        for (int i = 0; i < 1000; i++) {
+        for (int i = 0; i < 2000; i++) {
             float x = u(0.05f, 1.2f), y = u(0.05f, 0.95f), d = u(0.01f, 0.15f);
             int colour = 1 + int(rng() % 62), thick = 1 + int(rng() % 3);
             switch (rng() % 7) {

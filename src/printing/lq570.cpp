@@ -21,7 +21,8 @@ unsigned char lq570_opening[] = {
     ESC, 85, 1,                      // ESC U one direction
 };
 
-unsigned char lq570_image[] = {ESC, 42, 39, 0, 0};  // ESC * 39 columns [3] [4]
+unsigned char lq570_image[] = {ESC, 42, 39, 0, 0};  // ESC * mode [2] columns [3] [4]
+unsigned char line_step[] = {ESC, 43, 0};           // ESC + n/360 in [2]
 const unsigned char crlf[] = {13, 10};
 const unsigned char form_feed[] = {12};
 
@@ -62,30 +63,45 @@ LQ570_DRIVER::~LQ570_DRIVER() {
     free(stripe_buff);
 }
 
+// At 180 dpi a stripe is 24 rows, one pass of the 24 pins, which stand
+// 1/180 in apart.  At 360 dpi the pins print every second row: a stripe is
+// 48 rows in two interleaved passes of 360 dpi columns, the second 1/360 in
+// below the first, and the paper then moves on to the next stripe.
 void LQ570_DRIVER::flush_printer_buff(int rows) {
     if (print_failed()) return;
     RASTERISER *r = get_rasteriser();
     int w = r->get_xlen();
+    int passes = resolution >= 360 ? 2 : 1;
+    int stripe = 24 * passes;
+    lq570_image[2] = passes == 2 ? 40 : 39;
     open_printer_channel();
-    for (int top = 0; top < rows; top += 24) {
-        int h = rows - top < 24 ? rows - top : 24;
-        int used = 0;
-        for (int x = 0; x < w; x++) {
-            unsigned long word = 0;
-            for (int k = 0; k < h; k++) word = (word << 1) | (r->get_line8(top + k)[x] != 0);
-            word <<= 24 - h;
-            stripe_buff[3 * x] = (unsigned char)(word >> 16);
-            stripe_buff[3 * x + 1] = (unsigned char)(word >> 8);
-            stripe_buff[3 * x + 2] = (unsigned char)word;
-            if (word) used = x + 1;
+    for (int top = 0; top < rows; top += stripe) {
+        for (int pass = 0; pass < passes; pass++) {
+            int used = 0;
+            for (int x = 0; x < w; x++) {
+                unsigned long word = 0;
+                for (int k = 0; k < 24; k++) {
+                    int row = top + pass + passes * k;
+                    word = (word << 1) | (row < rows && r->get_line8(row)[x] != 0);
+                }
+                stripe_buff[3 * x] = (unsigned char)(word >> 16);
+                stripe_buff[3 * x + 1] = (unsigned char)(word >> 8);
+                stripe_buff[3 * x + 2] = (unsigned char)word;
+                if (word) used = x + 1;
+            }
+            if (used > 0) {
+                lq570_image[3] = (unsigned char)(used & 0xff);
+                lq570_image[4] = (unsigned char)(used >> 8);
+                own_write(lq570_image, sizeof lq570_image);
+                own_write(stripe_buff, 3 * used);
+            }
+            if (passes == 2) {
+                // The line spacing of this feed, in 1/360 in.
+                line_step[2] = (unsigned char)(pass == 0 ? 1 : stripe - 1);
+                own_write(line_step, sizeof line_step);
+            }
+            own_write(crlf, 2);
         }
-        if (used > 0) {
-            lq570_image[3] = (unsigned char)(used & 0xff);
-            lq570_image[4] = (unsigned char)(used >> 8);
-            own_write(lq570_image, sizeof lq570_image);
-            own_write(stripe_buff, 3 * used);
-        }
-        own_write(crlf, 2);
     }
     close_printer_channel();
 }

@@ -79,9 +79,12 @@ POSTSCRIPT_DRIVER::POSTSCRIPT_DRIVER(RASTERISER *r, int N, int page, float dev_s
         own_write(prolog[i], int(strlen(prolog[i])));
         own_write("\n", 1);
     }
-    own_write_str("[-1 0 0 1 0 0] concat\t\t%% reflect in y axis\n");
-    own_write_str("%d 0 translate\t\t\t%% move into view\n", -int(72 * page_width));
+    // Dots run from the top left corner, across and down the sheet, as on
+    // the raster pages: the top is the sheet's last row.
     float s = 72.0f / float(resolution > 0 ? resolution : 1);
+    own_write_str("[1 0 0 -1 0 0] concat\t\t%% reflect in x axis\n");
+    own_write_str("0 %f translate\t\t\t%% move into view\n",
+                  -72.0 * get_page_rows() / double(resolution > 0 ? resolution : 1));
     own_write_str("%f %f scale\t\t\t%% translate between VELM and PS scale\n", double(s), double(s));
     own_write_str("\n\nnewpath\n\n");
 }

@@ -10,7 +10,7 @@
 #include "objects/object_list.h"
 #include "raster/colour_space.h"
 
-int data_encoding_type = 0;
+int data_encoding_type = 1;
 
 namespace {
 
@@ -63,43 +63,43 @@ PRT_PARAM::PRT_PARAM(RASTERISER *r, int N, int page, float dev_scale, float dev_
         destination_closed = 1;
         return;
     }
-    float M, K, dev_size_x, dev_size_y, viewxlen, viewylen;
-    if (page_ydots >= page_xdots) {
-        M = float(page_ydots);
-        K = float(whole(dev_scale * M));
+    // The view is fitted whole into the sheets of the tile set, laid out
+    // num_h along the drawing's x and num_v along its y; a sheet is a band
+    // row across and the printed rows down, and a turned sheet puts its
+    // rows along the drawing's x.
+    int num_h = 1 << ((N + 1) / 2), num_v = 1 << (N / 2);
+    int v_page = page / num_h, h_page = page % num_h;
+    rotation = (N % 2 == 0) ? 1 : 0;
+    if (orientation == 1) rotation = !rotation;
+    int sheet_x = band_xlen, sheet_y = get_page_rows();
+    float area_x = float(num_h) * float(rotation ? sheet_y : sheet_x);
+    float area_y = float(num_v) * float(rotation ? sheet_x : sheet_y);
+    float K, dev_size_x, dev_size_y, viewxlen, viewylen;
+    if (area_x <= dev_aspect_ratio * area_y) {
+        viewxlen = area_x;
+        viewylen = area_x / dev_aspect_ratio;
+        K = float(whole(dev_scale * viewxlen));
         dev_size_x = K;
         dev_size_y = K / dev_aspect_ratio;
-        viewxlen = M;
-        viewylen = M / dev_aspect_ratio;
     } else {
-        M = float(page_xdots);
-        K = float(whole(dev_scale * M));
+        viewxlen = dev_aspect_ratio * area_y;
+        viewylen = area_y;
+        K = float(whole(dev_scale * viewylen));
         dev_size_x = dev_aspect_ratio * K;
         dev_size_y = K;
-        viewxlen = dev_aspect_ratio * M;
-        viewylen = M;
     }
-    float f = 1.0f;
-    for (int i = 0; i < N; i++) f *= dev_aspect_ratio;
-    dev_size_x *= f;
-    dev_size_y *= f;
-    viewxlen *= f;
-    viewylen *= f;
     float dx = viewxlen / 2, dy = viewylen / 2;
     float d_ndc_x = dev_size_x * dev_x_centre, d_ndc_y = dev_size_y * dev_y_centre;
     xoffset = whole(d_ndc_x - dx);
     yoffset = whole(d_ndc_y - dy);
     dev_size = whole(dev_size_y);
-    int num_h = 1 << ((N + 1) / 2), num_v = 1 << (N / 2);
-    int v_page = page / num_h, h_page = page % num_h;
-    rotation = (N % 2 == 0) ? 1 : 0;
-    if (orientation == 1) rotation = !rotation;
+    // Neighbouring tiles are exactly one sheet apart.
     if (rotation) {
-        page_xshift = -int(whole(viewylen / float(num_v))) * v_page;
-        page_yshift = int(whole(viewxlen / float(num_h))) * h_page;
+        page_xshift = -sheet_x * v_page;
+        page_yshift = sheet_y * h_page;
     } else {
-        page_xshift = -int(whole(viewxlen / float(num_h))) * h_page;
-        page_yshift = -int(whole(viewylen / float(num_v))) * v_page;
+        page_xshift = -sheet_x * h_page;
+        page_yshift = -sheet_y * v_page;
     }
     debug("N         = %d\r\n", N);
     debug("num_pages = %d\r\n", num_pages);
@@ -168,7 +168,8 @@ POINT PRT_PARAM::pdraw_translate(float x, float y) const {
         p.y = clamp_dot(ty - yoffset + page_yshift);
     } else {
         p.x = clamp_dot(ty - yoffset + page_xshift);
-        p.y = clamp_dot(long(page_ydots) - (tx - xoffset) + page_yshift);
+        // The view's left edge is the sheet's last row.
+        p.y = clamp_dot(long(get_page_rows()) - 1 - (tx - xoffset) + page_yshift);
     }
     return p;
 }

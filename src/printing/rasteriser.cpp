@@ -445,10 +445,13 @@ void RASTERISER::draw_curve(int x1, int y1, int x2, int y2, int x3, int y3, int 
         free(o);
         return;
     }
-    CURVE *c = describe_curve(float(x1), float(y1), float(x2), float(y2), float(x3), float(y3), float(x4),
-                              float(y4), 0, 0, 1);
+    // Sampled from the corner of the control points' box, where every
+    // offset is positive and rounds the same way: a curve lands on the same
+    // dots wherever the sheet or the tile puts it.
+    CURVE *c = describe_curve(float(x1 - lx), float(y1 - ly), float(x2 - lx), float(y2 - ly), float(x3 - lx),
+                              float(y3 - ly), float(x4 - lx), float(y4 - ly), 0, 0, 1);
     if (!c) return;
-    draw_fill_pixel_list(c->points, c->count, 0, 0, colour, thickness);
+    draw_fill_pixel_list(c->points, c->count, int(lx), int(ly), colour, thickness);
     free(c);
 }
 
@@ -584,8 +587,20 @@ RASTER_C24::RASTER_C24() {}
 
 RASTER_C24::~RASTER_C24() { free(band_buff); }
 
+// A true-colour page is paper, as every printed page is: the band starts
+// in the colour that screen black prints as, and the drawing's colours
+// print exchanged as on the printers (screen white is ink black).
 int RASTER_C24::init_band(int bx0, int by0, int bxlen, int bylen) {
-    return setup_band(band_buff, 4, bx0, by0, bxlen, bylen);
+    if (setup_band(band_buff, 4, bx0, by0, bxlen, bylen) != 0) return -1;
+    PIXEL_C24 paper = system_rgb(exchange_black_white(0));
+    long dots = long(xlen) * ylen;
+    for (long i = 0; i < dots; i++) {
+        unsigned char *d = band_buff + i * 4;
+        d[0] = paper.red;
+        d[1] = paper.green;
+        d[2] = paper.blue;
+    }
+    return 0;
 }
 
 unsigned char *RASTER_C24::get_line24(int row) { return band_buff + long(row) * xlen * 4; }
@@ -593,7 +608,8 @@ unsigned char *RASTER_C24::get_line24(int row) { return band_buff + long(row) * 
 void RASTER_C24::draw_fill_pixel_list(POINT *list, int count, int xc, int yc, int colour) {
     bool x = is_xor_colour(colour), pattern = is_pattern_colour(colour);
     int n = pattern ? pattern_of_colour(colour) : 0;
-    PIXEL_C24 c = system_rgb(colour), on = system_rgb(15), off = system_rgb(0);
+    PIXEL_C24 c = system_rgb(exchange_black_white(colour)), on = system_rgb(exchange_black_white(15)),
+              off = system_rgb(exchange_black_white(0));
     for (int i = 0; i < count; i++) {
         long px = long(xc) + list[i].x, py = long(yc) + list[i].y;
         if (px < x0 || py < y0 || px >= long(x0) + xlen || py >= long(y0) + ylen) continue;
@@ -617,7 +633,7 @@ void RASTER_C24::draw_line(int x1, int y1, int x2, int y2, int colour) {
         return;
     }
     bool x = is_xor_colour(colour);
-    PIXEL_C24 c = system_rgb(colour);
+    PIXEL_C24 c = system_rgb(exchange_black_white(colour));
     for_each_line_dot(x1, y1, x2, y2, x0, y0, x0 + xlen, y0 + ylen, [&](int px, int py) {
         unsigned char *d = band_buff + (long(py - y0) * xlen + (px - x0)) * 4;
         if (x) {

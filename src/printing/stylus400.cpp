@@ -26,6 +26,7 @@ unsigned char stylus_opening[] = {
 unsigned char stylus_raster[] = {ESC, 46, 0, 0, 0, 1, 0, 0};
 unsigned char stylus_colour[] = {ESC, 114, 0};  // ESC r colour [2]
 const unsigned char stylus_next_row[] = {ESC, 36, 0, 0, ESC, 40, 118, 2, 0, 1, 0};
+const unsigned char one_unit_down[] = {ESC, 40, 118, 2, 0, 1, 0};  // ESC ( v
 const unsigned char cr[] = {13};
 const unsigned char lf[] = {10};
 const unsigned char form_feed[] = {12};
@@ -162,7 +163,11 @@ void STYLUS400_DRIVER::flush_colour(int rows) {
                 own_write(plane_buff, b);
             own_write(cr, 1);
         }
-        own_write(lf, 1);
+        // A line feed moves at least 1/360 in; a 720 dpi row is one unit.
+        if (resolution == 720)
+            own_write(one_unit_down, sizeof one_unit_down);
+        else
+            own_write(lf, 1);
     }
     close_printer_channel();
 }

@@ -9,6 +9,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -158,6 +159,13 @@ TEST_P(PrintDragSession, PrintedToPngAndToEpsf) {
     Box ink = ink_box(page, paper, 0, 0, page.width - 1, page.height - 1);
     ASSERT_FALSE(ink.empty()) << "the drawing prints";
     EXPECT_GT(n[paper], long(page.px.size()) / 2);
+    // The print fits the window's picture whole onto the upright sheet of
+    // 425 x 550 dots, filling the direction that limits it: the 180 x 150
+    // pixel rectangle at that one scale in both directions.
+    double pic_w = pic.x2 - pic.x1 + 1, pic_h = pic.y2 - pic.y1 + 1;
+    double dots_per_pixel = std::min(425.0 / pic_w, 550.0 / pic_h);
+    EXPECT_NEAR(ink.x2 - ink.x1, 180 * dots_per_pixel, 2.0);
+    EXPECT_NEAR(ink.y2 - ink.y1, 150 * dots_per_pixel, 2.0);
 
     // EPSF: the header, a bounding box, and ghostscript finds ink inside it.
     print_to(mx, my, PRINTER_POSTSCRIPT, false, "page.eps");
@@ -179,6 +187,12 @@ TEST_P(PrintDragSession, PrintedToPngAndToEpsf) {
     ASSERT_EQ(sscanf(all.c_str() + gb, "%%%%BoundingBox: %d %d %d %d", &gx1, &gy1, &gx2, &gy2), 4);
     EXPECT_LT(gx1, gx2) << "ink on the page";
     EXPECT_LT(gy1, gy2);
+    // "landscape" turns the sheet: the picture's width runs up the 792
+    // points and its height across the 612, so the rectangle stands 180
+    // pixels high and 150 wide.
+    double points_per_pixel = std::min(792.0 / pic_w, 612.0 / pic_h);
+    EXPECT_NEAR(gy2 - gy1, 180 * points_per_pixel, 2.0);
+    EXPECT_NEAR(gx2 - gx1, 150 * points_per_pixel, 2.0);
     EXPECT_GE(gx1, bx1 - 1);
     EXPECT_GE(gy1, by1 - 1);
     EXPECT_LE(gx2, bx2 + 1);

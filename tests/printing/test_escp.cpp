@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "page_decoders.h"
 #include "print_test_util.h"
 #include "printing/lq570.h"
 #include "printing/stylus400.h"
@@ -273,9 +274,9 @@ TEST(EscpRoundTrip, RasterRowsOfTheStylusGiveBackMonoAndColourBands) {
             return colour ? (RASTERISER *)new RASTER_CMY(10, 1.0f, 1.0f) : new RASTER_GREY(10, 1.0f, 1.0f);
         };
         RASTERISER *ref_r = make();
-        PAGE_CAPTURE ref(ref_r, colour ? 4 : 1, 1, 1, 0.8f, 1.25f, 0.5f, 0.5f, 180, 1.5f, 1.2f, 0);
+        PAGE_CAPTURE ref(ref_r, colour ? 4 : 1, 1, 0, 0.8f, 1.25f, 0.5f, 0.5f, 180, 1.5f, 1.2f, 0);
         RASTERISER *r = make();
-        compare_round_trip(new STYLUS400_DRIVER(r, 1, 1, 0.8f, 1.25f, 0.5f, 0.5f, 180, 0, colour, 1.5f, 1.2f, 0,
+        compare_round_trip(new STYLUS400_DRIVER(r, 1, 0, 0.8f, 1.25f, 0.5f, 0.5f, 180, 0, colour, 1.5f, 1.2f, 0,
                                                 f.c_str()),
                            r, ref, list.get(), f, colour ? 3 : 1, decode_stylus);
         delete ref_r;
@@ -301,6 +302,81 @@ TEST(EscpRoundTrip, AColourRowWithOnlyCyanWritesOneBlock) {
     size_t cr = out.find('\r', first);
     ASSERT_NE(cr, std::string::npos);
     EXPECT_EQ(out[cr + 1], '\n');
+}
+
+// The page as the printer moves its head and paper, against the band
+// dots: every dot in its place at the printer's resolution, nothing more.
+void compare_on_paper(PRT_PARAM *driver, RASTERISER *r, PAGE_CAPTURE &ref, OBJECT_LIST *list,
+                      const std::string &path, int res, std::string *bytes) {
+    ref.print_page(list);
+    *bytes = print_to_file(driver, r, list, path);
+    bool form_feed = false;
+    INK_PAGE page = escp_page(*bytes, res, ref.width, ref.rows(), &form_feed);
+    ASSERT_EQ(page.error, "");
+    EXPECT_TRUE(form_feed);
+    EXPECT_EQ(page.outside, 0);
+    long inked = 0, differ = 0;
+    for (int y = 0; y < ref.rows(); y++)
+        for (int x = 0; x < ref.width; x++) {
+            int want = 0;
+            for (int k = 0; k < ref.bpd && k < 3; k++) want |= ref.at(x, y, k) != 0;
+            inked += want;
+            differ += want != page.at(x, y);
+        }
+    EXPECT_GT(inked, 200);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(EscpOnPaper, At360DpiTheLq570PrintsEachStripeInTwoInterleavedPasses) {
+    set_test_system_palette();
+    SCRN_BLK *img = sample_image();
+    std::unique_ptr<OBJECT_LIST> list(make_drawing(sample_drawing(img, nullptr)));
+    TempDir dir;
+    std::string f = dir.file("lq360.prn"), bytes;
+    // 1 x 0.7 inches: 360 rows, the last band of 168 rows ends in a
+    // stripe of 24, one pass of 12 rows each.
+    std::unique_ptr<RASTERISER> ref_r(new RASTER_GREY(5, 1.0f, 1.0f));
+    PAGE_CAPTURE ref(ref_r.get(), 1, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, 360, 1.0f, 0.7f, 0);
+    RASTER_GREY *r = new RASTER_GREY(5, 1.0f, 1.0f);
+    compare_on_paper(new LQ570_DRIVER(r, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, 360, 0, 1.0f, 0.7f, 0, f.c_str()), r, ref,
+                     list.get(), f, 360, &bytes);
+    // Columns 1/360 in apart; the paper moves 1/360 in between the passes
+    // and 47/360 in after the second.
+    EXPECT_NE(bytes.find("\33*("), std::string::npos);
+    EXPECT_EQ(bytes.find("\33*'"), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("\33+\1\r\n")), std::string::npos);
+    EXPECT_NE(bytes.find("\33+/\r\n"), std::string::npos);
+    free(img);
+}
+
+TEST(EscpOnPaper, At180DpiTheLq570AndTheStylusAtEveryResolutionPutEveryDotInPlace) {
+    set_test_system_palette();
+    SCRN_BLK *img = sample_image();
+    std::unique_ptr<OBJECT_LIST> list(make_drawing(sample_drawing(img, nullptr)));
+    TempDir dir;
+    std::string f = dir.file("out.prn"), bytes;
+    {
+        std::unique_ptr<RASTERISER> ref_r(new RASTER_GREY(5, 1.0f, 1.0f));
+        PAGE_CAPTURE ref(ref_r.get(), 1, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, 180, 2.0f, 1.4f, 1);
+        RASTER_GREY *r = new RASTER_GREY(5, 1.0f, 1.0f);
+        compare_on_paper(new LQ570_DRIVER(r, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, 180, 0, 2.0f, 1.4f, 1, f.c_str()), r,
+                         ref, list.get(), f, 180, &bytes);
+    }
+    for (int res : {720, 360, 180})
+        for (int colour : {0, 1}) {
+            SCOPED_TRACE(std::to_string(res) + " dpi, colour " + std::to_string(colour));
+            float w = 360.0f / float(res), l = 500.0f / float(res);
+            auto make = [&]() -> RASTERISER * {
+                return colour ? (RASTERISER *)new RASTER_CMY(5, 1.0f, 1.0f) : new RASTER_GREY(5, 1.0f, 1.0f);
+            };
+            std::unique_ptr<RASTERISER> ref_r(make());
+            PAGE_CAPTURE ref(ref_r.get(), colour ? 4 : 1, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, res, w, l, 1);
+            RASTERISER *r = make();
+            compare_on_paper(
+                new STYLUS400_DRIVER(r, 0, 0, 0.8f, 1.25f, 0.5f, 0.5f, res, 0, colour, w, l, 1, f.c_str()), r, ref,
+                list.get(), f, res, &bytes);
+        }
+    free(img);
 }
 
 }  // namespace

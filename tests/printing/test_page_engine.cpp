@@ -2,6 +2,7 @@
 // the image cache, bit packing and failures that end only the print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "print_test_util.h"
@@ -17,17 +18,28 @@ struct GeometryCase {
     int X, Y;  // the document point (1, 1) in dots
 };
 
-// Paper 8 x 10 inches at 100 dots per inch, scale 0.5, aspect ratio 1.25,
-// centred view; the values worked out by hand from the geometry rules.
+// Paper 8 x 10 inches at 100 dots per inch (a sheet of 800 x 1000 dots),
+// scale 0.5, aspect ratio 1.25, centred view; the values worked out by
+// hand: the view fills the tile set (num_h sheets along the drawing's x,
+// num_v along its y; a turned sheet has its 1000 rows along x) in the
+// direction that limits it, and tiles are a whole sheet apart.
 const GeometryCase geometry_cases[] = {
-    {0, 0, 0, 1, 400, -250, -200, 0, 0, 600, 350},
-    {1, 1, 0, 0, 500, -312, -250, -625, 0, 187, 750},
-    {2, 3, 0, 1, 625, -390, -312, -625, 781, 312, 766},
-    {3, 6, 0, 0, 781, -488, -390, -976, -781, 293, 390},
-    {0, 0, 1, 0, 500, -312, -250, 0, 0, 812, 750},
-    {1, 1, 1, 1, 625, -390, -312, 0, 781, 937, 566},
-    {2, 1, 1, 0, 781, -488, -390, -976, 0, 293, 1171},
-    {3, 5, 1, 1, 976, -610, -488, -976, 610, 488, -176},
+    // turned, 1000 x 800 for the view: 1000 x 800
+    {0, 0, 0, 1, 400, -250, -200, 0, 0, 600, 349},
+    // upright 2 x 1, 1600 x 1000: 1250 x 1000
+    {1, 1, 0, 0, 500, -312, -250, -800, 0, 12, 750},
+    // turned 2 x 2, 2000 x 1600: 2000 x 1600
+    {2, 3, 0, 1, 800, -500, -400, -800, 1000, 400, 699},
+    // upright 4 x 2, 3200 x 2000: 2500 x 2000
+    {3, 6, 0, 0, 1000, -625, -500, -1600, -1000, 25, 500},
+    // upright, 800 x 1000: 800 x 640
+    {0, 0, 1, 0, 320, -200, -160, 0, 0, 520, 480},
+    // turned 2 x 1, 2000 x 800: 1000 x 800
+    {1, 1, 1, 1, 400, -250, -200, 0, 1000, 600, 1349},
+    // upright 2 x 2, 1600 x 2000: 1600 x 1280
+    {2, 1, 1, 0, 640, -400, -320, -800, 0, 240, 960},
+    // turned 4 x 2, 4000 x 1600: 2000 x 1600
+    {3, 5, 1, 1, 800, -500, -400, -800, 1000, 400, 699},
 };
 
 TEST(PageGeometry, EveryZoomAndOrientationMapsTheViewOntoItsSheet) {
@@ -52,14 +64,49 @@ TEST(PageGeometry, EveryZoomAndOrientationMapsTheViewOntoItsSheet) {
     }
 }
 
-TEST(PageGeometry, TwoSheetsShowTheTwoHalvesOfTheView) {
+TEST(PageGeometry, NeighbouringSheetsAreOneSheetApart) {
     RASTER_C8 r;
+    // Two upright sheets side by side, then two turned ones: the same
+    // document point lies one sheet's width further left on sheet 1, or
+    // one sheet's length further down.
     NULL_PRT_PARAM left(&r, 1, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 0);
     NULL_PRT_PARAM right(&r, 1, 1, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 0);
-    // The same document point lies half a view further left on sheet 1.
     POINT a = left.pdraw_translate(1.0f, 0.5f), b = right.pdraw_translate(1.0f, 0.5f);
-    EXPECT_EQ(a.x - b.x, 625);
+    EXPECT_EQ(a.x - b.x, 800);
     EXPECT_EQ(a.y, b.y);
+    NULL_PRT_PARAM lower(&r, 1, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
+    NULL_PRT_PARAM upper(&r, 1, 1, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
+    a = lower.pdraw_translate(1.0f, 0.5f);
+    b = upper.pdraw_translate(1.0f, 0.5f);
+    EXPECT_EQ(b.y - a.y, 1000);
+    EXPECT_EQ(a.x, b.x);
+}
+
+TEST(PageGeometry, TheWholeViewLiesOnTheSheetInBothOrientations) {
+    // The view's corners at scale 1, a view of 1.25 x 1 document units,
+    // on A4 at 100 dpi: 850 dots across and 1100 rows.
+    for (int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation);
+        RASTER_C8 r;
+        NULL_PRT_PARAM p(&r, 0, 0, 1.0f, 1.25f, 0.5f, 0.5f, 100, 8.5f, 11.0f, orientation);
+        int xmin = 1 << 30, xmax = -(1 << 30), ymin = xmin, ymax = xmax;
+        for (float x : {0.0f, 1.2499f})
+            for (float y : {0.0f, 0.9999f}) {
+                POINT q = p.pdraw_translate(x, y);
+                xmin = std::min(xmin, q.x), xmax = std::max(xmax, q.x);
+                ymin = std::min(ymin, q.y), ymax = std::max(ymax, q.y);
+            }
+        EXPECT_GE(xmin, 0);
+        EXPECT_GE(ymin, 0);
+        EXPECT_LT(xmax, 850);
+        EXPECT_LT(ymax, 1100);
+        // It fills the direction that limits it: across the sheet, which
+        // holds the drawing's x upright (850 dots for 1.25 units, 1100 rows
+        // for 1 unit), and its y turned (850 dots for 1 unit, 1100 rows
+        // for 1.25).
+        EXPECT_GE(xmax - xmin, 845);
+        EXPECT_LT(ymax - ymin, 1100);
+    }
 }
 
 TEST(PageGeometry, DebugLinesNameEveryValueInOrder) {
@@ -81,12 +128,12 @@ TEST(PageGeometry, DebugLinesNameEveryValueInOrder) {
                               "h_page    = 1\r\n",        "band_xlen        = 800\r\n",
                               "dev_scale        = 0.500000\r\n", "dev_aspect_ratio = 1.250000\r\n",
                               "dev_x_centre     = 0.500000\r\n", "dev_y_centre     = 0.500000\r\n",
-                              "viewxlen   = 1562.500000\r\n", "viewylen   = 1250.000000\r\n",
-                              "dx         = 781.250000\r\n", "dy         = 625.000000\r\n",
-                              "d_ndc_x    = 390.625000\r\n", "d_ndc_y    = 312.500000\r\n",
-                              "dev_size_x = 781.250000\r\n", "dev_size_y = 625.000000\r\n",
-                              "dev_size   = 625\r\n",        "xoffset    = -390\r\n",
-                              "yoffset    = -312\r\n"};
+                              "viewxlen   = 2000.000000\r\n", "viewylen   = 1600.000000\r\n",
+                              "dx         = 1000.000000\r\n", "dy         = 800.000000\r\n",
+                              "d_ndc_x    = 500.000000\r\n", "d_ndc_y    = 400.000000\r\n",
+                              "dev_size_x = 1000.000000\r\n", "dev_size_y = 800.000000\r\n",
+                              "dev_size   = 800\r\n",        "xoffset    = -500\r\n",
+                              "yoffset    = -400\r\n"};
     size_t at = 0;
     for (const char *line : expected) {
         size_t found = text.find(line, at);
@@ -116,18 +163,18 @@ TEST(PageBands, EveryBandStartsBlankAndOnlyVisibleObjectsPrint) {
     RASTER_C8 r;
     PAGE_CAPTURE p(&r, 1, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
     std::unique_ptr<OBJECT_LIST> l(new OBJECT_LIST());
-    // (0, 0) is at dot (312, 250), 500 dots per unit.
+    // (0, 0) is at dot (200, 160), 320 dots per unit.
     l->append(new PRINT_TEST_OBJECT(op_line(0, 0, 0.5f, 0, 7)));
     l->append(new PRINT_TEST_OBJECT(op_line(0, 0.5f, 0.5f, 0.5f, 9), 0));
     p.print_page(l.get());
     ASSERT_EQ(p.rows(), 1000);
     long inked = 0;
     for (unsigned char d : p.dots) inked += d != 0;
-    EXPECT_EQ(inked, 250);
-    EXPECT_EQ(p.at(312, 250), 7);
-    EXPECT_EQ(p.at(561, 250), 7);
-    EXPECT_EQ(p.at(562, 250), 0);
-    EXPECT_EQ(p.at(312, 500), 0);
+    EXPECT_EQ(inked, 160);
+    EXPECT_EQ(p.at(200, 160), 7);
+    EXPECT_EQ(p.at(359, 160), 7);
+    EXPECT_EQ(p.at(360, 160), 0);
+    EXPECT_EQ(p.at(200, 320), 0);
 }
 
 TEST(PageBands, ARectangleIsFourLinesFromItsFirstCorner) {
@@ -136,17 +183,17 @@ TEST(PageBands, ARectangleIsFourLinesFromItsFirstCorner) {
     PAGE_CAPTURE p(&r, 1, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
     std::unique_ptr<OBJECT_LIST> l(make_drawing({op_rectangle(0, 0, 0.25f, 0.125f, 5)}));
     p.print_page(l.get());
-    // Corners (312, 250) and (437, 312); each line leaves out its end point,
+    // Corners (200, 160) and (280, 200); each line leaves out its end point,
     // which the next one starts at.
-    for (int x = 312; x <= 437; x++) {
-        EXPECT_EQ(p.at(x, 250), 5) << x;
-        EXPECT_EQ(p.at(x, 312), 5) << x;
+    for (int x = 200; x <= 280; x++) {
+        EXPECT_EQ(p.at(x, 160), 5) << x;
+        EXPECT_EQ(p.at(x, 200), 5) << x;
     }
-    for (int y = 250; y <= 312; y++) {
-        EXPECT_EQ(p.at(312, y), 5) << y;
-        EXPECT_EQ(p.at(437, y), 5) << y;
+    for (int y = 160; y <= 200; y++) {
+        EXPECT_EQ(p.at(200, y), 5) << y;
+        EXPECT_EQ(p.at(280, y), 5) << y;
     }
-    EXPECT_EQ(p.at(374, 281), 0);
+    EXPECT_EQ(p.at(240, 180), 0);
 }
 
 SCRN_BLK *filled_block(int w, int h, unsigned char v) {
@@ -163,14 +210,14 @@ TEST(PageImages, ACopyAtAnotherSizePrintsAtItsOwnSize) {
     std::unique_ptr<OBJECT_LIST> l(
         make_drawing({op_image(0, 0, 0.25f, 0.25f, img, nullptr), op_image(0.5f, 0.5f, 0.625f, 0.5625f, img, nullptr)}));
     p.print_page(l.get());
-    // First: 126 x 126 dots at (312, 250); second: 63 x 32 at (562, 500).
-    EXPECT_EQ(p.at(312, 250), 9);
-    EXPECT_EQ(p.at(437, 375), 9);
-    EXPECT_EQ(p.at(438, 250), 0);
-    EXPECT_EQ(p.at(312, 376), 0);
-    EXPECT_EQ(p.at(624, 531), 9);
-    EXPECT_EQ(p.at(625, 531), 0);
-    EXPECT_EQ(p.at(624, 532), 0);
+    // First: 81 x 81 dots at (200, 160); second: 41 x 21 at (360, 320).
+    EXPECT_EQ(p.at(200, 160), 9);
+    EXPECT_EQ(p.at(280, 240), 9);
+    EXPECT_EQ(p.at(281, 160), 0);
+    EXPECT_EQ(p.at(200, 241), 0);
+    EXPECT_EQ(p.at(400, 340), 9);
+    EXPECT_EQ(p.at(401, 340), 0);
+    EXPECT_EQ(p.at(400, 341), 0);
     EXPECT_EQ(p.get_image_cache_count(), 2);
     free(img);
 }
@@ -195,10 +242,11 @@ TEST(PageImages, ZeroWidthGivesOneColumnAndManyImagesAllPrint) {
     p.print_page(l.get());
     EXPECT_FALSE(p.print_failed());
     EXPECT_FALSE(log.has("cannot cache scaled image"));
-    EXPECT_EQ(p.at(312, 250), 4);
-    EXPECT_EQ(p.at(313, 250), 0);
-    EXPECT_EQ(p.at(312, 375), 4);
-    EXPECT_EQ(p.at(562 + 99, 252), (unsigned char)(20 + 299 % 40));
+    EXPECT_EQ(p.at(200, 160), 4);
+    EXPECT_EQ(p.at(201, 160), 0);
+    EXPECT_EQ(p.at(200, 240), 4);
+    // The last: x 0.698 and y 0.004, dot (200 + 223, 160 + 1).
+    EXPECT_EQ(p.at(423, 161), (unsigned char)(20 + 299 % 40));
     EXPECT_EQ(p.get_image_cache_count(), 301);
     for (SCRN_BLK *b : imgs) free(b);
 }
@@ -209,20 +257,20 @@ TEST(PageImages, AHugeImageIsPreparedOnlyWhereItMeetsTheSheet) {
     for (int i = 0; i < 16; i++) blk_pixels(img)[i] = (unsigned char)(30 + i);
     RASTER_C24 r;
     PAGE_CAPTURE p(&r, 4, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
-    // 200000 x 200000 dots: far beyond 16-bit blocks and memory alike.
+    // 128000 x 128000 dots: far beyond 16-bit blocks and memory alike.
     std::unique_ptr<OBJECT_LIST> l(make_drawing({op_image(-200, -200, 200, 200, img, nullptr)}));
     LogCapture log;
     p.print_page(l.get());
     EXPECT_FALSE(p.print_failed()) << log.text();
-    // Sheet dot (0, 0) is picture dot 99688 (x) and 99750 (y) of 200001;
-    // the source pixel is dot x ((4 << 16) / 200001) >> 16 by the
+    // Sheet dot (0, 0) is picture dot 63800 (x) and 63840 (y) of 128001;
+    // the source pixel is dot x ((4 << 16) / 128001) >> 16 by the
     // sampling rule.
     SCREEN_PALETTE &s = SCREEN_PALETTE::system_palette;
-    auto src = [](long d) { return int((d * ((4L << 16) / 200001)) >> 16); };
-    int expect = 30 + src(99750) * 4 + src(99688);
+    auto src = [](long d) { return int((d * ((4L << 16) / 128001)) >> 16); };
+    int expect = 30 + src(63840) * 4 + src(63800);
     EXPECT_EQ(p.at(0, 0, 0), s.get_red(expect));
     EXPECT_EQ(p.at(0, 0, 1), s.get_green(expect));
-    EXPECT_EQ(p.at(799, 999, 2), s.get_blue(30 + src(99750 + 999) * 4 + src(99688 + 799)));
+    EXPECT_EQ(p.at(799, 999, 2), s.get_blue(30 + src(63840 + 999) * 4 + src(63800 + 799)));
     free(img);
 }
 

@@ -5,144 +5,12 @@
 
 #include <memory>
 
+#include "page_decoders.h"
 #include "print_test_util.h"
 #include "printing/hp500c.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// Decodes the raster part of a PCL stream: ESC * r <n> U (planes), ESC * r
-// <n> S (width in dots), ESC * r 1 A (start of a band: seed rows blank),
-// ESC * b <m> m <n> V|W (a plane row in mode 0 raw, 1 run-length or 3
-// delta from the seed; V stays on the row, W ends it), ESC * r b C (end).
-struct PCL_DECODER {
-    int planes = 1;
-    int width = 0;
-    bool in_raster = false;
-    std::vector<std::vector<unsigned char>> seed;  // per plane, packed
-    std::vector<std::vector<std::vector<unsigned char>>> rows;  // rows of planes
-    std::vector<std::vector<unsigned char>> current;
-    int plane = 0;
-    std::vector<int> modes_seen;
-    std::string error;
-
-    void fail(const std::string &e) {
-        if (error.empty()) error = e;
-    }
-
-    void transfer(int mode, const unsigned char *data, int len, bool last) {
-        int bytes = (width + 7) / 8;
-        if (int(seed.size()) != planes) seed.assign(size_t(planes), std::vector<unsigned char>(size_t(bytes), 0));
-        std::vector<unsigned char> row(size_t(bytes), 0);
-        modes_seen.push_back(mode);
-        if (mode == 0) {
-            if (len > bytes) fail("raw row too long");
-            for (int i = 0; i < len && i < bytes; i++) row[size_t(i)] = data[i];
-        } else if (mode == 1) {
-            if (len % 2) fail("odd run-length row");
-            int at = 0;
-            for (int i = 0; i + 1 < len; i += 2)
-                for (int k = 0; k <= data[i]; k++) {
-                    if (at >= bytes) {
-                        fail("run-length row too long");
-                        break;
-                    }
-                    row[size_t(at++)] = data[i + 1];
-                }
-        } else if (mode == 3) {
-            row = seed[size_t(plane)];
-            int at = 0, i = 0;
-            while (i < len) {
-                int cmd = data[i++];
-                int count = (cmd >> 5) + 1, offset = cmd & 31;
-                if (offset == 31) {
-                    int more;
-                    do {
-                        if (i >= len) {
-                            fail("offset runs off the data");
-                            return;
-                        }
-                        more = data[i++];
-                        offset += more;
-                    } while (more == 255);
-                }
-                at += offset;
-                for (int k = 0; k < count; k++) {
-                    if (i >= len || at >= bytes) {
-                        fail("delta runs off the row");
-                        return;
-                    }
-                    row[size_t(at++)] = data[i++];
-                }
-            }
-        } else {
-            fail("unknown mode");
-        }
-        seed[size_t(plane)] = row;
-        current.push_back(row);
-        plane++;
-        if (last) {
-            if (plane != planes) fail("wrong number of planes in a row");
-            rows.push_back(current);
-            current.clear();
-            plane = 0;
-        }
-    }
-
-    void decode(const std::string &s) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(s.data());
-        size_t n = s.size(), i = 0;
-        while (i < n) {
-            if (p[i] != 27) {
-                fail("byte outside a command");
-                return;
-            }
-            i++;
-            if (i < n && p[i] == 27) continue;  // a lone escape
-            if (i + 1 >= n) return;
-            char family = char(p[i++]), group = char(p[i++]);
-            int mode = 0;
-            for (;;) {
-                std::string num;
-                while (i < n && (isdigit(p[i]) || p[i] == '-' || p[i] == '+')) num += char(p[i++]);
-                if (i >= n) return;
-                char param = char(p[i++]);
-                int v = num.empty() ? 0 : atoi(num.c_str());
-                char up = char(toupper(param));
-                if (family == '*' && group == 'r') {
-                    if (up == 'U') planes = v < 0 ? -v : v;
-                    if (up == 'S') width = v;
-                    if (up == 'A') {
-                        in_raster = true;
-                        seed.clear();
-                        plane = 0;
-                    }
-                    if (up == 'C') in_raster = false;
-                }
-                if (family == '*' && group == 'b') {
-                    if (up == 'M') mode = v;
-                    if (up == 'V' || up == 'W') {
-                        if (!in_raster) fail("row outside raster graphics");
-                        if (i + size_t(v) > n) {
-                            fail("row data cut short");
-                            return;
-                        }
-                        transfer(mode, p + i, v, up == 'W');
-                        i += size_t(v);
-                    }
-                }
-                if (isupper(param)) break;
-            }
-        }
-    }
-
-    // Dot (x, y) of plane k.
-    int dot(int x, int y, int k = 0) const {
-        if (y >= int(rows.size())) return 0;
-        const auto &r = rows[size_t(y)][size_t(k)];
-        return (r[size_t(x / 8)] >> (7 - x % 8)) & 1;
-    }
-};
 
 TEST(PclEncoders, RunLengthAndDeltaRowsFromTheCommandDefinitions) {
     RASTER_GREY r(2, 1.0f, 1.0f);
@@ -281,6 +149,31 @@ void round_trip(bool colour, int encoding, int N, int page, int orientation) {
     free(img);
 }
 
+// No "c" flag: the shortest form of every row, so a sheet of lines is a
+// small part of its raw size.
+TEST(PclDefaults, RowsAreEncodedFromTheStart) {
+    EXPECT_EQ(data_encoding_type, 1);
+    set_test_system_palette();
+    std::unique_ptr<OBJECT_LIST> list(make_drawing({op_rectangle(0.1f, 0.1f, 1.1f, 0.9f, 15, 1),
+                                                    op_line(0.1f, 0.1f, 1.1f, 0.9f, 15, 1)}));
+    TempDir dir;
+    std::string out = dir.file("sheet.pcl");
+    RASTER_MONO *r = new RASTER_MONO(2);
+    ASSERT_EQ(print_sheet(new HP500C_DRIVER(r, 0, 0, 1.0f, 1.25f, 0.5f, 0.5f, 150, 2, 0, 2.0f, 2.6f, 1, out.c_str()),
+                          r, list.get()),
+              0);
+    PCL_DECODER dec;
+    std::string bytes = read_file(out);
+    dec.decode(bytes);
+    ASSERT_EQ(dec.error, "");
+    bool rll = false, drc = false;
+    for (int m : dec.modes_seen) rll |= m == 1, drc |= m == 3;
+    EXPECT_TRUE(rll);
+    EXPECT_TRUE(drc);
+    // 390 rows of 300 dots: 38 bytes each raw.
+    EXPECT_LT(bytes.size(), size_t(390 * 38 / 4));
+}
+
 TEST(PclRoundTrip, MonochromeBandsDecodeToTheirDotsInEveryEncoding) {
     for (int enc : {0, 1, 2, 3}) {
         SCOPED_TRACE(enc);
@@ -290,8 +183,8 @@ TEST(PclRoundTrip, MonochromeBandsDecodeToTheirDotsInEveryEncoding) {
 
 TEST(PclRoundTrip, ColourPlanesAndTilesDecodeToTheirDots) {
     round_trip(true, 1, 0, 0, 1);
-    round_trip(true, 1, 1, 1, 0);
-    round_trip(false, 1, 2, 2, 1);
+    round_trip(true, 1, 1, 0, 0);
+    round_trip(false, 1, 2, 2, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The PostScript driver: its text for the edge cases, and Ghostscript as
-// the independent check: the bounding box, and the rendered sheet turned
-// half round against the PNG driver's page of the same geometry.
+// the independent check: the bounding box, and the rendered sheet against
+// the PNG driver's page of the same geometry, the same way up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,8 +35,8 @@ TEST(PostScriptText, AnEmptyDrawingIsTheOpeningAndShowpage) {
     std::unique_ptr<OBJECT_LIST> empty(new OBJECT_LIST());
     std::string s = print_ps(empty.get(), dir.file("e.eps"), 8.5f, 11.0f, 1);
     std::string expected = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 612 792\n" + prolog_text() +
-                           "[-1 0 0 1 0 0] concat\t\t% reflect in y axis\n"
-                           "-612 0 translate\t\t\t% move into view\n"
+                           "[1 0 0 -1 0 0] concat\t\t% reflect in x axis\n"
+                           "0 -792.000000 translate\t\t\t% move into view\n"
                            "0.240000 0.240000 scale\t\t\t% translate between VELM and PS scale\n"
                            "\n\nnewpath\n\nshowpage \n";
     EXPECT_EQ(s, expected);
@@ -103,13 +103,13 @@ struct RGB_PAGE {
 
 int key(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 
-// Ghostscript's rendering of the file, turned half round.  Dot (X, Y) of
-// the file lies on the corner of four device pixels; half a dot across
-// and up puts it in the middle of the pixel that, turned, is dot (X, Y).
+// Ghostscript's rendering of the file.  Dot (X, Y) of the file lies on the
+// corner of four device pixels; half a dot across and down puts it in the
+// middle of the pixel that is dot (X, Y).
 RGB_PAGE render_ps(const std::string &eps, int res, int w, int h, const std::string &out) {
     RGB_PAGE p;
     char half_dot[64];
-    snprintf(half_dot, sizeof half_dot, "%f %f translate", -36.0 / res, 36.0 / res);
+    snprintf(half_dot, sizeof half_dot, "%f %f translate", 36.0 / res, -36.0 / res);
     ProgramResult g = run_program({find_tool("gs"), "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=ppmraw",
                                    "-r" + std::to_string(res), "-g" + std::to_string(w) + "x" + std::to_string(h),
                                    "-sOutputFile=" + out, "-c", half_dot, "-f", eps});
@@ -125,7 +125,7 @@ RGB_PAGE render_ps(const std::string &eps, int res, int w, int h, const std::str
         for (int x = 0; x < w; x++) {
             const unsigned char *c = &ppm.rgb[(size_t(y) * w + x) * 3];
             int k = key(c[0], c[1], c[2]);
-            p.label[size_t(h - 1 - y) * w + (w - 1 - x)] = k == 0xffffff ? -1 : k;
+            p.label[size_t(y) * w + x] = k == 0xffffff ? -1 : k;
         }
     return p;
 }

@@ -226,23 +226,35 @@ TEST(PaletteColours, XorAndFillPatternsUseTheColourWord) {
     EXPECT_TRUE(log.has("this section of code is currently under review\n"));
 }
 
-TEST(TrueColours, SystemColoursAndTheirPatterns) {
+TEST(TrueColours, APaperBandTakesSystemColoursWithBlackAndWhiteExchanged) {
     set_test_system_palette();
     RASTER_C24 r;
     r.init_band(0, 0, 40, 4);
+    // Every dot starts as paper: screen black prints as colour 15, white.
+    for (int y = 0; y < 4; y++)
+        for (int i = 0; i < 40 * 4; i++) {
+            if (i % 4 == 3) continue;
+            EXPECT_EQ(r.get_line24(y)[i], 255) << y << " " << i;
+        }
     r.draw_line(0, 0, 3, 0, 1, 1);
     const unsigned char *d = r.get_line24(0);
     EXPECT_EQ(d[0], 255);
     EXPECT_EQ(d[1], 0);
     EXPECT_EQ(d[2], 0);
-    EXPECT_EQ(d[12], 0);
+    EXPECT_EQ(d[12], 255);
     r.draw_line(0, 0, 3, 0, 0x8001, 1);
     EXPECT_EQ(d[0], 0);
+    EXPECT_EQ(d[1], 0);
+    // Screen white prints black, screen black white.
+    r.draw_line(0, 2, 2, 2, 15, 1);
+    r.draw_line(0, 3, 2, 3, 0, 1);
+    EXPECT_EQ(r.get_line24(2)[0] | r.get_line24(2)[1] | r.get_line24(2)[2], 0);
+    EXPECT_EQ(r.get_line24(3)[0] & r.get_line24(3)[1] & r.get_line24(3)[2], 255);
     POINT pts[32];
     for (int i = 0; i < 32; i++) pts[i] = {i, 0};
     r.draw_fill_pixel_list(pts, 32, 0, 1, 256 + 5);
     for (int i = 0; i < 32; i++) {
-        int expect = pattern_byte(5, i, 1) ? 255 : 0;  // colour 15 white, colour 0 black
+        int expect = pattern_byte(5, i, 1) ? 0 : 255;  // the pattern's ink black on white
         EXPECT_EQ(r.get_line24(1)[i * 4], expect) << i;
     }
 }
