@@ -21,6 +21,7 @@
 #include "objects/glue_point_list.h"
 #include "objects/line_end.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/clip.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "objects/glue_point_list.h"
+#include "objects/raster_records.h"
 #include "raster/block.h"
 #include "raster/palette.h"
 #include "shape_support.h"
