@@ -419,7 +419,7 @@ TEST_F(GroupTest, SavingRecordsDeeperThanTheReaderTakesFails) {
 }
 
 TEST_F(GroupTest, RecordsOfEveryVersionAndDamagedOnes) {
-    const std::string rect_rec = "[rectangle 0 0 0.5 0.25 [rectangle_property 0 3 0 ] ]";
+    const std::string rect_rec = "[rectangle 0.125 0.0625 0.5 0.25 [rectangle_property 0 3 0 ] ]";
     const std::string gp = "[group_property 15 1 0 [line_end 0 ] [line_end 0 ] ]";
     const std::string bg = "[group_background_property 10 2 0 ]";
     struct Case {
@@ -449,16 +449,66 @@ TEST_F(GroupTest, RecordsOfEveryVersionAndDamagedOnes) {
         ASSERT_NE(l, nullptr) << c.version << " " << c.body;
         GROUP_OBJECT *g = get_group_object(l->get(0));
         EXPECT_FLOAT_EQ(g->get_frame()->get_sx1(), 10);
+        EXPECT_FLOAT_EQ(g->get_frame()->get_sy1(), 20);
+        EXPECT_FLOAT_EQ(g->get_frame()->get_sx2(), 110);
         EXPECT_FLOAT_EQ(g->get_frame()->get_sy2(), 70);
         EXPECT_EQ(g->get_frame()->get_property()->get_line_thickness(), c.thickness) << c.version;
         if (g->get_item_cnt() > 0) {
-            EXPECT_FLOAT_EQ(g->get_item(0)->get_group_relative_placement_width(), 0.5f);
+            RECTANGLE_OBJECT *m = get_rectangle_object(g->get_item(0));
+            EXPECT_FLOAT_EQ(m->get_sx1(), 0.125f);
+            EXPECT_FLOAT_EQ(m->get_sy1(), 0.0625f);
+            EXPECT_FLOAT_EQ(m->get_sx2(), 0.5f);
+            EXPECT_FLOAT_EQ(m->get_sy2(), 0.25f);
         }
         // Written back always in the newest form, with background and glue id.
         std::string again = save_objects({g}, DATA_FILE_EXPORT);
         EXPECT_NE(again.find("group_background_property"), std::string::npos);
         EXPECT_NE(again.find("glue_point_id"), std::string::npos);
         delete l;
+    }
+}
+
+// What the writer puts down is read back as the values the group was made
+// with: the reader itself is held to hand-written records above, so a
+// writer that puts one corner where another belongs fails here even when
+// it does so on every save.
+TEST_F(GroupTest, AWrittenGroupReadsBackWithItsFrameAndItsMembersPositions) {
+    struct Case {
+        float x1, y1, x2, y2;      // the frame, in the window's document units
+        float mx1, my1, mx2, my2;  // the member, in frame widths
+    } cases[] = {
+        {10, 20, 110, 70, 0.125f, 0.0625f, 0.5f, 0.25f},
+        {-30.5f, 4.25f, 12.75f, 90, 0.75f, 0.375f, 0.875f, 1.5f},  // a member below the frame
+    };
+    RECTANGLE_PROPERTY mp;
+    style(mp, 9, 2);
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        for (const Case &c : cases) {
+            OBJECT_LIST *members = new OBJECT_LIST();
+            members->append(new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &ddev, c.mx1, c.my1, c.mx2,
+                                                 c.my2, &mp, nullptr));
+            GROUP_PROPERTY gp;
+            GROUP_BACKGROUND_PROPERTY bg;
+            GROUP_OBJECT g(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, c.x1, c.y1, c.x2, c.y2, &gp, &bg, members,
+                           nullptr);
+            OBJECT_LIST *back = read_objects(save_objects({&g}, form));
+            ASSERT_NE(back, nullptr) << "form " << form << " frame " << c.x1;
+            ASSERT_EQ(back->get_len(), 1);
+            GROUP_OBJECT *b = get_group_object(back->get(0));
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sx1(), c.x1) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sy1(), c.y1) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sx2(), c.x2) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sy2(), c.y2) << "form " << form;
+            ASSERT_EQ(b->get_item_cnt(), 1);
+            RECTANGLE_OBJECT *m = get_rectangle_object(b->get_item(0));
+            EXPECT_FLOAT_EQ(m->get_sx1(), c.mx1) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sy1(), c.my1) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sx2(), c.mx2) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sy2(), c.my2) << "form " << form;
+            EXPECT_EQ(m->get_colour(), 9);
+            EXPECT_EQ(m->get_property()->get_line_thickness(), 2);
+            delete back;
+        }
     }
 }
 
