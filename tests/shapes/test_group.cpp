@@ -7,7 +7,9 @@
 #include "raster/geometry.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "objects/catagory.h"
 #include "shape_support.h"
+#include "shapes/circle.h"
 #include "shapes/group.h"
 #include "shapes/group_edit.h"
 #include "shapes/image.h"
@@ -377,6 +379,48 @@ TEST_F(GroupTest, AddRemoveAndGatherThroughTheWindow) {
     memset(screen_base, 0, size_t(W) * H);
     g->dwin_draw();
     EXPECT_FALSE(pixels_not(0).empty()) << "an empty group still draws its frame";
+}
+
+// "gather" takes every object of the first object's category whose box
+// cuts the group's frame, rows and columns on the frame's edge included.
+TEST_F(GroupTest, GatherTakesWhatTouchesTheFrameOnEachSide) {
+    auto circle = [&](int x, int y, int r) -> GRAPHIC_OBJECT_CORE * {
+        CIRCLE_PROPERTY p;
+        style(p, 5, 1);
+        CIRCLE_OBJECT *c = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, &ddev, x, y, r, -1, &p, 1, 0);
+        c->reregister_object();
+        return c;
+    };
+    // The frame covers columns 20 to 119 and rows 20 to 79.
+    struct Case {
+        const char *what;
+        GRAPHIC_OBJECT_CORE *object;
+        bool gathered;
+    } cases[] = {
+        {"a rectangle whose top row is the frame's bottom row", rect(&ddev, 40, 79, 60, 90), true},
+        {"a rectangle a row below the frame", rect(&ddev, 40, 80, 60, 90), false},
+        {"a rectangle whose bottom row is the frame's top row", rect(&ddev, 40, 5, 60, 20), true},
+        {"a rectangle whose left column is the frame's right column", rect(&ddev, 119, 30, 130, 40), true},
+        {"a rectangle a column right of the frame", rect(&ddev, 120, 30, 130, 40), false},
+        {"a rectangle whose right column is the frame's left column", rect(&ddev, 5, 30, 20, 40), true},
+        {"a circle right of the frame whose ring crosses it", circle(130, 50, 15), true},
+        {"a circle below the frame whose ring crosses it", circle(70, 95, 20), true},
+        {"a circle above the frame whose ring touches its top row", circle(70, 5, 15), true},
+        {"a circle right of the frame, its ring clear of it", circle(140, 50, 15), false},
+    };
+    CATAGORY_LIST cat;
+    cat.append("wiring", nullptr, 0);
+    for (const Case &c : cases) {
+        GroupWindow w;
+        w.install_group_hooks(&ddev);
+        GROUP_OBJECT *g = group(&ddev, 20, 20, 119, 79, {});
+        w.add(g);
+        c.object->get_property()->change_catagory_list(&cat);
+        w.add(c.object);
+        GROUP_OBJECT::common_gather_to_group(c.object, 70, 50);
+        EXPECT_EQ(g->get_item_cnt(), c.gathered ? 1 : 0) << c.what;
+        EXPECT_EQ(w.objects.size(), c.gathered ? 1u : 2u) << c.what;
+    }
 }
 
 namespace {
