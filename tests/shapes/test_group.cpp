@@ -1,12 +1,15 @@
 // The group: its member frame, moves, hit tests, alignment, rotation and
 // mirroring, membership through a window list, its two drags and the
 // "group" record in every form and at the nesting limit.
+#include <array>
 #include <climits>
 #include <cmath>
 
 #include "raster/geometry.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
 #include "objects/catagory.h"
 #include "shape_support.h"
 #include "shapes/circle.h"
@@ -420,6 +423,54 @@ TEST_F(GroupTest, GatherTakesWhatTouchesTheFrameOnEachSide) {
         GROUP_OBJECT::common_gather_to_group(c.object, 70, 50);
         EXPECT_EQ(g->get_item_cnt(), c.gathered ? 1 : 0) << c.what;
         EXPECT_EQ(w.objects.size(), c.gathered ? 1u : 2u) << c.what;
+    }
+}
+
+namespace {
+// The rectangles a page would print, in document units.
+class RECTANGLE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit RECTANGLE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_rectangle(float x1, float y1, float x2, float y2, int colour, int) override {
+        if (colour == 5) rectangles.push_back({x1, y1, x2, y2});
+    }
+    std::vector<std::array<float, 4>> rectangles;
+};
+}  // namespace
+
+// A rectangle in a group prints where it would print alone: at the frame's
+// corner plus its place in frame widths, the width counting the frame's
+// last pixel; the frame itself does not print.
+TEST_F(GroupTest, ARectangleInAGroupPrintsWhereItStands) {
+    DDEV fine;
+    fine.scale = 4;
+    struct Case {
+        const char *what;
+        DDEV *d;
+        int gx1, gy1, gx2, gy2;  // the frame, window pixels
+        int rx1, ry1, rx2, ry2;  // the rectangle, window pixels
+        bool nested;             // inside a group inside the group
+        float x1, y1, x2, y2;    // where it prints, document units
+    } cases[] = {
+        {"inside the frame", &ddev, 10, 10, 109, 59, 30, 20, 69, 39, false, 30, 20, 69, 39},
+        {"in the frame's far corner", &ddev, 10, 10, 109, 59, 90, 40, 109, 59, false, 90, 40, 109, 59},
+        {"at a quarter pixel a unit", &fine, 40, 40, 439, 239, 120, 80, 279, 159, false, 30, 20, 69.75f, 39.75f},
+        {"in a group in the group", &ddev, 10, 10, 109, 59, 30, 20, 49, 29, true, 30, 20, 49, 29},
+    };
+    for (const Case &c : cases) {
+        GRAPHIC_OBJECT_CORE *member = rect(c.d, c.rx1, c.ry1, c.rx2, c.ry2);
+        if (c.nested) member = group(c.d, 20, 15, 59, 34, {member});
+        GROUP_OBJECT *g = group(c.d, c.gx1, c.gy1, c.gx2, c.gy2, {member});
+        RASTER_C8 r;
+        RECTANGLE_RECORD page(&r);
+        g->pdraw_object(&page);
+        ASSERT_EQ(page.rectangles.size(), 1u) << c.what;
+        const std::array<float, 4> &got = page.rectangles[0];
+        EXPECT_NEAR(got[0], c.x1, 1e-3) << c.what;
+        EXPECT_NEAR(got[1], c.y1, 1e-3) << c.what;
+        EXPECT_NEAR(got[2], c.x2, 1e-3) << c.what;
+        EXPECT_NEAR(got[3], c.y2, 1e-3) << c.what;
+        delete g;
     }
 }
 
