@@ -1,6 +1,6 @@
 # One static library per subsystem folder; every *.cpp in the folder belongs
-# to it except main.cpp.  Libraries may depend on each other in cycles
-# (CMake repeats static libraries on the link line as needed).
+# to it except main.cpp.  The libraries form a stack (VELM_LAYERS in
+# src/CMakeLists.txt).
 function(velm_subsystem name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")

@@ -13,6 +13,7 @@
 #include "editor/status_display.h"
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
 #include "raster/palette.h"

@@ -20,10 +20,12 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "objects/custom_menu_record.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/block.h"

@@ -15,6 +15,7 @@
 
 #include "objects/glue_point_list.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/box.h"
 #include "raster/clip.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "objects/write_object_list.h"
 #include "raster/block.h"
 #include "raster/box.h"
 #include "raster/clip.h"
@@ -85,15 +84,6 @@ int put_glyph(SCRN_BLK *g, int x, int y, GLYPH_MODE mode, int colour) {
         break;
     }
     return 1;
-}
-
-bool glyph_has_ink(const SCRN_BLK *g) {
-    if (!g) return false;
-    long n = long(blk_xlen(g)) * blk_ylen(g);
-    const unsigned char *p = blk_pixels(g);
-    for (long i = 0; i < n; i++)
-        if (p[i]) return true;
-    return false;
 }
 
 }  // namespace
@@ -240,36 +230,6 @@ int FONT::write_stat_str(int x, int y, const char *text, char *shown) {
     return drawn;
 }
 
-void FONT::save_object(WRITE_OBJECT_LIST *w) {
-    int g = 0;
-    for (int i = 0; i < 256; i++)
-        if (glyph_has_ink(glyphs[i])) g++;
-    w->write_func_start("font");
-    w->write(name);
-    w->write_nl();
-    w->write(g);
-    w->write(height);
-    w->write(gutter);
-    w->write_nl();
-    for (int i = 0; i < 256; i++) {
-        SCRN_BLK *b = glyphs[i];
-        if (!glyph_has_ink(b)) continue;
-        // Each glyph is written with its own width, so that its rows read
-        // back whole even when the glyphs of a font differ in width.
-        int bw = blk_xlen(b), bh = blk_ylen(b);
-        w->write(i);
-        w->write(bw);
-        w->write_nl();
-        const unsigned char *p = blk_pixels(b);
-        for (int row = 0; row < height; row++) {
-            for (int col = 0; col < bw; col++) w->write(row < bh ? int(p[row * bw + col]) : 0);
-            w->write_nl();
-        }
-        w->write_nl();
-    }
-    w->write_func_end(0);
-}
-
 FONT *builtin_font() {
     static FONT *f = new FONT();
     return f;
@@ -326,10 +286,6 @@ int BIT_MAPPED_FONT_LIST::create(FONT *f) {
         return id;
     }
     return append(f);
-}
-
-void BIT_MAPPED_FONT_LIST::save_object(WRITE_OBJECT_LIST *w) {
-    for (int i = 0; i < count; i++) fonts[i]->save_object(w);
 }
 
 namespace {

@@ -76,6 +76,8 @@ class FONT {
     // of text that differ from shown; shown must hold strlen(text) bytes.
     int write_stat_str(int x, int y, const char *text, char *shown);
 
+    // The "font" record; defined with the document format
+    // (objects/raster_records.cpp).
     void save_object(WRITE_OBJECT_LIST *w);
 
     // Text formatted by write_str and write_xlat_str must fit this buffer
@@ -120,6 +122,7 @@ class BIT_MAPPED_FONT_LIST {
     // Registers a font; one named like a listed font is deleted and the
     // listed font's index returned.
     int create(FONT *f);
+    // A "font" record per font (objects/raster_records.cpp).
     void save_object(WRITE_OBJECT_LIST *w);
 
     static BIT_MAPPED_FONT_LIST all_fonts;
@@ -131,7 +134,8 @@ class BIT_MAPPED_FONT_LIST {
 };
 
 // Where the document reader's "font" records go: registers the font and
-// makes it the default font.  Installed by install_raster_record_loaders().
+// makes it the default font.  Installed by install_raster_record_loaders()
+// (objects/raster_records.h).
 void font_record_loaded(char *name, int width, int height, SCRN_BLK **glyphs);
 
 #endif

@@ -61,8 +61,6 @@ class SCREEN_PALETTE {
     // the block in screen colours.
     void remap_image_colours(SCRN_BLK *blk);
 
-    void save_user_palette(WRITE_OBJECT_LIST *w);
-
     static void load_system_hardware_palette();
     static void dump_system_hardware_palette();
     static void init_palette_entries();
@@ -71,6 +69,9 @@ class SCREEN_PALETTE {
     // The same for a given string (the setting's value).
     static void colour_override(const char *str);
 
+    // The palette records, read and written with the document format: these
+    // members are defined in objects/raster_records.cpp.
+    void save_user_palette(WRITE_OBJECT_LIST *w);
     static void save_system_palette(WRITE_OBJECT_LIST *w);
     static void save_default_user_palette(WRITE_OBJECT_LIST *w);
     // Record pre-loaders.  A bad record fails the read and changes nothing.
@@ -95,10 +96,5 @@ class SCREEN_PALETTE {
     unsigned char halftone10_xlat[256];
     unsigned char halftone17_xlat[256];
 };
-
-// Installs the palette and font record loaders in the document reader and
-// the palette writers of the document header (called once at start-up,
-// before the first document is read).
-void install_raster_record_loaders();
 
 #endif

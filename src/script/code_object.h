@@ -102,6 +102,9 @@ class CODE_OBJECT : public TEXTBOX_OBJECT {
     void generate_code() { execute_section("generate"); }
     void run_code();
     void run_repeat_code();
+    // Takes the ticks elapsed since the last "run_repeat" off the time-out:
+    // true when the section is due, the interval then added to what is left.
+    bool take_repeat_ticks(long elapsed);
     void draw();
     void erase();
     int get_repeat_interval() const { return repeat_interval; }

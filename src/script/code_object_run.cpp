@@ -476,18 +476,22 @@ void CODE_OBJECT::run_code() {
     execute_section("run");
 }
 
-void CODE_OBJECT::run_repeat_code() {
-    if (timeout <= 0)
-        return;
-    long elapsed = get_ticks_since_last_call(repeat_tick_counter);
+bool CODE_OBJECT::take_repeat_ticks(long elapsed) {
     int64_t left = (int64_t)timeout - elapsed;
     if (left > 0) {
         timeout = (int32_t)left;
-        return;
+        return false;
     }
     left += repeat_interval;
     timeout = (int32_t)(left < INT32_MIN ? INT32_MIN : (left > INT32_MAX ? INT32_MAX : left));
-    execute_section("run_repeat");
+    return true;
+}
+
+void CODE_OBJECT::run_repeat_code() {
+    if (timeout <= 0)
+        return;
+    if (take_repeat_ticks(get_ticks_since_last_call(repeat_tick_counter)))
+        execute_section("run_repeat");
 }
 
 void CODE_OBJECT::draw() {

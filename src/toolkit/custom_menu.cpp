@@ -1,13 +1,9 @@
-// Custom menus: the option list, its record, and the dispatchers of its
-// built leaves.
+// Custom menus: the option list and the dispatchers of its built leaves.
 #include "toolkit/custom_menu.h"
 
 #include <cstring>
 #include <utility>
 
-#include "objects/keywords.h"
-#include "objects/read_object_list.h"
-#include "objects/write_object_list.h"
 #include "settings/err_log.h"
 #include "toolkit/button.h"
 
@@ -98,39 +94,6 @@ MENU_OPT **CUSTOM_MENU::build_custom_menu(TASK_FUNC<char *> cb, TASK *receiver) 
     for (int i = 0; i < count; i++)
         table[i] = new CUSTOM_MENU_EXEC_FUNC(d[i], ring);
     return table;
-}
-
-void CUSTOM_MENU::save(WRITE_OBJECT_LIST *w) {
-    w->write_func_start("custom_menu");
-    for (int i = 0; i < count; i++) {
-        w->write_nl();
-        w->write(options[i]);
-    }
-    w->write_func_end(0);
-}
-
-void *CUSTOM_MENU::load(READ_OBJECT_LIST *r) {
-    CUSTOM_MENU *m = new CUSTOM_MENU();
-    int n = r->get_param_cnt();
-    for (int i = 0; i < n; i++) {
-        // A parameter that is no string fails the read (the reader says
-        // so); what was added before it stays.
-        const char *s = r->get_param_str(i);
-        if (!s)
-            return m;
-        m->add_option(s);
-    }
-    for (int i = 0; i < n; i++)
-        r->pop_param_str();
-    return m;
-}
-
-static void discard_custom_menu(void *value) {
-    delete static_cast<CUSTOM_MENU *>(value);
-}
-
-void install_custom_menu_record_loader() {
-    install_record_loader("custom_menu", nullptr, CUSTOM_MENU::load, discard_custom_menu);
 }
 
 CUSTOM_MENU_OPT_DISPATCHER::CUSTOM_MENU_OPT_DISPATCHER(const char *t, TASK_FUNC<char *> c, TASK *r,

@@ -42,7 +42,8 @@ class CUSTOM_MENU {
     // dispatchers' own, so the list may go right after the build.
     MENU_OPT **build_custom_menu(TASK_FUNC<char *> cb, TASK *receiver);
 
-    // The "custom_menu" record.
+    // The "custom_menu" record, defined with the document format
+    // (objects/custom_menu_record.cpp).
     void save(WRITE_OBJECT_LIST *w);
     static void *load(READ_OBJECT_LIST *r);
 
@@ -96,8 +97,5 @@ class CUSTOM_MENU_EXEC_FUNC : public EXEC_FUNC {
     CUSTOM_MENU_OPT_DISPATCHER *dispatcher;
     std::shared_ptr<CUSTOM_MENU_RING> ring;
 };
-
-// Installs the reader's loader of the "custom_menu" record.
-void install_custom_menu_record_loader();
 
 #endif

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
@@ -21,6 +22,7 @@
 #include "objects/glue_point_list.h"
 #include "objects/line_end.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/clip.h"
@@ -382,6 +384,44 @@ TEST_F(CodeObjects, RunRepeatWaitsForItsTimeOut) {
     c->execute_object(rr);
     EXPECT_EQ(value("repeats"), 0);
     EXPECT_LE(c->get_timeout(), 1000000000);
+}
+
+// The time-out counts down by the ticks elapsed between two "run_repeat"
+// commands; the section is due when it reaches 0, and the interval is
+// added to what is left.
+TEST_F(CodeObjects, RepeatTimeOutsAreDueWhenTheTicksReachThem) {
+    struct Case {
+        int timeout, interval;
+        long elapsed;
+        bool due;
+        int after;
+    } cases[] = {
+        {5, 5, 4, false, 1},
+        {5, 5, 5, true, 5},   // exactly the time left
+        {5, 5, 6, true, 4},   // one past: the next is due a tick sooner
+        {1, 0, 1, true, 0},   // no interval: once, then quiet
+        {7, 3, 0, false, 7},  // no tick yet
+        {2147483647, 2147483647, 2147483647, true, 2147483647},
+    };
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    for (const Case &k : cases) {
+        c->set_timeout(k.timeout);
+        c->set_repeat_interval(k.interval);
+        EXPECT_EQ(c->take_repeat_ticks(k.elapsed), k.due) << k.timeout << " less " << k.elapsed;
+        EXPECT_EQ(c->get_timeout(), k.after) << k.timeout << " less " << k.elapsed;
+    }
+    // Through the command: a time-out already reached runs the section.
+    section(c, "run_repeat", "repeats = repeats + 1\n");
+    QEL::execute_section("repeats = 0");
+    char run[] = "run", rr[] = "run_repeat";
+    c->execute_object(run);
+    c->set_repeat_interval(1000000000);
+    c->set_timeout(1);
+    for (int i = 0; i < 1000 && value("repeats") == 0; i++) {
+        usleep(2000);
+        c->execute_object(rr);
+    }
+    EXPECT_EQ(value("repeats"), 1) << "due once a tick has passed";
 }
 
 // ---------------------------------------------------------------- nesting

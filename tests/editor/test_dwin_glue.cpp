@@ -18,6 +18,7 @@
 #include "editor/dwin.h"
 #include "editor/status_display.h"
 #include "objects/catagory.h"
+#include "objects/change_level_dialog.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
@@ -31,7 +32,6 @@
 #include "shapes/group.h"
 #include "shapes/kinds.h"
 #include "shapes/line.h"
-#include "toolkit/change_level_dialog.h"
 #include "toolkit/menu.h"
 #include "toolkit/zone.h"
 

@@ -18,6 +18,7 @@
 
 #include "editor/startup_support.h"
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/block.h"

@@ -9,6 +9,7 @@
 
 #include "editor/init_velm.h"
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/clip.h"

@@ -4,7 +4,8 @@
 // the rectangle's ink on bare paper) and to an EPSF file (its header, and
 // ghostscript's own bounding box of the page); a second drawing window
 // moved off the first by its title bar, and a rectangle dragged from one
-// window into the other, seen in both windows' exported records.
+// window into the other over a neighbour, the first window repainted where
+// it was and both windows' exported records.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -220,16 +221,23 @@ std::vector<std::vector<double>> rectangles(const std::string &text) {
 TEST_P(PrintDragSession, ObjectDraggedIntoASecondWindow) {
     Box pic = open_draw_window();
     int mx = pic.x1 + 60, my = pic.y1 + 30;
-    // Two rectangles at the window's left, where the second window will
-    // not cover them.
+    // Three rectangles at the window's left, where the second window will
+    // not cover them: the one to be dragged away over a neighbour drawn
+    // first, and one apart.  The neighbour alone is what the picture must
+    // show where the dragged one was.
     window_command(mx, my, MENU_DRAW, DRAW_RECTANGLE, DRAW_ROWS);
     ASSERT_FALSE(HasFatalFailure());
+    drag(pic.x1 + 80, pic.y1 + 130, pic.x1 + 180, pic.y1 + 200);
+    in_.move(base_.width - 5, base_.height - 5);
+    Dump neighbour_only = dump();
+    Box was{pic.x1 + 35, pic.y1 + 95, pic.x1 + 125, pic.y1 + 165};
+    ASSERT_GT(count_differing(base_, neighbour_only, was), 0) << "the neighbour shows where the other will be";
     drag(pic.x1 + 40, pic.y1 + 100, pic.x1 + 120, pic.y1 + 160);
     drag(pic.x1 + 40, pic.y1 + 250, pic.x1 + 130, pic.y1 + 300);
     file_command(mx, my, FILE_EXPORT, "before");
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::vector<double>> before = rectangles(file_after_barrier("before"));
-    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before.size(), 3u);
 
     // The second window opens over the first; its title bar dragged 340
     // to the right moves it off.
@@ -267,6 +275,17 @@ TEST_P(PrintDragSession, ObjectDraggedIntoASecondWindow) {
     Dump dropped = settled(edit, shown);
     Box gone = changed_box(edit, dropped, {pic.x1, pic.y1, pic.x1 + 200, pic.y1 + 200});
     EXPECT_FALSE(gone.empty()) << "the rectangle leaves the first window";
+    // The first window repaints where the rectangle was: its neighbour's
+    // pixels there, and bare picture around them, as before it was drawn.
+    Dump repainted = dropped;
+    for (int i = 0; i < 100 && count_differing(neighbour_only, repainted, was) > 0; i++) {
+        in_.pause_ms(20);
+        repainted = dump();
+    }
+    EXPECT_EQ(count_differing(neighbour_only, repainted, was), 0)
+        << "left of the dragged rectangle: " << changed_box(neighbour_only, repainted, was).x1 << ","
+        << changed_box(neighbour_only, repainted, was).y1 << " to " << changed_box(neighbour_only, repainted, was).x2
+        << "," << changed_box(neighbour_only, repainted, was).y2;
     Box arrived = changed_box(edit, dropped, shown);
     ASSERT_FALSE(arrived.empty()) << "the rectangle shows in the second window";
     EXPECT_NEAR(arrived.x1, dropx + 3, 3);
@@ -279,7 +298,8 @@ TEST_P(PrintDragSession, ObjectDraggedIntoASecondWindow) {
     Dump top2 = dump();
     click_at(tx, ty);
     in_.move(base_.width - 5, base_.height - 5);
-    settled(top2, overlap);
+    Dump raised_again = settled(top2, overlap);
+    EXPECT_EQ(count_differing(neighbour_only, raised_again, was), 0) << "raised, it still shows only the neighbour there";
     file_command(mx, my, FILE_EXPORT, "first");
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::vector<double>> first = rectangles(file_after_barrier("first"));
@@ -291,14 +311,15 @@ TEST_P(PrintDragSession, ObjectDraggedIntoASecondWindow) {
     file_command(pic2.x1 + 100, my, FILE_EXPORT, "second");
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::vector<double>> second = rectangles(file_after_barrier("second"));
-    // The first window keeps the other rectangle as it was; the second
+    // The first window keeps the other rectangles as they were; the second
     // holds the dragged one, its size unchanged.
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0], before[1]);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], before[0]);
+    EXPECT_EQ(first[1], before[2]);
     ASSERT_EQ(second.size(), 1u);
     ASSERT_EQ(second[0].size(), 4u);
-    EXPECT_NEAR(second[0][2] - second[0][0], before[0][2] - before[0][0], 0.01);
-    EXPECT_NEAR(second[0][3] - second[0][1], before[0][3] - before[0][1], 0.01);
+    EXPECT_NEAR(second[0][2] - second[0][0], before[1][2] - before[1][0], 0.01);
+    EXPECT_NEAR(second[0][3] - second[0][1], before[1][3] - before[1][1], 0.01);
     EXPECT_EQ(inst_.err_log().find("invalid indx"), std::string::npos) << inst_.err_log();
 }
 

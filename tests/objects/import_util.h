@@ -9,6 +9,7 @@
 
 #include "objects/import_filter.h"
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/palette.h"
 #include "raster/types.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/font.h"

@@ -12,6 +12,7 @@
 #include "objects/import_filter.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/palette.h"
 #include "test_kinds.h"

@@ -202,6 +202,65 @@ SCRN_BLK *filled_block(int w, int h, unsigned char v) {
     return b;
 }
 
+// The document point that lands on sheet dot (col, row), from the page's
+// own mapping of three points: the cases below hold wherever the view
+// lies on the sheet.
+std::pair<float, float> doc_at(const PRT_PARAM &p, double col, double row) {
+    POINT o = p.pdraw_translate(0, 0), ax = p.pdraw_translate(1, 0), ay = p.pdraw_translate(0, 1);
+    double a = ax.x - o.x, b = ay.x - o.x, c = ax.y - o.y, d = ay.y - o.y, det = a * d - b * c;
+    double u = col - o.x, v = row - o.y;
+    return {float((d * u - b * v) / det), float((a * v - c * u) / det)};
+}
+
+// A shape whose box ends on the sheet's first column or row, or starts on
+// its last, prints its dot there; so does one that ends on a band's first
+// row.  Shapes given in sheet dots: two corners, or a centre and a radius.
+TEST(PageBands, ShapesOnTheSheetsEdgesPrintTheirEdgeDots) {
+    set_test_system_palette();
+    RASTER_C8 r;
+    PAGE_CAPTURE p(&r, 1, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
+    ASSERT_EQ(p.get_band_xlen(), 800);
+    ASSERT_EQ(p.get_page_rows(), 1000);
+    ASSERT_EQ(p.get_rotation(), 0) << "the images below are laid out on an upright sheet";
+    SCRN_BLK *img = filled_block(10, 10, 9);
+    struct Case {
+        const char *what;
+        PRINT_OP::KIND kind;
+        double x1, y1, x2, y2;  // corners, or centre and radius (x2)
+        int col, row;           // a dot the shape must ink
+    } cases[] = {
+        {"a line drawn left to column 0", PRINT_OP::LINE, 0, 400, -20, 400, 0, 400},
+        {"a slanted line drawn from column 0", PRINT_OP::LINE, 0, 420, -30, 440, 0, 420},
+        {"a rectangle whose right side is column 0", PRINT_OP::RECTANGLE, -20, 450, 0, 470, 0, 460},
+        {"a circle whose ring ends on column 0", PRINT_OP::CIRCLE, -10, 500, 10, 0, 0, 500},
+        {"an image whose last column is column 0", PRINT_OP::IMAGE, -9, 530, 0, 539, 0, 535},
+        {"a line drawn up to row 0", PRINT_OP::LINE, 400, 0, 400, -20, 400, 0},
+        {"a circle whose ring ends on row 0", PRINT_OP::CIRCLE, 450, -10, 10, 0, 450, 0},
+        {"an image whose last row is row 0", PRINT_OP::IMAGE, 500, -9, 509, 0, 505, 0},
+        {"a line from the last column on", PRINT_OP::LINE, 799, 600, 820, 600, 799, 600},
+        {"a circle whose ring starts on the last column", PRINT_OP::CIRCLE, 809, 650, 10, 0, 799, 650},
+        {"an image whose first column is the last", PRINT_OP::IMAGE, 799, 700, 808, 709, 799, 705},
+        {"a circle whose ring starts on the last row", PRINT_OP::CIRCLE, 300, 1009, 10, 0, 300, 999},
+        {"a circle whose ring ends on the second band's first row", PRINT_OP::CIRCLE, 600, 182, 10, 0, 600, 192},
+    };
+    for (const Case &c : cases) {
+        auto a = doc_at(p, c.x1, c.y1), b = doc_at(p, c.x2, c.y2);
+        PRINT_OP op;
+        switch (c.kind) {
+        case PRINT_OP::LINE: op = op_line(a.first, a.second, b.first, b.second, 7); break;
+        case PRINT_OP::RECTANGLE: op = op_rectangle(a.first, a.second, b.first, b.second, 7); break;
+        case PRINT_OP::CIRCLE: op = op_circle(a.first, a.second, float(c.x2 / double(p.get_dev_size())), 7); break;
+        default: op = op_image(a.first, a.second, b.first, b.second, img, nullptr); break;
+        }
+        PAGE_CAPTURE page(&r, 1, 0, 0, 0.5f, 1.25f, 0.5f, 0.5f, 100, 8.0f, 10.0f, 1);
+        std::unique_ptr<OBJECT_LIST> l(make_drawing({op}));
+        page.print_page(l.get());
+        ASSERT_EQ(page.rows(), 1000) << c.what;
+        EXPECT_EQ(page.at(c.col, c.row), c.kind == PRINT_OP::IMAGE ? 9 : 7) << c.what;
+    }
+    free(img);
+}
+
 TEST(PageImages, ACopyAtAnotherSizePrintsAtItsOwnSize) {
     set_test_system_palette();
     SCRN_BLK *img = filled_block(2, 2, 9);

@@ -9,6 +9,7 @@
 
 #include "test_screen_util.h"
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/block.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/object_list.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/box.h"

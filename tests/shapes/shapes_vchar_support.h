@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/font.h"
 #include "raster/palette.h"

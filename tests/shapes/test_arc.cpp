@@ -3,6 +3,7 @@
 // the bare outline, a mirror, its records in both layouts, and its drags.
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "drag_support.h"
@@ -162,22 +163,50 @@ TEST_F(ShapeTest, AMirroredArcRunsTheSameWayWithItsEndsSwapped) {
 TEST_F(ShapeTest, ArcRecordsByVersionAndDamagedOnes) {
     ARC_PROPERTY p;
     p.set_colour(7);
+    struct Made {
+        float xs, ys, xe, ye, span;
+    } made[] = {
+        {10.5f, 20.f, 40.f, 30.f, 2.5f},
+        {25.f, 5.f, 25.f, 5.f, (float)(2 * M_PI)},  // a full turn: its end on its start
+        {-7.25f, 60.f, 3.f, 61.5f, 0.f},
+    };
     for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
-        ARC_OBJECT a(ARC_OBJECT::ARC_OBJECT_GUARD, &ddev, 10.5f, 20.f, 40.f, 30.f, 2.5f, &p, nullptr);
-        a.set_p1_glued_to(GLUE_POINT_ID(5));
-        a.set_p2_glued_to(GLUE_POINT_ID(9));
-        OBJECT_LIST *back = read_objects(save_objects({&a}, form));
-        ASSERT_NE(back, nullptr);
-        ARC_OBJECT *b = get_arc_object(back->get(0));
-        EXPECT_FLOAT_EQ(b->get_sxs(), 10.5f);
-        EXPECT_FLOAT_EQ(b->get_sye(), 30.f);
-        EXPECT_NEAR(b->get_angle(), 2.5, 1e-6);
-        EXPECT_EQ(b->get_p1_glued_to().as_int(), 5);
-        EXPECT_EQ(b->get_p2_glued_to().as_int(), 9);
-        EXPECT_EQ(b->get_colour(), 7);
-        delete back;
+        for (const Made &m : made) {
+            ARC_OBJECT a(ARC_OBJECT::ARC_OBJECT_GUARD, &ddev, m.xs, m.ys, m.xe, m.ye, m.span, &p, nullptr);
+            a.set_p1_glued_to(GLUE_POINT_ID(5));
+            a.set_p2_glued_to(GLUE_POINT_ID(9));
+            OBJECT_LIST *back = read_objects(save_objects({&a}, form));
+            ASSERT_NE(back, nullptr) << "span " << m.span << " form " << form;
+            ARC_OBJECT *b = get_arc_object(back->get(0));
+            EXPECT_FLOAT_EQ(b->get_sxs(), m.xs);
+            EXPECT_FLOAT_EQ(b->get_sys(), m.ys);
+            EXPECT_FLOAT_EQ(b->get_sxe(), m.xe);
+            EXPECT_FLOAT_EQ(b->get_sye(), m.ye);
+            EXPECT_NEAR(b->get_angle(), m.span, 1e-6);
+            EXPECT_EQ(b->get_p1_glued_to().as_int(), 5);
+            EXPECT_EQ(b->get_p2_glued_to().as_int(), 9);
+            EXPECT_EQ(b->get_colour(), 7);
+            delete back;
+        }
     }
     const char *prop = "[arc_property 0 0 0 [line_end 0 ] [line_end 0 ] ]";
+    // Spans written by hand: a turn and what rounding leaves of one read,
+    // anything more than a millionth past it does not.
+    struct Span {
+        const char *text;
+        bool reads;
+    } spans[] = {
+        {"0", true}, {"6.283185", true}, {"6.2831853", true}, {"6.283186", true}, {"6.2832", false}, {"-0.000001", false},
+    };
+    for (const Span &c : spans) {
+        OBJECT_LIST *l = read_objects(document("2.4", std::string("[arc 25 5 25 5 ") + c.text + " " + prop +
+                                                          " [glue_point_id 0 ] [glue_point_id 0 ] ]"));
+        EXPECT_EQ(l != nullptr, c.reads) << "span " << c.text;
+        if (l && c.reads) {
+            EXPECT_NEAR(get_arc_object(l->get(0))->get_angle(), std::atof(c.text), 1e-6);
+        }
+        delete l;
+    }
     OBJECT_LIST *old = read_objects(document("2.1", std::string("[arc 1 2 30 4 1.5 ") + prop + " ]"));
     ASSERT_NE(old, nullptr) << "2.1 arcs carry no glue ids";
     EXPECT_EQ(get_arc_object(old->get(0))->get_p1_glued_to().as_int(), 0);

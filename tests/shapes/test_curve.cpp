@@ -237,8 +237,12 @@ TEST_F(ShapeTest, CurveRecordsByVersionAndDamagedOnes) {
         ASSERT_NE(back, nullptr);
         CURVE_OBJECT *b = get_curve_object(back->get(0));
         EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sx1(), 1.5f);
+        EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sy1(), 2);
+        EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sx2(), 3);
         EXPECT_FLOAT_EQ(b->get_ctl_line1()->get_sy2(), 4);
         EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sx1(), 5);
+        EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sy1(), 6);
+        EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sx2(), 7);
         EXPECT_FLOAT_EQ(b->get_ctl_line2()->get_sy2(), 8.25f);
         EXPECT_EQ(b->get_p1_glued_to().as_int(), 5);
         EXPECT_EQ(b->get_p2_glued_to().as_int(), 9);

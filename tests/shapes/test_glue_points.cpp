@@ -115,35 +115,58 @@ TEST_F(GluePoints, MovingTheLineCarriesItsGluePoints) {
     EXPECT_EQ(glue_get(n, 0)->get_y1(), 30);
 }
 
+// The rectangle is moved by (+10, +25); the glued end goes with its glue
+// point, the other end stays, whichever way the line runs.
 TEST_F(GluePoints, AGluedEndFollowsTheRectangleItIsGluedTo) {
-    RECTANGLE_PROPERTY rp;
-    style(rp, 6, 1);
-    RECTANGLE_OBJECT *r =
-        add(new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &ddev, 100, 20, 160, 80, -1, &rp, 1, 0));
-    r->reregister_object();
-    GLUE_OBJECT *g = glue_at(r, 100, 50);
-    LINE_OBJECT *l = line(20, 50, 100, 50);
-    l->set_p2_glued_to(g->get_glue_point_id());
-    EXPECT_EQ(l->is_touched_by(static_cast<GRAPHIC_OBJECT_CORE *>(r)), 1) << "the end glued to r's glue point";
-    press(r, 170, 50);  // outside: move
-    ASSERT_GE(list.get_len(), 1);
-    EXPECT_EQ(list.get(0)->get_edit_object_type(), 37);
-    std::vector<GRAPHIC_OBJECT_CORE *> out = confirm(180, 60);  // (+10, +10)
-    RECTANGLE_OBJECT *nr = nullptr;
-    LINE_OBJECT *nl = nullptr;
-    for (GRAPHIC_OBJECT_CORE *o : out) {
-        if (o->get_type() == GRAPHIC_OBJECT_RECTANGLE) nr = get_rectangle_object(o);
-        if (o->get_type() == GRAPHIC_OBJECT_LINE) nl = get_line_object(o);
+    struct Case {
+        const char *what;
+        int x1, y1, x2, y2;  // the line; (100, 50) is its glued end
+        bool first_glued;
+    } cases[] = {
+        {"a horizontal line, its second end glued", 20, 50, 100, 50, false},
+        {"a slanted line, its second end glued", 30, 10, 100, 50, false},
+        {"a steep line from below, its second end glued", 90, 150, 100, 50, false},
+        {"a slanted line, its first end glued", 100, 50, 20, 90, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RECTANGLE_PROPERTY rp;
+        style(rp, 6, 1);
+        RECTANGLE_OBJECT *r = add(
+            new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &ddev, 100, 20, 160, 80, -1, &rp, 1, 0));
+        r->reregister_object();
+        GLUE_OBJECT *g = glue_at(r, 100, 50);
+        LINE_OBJECT *l = line(c.x1, c.y1, c.x2, c.y2);
+        if (c.first_glued) l->set_p1_glued_to(g->get_glue_point_id());
+        else l->set_p2_glued_to(g->get_glue_point_id());
+        EXPECT_EQ(l->is_touched_by(static_cast<GRAPHIC_OBJECT_CORE *>(r)), 1) << "the end glued to r's glue point";
+        press(r, 170, 50);  // outside: move
+        ASSERT_GE(list.get_len(), 1);
+        EXPECT_EQ(list.get(0)->get_edit_object_type(), 37);
+        std::vector<GRAPHIC_OBJECT_CORE *> out = confirm(180, 75);
+        RECTANGLE_OBJECT *nr = nullptr;
+        LINE_OBJECT *nl = nullptr;
+        for (GRAPHIC_OBJECT_CORE *o : out) {
+            if (o->get_type() == GRAPHIC_OBJECT_RECTANGLE) nr = get_rectangle_object(o);
+            if (o->get_type() == GRAPHIC_OBJECT_LINE) nl = get_line_object(o);
+        }
+        ASSERT_NE(nr, nullptr);
+        ASSERT_NE(nl, nullptr) << "the glued line follows";
+        EXPECT_EQ(nr->get_x1(), 110);
+        EXPECT_EQ(nr->get_y1(), 45);
+        int fx = c.first_glued ? c.x2 : c.x1, fy = c.first_glued ? c.y2 : c.y1;
+        EXPECT_EQ(c.first_glued ? nl->get_x2() : nl->get_x1(), fx) << "the free end stays";
+        EXPECT_EQ(c.first_glued ? nl->get_y2() : nl->get_y1(), fy) << "the free end stays";
+        EXPECT_EQ(c.first_glued ? nl->get_x1() : nl->get_x2(), 110);
+        EXPECT_EQ(c.first_glued ? nl->get_y1() : nl->get_y2(), 75);
+        ASSERT_EQ(glue_count(nr), 1);
+        GLUE_POINT_ID glued = c.first_glued ? nl->get_p1_glued_to() : nl->get_p2_glued_to();
+        EXPECT_EQ(glued.as_int(), glue_get(nr, 0)->get_glue_point_id().as_int()) << "glued to the new glue point";
+        GLUE_POINT_ID other = c.first_glued ? nl->get_p2_glued_to() : nl->get_p1_glued_to();
+        EXPECT_FALSE(other.valid()) << "the free end stays free";
+        list.reset_len();
+        win.objects.clear();
     }
-    ASSERT_NE(nr, nullptr);
-    ASSERT_NE(nl, nullptr) << "the glued line follows";
-    EXPECT_EQ(nr->get_x1(), 110);
-    EXPECT_EQ(nl->get_x1(), 20) << "the free end stays";
-    EXPECT_EQ(nl->get_x2(), 110);
-    EXPECT_EQ(nl->get_y2(), 60);
-    ASSERT_EQ(glue_count(nr), 1);
-    EXPECT_EQ(nl->get_p2_glued_to().as_int(), glue_get(nr, 0)->get_glue_point_id().as_int())
-        << "glued to the new glue point";
 }
 
 TEST_F(GluePoints, DistributingSpreadsTheGluePointsEvenlyAlongTheLine) {

@@ -1,13 +1,18 @@
 // The group: its member frame, moves, hit tests, alignment, rotation and
 // mirroring, membership through a window list, its two drags and the
 // "group" record in every form and at the nesting limit.
+#include <array>
 #include <climits>
 #include <cmath>
 
 #include "raster/geometry.h"
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
+#include "printing/prt_param.h"
+#include "printing/rasteriser.h"
+#include "objects/catagory.h"
 #include "shape_support.h"
+#include "shapes/circle.h"
 #include "shapes/group.h"
 #include "shapes/group_edit.h"
 #include "shapes/image.h"
@@ -379,6 +384,96 @@ TEST_F(GroupTest, AddRemoveAndGatherThroughTheWindow) {
     EXPECT_FALSE(pixels_not(0).empty()) << "an empty group still draws its frame";
 }
 
+// "gather" takes every object of the first object's category whose box
+// cuts the group's frame, rows and columns on the frame's edge included.
+TEST_F(GroupTest, GatherTakesWhatTouchesTheFrameOnEachSide) {
+    auto circle = [&](int x, int y, int r) -> GRAPHIC_OBJECT_CORE * {
+        CIRCLE_PROPERTY p;
+        style(p, 5, 1);
+        CIRCLE_OBJECT *c = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, &ddev, x, y, r, -1, &p, 1, 0);
+        c->reregister_object();
+        return c;
+    };
+    // The frame covers columns 20 to 119 and rows 20 to 79.
+    struct Case {
+        const char *what;
+        GRAPHIC_OBJECT_CORE *object;
+        bool gathered;
+    } cases[] = {
+        {"a rectangle whose top row is the frame's bottom row", rect(&ddev, 40, 79, 60, 90), true},
+        {"a rectangle a row below the frame", rect(&ddev, 40, 80, 60, 90), false},
+        {"a rectangle whose bottom row is the frame's top row", rect(&ddev, 40, 5, 60, 20), true},
+        {"a rectangle whose left column is the frame's right column", rect(&ddev, 119, 30, 130, 40), true},
+        {"a rectangle a column right of the frame", rect(&ddev, 120, 30, 130, 40), false},
+        {"a rectangle whose right column is the frame's left column", rect(&ddev, 5, 30, 20, 40), true},
+        {"a circle right of the frame whose ring crosses it", circle(130, 50, 15), true},
+        {"a circle below the frame whose ring crosses it", circle(70, 95, 20), true},
+        {"a circle above the frame whose ring touches its top row", circle(70, 5, 15), true},
+        {"a circle right of the frame, its ring clear of it", circle(140, 50, 15), false},
+    };
+    CATAGORY_LIST cat;
+    cat.append("wiring", nullptr, 0);
+    for (const Case &c : cases) {
+        GroupWindow w;
+        w.install_group_hooks(&ddev);
+        GROUP_OBJECT *g = group(&ddev, 20, 20, 119, 79, {});
+        w.add(g);
+        c.object->get_property()->change_catagory_list(&cat);
+        w.add(c.object);
+        GROUP_OBJECT::common_gather_to_group(c.object, 70, 50);
+        EXPECT_EQ(g->get_item_cnt(), c.gathered ? 1 : 0) << c.what;
+        EXPECT_EQ(w.objects.size(), c.gathered ? 1u : 2u) << c.what;
+    }
+}
+
+namespace {
+// The rectangles a page would print, in document units.
+class RECTANGLE_RECORD : public NULL_PRT_PARAM {
+  public:
+    explicit RECTANGLE_RECORD(RASTERISER *r) : NULL_PRT_PARAM(r, 0, 0, 1.0f, 1.0f, 0.5f, 0.5f, 1, 8.0f, 10.0f, 1) {}
+    void draw_rectangle(float x1, float y1, float x2, float y2, int colour, int) override {
+        if (colour == 5) rectangles.push_back({x1, y1, x2, y2});
+    }
+    std::vector<std::array<float, 4>> rectangles;
+};
+}  // namespace
+
+// A rectangle in a group prints where it would print alone: at the frame's
+// corner plus its place in frame widths, the width counting the frame's
+// last pixel; the frame itself does not print.
+TEST_F(GroupTest, ARectangleInAGroupPrintsWhereItStands) {
+    DDEV fine;
+    fine.scale = 4;
+    struct Case {
+        const char *what;
+        DDEV *d;
+        int gx1, gy1, gx2, gy2;  // the frame, window pixels
+        int rx1, ry1, rx2, ry2;  // the rectangle, window pixels
+        bool nested;             // inside a group inside the group
+        float x1, y1, x2, y2;    // where it prints, document units
+    } cases[] = {
+        {"inside the frame", &ddev, 10, 10, 109, 59, 30, 20, 69, 39, false, 30, 20, 69, 39},
+        {"in the frame's far corner", &ddev, 10, 10, 109, 59, 90, 40, 109, 59, false, 90, 40, 109, 59},
+        {"at a quarter pixel a unit", &fine, 40, 40, 439, 239, 120, 80, 279, 159, false, 30, 20, 69.75f, 39.75f},
+        {"in a group in the group", &ddev, 10, 10, 109, 59, 30, 20, 49, 29, true, 30, 20, 49, 29},
+    };
+    for (const Case &c : cases) {
+        GRAPHIC_OBJECT_CORE *member = rect(c.d, c.rx1, c.ry1, c.rx2, c.ry2);
+        if (c.nested) member = group(c.d, 20, 15, 59, 34, {member});
+        GROUP_OBJECT *g = group(c.d, c.gx1, c.gy1, c.gx2, c.gy2, {member});
+        RASTER_C8 r;
+        RECTANGLE_RECORD page(&r);
+        g->pdraw_object(&page);
+        ASSERT_EQ(page.rectangles.size(), 1u) << c.what;
+        const std::array<float, 4> &got = page.rectangles[0];
+        EXPECT_NEAR(got[0], c.x1, 1e-3) << c.what;
+        EXPECT_NEAR(got[1], c.y1, 1e-3) << c.what;
+        EXPECT_NEAR(got[2], c.x2, 1e-3) << c.what;
+        EXPECT_NEAR(got[3], c.y2, 1e-3) << c.what;
+        delete g;
+    }
+}
+
 namespace {
 // n groups inside each other, a rectangle in the innermost.
 GROUP_OBJECT *nest(DDEV *d, int n) {
@@ -419,7 +514,7 @@ TEST_F(GroupTest, SavingRecordsDeeperThanTheReaderTakesFails) {
 }
 
 TEST_F(GroupTest, RecordsOfEveryVersionAndDamagedOnes) {
-    const std::string rect_rec = "[rectangle 0 0 0.5 0.25 [rectangle_property 0 3 0 ] ]";
+    const std::string rect_rec = "[rectangle 0.125 0.0625 0.5 0.25 [rectangle_property 0 3 0 ] ]";
     const std::string gp = "[group_property 15 1 0 [line_end 0 ] [line_end 0 ] ]";
     const std::string bg = "[group_background_property 10 2 0 ]";
     struct Case {
@@ -449,16 +544,66 @@ TEST_F(GroupTest, RecordsOfEveryVersionAndDamagedOnes) {
         ASSERT_NE(l, nullptr) << c.version << " " << c.body;
         GROUP_OBJECT *g = get_group_object(l->get(0));
         EXPECT_FLOAT_EQ(g->get_frame()->get_sx1(), 10);
+        EXPECT_FLOAT_EQ(g->get_frame()->get_sy1(), 20);
+        EXPECT_FLOAT_EQ(g->get_frame()->get_sx2(), 110);
         EXPECT_FLOAT_EQ(g->get_frame()->get_sy2(), 70);
         EXPECT_EQ(g->get_frame()->get_property()->get_line_thickness(), c.thickness) << c.version;
         if (g->get_item_cnt() > 0) {
-            EXPECT_FLOAT_EQ(g->get_item(0)->get_group_relative_placement_width(), 0.5f);
+            RECTANGLE_OBJECT *m = get_rectangle_object(g->get_item(0));
+            EXPECT_FLOAT_EQ(m->get_sx1(), 0.125f);
+            EXPECT_FLOAT_EQ(m->get_sy1(), 0.0625f);
+            EXPECT_FLOAT_EQ(m->get_sx2(), 0.5f);
+            EXPECT_FLOAT_EQ(m->get_sy2(), 0.25f);
         }
         // Written back always in the newest form, with background and glue id.
         std::string again = save_objects({g}, DATA_FILE_EXPORT);
         EXPECT_NE(again.find("group_background_property"), std::string::npos);
         EXPECT_NE(again.find("glue_point_id"), std::string::npos);
         delete l;
+    }
+}
+
+// What the writer puts down is read back as the values the group was made
+// with: the reader itself is held to hand-written records above, so a
+// writer that puts one corner where another belongs fails here even when
+// it does so on every save.
+TEST_F(GroupTest, AWrittenGroupReadsBackWithItsFrameAndItsMembersPositions) {
+    struct Case {
+        float x1, y1, x2, y2;      // the frame, in the window's document units
+        float mx1, my1, mx2, my2;  // the member, in frame widths
+    } cases[] = {
+        {10, 20, 110, 70, 0.125f, 0.0625f, 0.5f, 0.25f},
+        {-30.5f, 4.25f, 12.75f, 90, 0.75f, 0.375f, 0.875f, 1.5f},  // a member below the frame
+    };
+    RECTANGLE_PROPERTY mp;
+    style(mp, 9, 2);
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        for (const Case &c : cases) {
+            OBJECT_LIST *members = new OBJECT_LIST();
+            members->append(new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &ddev, c.mx1, c.my1, c.mx2,
+                                                 c.my2, &mp, nullptr));
+            GROUP_PROPERTY gp;
+            GROUP_BACKGROUND_PROPERTY bg;
+            GROUP_OBJECT g(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, c.x1, c.y1, c.x2, c.y2, &gp, &bg, members,
+                           nullptr);
+            OBJECT_LIST *back = read_objects(save_objects({&g}, form));
+            ASSERT_NE(back, nullptr) << "form " << form << " frame " << c.x1;
+            ASSERT_EQ(back->get_len(), 1);
+            GROUP_OBJECT *b = get_group_object(back->get(0));
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sx1(), c.x1) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sy1(), c.y1) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sx2(), c.x2) << "form " << form;
+            EXPECT_FLOAT_EQ(b->get_frame()->get_sy2(), c.y2) << "form " << form;
+            ASSERT_EQ(b->get_item_cnt(), 1);
+            RECTANGLE_OBJECT *m = get_rectangle_object(b->get_item(0));
+            EXPECT_FLOAT_EQ(m->get_sx1(), c.mx1) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sy1(), c.my1) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sx2(), c.mx2) << "form " << form;
+            EXPECT_FLOAT_EQ(m->get_sy2(), c.my2) << "form " << form;
+            EXPECT_EQ(m->get_colour(), 9);
+            EXPECT_EQ(m->get_property()->get_line_thickness(), 2);
+            delete back;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "objects/glue_point_list.h"
+#include "objects/raster_records.h"
 #include "raster/block.h"
 #include "raster/palette.h"
 #include "shape_support.h"
@@ -273,7 +274,10 @@ TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
         ASSERT_EQ(x->xlen, 20);
         ASSERT_EQ(x->ylen, 10);
         EXPECT_EQ(memcmp(x + 1, y + 1, 200), 0);
+        EXPECT_FLOAT_EQ(b->get_frame()->get_sx1(), 10);
+        EXPECT_FLOAT_EQ(b->get_frame()->get_sy1(), 20);
         EXPECT_FLOAT_EQ(b->get_frame()->get_sx2(), 49);
+        EXPECT_FLOAT_EQ(b->get_frame()->get_sy2(), 39);
         EXPECT_EQ(save_objects({b}, form), doc) << "second save identical";
         delete back;
     }

@@ -76,6 +76,10 @@ TEST_F(ShapeTest, PolygonGrabsAndDistance) {
         {120, 120, 0, 0},  // middle of side 0 moves
         {131, 109, 0, 3},  // second seventh breaks: moves too
         {100, 100, -1, -1},  // the centre is far from every side
+        // The closing side, from vertex 3 (100, 60) back to vertex 0.
+        {120, 80, 3, 0},  // its middle moves the polygon
+        {105, 66, 3, 1},  // near its start: vertex 3
+        {138, 97, 0, 1},  // near its end, nearer it than side 0: vertex 0
     };
     for (const Case &c : cases) {
         POLYGON_OBJECT::EDGE e = p->get_polygon_edge(c.x, c.y);
@@ -83,6 +87,7 @@ TEST_F(ShapeTest, PolygonGrabsAndDistance) {
         EXPECT_EQ(e.cls, c.cls) << c.x << "," << c.y;
     }
     EXPECT_EQ(p->distance_to_object(120, 120, 8), 0);
+    EXPECT_EQ(p->distance_to_object(120, 80, 8), 0) << "on the closing side";
     EXPECT_EQ(p->distance_to_object(100, 100, 8), 8) << "no side within the limit reports the limit";
     EXPECT_EQ(p->has_point(140, 100), 0);
     delete p;

@@ -185,7 +185,7 @@ TEST_F(TextboxTest, RoundTripsInBothFormsAndASecondSaveIsByteIdentical) {
     // A text with both quote characters, brackets and a line break.
     const char *text = "say \"it's\" [here]\nand there";
     for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
-        TEXTBOX_OBJECT *b = box(text);
+        TEXTBOX_OBJECT *b = box(text, 10, 20, 120, 60);
         b->reregister_object();
         std::string first = save_objects({b}, form);
         ASSERT_FALSE(first.empty());
@@ -195,8 +195,10 @@ TEST_F(TextboxTest, RoundTripsInBothFormsAndASecondSaveIsByteIdentical) {
         EXPECT_STREQ(r->get_text(), text);
         EXPECT_EQ(r->get_font_id(), 2);
         EXPECT_EQ(r->get_property()->get_colour(), 11);
-        EXPECT_FLOAT_EQ(r->get_sx1(), b->get_sx1());
-        EXPECT_FLOAT_EQ(r->get_sy2(), b->get_sy2());
+        EXPECT_FLOAT_EQ(r->get_sx1(), 10);
+        EXPECT_FLOAT_EQ(r->get_sy1(), 20);
+        EXPECT_FLOAT_EQ(r->get_sx2(), 120);
+        EXPECT_FLOAT_EQ(r->get_sy2(), 60);
         EXPECT_EQ(save_objects({r}, form), first);
         if (form == DATA_FILE_EXPORT) {
             EXPECT_NE(first.find("text_background_property"), std::string::npos);

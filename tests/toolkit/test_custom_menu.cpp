@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/custom_menu_record.h"
 #include "objects/keywords.h"
 #include "settings/settings_test_util.h"
 #include "objects/object_list.h"

@@ -263,7 +263,7 @@ TEST_F(FileSelectorTest, OddNamesReachTheCallerByteForByte) {
 
 TEST_F(FileSelectorTest, OverLongPathIsRefusedNotCut) {
     // A working directory of about 4,000 characters: the typed name (at
-    // most 255) makes the full path too long.
+    // most 255) can make the full path too long.
     std::string part(200, 'd');
     for (int i = 0; i < 20; i++) {
         ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
@@ -273,12 +273,29 @@ TEST_F(FileSelectorTest, OverLongPathIsRefusedNotCut) {
     ASSERT_GT(deep.size(), 3900u);
     open_dialog();
     EXPECT_EQ(std::string(s->get_cwd_field()->get_control_text()), deep) << "shown whole";
-    std::string name(250, 'n');
-    type(name);
-    EXPECT_TRUE(caller.names.empty());
-    EXPECT_EQ(msg(), "path of " + std::to_string(deep.size() + 1 + 250) + " characters too long (at most 4095)");
-    EXPECT_EQ(cwd(), deep);
-    // A shorter name still fits.
+    // Names whose full path is far over, one over, exactly at and one under
+    // the longest accepted.
+    const int at_limit = FILE_SELECTOR::MAX_PATH_LEN - int(deep.size()) - 1;
+    ASSERT_GT(at_limit, 1);
+    struct Case {
+        int length;
+        bool accepted;
+    } cases[] = {{250, false}, {at_limit + 1, false}, {at_limit, true}, {at_limit - 1, true}};
+    for (const Case &c : cases) {
+        caller.names.clear();
+        std::string name(size_t(c.length), 'n');
+        type(name);
+        if (c.accepted) {
+            EXPECT_EQ(caller.names, std::vector<std::string>{name}) << c.length;
+        } else {
+            EXPECT_TRUE(caller.names.empty()) << c.length;
+            EXPECT_EQ(msg(), "path of " + std::to_string(deep.size() + 1 + size_t(c.length)) +
+                                 " characters too long (at most 4095)");
+        }
+        EXPECT_EQ(cwd(), deep);
+    }
+    // A short name still fits.
+    caller.names.clear();
     type("ok.vlm");
     EXPECT_EQ(caller.names, std::vector<std::string>{"ok.vlm"});
 }

@@ -26,6 +26,7 @@
 #include "editor/shell.h"
 #include "editor/status_display.h"
 #include "editor/unsaved_question.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/clip.h"

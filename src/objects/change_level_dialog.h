@@ -2,8 +2,8 @@
 // its window's object list (0 drawn first, at the back), with a spinner and
 // the buttons FRONT and BACK; every change is applied and shown at once, and
 // the dialog closes as soon as the pointer leaves it.
-#ifndef VELM_TOOLKIT_CHANGE_LEVEL_DIALOG_H
-#define VELM_TOOLKIT_CHANGE_LEVEL_DIALOG_H
+#ifndef VELM_OBJECTS_CHANGE_LEVEL_DIALOG_H
+#define VELM_OBJECTS_CHANGE_LEVEL_DIALOG_H
 
 #include "toolkit/control_frame.h"
 

@@ -1,5 +1,5 @@
 // The change-level dialog and its place behind the object menu's "level".
-#include "toolkit/change_level_dialog.h"
+#include "objects/change_level_dialog.h"
 
 #include "objects/object_core.h"
 #include "raster/clip.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "objects/change_level_dialog.h"
 #include "objects/test_kinds.h"
 #include "raster/box.h"
 #include "settings/db.h"
 #include "settings/settings_test_util.h"
 #include "toolkit/button.h"
-#include "toolkit/change_level_dialog.h"
 #include "toolkit/dwin_object_hooks.h"
 #include "toolkit/spinner.h"
 #include "toolkit/text_field.h"

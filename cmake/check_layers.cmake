@@ -1,0 +1,83 @@
+# Checks that the libraries under src/ form a stack: run as
+#   cmake -DVELM_SOURCE_DIR=<top of the tree> -P cmake/check_layers.cmake
+# The layers are the VELM_LAYERS list of src/CMakeLists.txt, lowest first.
+# It fails when a target_link_libraries call of a layer's library names the
+# library of the same or a higher layer, or when a file under src/<layer>/
+# includes a header of a higher layer.  Each fault is printed as one line.
+if(NOT VELM_SOURCE_DIR)
+  message(FATAL_ERROR "check_layers: VELM_SOURCE_DIR is not set")
+endif()
+set(_src ${VELM_SOURCE_DIR}/src)
+
+file(READ ${_src}/CMakeLists.txt _top)
+string(REGEX MATCH "set\\(VELM_LAYERS([^)]*)\\)" _m "${_top}")
+if(NOT _m)
+  message(FATAL_ERROR "check_layers: no set(VELM_LAYERS ...) in ${_src}/CMakeLists.txt")
+endif()
+string(STRIP "${CMAKE_MATCH_1}" _layers)
+string(REGEX REPLACE "[ \t\r\n]+" ";" _layers "${_layers}")
+
+set(_faults "")
+set(_rank 0)
+foreach(_l ${_layers})
+  set(_rank_${_l} ${_rank})
+  math(EXPR _rank "${_rank} + 1")
+endforeach()
+
+# The links, from every CMakeLists.txt under src/ (comments dropped first).
+file(GLOB_RECURSE _lists ${_src}/CMakeLists.txt)
+foreach(_f ${_lists})
+  file(READ ${_f} _text)
+  string(REGEX REPLACE "#[^\n]*" "" _text "${_text}")
+  string(REGEX MATCHALL "target_link_libraries[ \t]*\\([^)]*\\)" _calls "${_text}")
+  foreach(_c ${_calls})
+    string(REGEX REPLACE "^target_link_libraries[ \t]*\\([ \t\r\n]*" "" _args "${_c}")
+    string(REGEX REPLACE "\\)$" "" _args "${_args}")
+    string(REGEX REPLACE "[ \t\r\n]+" ";" _args "${_args}")
+    list(POP_FRONT _args _target)
+    # (An if() expands its ${} before it matches: CMAKE_MATCH_1 is read
+    # in the next one.)
+    if(NOT _target MATCHES "^velm_([a-z]+)$")
+      continue()
+    endif()
+    set(_from ${CMAKE_MATCH_1})
+    if(NOT DEFINED _rank_${_from})
+      continue()
+    endif()
+    foreach(_a ${_args})
+      if(_a MATCHES "^velm_([a-z]+)$")
+        set(_to ${CMAKE_MATCH_1})
+        if(DEFINED _rank_${_to} AND NOT _rank_${_to} LESS _rank_${_from})
+          list(APPEND _faults "velm_${_from} links velm_${_to}, which is not below it")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The includes: a file of a layer may include headers of its own layer and
+# of the layers below.
+foreach(_from ${_layers})
+  file(GLOB_RECURSE _files ${_src}/${_from}/*.h ${_src}/${_from}/*.cpp ${_src}/${_from}/*.c)
+  foreach(_f ${_files})
+    file(STRINGS ${_f} _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+    foreach(_i ${_incs})
+      string(REGEX MATCH "\"([a-z]+)/[^\"]*\"" _h "${_i}")
+      set(_to ${CMAKE_MATCH_1})
+      if(DEFINED _rank_${_to} AND _rank_${_to} GREATER _rank_${_from})
+        file(RELATIVE_PATH _rel ${VELM_SOURCE_DIR} ${_f})
+        list(APPEND _faults "${_rel} (${_from}) includes ${_h} (${_to})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  foreach(_x ${_faults})
+    message("layers: ${_x}")
+  endforeach()
+  string(REPLACE ";" " < " _order "${_layers}")
+  message(FATAL_ERROR "layers: the libraries must link and include only downward: ${_order}")
+endif()
+string(REPLACE ";" " < " _order "${_layers}")
+message(STATUS "layers: ${_order}")

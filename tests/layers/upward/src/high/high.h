@@ -1,0 +1,2 @@
+// The upper layer may include the lower one.
+#include "low/low.h"
