@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "objects/object_core.h"
@@ -269,8 +270,13 @@ bool PRT_PARAM::sheet_window(POINT at, int w, int h, IMAGE_WINDOW &win) const {
 
 void PRT_PARAM::draw_image(float x1, float y1, float x2, float y2, SCRN_BLK *image, SCREEN_PALETTE *palette) {
     if (!image || print_failed()) return;
-    POINT at = pdraw_translate(x1, y1);
-    int w = pdraw_scale(x2 - x1) + 1, h = pdraw_scale(y2 - y1) + 1;
+    // The image spans the dots between its two corners, each placed as
+    // every other shape's corners are: its edges meet theirs.
+    POINT at = pdraw_translate(x1, y1), end = pdraw_translate(x2, y2);
+    int64_t across = rotation == 0 ? (int64_t)end.x - at.x : (int64_t)at.y - end.y;
+    int64_t down = rotation == 0 ? (int64_t)end.y - at.y : (int64_t)end.x - at.x;
+    if (across < 0 || down < 0 || across >= INT32_MAX || down >= INT32_MAX) return;
+    int w = (int)across + 1, h = (int)down + 1;
     if (w < 1 || h < 1) return;
     IMAGE_WINDOW win;
     if (!sheet_window(at, w, h, win)) return;
