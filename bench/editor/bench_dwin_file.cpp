@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -164,12 +165,17 @@ BENCHMARK(BM_DeflateSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_LoadDrawingNotDrawn(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));
     int objects = 0;
+    size_t held = 0;
     for (auto _ : state) {
+        size_t before = mallinfo2().uordblks;
         OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(d.path.c_str(), d.window);
+        held = mallinfo2().uordblks - before;
         objects = l ? l->get_len() : -1;
         delete l;
     }
     state.counters["top_level_objects"] = objects;
+    // The heap the objects read hold (the reader's own buffers are gone).
+    state.counters["heap_bytes"] = (double)held;
 }
 BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

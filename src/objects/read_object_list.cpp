@@ -397,7 +397,7 @@ int READ_OBJECT_LIST::next_char_refill() {
     int c;
     if (mode == DATA_FILE_NATIVE) {
         if (window_pos >= window_len) {
-            int n = inflate ? inflate->copy(256, window) : -1;
+            int n = inflate ? inflate->copy(window_size, window) : -1;
             debug("inflate->copy : inflate_len = %d\n", n);
             if (n < 0) fail_here("%s", inflate ? inflate->get_error_text() : "no compressed data\n");
             if (n <= 0) {
