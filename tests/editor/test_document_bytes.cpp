@@ -77,6 +77,15 @@ std::string inflate_all(const std::string &data, size_t from) {
     return rc == Z_STREAM_END ? out : out + "<<damaged stream>>";
 }
 
+std::string deflate_whole(const std::string &records) {
+    std::string out(compressBound(records.size()), '\0');
+    uLongf n = out.size();
+    if (compress2((Bytef *)&out[0], &n, (const Bytef *)records.data(), records.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return "compress2 failed";
+    out.resize(n);
+    return out;
+}
+
 class DocumentBytes : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -117,11 +126,16 @@ class DocumentBytes : public ::testing::Test {
         size_t nl = native.find('\n');
         if (nl == std::string::npos)
             return "no header";
+        // The stream is the one zlib makes of the records in one piece
+        // at the default level: how the writer hands them over in pieces
+        // changes nothing in the file.
+        std::string records = inflate_all(native, nl + 1);
+        EXPECT_EQ(native.substr(nl + 1), deflate_whole(records)) << "the compressed stream of " << n;
         char buf[64];
         std::string r;
         snprintf(buf, sizeof buf, "%016llx ", (unsigned long long)fnv1a(native.substr(0, nl + 1)));
         r += buf;
-        snprintf(buf, sizeof buf, "%016llx ", (unsigned long long)fnv1a(inflate_all(native, nl + 1)));
+        snprintf(buf, sizeof buf, "%016llx ", (unsigned long long)fnv1a(records));
         r += buf;
         snprintf(buf, sizeof buf, "%016llx", (unsigned long long)fnv1a(exported));
         r += buf;
