@@ -523,6 +523,15 @@ void WRITE_OBJECT_LIST::xwrite_char(int c) {
 }
 
 void WRITE_OBJECT_LIST::write_nl() {
+    // A palette is a line per colour: the break and its tabs go into the
+    // stage at once when they fit, as xwrite_char would put them.
+    if (stage && deflate && mode == DATA_FILE_NATIVE && !error && fp && !finished && depth >= 0 &&
+        stage_len + 1 + depth < stage_size - 1) {
+        stage[stage_len++] = '\n';
+        memset(stage + stage_len, '\t', depth);
+        stage_len += depth;
+        return;
+    }
     xwrite_char('\n');
     for (int i = 0; i < depth; i++) xwrite_char('\t');
 }
