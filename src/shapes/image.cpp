@@ -111,6 +111,19 @@ SCREEN_PALETTE *share_palette(SCREEN_PALETTE *p) {
     return p;
 }
 
+// The source palette of an image made with palette p (null: the default
+// user palette): the one in use that equals a copy of p, or a new copy.
+// Spares making and dropping a copy for each image of a document whose
+// images share their palette.
+SCREEN_PALETTE *source_palette_copy(SCREEN_PALETTE *p) {
+    SCREEN_PALETTE model(p ? p : &SCREEN_PALETTE::default_user_palette);
+    PALETTE_POOL &pool = palette_pool();
+    auto range = pool.by_sum.equal_range(palette_sum(&model));
+    for (auto it = range.first; it != range.second; ++it)
+        if (same_palette(it->second, &model)) return it->second;
+    return new SCREEN_PALETTE(model);
+}
+
 void release_palette(SCREEN_PALETTE *p) {
     if (!p) return;
     PALETTE_POOL &pool = palette_pool();
@@ -168,7 +181,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, IMAGE_OBJECT *s)
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                            SCREEN_PALETTE *p, PROPERTY *prop)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
-      source(picture_or_blank(picture), palette_copy(p)) {
+      source(picture_or_blank(picture), source_palette_copy(p)) {
     frame = RECTANGLE_OBJECT::create_new_object(d, x1, y1, x2, y2, prop ? prop->get_colour() : 15);
     set_glue_point_list(frame->get_glue_point_list());
     palette = palette_copy(p);
@@ -180,7 +193,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, i
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
                            SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points, bool take_palette)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
-      source(picture_or_blank(picture), palette_copy(p)) {
+      source(picture_or_blank(picture), source_palette_copy(p)) {
     frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, prop, glue_points);
     set_glue_point_list(frame->get_glue_point_list());
     if (take_palette && p) {
