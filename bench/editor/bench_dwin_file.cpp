@@ -1,7 +1,9 @@
-// Save and Load of a 10,000-object drawing of every kind this version
-// draws (lines, rectangles, polygons, circles, elipses, arcs, free glue
-// points, small images and groups of two lines) through the window's own
-// commands, each against what it cannot do better than:
+// Save and Load of two 10,000-object drawings through the window's own
+// commands: argument 0 holds every kind this version draws (lines,
+// rectangles, polygons, circles, elipses, arcs, free glue points, small
+// images and groups of two lines), argument 1 2,000 each of lines,
+// rectangles, circles, text boxes and curves.  Each against what it cannot
+// do better than:
 //   - Save (write_document, native) against zlib deflating the same
 //     record bytes in memory;
 //   - Load without drawing (the reader for the window) against inflating
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +46,7 @@
 #include "shapes/polygon.h"
 #include "shapes/rectangle.h"
 #include "toolkit/custom_menu.h"
+#include "editor/mixed_document.h"
 
 namespace {
 
@@ -80,27 +84,20 @@ struct Drawing {
     std::string records;  // its records, inflated
     size_t header = 0;    // bytes before the compressed records
 
-    Drawing() {
-        free(launch_dir);
-        launch_dir = strdup(VELM_SOURCE_DIR "/data");
-        init_memory_screen(1024, 768);
-        reset_clip_region();
-        install_dwin_hooks();
-        SCREEN_PALETTE::init_palette_entries();
-        install_raster_record_loaders();
-        install_property_loaders();
-        install_glue_loaders();
-        install_shape_loaders();
-        install_custom_menu_record_loader();
-        install_code_section_record_loaders();
-        install_dwin_param_record_loader();
-        if (!DEFAULT_PROPERTY::default_property)
-            DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+    enum KIND { EVERY_KIND, FIVE_KINDS };
+    static void init_program() {
+        mixed_document::init_program();
+    }
+
+    Drawing(KIND kind, int objects) {
         window = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
         window->draw();
         while (BACKGROUND_DRAW::root)
             BACKGROUND_DRAW::dispatch_root();
-        fill(10000);
+        if (kind == FIVE_KINDS)
+            mixed_document::fill_five_kinds(window, objects);
+        else
+            mixed_document::fill_every_kind(window, objects);
         path = dir.file("drawing.vlm");
         window->write_document(path.c_str(), DATA_FILE_NATIVE);
         native = slurp(path);
@@ -132,79 +129,32 @@ struct Drawing {
         return out;
     }
 
-    // Objects spread over the picture, one kind after another.
-    void fill(int n) {
-        DDEV *d = window->get_ddev();
-        GPH_OBJ *g = window->get_gph_obj();
-        unsigned seed = 4242;
-        auto next = [&seed](int m) {
-            seed = seed * 1103515245u + 12345u;
-            return (int)((seed >> 8) % (unsigned)m);
-        };
-        LINE_PROPERTY lp;
-        POLYGON_PROPERTY pp;
-        CIRCLE_PROPERTY cp;
-        ELIPSE_PROPERTY ep;
-        ARC_PROPERTY ap;
-        GLUE_PROPERTY gp;
-        int ox = d->x_origin, oy = d->y_origin;
-        for (int i = 0; g->get_len() < n; i++) {
-            int s = 12 + next(29);
-            int x = ox + next(576 - s) + 1, y = oy + next(480 - s) + 1;
-            GRAPHIC_OBJECT_CORE *o = nullptr;
-            switch (i % 9) {
-            case 0: o = LINE_OBJECT::create_new_object(d, x, y, x + s, y + s / 2, 15); break;
-            case 1: o = RECTANGLE_OBJECT::create_new_object(d, x, y, x + s, y + s, 14); break;
-            case 2:
-                o = new POLYGON_OBJECT(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, d, 5, x + s / 2, y + s / 2, x + s, y + s / 2,
-                                       0, -1, &pp, 1, 0);
-                break;
-            case 3: o = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, d, x + s / 2, y + s / 2, s / 2, -1, &cp, 1, 0); break;
-            case 4: o = new ELIPSE_OBJECT(ELIPSE_OBJECT::ELIPSE_OBJECT_GUARD, d, x, y, x + s, y + s / 2, -1, &ep, 1, 0); break;
-            case 5:
-                o = new ARC_OBJECT(ARC_OBJECT::ARC_OBJECT_GUARD, d, (float)x, (float)y, (float)(x + s), (float)y, 1.5707963,
-                                   -1, &ap, 1, 0);
-                break;
-            case 6: o = new GLUEPOINT_OBJECT(gluepoint_object_guard, d, x, y, -1, &gp, 1, 0); break;
-            case 7: {
-                SCRN_BLK *pic = mak_scrn_blk(8, 8);
-                for (int k = 0; k < 64; k++)
-                    blk_pixels(pic)[k] = (unsigned char)(16 + (k + i) % 200);
-                o = IMAGE_OBJECT::create_new_object(d, x, y, x + s, y + s, pic, &SCREEN_PALETTE::default_user_palette, 13);
-                break;
-            }
-            case 8: {
-                // Two lines grouped by a box round them.
-                g->append(LINE_OBJECT::create_new_object(d, x + 2, y + 2, x + s - 2, y + 2, 11));
-                g->append(LINE_OBJECT::create_new_object(d, x + 2, y + s - 2, x + s - 2, y + s - 2, 11));
-                GROUP_OBJECT::register_group(g, d, x, y, x + s, y + s, 15);
-                continue;
-            }
-            }
-            o->reregister_object();
-            g->append(o);
-        }
-    }
     std::string path;
 };
 
-Drawing &drawing() {
-    static Drawing *d = new Drawing();
-    return *d;
+// Argument 0 is the drawing of every kind, 1 the five kinds of the
+// window-update figures; each in a window of its own.
+Drawing &drawing(int which) {
+    static Drawing *d[2];
+    if (!d[0] && !d[1])
+        Drawing::init_program();
+    if (!d[which])
+        d[which] = new Drawing(which ? Drawing::FIVE_KINDS : Drawing::EVERY_KIND, 10000);
+    return *d[which];
 }
 
 void BM_SaveDrawing(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     std::string out = d.dir.file("saved.vlm");
     for (auto _ : state)
         benchmark::DoNotOptimize(d.window->write_document(out.c_str(), DATA_FILE_NATIVE));
     state.counters["objects"] = d.window->get_gph_obj()->get_len();
     state.counters["record_bytes"] = (double)d.records.size();
 }
-BENCHMARK(BM_SaveDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DeflateSameBytes(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     std::vector<unsigned char> out(compressBound(d.records.size()));
     for (auto _ : state) {
         uLongf n = out.size();
@@ -212,24 +162,29 @@ void BM_DeflateSameBytes(benchmark::State &state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_DeflateSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDrawingNotDrawn(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     int objects = 0;
+    size_t held = 0;
     for (auto _ : state) {
+        size_t before = mallinfo2().uordblks;
         OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(d.path.c_str(), d.window);
+        held = mallinfo2().uordblks - before;
         objects = l ? l->get_len() : -1;
         delete l;
     }
     state.counters["top_level_objects"] = objects;
+    // The heap the objects read hold (the reader's own buffers are gone).
+    state.counters["heap_bytes"] = (double)held;
 }
-BENCHMARK(BM_LoadDrawingNotDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Inflate plus one pass that splits the text into words, quoted texts and
 // brackets: the least any reader of the same file does.
 void BM_InflateAndPlainParse(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     for (auto _ : state) {
         std::string text = slurp(d.path);
         std::string body = Drawing::inflate_all(text.data() + d.header, text.size() - d.header);
@@ -259,20 +214,20 @@ void BM_InflateAndPlainParse(benchmark::State &state) {
         benchmark::DoNotOptimize(words + deepest);
     }
 }
-BENCHMARK(BM_InflateAndPlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateAndPlainParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawOfAllKinds(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     for (auto _ : state) {
         d.window->refresh_drawing();
         while (BACKGROUND_DRAW::root)
             BACKGROUND_DRAW::dispatch_root();
     }
 }
-BENCHMARK(BM_RedrawOfAllKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawOfAllKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PickOfAllKinds(benchmark::State &state) {
-    Drawing &d = drawing();
+    Drawing &d = drawing((int)state.range(0));
     DWIN *w = d.window;
     int k = 0;
     for (auto _ : state) {
@@ -281,7 +236,7 @@ void BM_PickOfAllKinds(benchmark::State &state) {
         k++;
     }
 }
-BENCHMARK(BM_PickOfAllKinds);
+BENCHMARK(BM_PickOfAllKinds)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -397,7 +397,7 @@ int READ_OBJECT_LIST::next_char_refill() {
     int c;
     if (mode == DATA_FILE_NATIVE) {
         if (window_pos >= window_len) {
-            int n = inflate ? inflate->copy(256, window) : -1;
+            int n = inflate ? inflate->copy(window_size, window) : -1;
             debug("inflate->copy : inflate_len = %d\n", n);
             if (n < 0) fail_here("%s", inflate ? inflate->get_error_text() : "no compressed data\n");
             if (n <= 0) {
@@ -478,6 +478,27 @@ int READ_OBJECT_LIST::read_word() {
         }
         next_char();
         return 1;
+    }
+    // A word that ends inside the decompressed window (ch is the window's
+    // character before window_pos there) is taken in one piece, leaving
+    // the reader as the loop below would.
+    if (window_pos > 0 && window_pos <= window_len && window[window_pos - 1] == ch) {
+        int end = window_pos;
+        while (end < window_len && window[end] != ' ' && window[end] != '\t' && window[end] != '\n' &&
+               window[end] != '[' && window[end] != ']')
+            end++;
+        if (end < window_len) {
+            int n = end - window_pos + 1;
+            if (n + 1 >= word_cap) grow_word(word, word_cap, n + 1);
+            word[0] = (char)ch;
+            memcpy(word + 1, window + window_pos, n - 1);
+            word[n] = 0;
+            word_len = n;
+            ch = window[end];
+            window_pos = end + 1;
+            line += ch == '\n';
+            return 1;
+        }
     }
     while (ch >= 0 && ch != ' ' && ch != '\t' && ch != '\n' && ch != '[' && ch != ']') {
         if (word_len >= max_word_len) {

@@ -245,7 +245,8 @@ class READ_OBJECT_LIST {
     int major_version = -1;
     int minor_version = -1;
     INFLATE *inflate = nullptr;
-    unsigned char window[256];
+    static const int window_size = 16384;
+    unsigned char window[window_size];
     int window_pos = 0;
     int window_len = 0;
     INPUT_MACRO *input_macro = nullptr;

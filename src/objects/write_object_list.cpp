@@ -299,19 +299,33 @@ int INFLATE::copy(int n, void *buffer) {
                 zs.avail_in = (uInt)r;
             }
         }
-        zs.next_out = dst_buff;
-        zs.avail_out = zbuf_size;
+        // A large request is inflated straight into the caller's buffer.
+        bool direct = n - got >= zbuf_size;
+        zs.next_out = direct ? out + got : dst_buff;
+        zs.avail_out = direct ? (uInt)(n - got) : zbuf_size;
+        uInt asked = zs.avail_out;
         int rc = inflate(&zs, Z_NO_FLUSH);
         debug("inflate returned %d\n", rc);
-        dst_len = zbuf_size - zs.avail_out;
+        int made = (int)(asked - zs.avail_out);
+        if (direct)
+            got += made;
+        else
+            dst_len = made;
         if (rc == Z_STREAM_END) {
             ended = 1;
-        } else if (rc == Z_BUF_ERROR && zs.avail_in == 0 && eof && dst_len == 0) {
+        } else if (rc == Z_BUF_ERROR && zs.avail_in == 0 && eof && made == 0) {
             // The file ended inside the compressed data.
             set_error(Z_BUF_ERROR, "compressed data is truncated\n");
-            return -1;
+            return got > 0 ? got : -1;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            // What came out before the damage is read first; the next
+            // call reports it.
             set_error(rc, "zlib inflate() returned error %d\n", rc);
+            if (got > 0 || dst_len > 0) {
+                int take = dst_len < n - got ? dst_len : n - got;
+                if (take > 0) memcpy(out + got, dst_buff, take);
+                return got + take;
+            }
             return -1;
         }
     }
@@ -509,6 +523,15 @@ void WRITE_OBJECT_LIST::xwrite_char(int c) {
 }
 
 void WRITE_OBJECT_LIST::write_nl() {
+    // A palette is a line per colour: the break and its tabs go into the
+    // stage at once when they fit, as xwrite_char would put them.
+    if (stage && deflate && mode == DATA_FILE_NATIVE && !error && fp && !finished && depth >= 0 &&
+        stage_len + 1 + depth < stage_size - 1) {
+        stage[stage_len++] = '\n';
+        memset(stage + stage_len, '\t', depth);
+        stage_len += depth;
+        return;
+    }
     xwrite_char('\n');
     for (int i = 0; i < depth; i++) xwrite_char('\t');
 }

@@ -50,6 +50,7 @@ class SCREEN_PALETTE {
     void generate_greyscale();             // grey and halftone tables
     void generate_greyscale(unsigned char *table, int levels, int percent);
 
+    const PALETTE_ENTRY *get_colours() const { return colours; }
     unsigned char *get_system_xlat() { return system_xlat; }
     unsigned char *get_grey_xlat() { return grey_xlat; }
     unsigned char *get_halftone2_xlat() { return halftone2_xlat; }

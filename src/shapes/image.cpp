@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "objects/property.h"
 #include "objects/read_object_list.h"
@@ -28,14 +29,128 @@
 const char IMAGE_OBJECT::IMAGE_OBJECT_GUARD[] = "Image Object Valiation";
 
 // ---------------------------------------------------------------- source
-ORIGINAL_IMAGE_OBJECT::ORIGINAL_IMAGE_OBJECT(SCRN_BLK *picture, SCREEN_PALETTE *p) : lnk(new BODY{1, picture, p}) {}
+namespace {
+
+// The source palettes in use, each once, with the number of sources that
+// hold it: a palette is 4.6 KB, and a document's images mostly share one.
+// Palettes are equal when their count, every colour and every table are.
+struct SHARED_PALETTE {
+    uint64_t sum;
+    long holders;
+};
+struct PALETTE_POOL {
+    std::unordered_multimap<uint64_t, SCREEN_PALETTE *> by_sum;
+    std::unordered_map<SCREEN_PALETTE *, SHARED_PALETTE> in_use;
+};
+PALETTE_POOL &palette_pool() {
+    static PALETTE_POOL *pool = new PALETTE_POOL();
+    return *pool;
+}
+
+// The six tables, in order.
+void palette_tables(SCREEN_PALETTE *p, unsigned char *t[6]) {
+    t[0] = p->get_system_xlat();
+    t[1] = p->get_grey_xlat();
+    t[2] = p->get_halftone2_xlat();
+    t[3] = p->get_halftone5_xlat();
+    t[4] = p->get_halftone10_xlat();
+    t[5] = p->get_halftone17_xlat();
+}
+
+uint64_t palette_sum(SCREEN_PALETTE *p) {
+    uint64_t h = 1469598103934665603ull ^ (uint32_t)p->get_count();
+    auto mix = [&h](const void *data, size_t n) {
+        const unsigned char *b = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            uint64_t w;
+            memcpy(&w, b + i, 8);
+            h = (h ^ w) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+    };
+    mix(p->get_colours(), 256 * sizeof(PALETTE_ENTRY));
+    unsigned char *t[6];
+    palette_tables(p, t);
+    for (unsigned char *table : t) mix(table, 256);
+    return h;
+}
+
+bool same_palette(SCREEN_PALETTE *a, SCREEN_PALETTE *b) {
+    if (a->get_count() != b->get_count()) return false;
+    const PALETTE_ENTRY *ca = a->get_colours(), *cb = b->get_colours();
+    for (int i = 0; i < 256; i++)
+        if (ca[i].red != cb[i].red || ca[i].green != cb[i].green || ca[i].blue != cb[i].blue) return false;
+    unsigned char *ta[6], *tb[6];
+    palette_tables(a, ta);
+    palette_tables(b, tb);
+    for (int i = 0; i < 6; i++)
+        if (memcmp(ta[i], tb[i], 256) != 0) return false;
+    return true;
+}
+
+// Takes over p: the palette equal to it that is in use (p is deleted), or
+// p itself, now in use.
+SCREEN_PALETTE *share_palette(SCREEN_PALETTE *p) {
+    if (!p) return p;
+    PALETTE_POOL &pool = palette_pool();
+    auto held = pool.in_use.find(p);
+    if (held != pool.in_use.end()) {
+        held->second.holders++;
+        return p;
+    }
+    uint64_t h = palette_sum(p);
+    auto range = pool.by_sum.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it)
+        if (same_palette(it->second, p)) {
+            pool.in_use[it->second].holders++;
+            delete p;
+            return it->second;
+        }
+    pool.by_sum.emplace(h, p);
+    pool.in_use[p] = SHARED_PALETTE{h, 1};
+    return p;
+}
+
+// The source palette of an image made with palette p (null: the default
+// user palette): the one in use that equals a copy of p, or a new copy.
+// Spares making and dropping a copy for each image of a document whose
+// images share their palette.
+SCREEN_PALETTE *source_palette_copy(SCREEN_PALETTE *p) {
+    SCREEN_PALETTE model(p ? p : &SCREEN_PALETTE::default_user_palette);
+    PALETTE_POOL &pool = palette_pool();
+    auto range = pool.by_sum.equal_range(palette_sum(&model));
+    for (auto it = range.first; it != range.second; ++it)
+        if (same_palette(it->second, &model)) return it->second;
+    return new SCREEN_PALETTE(model);
+}
+
+void release_palette(SCREEN_PALETTE *p) {
+    if (!p) return;
+    PALETTE_POOL &pool = palette_pool();
+    auto held = pool.in_use.find(p);
+    if (held == pool.in_use.end()) X_FATAL("~ORIGINAL_IMAGE_OBJECT : palette not in use\n");
+    if (--held->second.holders > 0) return;
+    auto range = pool.by_sum.equal_range(held->second.sum);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == p) {
+            pool.by_sum.erase(it);
+            break;
+        }
+    pool.in_use.erase(held);
+    delete p;
+}
+
+}  // namespace
+
+ORIGINAL_IMAGE_OBJECT::ORIGINAL_IMAGE_OBJECT(SCRN_BLK *picture, SCREEN_PALETTE *p)
+    : lnk(new BODY{1, picture, share_palette(p)}) {}
 ORIGINAL_IMAGE_OBJECT::ORIGINAL_IMAGE_OBJECT(ORIGINAL_IMAGE_OBJECT &other) : lnk(other.lnk) { lnk->lnk_cnt++; }
 ORIGINAL_IMAGE_OBJECT::~ORIGINAL_IMAGE_OBJECT() {
     lnk->lnk_cnt--;
     if (lnk->lnk_cnt < 0) X_FATAL("~ORIGINAL_IMAGE_OBJECT : lnk->lnk_cnt < 0\n");
     if (lnk->lnk_cnt == 0) {
         free(lnk->image);
-        delete lnk->palette;
+        release_palette(lnk->palette);
         delete lnk;
     }
 }
@@ -66,7 +181,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, IMAGE_OBJECT *s)
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                            SCREEN_PALETTE *p, PROPERTY *prop)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
-      source(picture_or_blank(picture), palette_copy(p)) {
+      source(picture_or_blank(picture), source_palette_copy(p)) {
     frame = RECTANGLE_OBJECT::create_new_object(d, x1, y1, x2, y2, prop ? prop->get_colour() : 15);
     set_glue_point_list(frame->get_glue_point_list());
     palette = palette_copy(p);
@@ -78,7 +193,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, i
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
                            SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points, bool take_palette)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
-      source(picture_or_blank(picture), palette_copy(p)) {
+      source(picture_or_blank(picture), source_palette_copy(p)) {
     frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, prop, glue_points);
     set_glue_point_list(frame->get_glue_point_list());
     if (take_palette && p) {

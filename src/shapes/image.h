@@ -15,7 +15,9 @@
 
 class ORIGINAL_IMAGE_OBJECT {
   public:
-    // Takes over both.
+    // Takes over both.  The palette is never changed again, and sources
+    // with equal palettes share one (most images of a document have the
+    // same palette).
     ORIGINAL_IMAGE_OBJECT(SCRN_BLK *picture, SCREEN_PALETTE *palette);
     ORIGINAL_IMAGE_OBJECT(ORIGINAL_IMAGE_OBJECT &other);
     ORIGINAL_IMAGE_OBJECT &operator=(const ORIGINAL_IMAGE_OBJECT &) = delete;
