@@ -8,9 +8,11 @@
 
 #include "editor/dwin.h"
 #include "editor/background_draw.h"
+#include "objects/custom_menu_record.h"
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
 #include "objects/property.h"
+#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "raster/clip.h"
 #include "raster/font.h"
