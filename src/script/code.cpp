@@ -561,9 +561,9 @@ class COMPILER {
     }
 
     // A condition: the integer shortcut when it is one, then the general
-    // form and the test of its value.
-    void condition(STATEMENT *cond, int mark, std::vector<int> *false_jumps) {
-        emit(C_MARK).a = mark;
+    // form and the test of its value.  `head`: the condition of a loop,
+    // whose turn begins with the document-text step.
+    void condition(STATEMENT *cond, int mark, std::vector<int> *false_jumps, bool head) {
         std::vector<IOP> ops;
         int fused = -1;
         if (cond->cnt > 0 && operand_expr(cond->tokens, 0, cond->cnt, &ops) == cond->cnt) {
@@ -572,9 +572,13 @@ class COMPILER {
             in.e0 = add_iops(ops);
             in.n0 = static_cast<int>(ops.size());
             in.a = mark;
+            in.sub = head;
             false_jumps->push_back(fused);
             code->insns[fused].alt = here();
+        } else if (head) {
+            emit(C_STEP);
         }
+        emit(C_MARK).a = mark;
         int d = depth_here;
         depth_here = 0;
         list(cond->tokens, cond->cnt, false);
@@ -589,7 +593,7 @@ class COMPILER {
     void branch(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part) {
         int mark = marks++;
         std::vector<int> false_jumps;
-        condition(cond, mark, &false_jumps);
+        condition(cond, mark, &false_jumps, false);
         part(then_part);
         int skip = -1;
         if (else_part) {
@@ -627,31 +631,21 @@ class COMPILER {
         loop_now = id;
         if (init_part) {
             region_now = R_INIT;
-            int mark = marks++;
-            emit(C_MARK).a = mark;
-            part_step(init_part);
-            emit(C_DISCARD).a = mark;
+            discarded(init_part);
         }
         code->loops[id].top = here();
         region_now = R_COND;
-        emit(C_STEP);
         int mark = marks++;
         std::vector<int> false_jumps;
-        condition(cond, mark, &false_jumps);
+        condition(cond, mark, &false_jumps, true);
+        // (The continue flag is clear here and after the body: a set flag
+        // leaves the list at once, and the jump to the step clears it.)
         region_now = R_BODY;
-        emit(C_CONTINUE_0);
         part(body);
+        code->loops[id].step = here();
         if (step) {
-            code->loops[id].step = here();
-            emit(C_CONTINUE_0);
             region_now = R_STEP;
-            int smark = marks++;
-            emit(C_MARK).a = smark;
-            part_step(step);
-            emit(C_DISCARD).a = smark;
-        } else {
-            code->loops[id].step = here();
-            emit(C_CONTINUE_0);
+            discarded(step);
         }
         emit(C_JUMP).jump = code->loops[id].top;
         loop_now = saved_loop;
@@ -664,6 +658,31 @@ class COMPILER {
                 code->insns[f].jump = here();
         }
         emit(C_LOOP_EXIT);
+    }
+
+    // An initial part or a step, whose value is discarded: a fused
+    // assignment when it is one (it leaves nothing), else the general form
+    // between a mark and the discard.
+    void discarded(STATEMENT *s) {
+        int at = here();
+        int d = depth_here;
+        depth_here = 0;
+        int m = s->cnt > 0 ? fused_statement(s->tokens, 0, s->cnt, false) : 0;
+        int mark = marks++;
+        if (m != s->cnt) {
+            code->insns.resize(static_cast<size_t>(at));
+            emit(C_MARK).a = mark;
+            part_step(s);
+            emit(C_DISCARD).a = mark;
+            depth_here = d;
+            return;
+        }
+        code->insns[at].alt = here();
+        emit(C_MARK).a = mark;
+        part_step(s);
+        emit(C_DISCARD).a = mark;
+        code->insns[at].jump = here();
+        depth_here = d;
     }
 
     // An initial part or a step: an expression whose value is discarded.
@@ -688,6 +707,31 @@ CODE *compile(STATEMENT *s) {
     COMPILER k(c);
     k.list(s->tokens, s->cnt, false);
     c->marks = k.marks;
+    // Jumps to jumps go straight to the end of the chain.
+    auto final_target = [c](int t) {
+        for (int guard = 0; guard < 64 && t < static_cast<int>(c->insns.size()) && c->insns[t].op == C_JUMP; ++guard)
+            t = c->insns[t].jump;
+        return t;
+    };
+    for (INSN &in : c->insns) {
+        switch (in.op) {
+        case C_JUMP:
+        case C_IPUSH:
+        case C_ISET:
+        case C_IUPD:
+        case C_ESET:
+        case C_EUPD:
+        case C_COND:
+            in.jump = final_target(in.jump);
+            break;
+        case C_ICOND:
+            in.jump = final_target(in.jump);
+            in.e1 = final_target(in.e1);
+            break;
+        default:
+            break;
+        }
+    }
     return c;
 }
 
@@ -1087,6 +1131,10 @@ int EVAL::exec_code(CODE *c, int start_level) {
             continue;
         case C_ICOND: {
             int32_t r;
+            if (in.sub) {
+                QEL_SYNC();
+                document_text_step();
+            }
             if (eval_int(*this, iops + in.e0, in.n0, &r))
                 pc = r ? in.jump : in.e1;
             else
@@ -1156,9 +1204,10 @@ int EVAL::exec_code(CODE *c, int start_level) {
             return 1;
         }
         const LOOP &lo = loops[f.loop];
-        if (f.region == R_BODY && !return_flag && !break_flag)
-            pc = lo.step;   // a continue
-        else
+        if (f.region == R_BODY && !return_flag && !break_flag) {
+            continue_flag = 0;   // a continue: on to the step
+            pc = lo.step;
+        } else
             pc = lo.exit;
         continue;
     }
