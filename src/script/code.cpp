@@ -669,7 +669,7 @@ class COMPILER {
         depth_here = 0;
         int m = s->cnt > 0 ? fused_statement(s->tokens, 0, s->cnt, false) : 0;
         int mark = marks++;
-        if (m != s->cnt) {
+        if (m == 0 || m != s->cnt) {
             code->insns.resize(static_cast<size_t>(at));
             emit(C_MARK).a = mark;
             part_step(s);
