@@ -98,6 +98,7 @@ enum OPC : uint8_t {
     C_CONTINUE_0,   // continue cleared
     C_JUMP,
     C_LOOP_EXIT,    // break and continue cleared; a return goes on outwards
+    C_END,          // the end of the list
 };
 
 // Regions of a loop, for the flags.
@@ -707,6 +708,10 @@ CODE *compile(STATEMENT *s) {
     COMPILER k(c);
     k.list(s->tokens, s->cnt, false);
     c->marks = k.marks;
+    INSN end{};
+    end.op = C_END;
+    end.loop = -1;
+    c->insns.push_back(end);
     // Jumps to jumps go straight to the end of the chain.
     auto final_target = [c](int t) {
         for (int guard = 0; guard < 64 && t < static_cast<int>(c->insns.size()) && c->insns[t].op == C_JUMP; ++guard)
@@ -937,22 +942,57 @@ int EVAL::exec_code(CODE *c, int start_level) {
     const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
     int pc = 0;
-    while (pc < n) {
-        const INSN &in = ins[pc];
-        switch (in.op) {
-        case C_PUSH_VAR: {
+    // Threaded dispatch: every instruction jumps to the next one's code.
+    static void *const at[] = {
+        &&L_C_PUSH_VAR,
+        &&L_C_PUSH_INT,
+        &&L_C_PUSH_TOK,
+        &&L_C_OP,
+        &&L_C_VOID,
+        &&L_C_ADD,
+        &&L_C_SUB,
+        &&L_C_MULT,
+        &&L_C_LT,
+        &&L_C_LE,
+        &&L_C_GT,
+        &&L_C_GE,
+        &&L_C_EQ,
+        &&L_C_NE,
+        &&L_C_IPUSH,
+        &&L_C_ISET,
+        &&L_C_IUPD,
+        &&L_C_ESET,
+        &&L_C_EUPD,
+        &&L_C_CALL_PROC,
+        &&L_C_MARK,
+        &&L_C_ICOND,
+        &&L_C_COND,
+        &&L_C_DISCARD,
+        &&L_C_LOOP_ENTER,
+        &&L_C_STEP,
+        &&L_C_CONTINUE_0,
+        &&L_C_JUMP,
+        &&L_C_LOOP_EXIT,
+        &&L_C_END,
+    };
+    (void)n;
+#define DISPATCH() goto *at[ins[pc].op]
+#define IN (ins[pc])
+    DISPATCH();
+    {
+    L_C_PUSH_VAR: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
                 return stack_full();
             }
             TOKEN &d = stack[++L];
             d.tok_type = SYMBOL_TOKEN;
-            d.symb = static_cast<SYMBOL *>(in.p);
+            d.symb = static_cast<SYMBOL *>(IN.p);
             d.value.type = INVALID_VALUE;
             ++pc;
-            continue;
+            DISPATCH();
         }
-        case C_PUSH_INT: {
+    L_C_PUSH_INT: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
                 return stack_full();
@@ -961,23 +1001,23 @@ int EVAL::exec_code(CODE *c, int start_level) {
             d.tok_type = VALUE_TOKEN;
             d.symb = nullptr;
             d.value.type = INT_VALUE;
-            d.value.ival = in.a;
+            d.value.ival = IN.a;
             ++pc;
-            continue;
+            DISPATCH();
         }
-        case C_PUSH_TOK:
+    L_C_PUSH_TOK:
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
                 return stack_full();
             }
-            put(stack[++L], *static_cast<const TOKEN *>(in.p));
+            put(stack[++L], *static_cast<const TOKEN *>(IN.p));
             ++pc;
-            continue;
-        case C_VOID:
+            DISPATCH();
+    L_C_VOID:
             if (L > vbase)
                 clear_slot(stack[L--]);
             ++pc;
-            continue;
+            DISPATCH();
 #define QEL_NUM_PAIR(expr, fexpr, fresult)                                                                             \
     if (L >= 2) {                                                                                                      \
         VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
@@ -988,7 +1028,7 @@ int EVAL::exec_code(CODE *c, int start_level) {
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
                 ++pc;                                                                                                  \
-                continue;                                                                                              \
+                DISPATCH();                                                                                              \
             }                                                                                                          \
             if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
                 (rv->type == FLOAT_VALUE || rv->type == INT_VALUE)) {                                                  \
@@ -998,33 +1038,33 @@ int EVAL::exec_code(CODE *c, int start_level) {
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
                 ++pc;                                                                                                  \
-                continue;                                                                                              \
+                DISPATCH();                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
     }                                                                                                                  \
     goto general;
-        case C_ADD:
+    L_C_ADD:
             QEL_NUM_PAIR(wrap_add(a, b), x + y, set_float_slot)
-        case C_SUB:
+    L_C_SUB:
             QEL_NUM_PAIR(wrap_sub(a, b), x - y, set_float_slot)
-        case C_MULT:
+    L_C_MULT:
             QEL_NUM_PAIR(wrap_mult(a, b), x * y, set_float_slot)
-        case C_LT:
+    L_C_LT:
             QEL_NUM_PAIR(a < b, x < y, set_int_slot)
-        case C_LE:
+    L_C_LE:
             QEL_NUM_PAIR(a <= b, x <= y, set_int_slot)
-        case C_GT:
+    L_C_GT:
             QEL_NUM_PAIR(a > b, x > y, set_int_slot)
-        case C_GE:
+    L_C_GE:
             QEL_NUM_PAIR(a >= b, x >= y, set_int_slot)
-        case C_EQ:
+    L_C_EQ:
             QEL_NUM_PAIR(a == b, x == y, set_int_slot)
-        case C_NE:
+    L_C_NE:
             QEL_NUM_PAIR(a != b, x != y, set_int_slot)
 #undef QEL_NUM_PAIR
-        case C_OP:
+    L_C_OP:
         general: {
-            HANDLER handler = static_cast<OPERATOR *>(in.p)->func;
+            HANDLER handler = static_cast<OPERATOR *>(IN.p)->func;
             QEL_SYNC();
             int ok = (this->*handler)();
             QEL_LOAD();
@@ -1035,68 +1075,68 @@ int EVAL::exec_code(CODE *c, int start_level) {
             ++pc;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
-            continue;
+            DISPATCH();
         }
-        case C_IPUSH: {
+    L_C_IPUSH: {
             int32_t r;
-            if (L < STACK_SLOTS - 1 && eval_int(*this, iops + in.e0, in.n0, &r)) {
+            if (L < STACK_SLOTS - 1 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
                 TOKEN &d = stack[++L];
                 d.tok_type = VALUE_TOKEN;
                 d.symb = nullptr;
                 d.value.type = INT_VALUE;
                 d.value.ival = r;
-                pc = in.jump;
+                pc = IN.jump;
             } else {
-                pc = in.alt;
+                pc = IN.alt;
             }
-            continue;
+            DISPATCH();
         }
-        case C_ISET:
-        case C_IUPD: {
+    L_C_ISET:
+    L_C_IUPD: {
             int32_t r;
-            VALUE &x = static_cast<VARIABLE *>(in.p)->value;
-            if ((in.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && eval_int(*this, iops + in.e0, in.n0, &r)) {
-                if (in.op == C_ISET) {
+            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
+                if (IN.op == C_ISET) {
                     x.set_int(r);
-                    pc = in.jump;
-                    continue;
+                    pc = IN.jump;
+                    DISPATCH();
                 }
                 int32_t v;
-                if (x.type == INT_VALUE && update(in.sub, x.ival, r, &v)) {
+                if (x.type == INT_VALUE && update(IN.sub, x.ival, r, &v)) {
                     x.ival = v;
-                    pc = in.jump;
-                    continue;
+                    pc = IN.jump;
+                    DISPATCH();
                 }
             }
-            pc = in.alt;
-            continue;
+            pc = IN.alt;
+            DISPATCH();
         }
-        case C_ESET:
-        case C_EUPD: {
+    L_C_ESET:
+    L_C_EUPD: {
             int32_t i, r;
-            VALUE &av = static_cast<VARIABLE *>(in.p)->value;
-            if ((in.a == 0 || L >= vbase) && L < STACK_SLOTS - 4 && av.type == ARRAY_VALUE && av.aval.body &&
-                av.aval.body->dim_cnt == 1 && eval_int(*this, iops + in.e0, in.n0, &i) && i >= 0 &&
-                i < av.aval.body->element_cnt && eval_int(*this, iops + in.e1, in.n1, &r)) {
+            VALUE &av = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 4 && av.type == ARRAY_VALUE && av.aval.body &&
+                av.aval.body->dim_cnt == 1 && eval_int(*this, iops + IN.e0, IN.n0, &i) && i >= 0 &&
+                i < av.aval.body->element_cnt && eval_int(*this, iops + IN.e1, IN.n1, &r)) {
                 VALUE &ev = av.aval.body->elements[i].value;
-                if (in.op == C_ESET) {
+                if (IN.op == C_ESET) {
                     ev.set_int(r);
-                    pc = in.jump;
-                    continue;
+                    pc = IN.jump;
+                    DISPATCH();
                 }
                 int32_t v;
-                if (ev.type == INT_VALUE && update(in.sub, ev.ival, r, &v)) {
+                if (ev.type == INT_VALUE && update(IN.sub, ev.ival, r, &v)) {
                     ev.ival = v;
-                    pc = in.jump;
-                    continue;
+                    pc = IN.jump;
+                    DISPATCH();
                 }
             }
-            pc = in.alt;
-            continue;
+            pc = IN.alt;
+            DISPATCH();
         }
-        case C_CALL_PROC: {
-            PROC *p = static_cast<PROC *>(in.p);
-            int argc = in.a;
+    L_C_CALL_PROC: {
+            PROC *p = static_cast<PROC *>(IN.p);
+            int argc = IN.a;
             QEL_SYNC();
             if (L + 2 >= STACK_SLOTS - 1 || argc < 0 || argc > L) {
                 // The general way, with its reports.
@@ -1123,26 +1163,26 @@ int EVAL::exec_code(CODE *c, int start_level) {
             ++pc;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
-            continue;
+            DISPATCH();
         }
-        case C_MARK:
-            marks[in.a] = L;
+    L_C_MARK:
+            marks[IN.a] = L;
             ++pc;
-            continue;
-        case C_ICOND: {
+            DISPATCH();
+    L_C_ICOND: {
             int32_t r;
-            if (in.sub) {
+            if (IN.sub) {
                 QEL_SYNC();
                 document_text_step();
             }
-            if (eval_int(*this, iops + in.e0, in.n0, &r))
-                pc = r ? in.jump : in.e1;
+            if (eval_int(*this, iops + IN.e0, IN.n0, &r))
+                pc = r ? IN.jump : IN.e1;
             else
-                pc = in.alt;
-            continue;
+                pc = IN.alt;
+            DISPATCH();
         }
-        case C_COND: {
-            int before = marks[in.a];
+    L_C_COND: {
+            int before = marks[IN.a];
             int truth = 0;
             if (L > before) {
                 VALUE *v = value_of(stack[L]);
@@ -1160,41 +1200,42 @@ int EVAL::exec_code(CODE *c, int start_level) {
                 cut_to(before);
                 QEL_LOAD();
             }
-            pc = truth ? pc + 1 : in.jump;
-            continue;
+            pc = truth ? pc + 1 : IN.jump;
+            DISPATCH();
         }
-        case C_DISCARD:
-            if (L > marks[in.a]) {
+    L_C_DISCARD:
+            if (L > marks[IN.a]) {
                 QEL_SYNC();
-                cut_to(marks[in.a]);
+                cut_to(marks[IN.a]);
                 QEL_LOAD();
             }
             ++pc;
-            continue;
-        case C_LOOP_ENTER:
+            DISPATCH();
+    L_C_LOOP_ENTER:
             break_flag = continue_flag = 0;
             ++pc;
-            continue;
-        case C_STEP:
+            DISPATCH();
+    L_C_STEP:
             QEL_SYNC();
             document_text_step();
             ++pc;
-            continue;
-        case C_CONTINUE_0:
+            DISPATCH();
+    L_C_CONTINUE_0:
             continue_flag = 0;
             ++pc;
-            continue;
-        case C_JUMP:
-            pc = in.jump;
-            continue;
-        case C_LOOP_EXIT:
+            DISPATCH();
+    L_C_JUMP:
+            pc = IN.jump;
+            DISPATCH();
+    L_C_LOOP_EXIT:
             break_flag = continue_flag = 0;
             ++pc;
             if (return_flag)
                 goto flagged;
-            continue;
-        }
-        continue;
+            DISPATCH();
+    L_C_END:
+        QEL_SYNC();
+        return 1;
     flagged: {
         // A flag was set by ins[pc - 1]: go on where the token machine
         // would.
@@ -1209,11 +1250,11 @@ int EVAL::exec_code(CODE *c, int start_level) {
             pc = lo.step;
         } else
             pc = lo.exit;
-        continue;
+        DISPATCH();
     }
     }
-    QEL_SYNC();
-    return 1;
+#undef DISPATCH
+#undef IN
 }
 
 #undef QEL_SYNC
