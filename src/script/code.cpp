@@ -99,6 +99,7 @@ enum OPC : uint8_t {
     C_JUMP,
     C_LOOP_EXIT,    // break and continue cleared; a return goes on outwards
     C_END,          // the end of the list
+    C_ARG,          // k @
 };
 
 // Regions of a loop, for the flags.
@@ -469,6 +470,16 @@ class COMPILER {
                 in.p = t[i + 1].symb;
                 depth_here += 1 - in.a;
                 i += 3;
+                continue;
+            }
+            // A procedure argument by a literal index.
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
+                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
+                INSN &in = emit(C_ARG);
+                in.a = t[i].value.ival;
+                in.p = t[i + 1].symb;
+                depth_here = 1;
+                i += 2;
                 continue;
             }
             // An integer expression, pushed as one value.
@@ -974,6 +985,7 @@ int EVAL::exec_code(CODE *c, int start_level) {
         &&L_C_JUMP,
         &&L_C_LOOP_EXIT,
         &&L_C_END,
+        &&L_C_ARG,
     };
     (void)n;
 #define DISPATCH() goto *at[ins[pc].op]
@@ -1154,7 +1166,16 @@ int EVAL::exec_code(CODE *c, int start_level) {
                 QEL_LOAD();
                 if (L >= STACK_SLOTS - 1)
                     return stack_full();
-                put_value(stack[++L], static_cast<VALUE &&>(r));
+                TOKEN &d = stack[++L];
+                if (r.type <= FLOAT_VALUE) {
+                    d.tok_type = VALUE_TOKEN;
+                    d.symb = nullptr;
+                    d.value.type = r.type;
+                    d.value.ival = r.ival;
+                    d.value.fval = r.fval;
+                } else {
+                    put_value(d, static_cast<VALUE &&>(r));
+                }
                 if (abort_pending) {
                     QEL_SYNC();
                     throw SCRIPT_ABORT();
@@ -1233,6 +1254,30 @@ int EVAL::exec_code(CODE *c, int start_level) {
             if (return_flag)
                 goto flagged;
             DISPATCH();
+    L_C_ARG: {
+        int fp = proc_stk_frame_stk_ptr;
+        if (fp && L < STACK_SLOTS - 1) {
+            const PROC_FRAME &f = proc_stk_frame_stk[fp];
+            int k = IN.a, slot = f.first + k;
+            if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
+                put(stack[L + 1], stack[slot]);
+                ++L;
+                ++pc;
+                DISPATCH();
+            }
+        }
+        // The general way: the index pushed, then the handler.
+        if (L >= STACK_SLOTS - 1) {
+            QEL_SYNC();
+            return stack_full();
+        }
+        TOKEN &d = stack[++L];
+        d.tok_type = VALUE_TOKEN;
+        d.symb = nullptr;
+        d.value.type = INT_VALUE;
+        d.value.ival = IN.a;
+        goto general;
+    }
     L_C_END:
         QEL_SYNC();
         return 1;

@@ -1192,7 +1192,12 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
     bool has = false;
     if (ok && level > base) {
         TOKEN &top = stack[level];
-        if (top.tok_type == VALUE_TOKEN) {
+        if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && result->type <= FLOAT_VALUE) {
+            result->type = top.value.type;
+            result->ival = top.value.ival;
+            result->fval = top.value.fval;
+            has = true;
+        } else if (top.tok_type == VALUE_TOKEN) {
             *result = static_cast<VALUE &&>(top.value);
             has = true;
         } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
@@ -1206,9 +1211,11 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
             }
         }
     }
-    cut_to(base);
+    // What the body left and the arguments go.
+    int to = base - argc < 0 ? 0 : base - argc;
+    while (level > to)
+        clear_slot(stack[level--]);
     --proc_stk_frame_stk_ptr;
-    cut_to(base - argc);
     return has;
 }
 
