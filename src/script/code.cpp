@@ -751,9 +751,86 @@ CODE *compile(STATEMENT *s) {
     return c;
 }
 
+// A literal, a variable or an argument as an integer; false when it is
+// not one.
+QEL_ALWAYS_INLINE inline bool fetch(EVAL &m, const IOP &p, int32_t *v) {
+    if (p.kind == I_CONST) {
+        *v = p.k;
+        return true;
+    }
+    if (p.kind == I_VAR) {
+        const VALUE &x = static_cast<VARIABLE *>(p.p)->value;
+        *v = x.ival;
+        return x.type == INT_VALUE;
+    }
+    if (p.kind == I_ARGK) {
+        int fp = m.proc_stk_frame_stk_ptr;
+        if (!fp)
+            return false;
+        const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
+        int slot = f.first + p.k;
+        if (p.k < 0 || p.k >= f.argc || slot < 1 || slot > m.level)
+            return false;
+        const VALUE *x = value_of(m.stack[slot]);
+        if (!x || x->type != INT_VALUE)
+            return false;
+        *v = x->ival;
+        return true;
+    }
+    return false;
+}
+
+QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r) {
+    switch (kind) {
+    case I_ADD:
+        *r = wrap_add(a, b);
+        return true;
+    case I_SUB:
+        *r = wrap_sub(a, b);
+        return true;
+    case I_MULT:
+        *r = wrap_mult(a, b);
+        return true;
+    case I_LT:
+        *r = a < b;
+        return true;
+    case I_LE:
+        *r = a <= b;
+        return true;
+    case I_GT:
+        *r = a > b;
+        return true;
+    case I_GE:
+        *r = a >= b;
+        return true;
+    case I_EQ:
+        *r = a == b;
+        return true;
+    case I_NE:
+        *r = a != b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result);
+
 // Evaluates an integer expression; false (nothing changed) when an operand
-// is not an integer or an operation has a case of its own.
+// is not an integer or an operation has a case of its own.  The shortest
+// shapes (an operand; two operands and an operator) go straight.
 QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *result) {
+    if (n == 1 && p[0].kind <= I_ARGK)
+        return fetch(m, p[0], result);
+    if (n == 3 && p[0].kind <= I_ARGK && p[1].kind <= I_ARGK && p[2].kind >= I_ADD && p[2].kind <= I_NE) {
+        int32_t a, b;
+        if (fetch(m, p[0], &a) && fetch(m, p[1], &b) && binary(p[2].kind, a, b, result))
+            return true;
+    }
+    return eval_int_any(m, p, n, result);
+}
+
+bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
     int32_t st[32];
     int sp = 0;
     for (const IOP *e = p + n; p < e; ++p) {
