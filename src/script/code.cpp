@@ -63,6 +63,7 @@ enum IOP_KIND : uint8_t {
 
 struct IOP {
     IOP_KIND kind;
+    uint8_t chain;   // first operation of an expression a op b op c ...
     int32_t k;
     void *p;   // VARIABLE* (I_VAR, I_ELEM, I_MEMBER); SYMBOL* name in q
     SYMBOL *q;
@@ -223,19 +224,19 @@ class COMPILER {
             if (u.tok_type == VALUE_TOKEN && u.value.type == INT_VALUE) {
                 // k @ : an argument
                 if (j + 1 < end && is_default_op(t[j + 1], tok_arg, &EVAL::do_arg)) {
-                    op = IOP{I_ARGK, u.value.ival, nullptr, nullptr};
+                    op = IOP{I_ARGK, 0, u.value.ival, nullptr, nullptr};
                     take = 2;
                     ++depth;
                     ops.push_back(op);
                     j += take;
                     continue;   // an lvalue: not an end
                 }
-                op = IOP{I_CONST, u.value.ival, nullptr, nullptr};
+                op = IOP{I_CONST, 0, u.value.ival, nullptr, nullptr};
                 ++depth;
             } else if (is_plain_var(u)) {
                 // a m . : an existing member
                 if (j + 2 < end && t[j + 1].tok_type == SYMBOL_TOKEN && is_default_op(t[j + 2], tok_dot, &EVAL::do_dot)) {
-                    op = IOP{I_MEMBER, 0, u.symb, t[j + 1].symb};
+                    op = IOP{I_MEMBER, 0, 0, u.symb, t[j + 1].symb};
                     ++depth;
                     ops.push_back(op);
                     j += 3;
@@ -252,22 +253,22 @@ class COMPILER {
                     // only when the index expression is whole: it must
                     // not be followed by more index operators
                     ops.insert(ops.end(), idx.begin(), idx.end());
-                    ops.push_back(IOP{I_ELEM, 0, u.symb, nullptr});
+                    ops.push_back(IOP{I_ELEM, 0, 0, u.symb, nullptr});
                     ++depth;
                     j += n + 3;
                     continue;
                 }
-                op = IOP{I_VAR, 0, u.symb, nullptr};
+                op = IOP{I_VAR, 0, 0, u.symb, nullptr};
                 ++depth;
             } else if (k >= I_ADD && k <= I_LOR) {
                 if (depth < 2)
                     break;
-                op = IOP{static_cast<IOP_KIND>(k), 0, nullptr, nullptr};
+                op = IOP{static_cast<IOP_KIND>(k), 0, 0, nullptr, nullptr};
                 --depth;
             } else if (k >= I_NEG) {
                 if (depth < 1)
                     break;
-                op = IOP{static_cast<IOP_KIND>(k), 0, nullptr, nullptr};
+                op = IOP{static_cast<IOP_KIND>(k), 0, 0, nullptr, nullptr};
             } else {
                 break;
             }
@@ -316,12 +317,12 @@ class COMPILER {
         out->clear();
         if (i + 2 == end && t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE &&
             is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
-            out->push_back(IOP{I_ARGK, t[i].value.ival, nullptr, nullptr});
+            out->push_back(IOP{I_ARGK, 0, t[i].value.ival, nullptr, nullptr});
             return 2;
         }
         if (i + 3 == end && is_plain_var(t[i]) && t[i + 1].tok_type == SYMBOL_TOKEN &&
             is_default_op(t[i + 2], tok_dot, &EVAL::do_dot)) {
-            out->push_back(IOP{I_MEMBER, 0, t[i].symb, t[i + 1].symb});
+            out->push_back(IOP{I_MEMBER, 0, 0, t[i].symb, t[i + 1].symb});
             return 3;
         }
         if (is_plain_var(t[i]) && end - i >= 4 && is_int_const(t[end - 2], 1) &&
@@ -329,7 +330,7 @@ class COMPILER {
             std::vector<IOP> idx;
             if (operand_expr(t, i + 1, end - 2, &idx)) {
                 *out = idx;
-                out->push_back(IOP{I_ELEM, 0, t[i].symb, nullptr});
+                out->push_back(IOP{I_ELEM, 0, 0, t[i].symb, nullptr});
                 return end - i;
             }
         }
@@ -339,6 +340,12 @@ class COMPILER {
     int add_iops(const std::vector<IOP> &ops) {
         int at = static_cast<int>(code->iops.size());
         code->iops.insert(code->iops.end(), ops.begin(), ops.end());
+        // A chain: an operand, then pairs of an operand and an operator.
+        bool chain = ops.size() % 2 == 1 && ops[0].kind <= I_ARGK;
+        for (size_t i = 1; chain && i + 1 < ops.size(); i += 2)
+            chain = ops[i].kind <= I_ARGK && ops[i + 1].kind >= I_ADD && ops[i + 1].kind <= I_LOR;
+        if (!ops.empty())
+            code->iops[static_cast<size_t>(at)].chain = chain;
         return at;
     }
 
@@ -809,6 +816,31 @@ QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r)
     case I_NE:
         *r = a != b;
         return true;
+    case I_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a / b;
+        return true;
+    case I_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a % b;
+        return true;
+    case I_AND:
+        *r = a & b;
+        return true;
+    case I_OR:
+        *r = a | b;
+        return true;
+    case I_XOR:
+        *r = a ^ b;
+        return true;
+    case I_LAND:
+        *r = (a && b) ? 1 : 0;
+        return true;
+    case I_LOR:
+        *r = (a || b) ? 1 : 0;
+        return true;
     default:
         return false;
     }
@@ -820,12 +852,15 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result);
 // is not an integer or an operation has a case of its own.  The shortest
 // shapes (an operand; two operands and an operator) go straight.
 QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *result) {
-    if (n == 1 && p[0].kind <= I_ARGK)
-        return fetch(m, p[0], result);
-    if (n == 3 && p[0].kind <= I_ARGK && p[1].kind <= I_ARGK && p[2].kind >= I_ADD && p[2].kind <= I_NE) {
+    if (p[0].chain) {
         int32_t a, b;
-        if (fetch(m, p[0], &a) && fetch(m, p[1], &b) && binary(p[2].kind, a, b, result))
-            return true;
+        if (!fetch(m, p[0], &a))
+            return false;
+        for (int i = 1; i < n; i += 2)
+            if (!fetch(m, p[i], &b) || !binary(p[i + 1].kind, a, b, &a))
+                return false;
+        *result = a;
+        return true;
     }
     return eval_int_any(m, p, n, result);
 }
