@@ -205,11 +205,13 @@ class COMPILER {
   public:
     explicit COMPILER(CODE *c) : code(c) {}
 
-    // Parses the integer expression that starts at tokens[i] and ends at
-    // or before end: its length (the tokens it takes), 0 when the tokens
-    // there do not form one.  A whole expression leaves one value; `last`
-    // tells what the last operation was (an element, a member or an
-    // argument is an lvalue, which only an operator inside may read).
+    // Parses the longest integer expression that starts at t[i] and ends
+    // at or before end: its length (the tokens it takes), 0 when the
+    // tokens there do not form one.  It ends after an operator only: a
+    // bare operand (a variable, an element, a member, an argument) may be
+    // taken as an lvalue by what follows.  `whole_only`: a lone variable
+    // or literal counts as well (the caller checks that it is the whole
+    // operand).
     int int_expr(const TOKEN *t, int i, int end, std::vector<IOP> *out, bool whole_only) {
         int depth = 0;
         int best = 0;
@@ -421,8 +423,9 @@ class COMPILER {
         return 0;
     }
 
-    // Compiles t[0, n) as a list of its own meaning: operands, operators,
-    // statements.  `shape` tells which fused forms may start at 0.
+    // Compiles the list t[0, n): operands, operators, statements.
+    // `step_part`: an initial part or a step, whose fused assignment has
+    // no closing <<void>>.
     void list(const TOKEN *t, int n, bool step_part) {
         int i = 0;
         while (i < n) {
@@ -849,8 +852,8 @@ QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r)
 bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result);
 
 // Evaluates an integer expression; false (nothing changed) when an operand
-// is not an integer or an operation has a case of its own.  The shortest
-// shapes (an operand; two operands and an operator) go straight.
+// is not an integer or an operation has a case of its own.  A chain of
+// operations goes straight, without the stack.
 QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *result) {
     if (p[0].chain) {
         int32_t a, b;
@@ -1055,8 +1058,7 @@ int EVAL::run(STATEMENT *s) {
 #define QEL_LOAD() (L = level)
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
-int EVAL::exec_code(CODE *c, int start_level) {
-    (void)start_level;
+int EVAL::exec_code(CODE *c) {
     int *marks = static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
     const INSN *ins = c->insns.data();
     const IOP *iops = c->iops.data();

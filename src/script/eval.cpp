@@ -753,7 +753,7 @@ int EVAL::run_code(STATEMENT *, CODE *c) {
     ++run_depth;
     int result;
     try {
-        result = exec_code(c, level);
+        result = exec_code(c);
     } catch (SCRIPT_ABORT &) {
         if (!outer) {
             --run_depth;

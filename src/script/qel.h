@@ -923,7 +923,7 @@ class EVAL {
     int run_discard(STATEMENT *s);
     bool call_proc(PROC *p, int argc, VALUE *result);
     int run_code(STATEMENT *s, CODE *c);
-    int exec_code(CODE *c, int start_level);
+    int exec_code(CODE *c);
     friend struct CODE;
 };
 
