@@ -865,6 +865,17 @@ QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *re
         *result = a;
         return true;
     }
+    if (n == 2 && p[1].kind == I_ELEM) {   // a[i]
+        int32_t i;
+        const VALUE &v = static_cast<VARIABLE *>(p[1].p)->value;
+        if (!fetch(m, p[0], &i) || v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
+            return false;
+        XARRAY *b = v.aval.body;
+        if (i < 0 || i >= b->element_cnt || b->elements[i].value.type != INT_VALUE)
+            return false;
+        *result = b->elements[i].value.ival;
+        return true;
+    }
     return eval_int_any(m, p, n, result);
 }
 
