@@ -2,7 +2,7 @@
 // fresh processes on each, must write the same text (script output and
 // reports, err_log) and leave the same values.  A corpus of programs that
 // reach the machine's corners (flags, failures, limits, every operand kind)
-// and a few thousand generated ones.
+// and 1,200 generated ones (a fixed seed, so a failure can be rerun).
 #include <gtest/gtest.h>
 
 #include <cstdio>
