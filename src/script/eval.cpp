@@ -9,10 +9,9 @@
 #include <sys/resource.h>
 #include <utility>
 
+#include "script/eval_slots.h"
 #include "script/library.h"
 #include "script/qel.h"
-
-#define QEL_ALWAYS_INLINE __attribute__((always_inline))
 
 namespace QEL {
 
@@ -20,6 +19,8 @@ EVAL eval;
 int return_flag = 0;
 int break_flag = 0;
 int continue_flag = 0;
+
+using namespace slots;
 
 namespace {
 
@@ -41,89 +42,6 @@ long stack_budget() {
     if (limit > (512L << 20))
         limit = 512L << 20;
     return limit >= (4L << 20) ? limit - (1L << 20) : limit / 2;
-}
-
-// A slot above the level holds no body and no statement link.
-QEL_ALWAYS_INLINE inline void clear_slot(TOKEN &t) {
-    if (t.value.type > FLOAT_VALUE)
-        t.value.release();
-    if (__builtin_expect(t.stmt != nullptr, 0)) {
-        STATEMENT *s = t.stmt;
-        t.stmt = nullptr;
-        if (--s->link_cnt == 0)
-            delete s;
-    }
-}
-
-// Copies a token into a cleared slot.
-QEL_ALWAYS_INLINE inline void put(TOKEN &dst, const TOKEN &src) {
-    if (src.value.type <= FLOAT_VALUE && !src.stmt) {   // names and numbers
-        dst.tok_type = src.tok_type;
-        dst.symb = src.symb;
-        dst.value.type = src.value.type;
-        dst.value.ival = src.value.ival;
-        dst.value.fval = src.value.fval;
-        return;
-    }
-    dst.tok_type = src.tok_type;
-    dst.symb = src.symb;
-    dst.value.type = src.value.type;
-    dst.value.ival = src.value.ival;
-    dst.value.fval = src.value.fval;
-    if (src.value.type > FLOAT_VALUE) {
-        if ((dst.value.sval.body = src.value.sval.body))
-            ++dst.value.sval.body->link_cnt;
-        if ((dst.value.aval.body = src.value.aval.body))
-            ++dst.value.aval.body->link_cnt;
-        if ((dst.value.stval.body = src.value.stval.body))
-            ++dst.value.stval.body->link_cnt;
-    }
-    if ((dst.stmt = src.stmt))
-        ++dst.stmt->link_cnt;
-}
-
-// Moves a value into a cleared slot as a value token.
-QEL_ALWAYS_INLINE inline void put_value(TOKEN &dst, VALUE &&v) {
-    dst.tok_type = VALUE_TOKEN;
-    dst.symb = nullptr;
-    dst.value = static_cast<VALUE &&>(v);
-}
-
-QEL_ALWAYS_INLINE inline VALUE *value_of(TOKEN &t) {
-    if (t.tok_type == SYMBOL_TOKEN)
-        return t.symb->kind == VARIABLE_SYMBOL ? &static_cast<VARIABLE *>(t.symb)->value : nullptr;
-    if (t.tok_type == VALUE_TOKEN)
-        return &t.value;
-    return nullptr;
-}
-
-// Makes a slot a value token holding an integer.
-QEL_ALWAYS_INLINE inline void set_int_slot(TOKEN &d, int32_t v) {
-    if (d.value.type > FLOAT_VALUE)
-        d.value.release();
-    d.tok_type = VALUE_TOKEN;
-    d.symb = nullptr;
-    d.value.type = INT_VALUE;
-    d.value.ival = v;
-}
-
-QEL_ALWAYS_INLINE inline void set_float_slot(TOKEN &d, double v) {
-    if (d.value.type > FLOAT_VALUE)
-        d.value.release();
-    d.tok_type = VALUE_TOKEN;
-    d.symb = nullptr;
-    d.value.type = FLOAT_VALUE;
-    d.value.fval = v;
-}
-
-inline int32_t wrap_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t wrap_sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline int32_t wrap_mult(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
 // A symbol token of an element or member that keeps the body holding it.
@@ -816,6 +734,47 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     return result;
 }
 
+// The compiled machine's run of a statement: the same bounds, guard and
+// clean-up as exec_rev_pol, around the compiled instructions (code.cpp).
+int EVAL::run_code(STATEMENT *, CODE *c) {
+    SCRIPT_GUARD guard;
+    bool outer = run_depth == 0;
+    int entry_level = level;
+    int entry_frame = proc_stk_frame_stk_ptr;
+    char *here = static_cast<char *>(__builtin_frame_address(0));
+    if (outer) {
+        return_flag = break_flag = continue_flag = 0;
+        run_stack_base = here;
+        if (!run_stack_budget)
+            run_stack_budget = stack_budget();
+    }
+    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
+        QEL_ABORT_AT_LINE("script nested too deeply\n");
+    ++run_depth;
+    int result;
+    try {
+        result = exec_code(c);
+    } catch (SCRIPT_ABORT &) {
+        if (!outer) {
+            --run_depth;
+            throw;
+        }
+        result = 0;
+    } catch (SCRIPT_ERROR &) {
+        result = 0;
+    }
+    --run_depth;
+    if (outer) {
+        if (!result)
+            cut_to(entry_level);
+        proc_stk_frame_stk_ptr = entry_frame;
+        return_flag = break_flag = continue_flag = 0;
+        abort_pending = 0;
+        flush_repeated_reports();
+    }
+    return result;
+}
+
 // ---------------------------------------------------------------- traps and markers
 
 int EVAL::do_trap() {
@@ -1228,12 +1187,17 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
         return true;
     }
     if (body)
-        ok = exec_rev_pol(body->cnt, body->tokens);
+        ok = run(body);
     return_flag = 0;
     bool has = false;
     if (ok && level > base) {
         TOKEN &top = stack[level];
-        if (top.tok_type == VALUE_TOKEN) {
+        if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && result->type <= FLOAT_VALUE) {
+            result->type = top.value.type;
+            result->ival = top.value.ival;
+            result->fval = top.value.fval;
+            has = true;
+        } else if (top.tok_type == VALUE_TOKEN) {
             *result = static_cast<VALUE &&>(top.value);
             has = true;
         } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
@@ -1247,9 +1211,11 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
             }
         }
     }
-    cut_to(base);
+    // What the body left and the arguments go.
+    int to = base - argc < 0 ? 0 : base - argc;
+    while (level > to)
+        clear_slot(stack[level--]);
     --proc_stk_frame_stk_ptr;
-    cut_to(base - argc);
     return has;
 }
 
@@ -1534,7 +1500,7 @@ int EVAL::run_part(STATEMENT *s, int *truth) {
     }
     int before = level;
     *truth = 0;
-    if (!exec_rev_pol(s->cnt, s->tokens))
+    if (!run(s))
         return 0;
     if (return_flag | break_flag | continue_flag)
         return 2;
@@ -1570,7 +1536,7 @@ int EVAL::run_discard(STATEMENT *s) {
         }
     }
     int before = level;
-    if (!exec_rev_pol(s->cnt, s->tokens))
+    if (!run(s))
         return 0;
     if (level > before && !(return_flag | break_flag | continue_flag))
         cut_to(before);
@@ -1596,7 +1562,7 @@ int EVAL::if_parts(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part) 
             return 1;
         }
     }
-    return exec_rev_pol(s->cnt, s->tokens);
+    return run(s);
 }
 
 int EVAL::while_parts(STATEMENT *cond, STATEMENT *body) {
@@ -1613,7 +1579,7 @@ int EVAL::while_parts(STATEMENT *cond, STATEMENT *body) {
         if (r == 2 || !truth || break_flag)
             break;
         continue_flag = 0;
-        if (!exec_rev_pol(body->cnt, body->tokens)) {
+        if (!run(body)) {
             result = 0;
             break;
         }
@@ -1643,7 +1609,7 @@ int EVAL::for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STAT
             }
             if (r == 2 || !truth)
                 break;
-            if (!exec_rev_pol(body->cnt, body->tokens)) {
+            if (!run(body)) {
                 result = 0;
                 break;
             }

@@ -99,6 +99,7 @@ class TOKEN;
 class EVAL;
 class VALUE;
 class IFILE;
+struct CODE;
 
 // A built-in run by the evaluation machine: takes its operands from the
 // stack itself, pushes its result, returns nonzero on success.
@@ -651,6 +652,9 @@ class STATEMENT {
     int cap = 0;
     TOKEN *tokens = nullptr;
     int link_cnt = 0;   // statement tokens referring to this statement
+    // The compiled form, made when the statement first runs (code.cpp);
+    // dropped whenever the tokens change.
+    CODE *code = nullptr;
 
     STATEMENT() = default;
     STATEMENT(TOKEN *tokens, int n);
@@ -664,6 +668,7 @@ class STATEMENT {
     void append(const STATEMENT *other);
     void extend(int n);
     void prune();
+    void drop_code();
     int trim_last_void();
     int execute();
     void print(int depth) const;
@@ -813,6 +818,10 @@ class EVAL {
     VALUE *slot_value(int k);
 
     int exec_rev_pol(int count, TOKEN *tokens);
+    // Runs a statement: on the compiled machine, or on the token machine
+    // (exec_rev_pol) while plain_machine is set.  Same meaning, same
+    // reports.
+    int run(STATEMENT *s);
     TOKEN invoke_qel_func(SYMBOL *function, int count, TOKEN *arguments);
     TOKEN invoke_qel_proc(SYMBOL *function, int count, TOKEN *arguments);
 
@@ -913,9 +922,16 @@ class EVAL {
     int for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STATEMENT *body);
     int run_discard(STATEMENT *s);
     bool call_proc(PROC *p, int argc, VALUE *result);
+    int run_code(STATEMENT *s, CODE *c);
+    int exec_code(CODE *c);
+    friend struct CODE;
 };
 
 extern EVAL eval;
+// Nonzero: statements run on the token machine (the reference the compiled
+// machine is checked against); set from the environment variable
+// VELM_QEL_PLAIN at start.
+extern int plain_machine;
 
 // ---------------------------------------------------------------- token globals
 

@@ -570,10 +570,12 @@ STATEMENT::STATEMENT(TOKEN *t, int n) {
 STATEMENT::~STATEMENT() {
     if (link_cnt != 0)
         X_FATAL("trying to delete STATEMENT with link count not 0\n");
+    drop_code();
     delete[] tokens;
 }
 
 void STATEMENT::extend(int n) {
+    drop_code();
     long want = static_cast<long>(cap) + n;
     TOKEN *p = new (std::nothrow) TOKEN[want > 0 ? want : 1];
     if (!p)
@@ -586,6 +588,7 @@ void STATEMENT::extend(int n) {
 }
 
 void STATEMENT::append(const TOKEN &t) {
+    drop_code();
     if (cnt == cap) {
         TOKEN keep(t);   // t may live in this statement
         extend(16);
@@ -596,6 +599,7 @@ void STATEMENT::append(const TOKEN &t) {
 }
 
 void STATEMENT::append(const STATEMENT *other) {
+    drop_code();
     if (!other || other == this || other->cnt == 0) {
         if (other == this && cnt) {
             STATEMENT copy(tokens, cnt);
@@ -611,6 +615,7 @@ void STATEMENT::append(const STATEMENT *other) {
 }
 
 void STATEMENT::prune() {
+    drop_code();
     if (cap == cnt)
         return;
     if (cnt == 0) {
@@ -628,6 +633,7 @@ void STATEMENT::prune() {
 }
 
 int STATEMENT::trim_last_void() {
+    drop_code();
     if (cnt > 0 && tokens[cnt - 1].is_symbol(tok_exec_void.symb)) {
         tokens[--cnt] = TOKEN();
         return 1;
@@ -635,7 +641,7 @@ int STATEMENT::trim_last_void() {
     return 0;
 }
 
-int STATEMENT::execute() { return eval.exec_rev_pol(cnt, tokens); }
+int STATEMENT::execute() { return eval.run(this); }
 
 void STATEMENT::print(int depth) const { print_list(cnt, tokens, depth); }
 

@@ -1,0 +1,1433 @@
+// The compiled machine: a statement's reverse-Polish tokens translated once,
+// when the statement first runs, into a flat list of instructions.
+//
+// The meaning is that of the token machine (exec_rev_pol and the
+// handlers); the translation only takes work out of the loop:
+// * operands are classified once (a variable, an integer, another token);
+// * branches and loops whose parts follow each other in the list become
+//   jumps within one list, so a loop body is not looked up again on every
+//   turn;
+// * a part of an expression made only of integer operands and integer
+//   operators (literals, variables, procedure arguments, elements of
+//   one-dimensional arrays, existing structure members) is worked out on a
+//   local integer stack; when an operand turns out not to be an integer,
+//   or a divisor is 0 or -1, nothing has been changed yet and the general
+//   instructions that follow it do the work instead;
+// * a call of a procedure with its argument count known is made directly.
+// The control flags keep their meaning: wherever an instruction may set
+// one, the list goes on where the token machine would (the loop's exit,
+// its step, its condition, or the end of the list).
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "script/document_text.h"
+#include "script/eval_slots.h"
+#include "script/qel.h"
+
+namespace QEL {
+
+using namespace slots;
+
+int plain_machine = std::getenv("VELM_QEL_PLAIN") != nullptr;
+
+namespace {
+
+// Operations of the integer expressions.
+enum IOP_KIND : uint8_t {
+    I_CONST,    // k
+    I_VAR,      // var
+    I_ARGK,     // procedure argument k
+    I_ELEM,     // var[top]
+    I_MEMBER,   // var.name
+    I_ADD,
+    I_SUB,
+    I_MULT,
+    I_DIV,
+    I_MOD,
+    I_LT,
+    I_LE,
+    I_GT,
+    I_GE,
+    I_EQ,
+    I_NE,
+    I_AND,
+    I_OR,
+    I_XOR,
+    I_LAND,
+    I_LOR,
+    I_NEG,
+    I_NOT,
+    I_LNOT
+};
+
+struct IOP {
+    IOP_KIND kind;
+    uint8_t chain;   // first operation of an expression a op b op c ...
+    int32_t k;
+    void *p;   // VARIABLE* (I_VAR, I_ELEM, I_MEMBER); SYMBOL* name in q
+    SYMBOL *q;
+};
+
+enum OPC : uint8_t {
+    C_PUSH_VAR,     // a symbol token of a variable or procedure
+    C_PUSH_INT,     // a value token of an integer
+    C_PUSH_TOK,     // any other token, copied
+    C_OP,           // an operator by its handler
+    C_VOID,
+    C_ADD,
+    C_SUB,
+    C_MULT,
+    C_LT,
+    C_LE,
+    C_GT,
+    C_GE,
+    C_EQ,
+    C_NE,
+    C_IPUSH,        // integer expression pushed; alt on failure
+    C_ISET,         // var = iexpr <<void>>; alt on failure, jump on success
+    C_IUPD,         // var op= iexpr [<<void>>]
+    C_ESET,         // a[iexpr] = iexpr <<void>>
+    C_EUPD,         // a[iexpr] op= iexpr <<void>>
+    C_CALL_PROC,    // n proc <<exec_proc>>
+    C_MARK,         // marks[a] = level
+    C_ICOND,        // integer condition: false jumps to jump; alt on failure
+    C_COND,         // the condition's value on the stack: false jumps to jump
+    C_DISCARD,      // drop what an initial part or step left above marks[a]
+    C_LOOP_ENTER,   // break and continue cleared
+    C_STEP,         // document_text_step() at the top of a loop turn
+    C_CONTINUE_0,   // continue cleared
+    C_JUMP,
+    C_LOOP_EXIT,    // break and continue cleared; a return goes on outwards
+    C_END,          // the end of the list
+    C_ARG,          // k @
+};
+
+// Regions of a loop, for the flags.
+enum REGION : uint8_t { R_NONE, R_INIT, R_COND, R_BODY, R_STEP };
+
+struct LOOP {
+    bool is_for;
+    int top;    // the turn's start (C_STEP)
+    int step;   // for: the step's start; while: the back jump (C_CONTINUE_0)
+    int exit;   // C_LOOP_EXIT
+};
+
+struct INSN {
+    OPC op;
+    uint8_t sub;      // compound operator of C_IUPD / C_EUPD
+    uint8_t region;   // region of the innermost loop
+    int16_t loop;     // innermost loop of this instruction, -1 none
+    int32_t a;        // integer operand, mark number, count
+    int32_t alt;      // where the general form of a fused instruction starts
+    int32_t jump;     // where a fused instruction goes on success / a branch target
+    int32_t e0, e1;   // integer expressions: [e0, e0+len0) ...
+    int32_t n0, n1;
+    void *p;          // VARIABLE*, PROC*, TOKEN*, OPERATOR*
+};
+
+}   // namespace
+
+struct CODE {
+    TOKEN *tokens;   // the statement's tokens when compiled
+    int cnt;
+    int marks;       // mark slots used
+    std::vector<INSN> insns;
+    std::vector<IOP> iops;
+    std::vector<LOOP> loops;
+};
+
+namespace {
+
+int opcode_of(const TOKEN &t) {
+    return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
+}
+
+bool is_op(const TOKEN &t, const TOKEN &op) {
+    return t.tok_type == SYMBOL_TOKEN && t.symb == op.symb && t.symb->kind == OPERATOR_SYMBOL;
+}
+
+// The integer operator a token stands for, when its handler is still the
+// language's own; 0 otherwise.
+int iop_of(const TOKEN &t) {
+    if (t.tok_type != SYMBOL_TOKEN || t.symb->kind != OPERATOR_SYMBOL)
+        return -1;
+    OPERATOR *o = static_cast<OPERATOR *>(t.symb);
+    struct {
+        const TOKEN *tok;
+        HANDLER h;
+        IOP_KIND k;
+    } const table[] = {
+        {&tok_add, &EVAL::do_add, I_ADD},   {&tok_sub, &EVAL::do_sub, I_SUB},    {&tok_mult, &EVAL::do_mult, I_MULT},
+        {&tok_div, &EVAL::do_div, I_DIV},   {&tok_mod, &EVAL::do_mod, I_MOD},    {&tok_lt, &EVAL::do_lt, I_LT},
+        {&tok_le, &EVAL::do_le, I_LE},      {&tok_gt, &EVAL::do_gt, I_GT},       {&tok_ge, &EVAL::do_ge, I_GE},
+        {&tok_eq, &EVAL::do_eq, I_EQ},      {&tok_ne, &EVAL::do_ne, I_NE},       {&tok_and, &EVAL::do_and, I_AND},
+        {&tok_or, &EVAL::do_or, I_OR},      {&tok_xor, &EVAL::do_xor, I_XOR},    {&tok_land, &EVAL::do_land, I_LAND},
+        {&tok_lor, &EVAL::do_lor, I_LOR},   {&tok_neg, &EVAL::do_neg, I_NEG},    {&tok_not, &EVAL::do_not, I_NOT},
+        {&tok_lnot, &EVAL::do_lnot, I_LNOT},
+    };
+    for (const auto &e : table)
+        if (o == e.tok->symb)
+            return o->func == e.h ? e.k : -1;
+    return -1;
+}
+
+// Compound assignments the fused updates do: the operator, as an IOP.
+int update_of(const TOKEN &t) {
+    if (t.tok_type != SYMBOL_TOKEN || t.symb->kind != OPERATOR_SYMBOL)
+        return -1;
+    OPERATOR *o = static_cast<OPERATOR *>(t.symb);
+    struct {
+        const TOKEN *tok;
+        HANDLER h;
+        IOP_KIND k;
+    } const table[] = {
+        {&tok_add_assign, &EVAL::do_add_assign, I_ADD}, {&tok_sub_assign, &EVAL::do_sub_assign, I_SUB},
+        {&tok_mult_assign, &EVAL::do_mult_assign, I_MULT}, {&tok_div_assign, &EVAL::do_div_assign, I_DIV},
+        {&tok_mod_assign, &EVAL::do_mod_assign, I_MOD},   {&tok_and_assign, &EVAL::do_and_assign, I_AND},
+        {&tok_or_assign, &EVAL::do_or_assign, I_OR},      {&tok_xor_assign, &EVAL::do_xor_assign, I_XOR},
+    };
+    for (const auto &e : table)
+        if (o == e.tok->symb)
+            return o->func == e.h ? e.k : -1;
+    return -1;
+}
+
+bool is_plain_var(const TOKEN &t) { return t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL; }
+bool is_int_const(const TOKEN &t, int32_t v) {
+    return t.tok_type == VALUE_TOKEN && t.value.type == INT_VALUE && t.value.ival == v;
+}
+bool is_default_op(const TOKEN &t, const TOKEN &op, HANDLER h) {
+    return is_op(t, op) && static_cast<OPERATOR *>(t.symb)->func == h;
+}
+
+class COMPILER {
+  public:
+    explicit COMPILER(CODE *c) : code(c) {}
+
+    // Parses the longest integer expression that starts at t[i] and ends
+    // at or before end: its length (the tokens it takes), 0 when the
+    // tokens there do not form one.  It ends after an operator only: a
+    // bare operand (a variable, an element, a member, an argument) may be
+    // taken as an lvalue by what follows.  `whole_only`: a lone variable
+    // or literal counts as well (the caller checks that it is the whole
+    // operand).
+    int int_expr(const TOKEN *t, int i, int end, std::vector<IOP> *out, bool whole_only) {
+        int depth = 0;
+        int best = 0;
+        std::vector<IOP> ops;
+        size_t best_ops = 0;
+        int j = i;
+        while (j < end) {
+            const TOKEN &u = t[j];
+            int k = iop_of(u);
+            IOP op{};
+            int take = 1;
+            if (u.tok_type == VALUE_TOKEN && u.value.type == INT_VALUE) {
+                // k @ : an argument
+                if (j + 1 < end && is_default_op(t[j + 1], tok_arg, &EVAL::do_arg)) {
+                    op = IOP{I_ARGK, 0, u.value.ival, nullptr, nullptr};
+                    take = 2;
+                    ++depth;
+                    ops.push_back(op);
+                    j += take;
+                    continue;   // an lvalue: not an end
+                }
+                op = IOP{I_CONST, 0, u.value.ival, nullptr, nullptr};
+                ++depth;
+            } else if (is_plain_var(u)) {
+                // a m . : an existing member
+                if (j + 2 < end && t[j + 1].tok_type == SYMBOL_TOKEN && is_default_op(t[j + 2], tok_dot, &EVAL::do_dot)) {
+                    op = IOP{I_MEMBER, 0, 0, u.symb, t[j + 1].symb};
+                    ++depth;
+                    ops.push_back(op);
+                    j += 3;
+                    continue;
+                }
+                // a index 1 <<array>> : an element; the index is an
+                // expression of its own
+                std::vector<IOP> idx;
+                int n = 0;
+                if (j + 1 < end)
+                    n = int_expr(t, j + 1, end, &idx, true);
+                if (n > 0 && j + 1 + n + 1 < end && is_int_const(t[j + 1 + n], 1) &&
+                    is_default_op(t[j + 2 + n], tok_exec_array, &EVAL::do_exec_array)) {
+                    // only when the index expression is whole: it must
+                    // not be followed by more index operators
+                    ops.insert(ops.end(), idx.begin(), idx.end());
+                    ops.push_back(IOP{I_ELEM, 0, 0, u.symb, nullptr});
+                    ++depth;
+                    j += n + 3;
+                    continue;
+                }
+                op = IOP{I_VAR, 0, 0, u.symb, nullptr};
+                ++depth;
+            } else if (k >= I_ADD && k <= I_LOR) {
+                if (depth < 2)
+                    break;
+                op = IOP{static_cast<IOP_KIND>(k), 0, 0, nullptr, nullptr};
+                --depth;
+            } else if (k >= I_NEG) {
+                if (depth < 1)
+                    break;
+                op = IOP{static_cast<IOP_KIND>(k), 0, 0, nullptr, nullptr};
+            } else {
+                break;
+            }
+            ops.push_back(op);
+            j += take;
+            // An end after an operator result only (never a bare operand:
+            // what follows might take it as an lvalue).
+            if (depth == 1 && (op.kind >= I_ADD)) {
+                best = j - i;
+                best_ops = ops.size();
+            }
+            if (whole_only && depth == 1 && op.kind < I_ADD && j == i + 1 && op.kind == I_CONST) {
+                best = 1;
+                best_ops = ops.size();
+            }
+            if (whole_only && depth == 1 && op.kind == I_VAR && j == i + 1) {
+                best = 1;
+                best_ops = ops.size();
+            }
+        }
+        if (!best)
+            return 0;
+        out->assign(ops.begin(), ops.begin() + static_cast<long>(best_ops));
+        return best;
+    }
+
+    // A whole operand expression (for an index, a condition, a right-hand
+    // side): any integer expression that ends at `end` exactly, an
+    // element, member or argument included.
+    int operand_expr(const TOKEN *t, int i, int end, std::vector<IOP> *out) {
+        std::vector<IOP> ops;
+        int n = int_expr(t, i, end, &ops, true);
+        if (n == end - i) {
+            *out = ops;
+            return n;
+        }
+        // a single element, member or argument
+        if (simple_operand(t, i, end, &ops) == end - i) {
+            *out = ops;
+            return end - i;
+        }
+        return 0;
+    }
+
+    int simple_operand(const TOKEN *t, int i, int end, std::vector<IOP> *out) {
+        out->clear();
+        if (i + 2 == end && t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE &&
+            is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
+            out->push_back(IOP{I_ARGK, 0, t[i].value.ival, nullptr, nullptr});
+            return 2;
+        }
+        if (i + 3 == end && is_plain_var(t[i]) && t[i + 1].tok_type == SYMBOL_TOKEN &&
+            is_default_op(t[i + 2], tok_dot, &EVAL::do_dot)) {
+            out->push_back(IOP{I_MEMBER, 0, 0, t[i].symb, t[i + 1].symb});
+            return 3;
+        }
+        if (is_plain_var(t[i]) && end - i >= 4 && is_int_const(t[end - 2], 1) &&
+            is_default_op(t[end - 1], tok_exec_array, &EVAL::do_exec_array)) {
+            std::vector<IOP> idx;
+            if (operand_expr(t, i + 1, end - 2, &idx)) {
+                *out = idx;
+                out->push_back(IOP{I_ELEM, 0, 0, t[i].symb, nullptr});
+                return end - i;
+            }
+        }
+        return 0;
+    }
+
+    int add_iops(const std::vector<IOP> &ops) {
+        int at = static_cast<int>(code->iops.size());
+        code->iops.insert(code->iops.end(), ops.begin(), ops.end());
+        // A chain: an operand, then pairs of an operand and an operator.
+        bool chain = ops.size() % 2 == 1 && ops[0].kind <= I_ARGK;
+        for (size_t i = 1; chain && i + 1 < ops.size(); i += 2)
+            chain = ops[i].kind <= I_ARGK && ops[i + 1].kind >= I_ADD && ops[i + 1].kind <= I_LOR;
+        if (!ops.empty())
+            code->iops[static_cast<size_t>(at)].chain = chain;
+        return at;
+    }
+
+    INSN &emit(OPC op) {
+        INSN i{};
+        i.op = op;
+        i.loop = static_cast<int16_t>(loop_now);
+        i.region = region_now;
+        code->insns.push_back(i);
+        return code->insns.back();
+    }
+    int here() const { return static_cast<int>(code->insns.size()); }
+
+    // The length of the statement shape "target rhs op <<void>>" (or
+    // without the <<void>>, for steps) starting at t[i], fused; 0 when the
+    // tokens there have another shape.
+    int fused_statement(const TOKEN *t, int i, int end, bool need_void) {
+        if (!is_plain_var(t[i]))
+            return 0;
+        // Where the statement ends: the first <<void>>, or the end.
+        int stop = end;
+        if (need_void) {
+            stop = -1;
+            for (int j = i + 1; j < end; ++j)
+                if (is_default_op(t[j], tok_exec_void, &EVAL::do_exec_void)) {
+                    stop = j;
+                    break;
+                }
+            if (stop < 0)
+                return 0;
+        }
+        // stop: the <<void>> (or end); the operator is just before it
+        int opi = stop - 1;
+        if (opi <= i + 1)
+            return 0;
+        bool assign = is_default_op(t[opi], tok_assign, &EVAL::do_assign);
+        int upd = update_of(t[opi]);
+        if (!assign && upd < 0)
+            return 0;
+        int taken = stop - i + (need_void ? 1 : 0);
+        // var rhs op
+        std::vector<IOP> rhs, idx;
+        if (operand_expr(t, i + 1, opi, &rhs)) {
+            if (!rhs.empty()) {
+                int e = add_iops(rhs);
+                INSN &in = emit(assign ? C_ISET : C_IUPD);
+                in.p = t[i].symb;
+                in.sub = static_cast<uint8_t>(upd < 0 ? 0 : upd);
+                in.e0 = e;
+                in.n0 = static_cast<int>(rhs.size());
+                in.a = need_void;
+                return taken;
+            }
+        }
+        // a index 1 <<array>> rhs op
+        for (int j = i + 2; j + 1 < opi; ++j) {
+            if (!is_int_const(t[j], 1) || !is_default_op(t[j + 1], tok_exec_array, &EVAL::do_exec_array))
+                continue;
+            if (operand_expr(t, i + 1, j, &idx) && operand_expr(t, j + 2, opi, &rhs)) {
+                int e0 = add_iops(idx), e1 = add_iops(rhs);
+                INSN &in = emit(assign ? C_ESET : C_EUPD);
+                in.p = t[i].symb;
+                in.sub = static_cast<uint8_t>(upd < 0 ? 0 : upd);
+                in.e0 = e0;
+                in.n0 = static_cast<int>(idx.size());
+                in.e1 = e1;
+                in.n1 = static_cast<int>(rhs.size());
+                in.a = need_void;
+                return taken;
+            }
+            break;
+        }
+        return 0;
+    }
+
+    // Compiles the list t[0, n): operands, operators, statements.
+    // `step_part`: an initial part or a step, whose fused assignment has
+    // no closing <<void>>.
+    void list(const TOKEN *t, int n, bool step_part) {
+        int i = 0;
+        while (i < n) {
+            // Branches and loops whose parts follow each other.
+            if (t[i].tok_type == STATEMENT_TOKEN && t[i].stmt && i + 2 < n && t[i + 1].tok_type == STATEMENT_TOKEN &&
+                t[i + 1].stmt) {
+                int oc = opcode_of(t[i + 2]);
+                if (oc == OPCODE_IF && is_default_op(t[i + 2], tok_exec_if, &EVAL::do_exec_if)) {
+                    branch(t[i + 1].stmt, t[i].stmt, nullptr);
+                    i += 3;
+                    continue;
+                }
+                if (oc == OPCODE_WHILE && is_default_op(t[i + 2], tok_exec_while, &EVAL::do_exec_while)) {
+                    loop(nullptr, t[i + 1].stmt, nullptr, t[i].stmt);
+                    i += 3;
+                    continue;
+                }
+                if (i + 3 < n && t[i + 2].tok_type == STATEMENT_TOKEN && t[i + 2].stmt) {
+                    if (opcode_of(t[i + 3]) == OPCODE_IFELSE &&
+                        is_default_op(t[i + 3], tok_exec_ifelse, &EVAL::do_exec_ifelse)) {
+                        branch(t[i + 2].stmt, t[i + 1].stmt, t[i].stmt);
+                        i += 4;
+                        continue;
+                    }
+                    if (i + 4 < n && t[i + 3].tok_type == STATEMENT_TOKEN && t[i + 3].stmt &&
+                        is_default_op(t[i + 4], tok_exec_for, &EVAL::do_exec_for)) {
+                        loop(t[i + 3].stmt, t[i + 2].stmt, t[i + 1].stmt, t[i].stmt);
+                        i += 5;
+                        continue;
+                    }
+                }
+            }
+            // Fused statements: an assignment whose operands are integers.
+            if (depth_here == 0 || step_part) {
+                int alt = here();
+                int m = fused_statement(t, i, n, !step_part);
+                if (m) {
+                    int fused = alt;
+                    code->insns[fused].alt = here();
+                    emit_general(t, i, i + m);
+                    code->insns[fused].jump = here();
+                    i += m;
+                    continue;
+                }
+            }
+            // A procedure call with its count.
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && i + 2 < n &&
+                t[i + 1].tok_type == SYMBOL_TOKEN && t[i + 1].symb->kind == PROC_SYMBOL &&
+                is_default_op(t[i + 2], tok_exec_proc, &EVAL::do_exec_proc)) {
+                INSN &in = emit(C_CALL_PROC);
+                in.a = t[i].value.ival;
+                in.p = t[i + 1].symb;
+                depth_here += 1 - in.a;
+                i += 3;
+                continue;
+            }
+            // A procedure argument by a literal index.
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
+                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
+                INSN &in = emit(C_ARG);
+                in.a = t[i].value.ival;
+                in.p = t[i + 1].symb;
+                depth_here = 1;
+                i += 2;
+                continue;
+            }
+            // An integer expression, pushed as one value.
+            {
+                std::vector<IOP> ops;
+                int m = int_expr(t, i, n, &ops, false);
+                if (m >= 2) {
+                    int e = add_iops(ops);
+                    int at = here();
+                    INSN &in = emit(C_IPUSH);
+                    in.e0 = e;
+                    in.n0 = static_cast<int>(ops.size());
+                    code->insns[at].alt = here();
+                    int d = depth_here;
+                    emit_general(t, i, i + m);
+                    depth_here = d + 1;
+                    code->insns[at].jump = here();
+                    i += m;
+                    continue;
+                }
+            }
+            one(t[i]);
+            ++i;
+        }
+    }
+
+    // The tokens one by one.
+    void emit_general(const TOKEN *t, int from, int to) {
+        for (int i = from; i < to; ++i)
+            one(t[i]);
+    }
+
+    void one(const TOKEN &u) {
+        if (u.tok_type == SYMBOL_TOKEN && u.symb->kind == OPERATOR_SYMBOL) {
+            OPERATOR *o = static_cast<OPERATOR *>(u.symb);
+            OPC c = C_OP;
+            switch (o->opcode) {
+            case OPCODE_VOID:
+                c = C_VOID;
+                break;
+            case OPCODE_ADD:
+                c = C_ADD;
+                break;
+            case OPCODE_SUB:
+                c = C_SUB;
+                break;
+            case OPCODE_MULT:
+                c = C_MULT;
+                break;
+            case OPCODE_LT:
+                c = C_LT;
+                break;
+            case OPCODE_LE:
+                c = C_LE;
+                break;
+            case OPCODE_GT:
+                c = C_GT;
+                break;
+            case OPCODE_GE:
+                c = C_GE;
+                break;
+            case OPCODE_EQ:
+                c = C_EQ;
+                break;
+            case OPCODE_NE:
+                c = C_NE;
+                break;
+            default:
+                break;
+            }
+            INSN &in = emit(c);
+            in.p = o;
+            if (c == C_VOID)
+                depth_here = depth_here > 0 ? depth_here - 1 : 0;
+            else
+                depth_here = 1;   // somewhere inside an expression
+            return;
+        }
+        if (u.tok_type == SYMBOL_TOKEN && (u.symb->kind == VARIABLE_SYMBOL || u.symb->kind == PROC_SYMBOL) &&
+            u.value.type == INVALID_VALUE && !u.stmt) {
+            INSN &in = emit(C_PUSH_VAR);
+            in.p = u.symb;
+        } else if (u.tok_type == VALUE_TOKEN && u.value.type == INT_VALUE && !u.stmt) {
+            INSN &in = emit(C_PUSH_INT);
+            in.a = u.value.ival;
+        } else {
+            INSN &in = emit(C_PUSH_TOK);
+            in.p = const_cast<TOKEN *>(&u);
+        }
+        ++depth_here;
+    }
+
+    // A condition: the integer shortcut when it is one, then the general
+    // form and the test of its value.  `head`: the condition of a loop,
+    // whose turn begins with the document-text step.
+    void condition(STATEMENT *cond, int mark, std::vector<int> *false_jumps, bool head) {
+        std::vector<IOP> ops;
+        int fused = -1;
+        if (cond->cnt > 0 && operand_expr(cond->tokens, 0, cond->cnt, &ops) == cond->cnt) {
+            fused = here();
+            INSN &in = emit(C_ICOND);
+            in.e0 = add_iops(ops);
+            in.n0 = static_cast<int>(ops.size());
+            in.a = mark;
+            in.sub = head;
+            false_jumps->push_back(fused);
+            code->insns[fused].alt = here();
+        } else if (head) {
+            emit(C_STEP);
+        }
+        emit(C_MARK).a = mark;
+        int d = depth_here;
+        depth_here = 0;
+        list(cond->tokens, cond->cnt, false);
+        depth_here = d;
+        int at = here();
+        emit(C_COND).a = mark;
+        false_jumps->push_back(at);
+        if (fused >= 0)
+            code->insns[fused].jump = here();   // true: past the general test
+    }
+
+    void branch(STATEMENT *cond, STATEMENT *then_part, STATEMENT *else_part) {
+        int mark = marks++;
+        std::vector<int> false_jumps;
+        condition(cond, mark, &false_jumps, false);
+        part(then_part);
+        int skip = -1;
+        if (else_part) {
+            skip = here();
+            emit(C_JUMP);
+        }
+        int false_target = here();
+        for (int f : false_jumps) {
+            if (code->insns[f].op == C_ICOND) {
+                code->insns[f].e1 = false_target;
+            } else {
+                code->insns[f].jump = false_target;
+            }
+        }
+        if (else_part)
+            part(else_part);
+        if (skip >= 0)
+            code->insns[skip].jump = here();
+    }
+
+    // A nested statement, compiled in place.
+    void part(STATEMENT *s) {
+        int d = depth_here;
+        depth_here = 0;
+        list(s->tokens, s->cnt, false);
+        depth_here = d;
+    }
+
+    void loop(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STATEMENT *body) {
+        int id = static_cast<int>(code->loops.size());
+        code->loops.push_back(LOOP{init_part != nullptr, 0, 0, 0});
+        emit(C_LOOP_ENTER);
+        int saved_loop = loop_now;
+        uint8_t saved_region = region_now;
+        loop_now = id;
+        if (init_part) {
+            region_now = R_INIT;
+            discarded(init_part);
+        }
+        code->loops[id].top = here();
+        region_now = R_COND;
+        int mark = marks++;
+        std::vector<int> false_jumps;
+        condition(cond, mark, &false_jumps, true);
+        // (The continue flag is clear here and after the body: a set flag
+        // leaves the list at once, and the jump to the step clears it.)
+        region_now = R_BODY;
+        part(body);
+        code->loops[id].step = here();
+        if (step) {
+            region_now = R_STEP;
+            discarded(step);
+        }
+        emit(C_JUMP).jump = code->loops[id].top;
+        loop_now = saved_loop;
+        region_now = saved_region;
+        code->loops[id].exit = here();
+        for (int f : false_jumps) {
+            if (code->insns[f].op == C_ICOND)
+                code->insns[f].e1 = here();
+            else
+                code->insns[f].jump = here();
+        }
+        emit(C_LOOP_EXIT);
+    }
+
+    // An initial part or a step, whose value is discarded: a fused
+    // assignment when it is one (it leaves nothing), else the general form
+    // between a mark and the discard.
+    void discarded(STATEMENT *s) {
+        int at = here();
+        int d = depth_here;
+        depth_here = 0;
+        int m = s->cnt > 0 ? fused_statement(s->tokens, 0, s->cnt, false) : 0;
+        int mark = marks++;
+        if (m == 0 || m != s->cnt) {
+            code->insns.resize(static_cast<size_t>(at));
+            emit(C_MARK).a = mark;
+            part_step(s);
+            emit(C_DISCARD).a = mark;
+            depth_here = d;
+            return;
+        }
+        code->insns[at].alt = here();
+        emit(C_MARK).a = mark;
+        part_step(s);
+        emit(C_DISCARD).a = mark;
+        code->insns[at].jump = here();
+        depth_here = d;
+    }
+
+    // An initial part or a step: an expression whose value is discarded.
+    void part_step(STATEMENT *s) {
+        int d = depth_here;
+        depth_here = 0;
+        list(s->tokens, s->cnt, true);
+        depth_here = d;
+    }
+
+    CODE *code;
+    int marks = 0;
+    int depth_here = 0;   // 0 where a statement begins
+    int loop_now = -1;
+    uint8_t region_now = R_NONE;
+};
+
+CODE *compile(STATEMENT *s) {
+    CODE *c = new CODE;
+    c->tokens = s->tokens;
+    c->cnt = s->cnt;
+    COMPILER k(c);
+    k.list(s->tokens, s->cnt, false);
+    c->marks = k.marks;
+    INSN end{};
+    end.op = C_END;
+    end.loop = -1;
+    c->insns.push_back(end);
+    // Jumps to jumps go straight to the end of the chain.
+    auto final_target = [c](int t) {
+        for (int guard = 0; guard < 64 && t < static_cast<int>(c->insns.size()) && c->insns[t].op == C_JUMP; ++guard)
+            t = c->insns[t].jump;
+        return t;
+    };
+    for (INSN &in : c->insns) {
+        switch (in.op) {
+        case C_JUMP:
+        case C_IPUSH:
+        case C_ISET:
+        case C_IUPD:
+        case C_ESET:
+        case C_EUPD:
+        case C_COND:
+            in.jump = final_target(in.jump);
+            break;
+        case C_ICOND:
+            in.jump = final_target(in.jump);
+            in.e1 = final_target(in.e1);
+            break;
+        default:
+            break;
+        }
+    }
+    return c;
+}
+
+// A literal, a variable or an argument as an integer; false when it is
+// not one.
+QEL_ALWAYS_INLINE inline bool fetch(EVAL &m, const IOP &p, int32_t *v) {
+    if (p.kind == I_CONST) {
+        *v = p.k;
+        return true;
+    }
+    if (p.kind == I_VAR) {
+        const VALUE &x = static_cast<VARIABLE *>(p.p)->value;
+        *v = x.ival;
+        return x.type == INT_VALUE;
+    }
+    if (p.kind == I_ARGK) {
+        int fp = m.proc_stk_frame_stk_ptr;
+        if (!fp)
+            return false;
+        const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
+        int slot = f.first + p.k;
+        if (p.k < 0 || p.k >= f.argc || slot < 1 || slot > m.level)
+            return false;
+        const VALUE *x = value_of(m.stack[slot]);
+        if (!x || x->type != INT_VALUE)
+            return false;
+        *v = x->ival;
+        return true;
+    }
+    return false;
+}
+
+QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r) {
+    switch (kind) {
+    case I_ADD:
+        *r = wrap_add(a, b);
+        return true;
+    case I_SUB:
+        *r = wrap_sub(a, b);
+        return true;
+    case I_MULT:
+        *r = wrap_mult(a, b);
+        return true;
+    case I_LT:
+        *r = a < b;
+        return true;
+    case I_LE:
+        *r = a <= b;
+        return true;
+    case I_GT:
+        *r = a > b;
+        return true;
+    case I_GE:
+        *r = a >= b;
+        return true;
+    case I_EQ:
+        *r = a == b;
+        return true;
+    case I_NE:
+        *r = a != b;
+        return true;
+    case I_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a / b;
+        return true;
+    case I_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a % b;
+        return true;
+    case I_AND:
+        *r = a & b;
+        return true;
+    case I_OR:
+        *r = a | b;
+        return true;
+    case I_XOR:
+        *r = a ^ b;
+        return true;
+    case I_LAND:
+        *r = (a && b) ? 1 : 0;
+        return true;
+    case I_LOR:
+        *r = (a || b) ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result);
+
+// Evaluates an integer expression; false (nothing changed) when an operand
+// is not an integer or an operation has a case of its own.  A chain of
+// operations goes straight, without the stack.
+QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *result) {
+    if (p[0].chain) {
+        int32_t a, b;
+        if (!fetch(m, p[0], &a))
+            return false;
+        for (int i = 1; i < n; i += 2)
+            if (!fetch(m, p[i], &b) || !binary(p[i + 1].kind, a, b, &a))
+                return false;
+        *result = a;
+        return true;
+    }
+    if (n == 2 && p[1].kind == I_ELEM) {   // a[i]
+        int32_t i;
+        const VALUE &v = static_cast<VARIABLE *>(p[1].p)->value;
+        if (!fetch(m, p[0], &i) || v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
+            return false;
+        XARRAY *b = v.aval.body;
+        if (i < 0 || i >= b->element_cnt || b->elements[i].value.type != INT_VALUE)
+            return false;
+        *result = b->elements[i].value.ival;
+        return true;
+    }
+    return eval_int_any(m, p, n, result);
+}
+
+bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
+    int32_t st[32];
+    int sp = 0;
+    for (const IOP *e = p + n; p < e; ++p) {
+        switch (p->kind) {
+        case I_CONST:
+            if (sp == 32)
+                return false;
+            st[sp++] = p->k;
+            break;
+        case I_VAR: {
+            const VALUE &v = static_cast<VARIABLE *>(p->p)->value;
+            if (v.type != INT_VALUE || sp == 32)
+                return false;
+            st[sp++] = v.ival;
+            break;
+        }
+        case I_ARGK: {
+            int fp = m.proc_stk_frame_stk_ptr;
+            if (!fp || sp == 32)
+                return false;
+            const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
+            int slot = f.first + p->k;
+            if (p->k < 0 || p->k >= f.argc || slot < 1 || slot > m.level)
+                return false;
+            TOKEN &a = m.stack[slot];
+            const VALUE *v = value_of(a);
+            if (!v || v->type != INT_VALUE)
+                return false;
+            st[sp++] = v->ival;
+            break;
+        }
+        case I_ELEM: {
+            const VALUE &v = static_cast<VARIABLE *>(p->p)->value;
+            if (v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
+                return false;
+            XARRAY *b = v.aval.body;
+            int32_t i = st[sp - 1];
+            if (i < 0 || i >= b->element_cnt || b->elements[i].value.type != INT_VALUE)
+                return false;
+            st[sp - 1] = b->elements[i].value.ival;
+            break;
+        }
+        case I_MEMBER: {
+            VALUE &v = static_cast<VARIABLE *>(p->p)->value;
+            if (v.type != STRUCT_VALUE || !v.stval.body || !p->q->name || sp == 32)
+                return false;
+            VARIABLE *mv = v.stval.get_existing_member(p->q->name);
+            if (!mv || mv->value.type != INT_VALUE)
+                return false;
+            st[sp++] = mv->value.ival;
+            break;
+        }
+        case I_NEG:
+            st[sp - 1] = static_cast<int32_t>(0u - static_cast<uint32_t>(st[sp - 1]));
+            break;
+        case I_NOT:
+            st[sp - 1] = ~st[sp - 1];
+            break;
+        case I_LNOT:
+            st[sp - 1] = st[sp - 1] == 0;
+            break;
+        default: {
+            int32_t a = st[sp - 2], b = st[sp - 1], r;
+            switch (p->kind) {
+            case I_ADD:
+                r = wrap_add(a, b);
+                break;
+            case I_SUB:
+                r = wrap_sub(a, b);
+                break;
+            case I_MULT:
+                r = wrap_mult(a, b);
+                break;
+            case I_DIV:
+                if (b == 0 || b == -1)
+                    return false;
+                r = a / b;
+                break;
+            case I_MOD:
+                if (b == 0 || b == -1)
+                    return false;
+                r = a % b;
+                break;
+            case I_LT:
+                r = a < b;
+                break;
+            case I_LE:
+                r = a <= b;
+                break;
+            case I_GT:
+                r = a > b;
+                break;
+            case I_GE:
+                r = a >= b;
+                break;
+            case I_EQ:
+                r = a == b;
+                break;
+            case I_NE:
+                r = a != b;
+                break;
+            case I_AND:
+                r = a & b;
+                break;
+            case I_OR:
+                r = a | b;
+                break;
+            case I_XOR:
+                r = a ^ b;
+                break;
+            case I_LAND:
+                r = (a && b) ? 1 : 0;
+                break;
+            case I_LOR:
+                r = (a || b) ? 1 : 0;
+                break;
+            default:
+                return false;
+            }
+            st[sp - 2] = r;
+            --sp;
+            break;
+        }
+        }
+    }
+    if (sp != 1)
+        return false;
+    *result = st[0];
+    return true;
+}
+
+// The compound operation of a fused update; false for its own cases.
+QEL_ALWAYS_INLINE inline bool update(int kind, int32_t a, int32_t b, int32_t *r) {
+    switch (kind) {
+    case I_ADD:
+        *r = wrap_add(a, b);
+        return true;
+    case I_SUB:
+        *r = wrap_sub(a, b);
+        return true;
+    case I_MULT:
+        *r = wrap_mult(a, b);
+        return true;
+    case I_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a / b;
+        return true;
+    case I_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a % b;
+        return true;
+    case I_AND:
+        *r = a & b;
+        return true;
+    case I_OR:
+        *r = a | b;
+        return true;
+    case I_XOR:
+        *r = a ^ b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}   // namespace
+
+void STATEMENT::drop_code() {
+    delete code;
+    code = nullptr;
+}
+
+int EVAL::run(STATEMENT *s) {
+    if (plain_machine)
+        return exec_rev_pol(s->cnt, s->tokens);
+    CODE *c = s->code;
+    if (!c || c->tokens != s->tokens || c->cnt != s->cnt) {
+        s->drop_code();
+        c = s->code = compile(s);
+    }
+    return run_code(s, c);
+}
+
+#define QEL_SYNC() (level = L)
+#define QEL_LOAD() (L = level)
+
+// Runs compiled code; the caller (run_code) holds the guard and catches.
+int EVAL::exec_code(CODE *c) {
+    int *marks = static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
+    const INSN *ins = c->insns.data();
+    const IOP *iops = c->iops.data();
+    const LOOP *loops = c->loops.data();
+    const int n = static_cast<int>(c->insns.size());
+    const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
+    int L = level;
+    int pc = 0;
+    // Threaded dispatch: every instruction jumps to the next one's code.
+    static void *const at[] = {
+        &&L_C_PUSH_VAR,
+        &&L_C_PUSH_INT,
+        &&L_C_PUSH_TOK,
+        &&L_C_OP,
+        &&L_C_VOID,
+        &&L_C_ADD,
+        &&L_C_SUB,
+        &&L_C_MULT,
+        &&L_C_LT,
+        &&L_C_LE,
+        &&L_C_GT,
+        &&L_C_GE,
+        &&L_C_EQ,
+        &&L_C_NE,
+        &&L_C_IPUSH,
+        &&L_C_ISET,
+        &&L_C_IUPD,
+        &&L_C_ESET,
+        &&L_C_EUPD,
+        &&L_C_CALL_PROC,
+        &&L_C_MARK,
+        &&L_C_ICOND,
+        &&L_C_COND,
+        &&L_C_DISCARD,
+        &&L_C_LOOP_ENTER,
+        &&L_C_STEP,
+        &&L_C_CONTINUE_0,
+        &&L_C_JUMP,
+        &&L_C_LOOP_EXIT,
+        &&L_C_END,
+        &&L_C_ARG,
+    };
+    (void)n;
+#define DISPATCH() goto *at[ins[pc].op]
+#define IN (ins[pc])
+    DISPATCH();
+    {
+    L_C_PUSH_VAR: {
+            if (L >= STACK_SLOTS - 1) {
+                QEL_SYNC();
+                return stack_full();
+            }
+            TOKEN &d = stack[++L];
+            d.tok_type = SYMBOL_TOKEN;
+            d.symb = static_cast<SYMBOL *>(IN.p);
+            d.value.type = INVALID_VALUE;
+            ++pc;
+            DISPATCH();
+        }
+    L_C_PUSH_INT: {
+            if (L >= STACK_SLOTS - 1) {
+                QEL_SYNC();
+                return stack_full();
+            }
+            TOKEN &d = stack[++L];
+            d.tok_type = VALUE_TOKEN;
+            d.symb = nullptr;
+            d.value.type = INT_VALUE;
+            d.value.ival = IN.a;
+            ++pc;
+            DISPATCH();
+        }
+    L_C_PUSH_TOK:
+            if (L >= STACK_SLOTS - 1) {
+                QEL_SYNC();
+                return stack_full();
+            }
+            put(stack[++L], *static_cast<const TOKEN *>(IN.p));
+            ++pc;
+            DISPATCH();
+    L_C_VOID:
+            if (L > vbase)
+                clear_slot(stack[L--]);
+            ++pc;
+            DISPATCH();
+#define QEL_NUM_PAIR(expr, fexpr, fresult)                                                                             \
+    if (L >= 2) {                                                                                                      \
+        VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
+        if (lv && rv) {                                                                                                \
+            if (lv->type == INT_VALUE && rv->type == INT_VALUE) {                                                      \
+                int32_t a = lv->ival, b = rv->ival;                                                                    \
+                set_int_slot(stack[L - 1], (expr));                                                                    \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
+                ++pc;                                                                                                  \
+                DISPATCH();                                                                                              \
+            }                                                                                                          \
+            if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
+                (rv->type == FLOAT_VALUE || rv->type == INT_VALUE)) {                                                  \
+                double x = lv->type == FLOAT_VALUE ? lv->fval : lv->ival;                                              \
+                double y = rv->type == FLOAT_VALUE ? rv->fval : rv->ival;                                              \
+                fresult(stack[L - 1], (fexpr));                                                                        \
+                clear_slot(stack[L]);                                                                                  \
+                --L;                                                                                                   \
+                ++pc;                                                                                                  \
+                DISPATCH();                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    goto general;
+    L_C_ADD:
+            QEL_NUM_PAIR(wrap_add(a, b), x + y, set_float_slot)
+    L_C_SUB:
+            QEL_NUM_PAIR(wrap_sub(a, b), x - y, set_float_slot)
+    L_C_MULT:
+            QEL_NUM_PAIR(wrap_mult(a, b), x * y, set_float_slot)
+    L_C_LT:
+            QEL_NUM_PAIR(a < b, x < y, set_int_slot)
+    L_C_LE:
+            QEL_NUM_PAIR(a <= b, x <= y, set_int_slot)
+    L_C_GT:
+            QEL_NUM_PAIR(a > b, x > y, set_int_slot)
+    L_C_GE:
+            QEL_NUM_PAIR(a >= b, x >= y, set_int_slot)
+    L_C_EQ:
+            QEL_NUM_PAIR(a == b, x == y, set_int_slot)
+    L_C_NE:
+            QEL_NUM_PAIR(a != b, x != y, set_int_slot)
+#undef QEL_NUM_PAIR
+    L_C_OP:
+        general: {
+            HANDLER handler = static_cast<OPERATOR *>(IN.p)->func;
+            QEL_SYNC();
+            int ok = (this->*handler)();
+            QEL_LOAD();
+            if (abort_pending)
+                throw SCRIPT_ABORT();
+            if (!ok)
+                return 0;
+            ++pc;
+            if (return_flag | break_flag | continue_flag)
+                goto flagged;
+            DISPATCH();
+        }
+    L_C_IPUSH: {
+            int32_t r;
+            if (L < STACK_SLOTS - 1 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
+                TOKEN &d = stack[++L];
+                d.tok_type = VALUE_TOKEN;
+                d.symb = nullptr;
+                d.value.type = INT_VALUE;
+                d.value.ival = r;
+                pc = IN.jump;
+            } else {
+                pc = IN.alt;
+            }
+            DISPATCH();
+        }
+    L_C_ISET:
+    L_C_IUPD: {
+            int32_t r;
+            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
+                if (IN.op == C_ISET) {
+                    x.set_int(r);
+                    pc = IN.jump;
+                    DISPATCH();
+                }
+                int32_t v;
+                if (x.type == INT_VALUE && update(IN.sub, x.ival, r, &v)) {
+                    x.ival = v;
+                    pc = IN.jump;
+                    DISPATCH();
+                }
+            }
+            pc = IN.alt;
+            DISPATCH();
+        }
+    L_C_ESET:
+    L_C_EUPD: {
+            int32_t i, r;
+            VALUE &av = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 4 && av.type == ARRAY_VALUE && av.aval.body &&
+                av.aval.body->dim_cnt == 1 && eval_int(*this, iops + IN.e0, IN.n0, &i) && i >= 0 &&
+                i < av.aval.body->element_cnt && eval_int(*this, iops + IN.e1, IN.n1, &r)) {
+                VALUE &ev = av.aval.body->elements[i].value;
+                if (IN.op == C_ESET) {
+                    ev.set_int(r);
+                    pc = IN.jump;
+                    DISPATCH();
+                }
+                int32_t v;
+                if (ev.type == INT_VALUE && update(IN.sub, ev.ival, r, &v)) {
+                    ev.ival = v;
+                    pc = IN.jump;
+                    DISPATCH();
+                }
+            }
+            pc = IN.alt;
+            DISPATCH();
+        }
+    L_C_CALL_PROC: {
+            PROC *p = static_cast<PROC *>(IN.p);
+            int argc = IN.a;
+            QEL_SYNC();
+            if (L + 2 >= STACK_SLOTS - 1 || argc < 0 || argc > L) {
+                // The general way, with its reports.
+                if (!push_value(TOKEN(argc)) || !push_value(TOKEN(static_cast<SYMBOL *>(p))))
+                    return 0;
+                int ok = do_exec_proc();
+                QEL_LOAD();
+                if (abort_pending)
+                    throw SCRIPT_ABORT();
+                if (!ok)
+                    return 0;
+            } else {
+                VALUE r;
+                call_proc(p, argc, &r);
+                QEL_LOAD();
+                if (L >= STACK_SLOTS - 1)
+                    return stack_full();
+                TOKEN &d = stack[++L];
+                if (r.type <= FLOAT_VALUE) {
+                    d.tok_type = VALUE_TOKEN;
+                    d.symb = nullptr;
+                    d.value.type = r.type;
+                    d.value.ival = r.ival;
+                    d.value.fval = r.fval;
+                } else {
+                    put_value(d, static_cast<VALUE &&>(r));
+                }
+                if (abort_pending) {
+                    QEL_SYNC();
+                    throw SCRIPT_ABORT();
+                }
+            }
+            ++pc;
+            if (return_flag | break_flag | continue_flag)
+                goto flagged;
+            DISPATCH();
+        }
+    L_C_MARK:
+            marks[IN.a] = L;
+            ++pc;
+            DISPATCH();
+    L_C_ICOND: {
+            int32_t r;
+            if (IN.sub) {
+                QEL_SYNC();
+                document_text_step();
+            }
+            if (eval_int(*this, iops + IN.e0, IN.n0, &r))
+                pc = r ? IN.jump : IN.e1;
+            else
+                pc = IN.alt;
+            DISPATCH();
+        }
+    L_C_COND: {
+            int before = marks[IN.a];
+            int truth = 0;
+            if (L > before) {
+                VALUE *v = value_of(stack[L]);
+                if (v && v->type == INT_VALUE) {
+                    truth = v->ival != 0;
+                } else {
+                    QEL_SYNC();
+                    TOKEN t = pop_value();
+                    if (t.is_error())
+                        return 0;
+                    truth = t.get_int() != 0;
+                    QEL_LOAD();
+                }
+                QEL_SYNC();
+                cut_to(before);
+                QEL_LOAD();
+            }
+            pc = truth ? pc + 1 : IN.jump;
+            DISPATCH();
+        }
+    L_C_DISCARD:
+            if (L > marks[IN.a]) {
+                QEL_SYNC();
+                cut_to(marks[IN.a]);
+                QEL_LOAD();
+            }
+            ++pc;
+            DISPATCH();
+    L_C_LOOP_ENTER:
+            break_flag = continue_flag = 0;
+            ++pc;
+            DISPATCH();
+    L_C_STEP:
+            QEL_SYNC();
+            document_text_step();
+            ++pc;
+            DISPATCH();
+    L_C_CONTINUE_0:
+            continue_flag = 0;
+            ++pc;
+            DISPATCH();
+    L_C_JUMP:
+            pc = IN.jump;
+            DISPATCH();
+    L_C_LOOP_EXIT:
+            break_flag = continue_flag = 0;
+            ++pc;
+            if (return_flag)
+                goto flagged;
+            DISPATCH();
+    L_C_ARG: {
+        int fp = proc_stk_frame_stk_ptr;
+        if (fp && L < STACK_SLOTS - 1) {
+            const PROC_FRAME &f = proc_stk_frame_stk[fp];
+            int k = IN.a, slot = f.first + k;
+            if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
+                put(stack[L + 1], stack[slot]);
+                ++L;
+                ++pc;
+                DISPATCH();
+            }
+        }
+        // The general way: the index pushed, then the handler.
+        if (L >= STACK_SLOTS - 1) {
+            QEL_SYNC();
+            return stack_full();
+        }
+        TOKEN &d = stack[++L];
+        d.tok_type = VALUE_TOKEN;
+        d.symb = nullptr;
+        d.value.type = INT_VALUE;
+        d.value.ival = IN.a;
+        goto general;
+    }
+    L_C_END:
+        QEL_SYNC();
+        return 1;
+    flagged: {
+        // A flag was set by ins[pc - 1]: go on where the token machine
+        // would.
+        const INSN &f = ins[pc - 1];
+        if (f.loop < 0) {
+            QEL_SYNC();
+            return 1;
+        }
+        const LOOP &lo = loops[f.loop];
+        if (f.region == R_BODY && !return_flag && !break_flag) {
+            continue_flag = 0;   // a continue: on to the step
+            pc = lo.step;
+        } else
+            pc = lo.exit;
+        DISPATCH();
+    }
+    }
+#undef DISPATCH
+#undef IN
+}
+
+#undef QEL_SYNC
+#undef QEL_LOAD
+
+}   // namespace QEL

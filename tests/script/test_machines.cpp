@@ -1,0 +1,289 @@
+// The compiled machine against the token machine: the same programs, run in
+// fresh processes on each, must write the same text (script output and
+// reports, err_log) and leave the same values.  A corpus of programs that
+// reach the machine's corners (flags, failures, limits, every operand kind)
+// and 1,200 generated ones (a fixed seed, so a failure can be rerun).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "script/qel.h"
+#include "script/statement.h"
+#include "settings/err_log.h"
+
+using namespace QEL;
+
+namespace {
+
+const char *const watched[] = {"a", "b", "c", "i", "j", "k", "s", "t", "r", "p.x", "p.y"};
+
+// Runs a program in a child process on one machine; what it wrote, its
+// result and the values it left.
+std::string run_on(const std::string &text, bool plain) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "<pipe>";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(10);   // a program that never ends shows as a difference
+        plain_machine = plain;
+        FILE *log = tmpfile();
+        err_log = log;
+        init();
+        IFILE in(text.c_str());
+        STATEMENT *s = nullptr;
+        {
+            SCRIPT_GUARD guard;
+            try {
+                s = process_file(&in);
+            } catch (SCRIPT_ERROR &) {
+            }
+        }
+        int ok = s ? s->execute() : -1;
+        fprintf(log, "\n== result %d level %d\n", ok, eval.level);
+        for (const char *name : watched) {
+            VALUE v = symbol_table.get_value(name);
+            fprintf(log, "%s: %d %s\n", name, v.type, v.type == ARRAY_VALUE ? "<array>" : v.get_str());
+        }
+        fflush(log);
+        rewind(log);
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, log)) > 0)
+            if (write(fds[1], buf, n) < 0)
+                break;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        out += "<child ended by signal>";
+    return out;
+}
+
+void expect_same(const std::string &text) {
+    std::string plain = run_on(text, true), compiled = run_on(text, false);
+    EXPECT_EQ(plain, compiled) << "program:\n" << text;
+}
+
+// Programs written to reach the corners where the two machines could part.
+const char *const corpus[] = {
+    // integers, floats, strings, mixed
+    "a = 7 / 2\nb = -7 / 2\nc = 7 % -2\nprintf(a, ' ', b, ' ', c, ' ', 7.0 / 2, ' ', '10' + 5, ' ', 7 % '2')\n",
+    "a = 2147483647\na += 1\nb = a * 3\nc = -a\nprintf(a, b, c, a / -1, a % -1)\n",
+    "a = 5\na /= 0\nprintf(a)\nb = 1 % 0\n",
+    "s = 'ab'\ns += 'cd'\nt = s - 'ab'\nprintf(s, t, s == 'abcd', 'abc' >= 5, 'abc' <= 5)\n",
+    "a = 1.5\nb = a * 2 + 1\nc = a < 2\ni = a\ni += 1\nprintf(a, b, c, i)\n",
+    "a = 'x'\na += 1\nb = 3\nb += 'x'\nprintf(a, b)\n",
+    "a = 3\nb = a + @0\n",
+    "a = 1 << 33\nb = -8 >> 1\nc = !0 + ~0\nprintf(a, b, c, 5 & 3, 5 | 3, 5 ^ 3, 1 && 0, 0 || 2)\n",
+    // arrays and structures
+    "r = array(5)\nfor i = 0 while i < 5 step i += 1 do\nr[i] = i * i\ndone\ns = 0\nfor i = 0 while i < 5 step i += 1 do\n"
+    "s += r[i]\ndone\nprintf(s, $ r)\n",
+    "r = array(3)\nr[1] = 'x'\na = r[1] + 1\nr[5] = 1\nprintf('not reached')\n",
+    "r = array(3)\nr[0] += 1\nprintf(r[0])\nr[0] = 4\nr[0] += 2\nr[0] -= 1\nr[0] *= 3\nprintf(r[0])\n",
+    "r = array(2, 3)\nr[1, 2] = 5\na = r[1, 2] + 1\nprintf(a)\nb = r[2] + 1\n",
+    "p = struct()\np.x = 1\np.y = p.x + 2\np.x += p.y\nprintf(p.x, p.y, p.z)\na = p.q + 1\n",
+    "r = array(2)\na = r[-1]\n",
+    // control flow and flags
+    "s = 0\ni = 0\nwhile i < 20 do\ni += 1\nif i % 3 == 0 then\ncontinue\nendif\nif i > 15 then\nbreak\nendif\ns += i\n"
+    "done\nprintf(s, i)\n",
+    "s = 0\nfor i = 0 while i < 10 step i += 1 do\nif i == 2 then\ncontinue\nendif\nfor j = 0 while j < 10 step j += 1 do\n"
+    "if j > i then\nbreak\nendif\ns += j\ndone\nif i == 7 then\nbreak\nendif\ndone\nprintf(s, i, j)\n",
+    "proc f\nfor i = 0 while i < 10 step i += 1 do\nif i == @0 then\nreturn i * 10\nendif\ndone\nreturn -1\nendproc\n"
+    "printf(f(3), f(20), i)\n",
+    "proc g\nwhile 1 do\nreturn @0 + 1\ndone\nendproc\na = g(4)\nb = g(a)\nprintf(a, b)\n",
+    "proc h\nbreak\nendproc\ns = 0\nfor i = 0 while i < 5 step i += 1 do\nh()\ns += 1\ndone\nprintf(s, i)\n",
+    "proc h\ncontinue\nendproc\ns = 0\nfor i = 0 while i < 5 step i += 1 do\nh()\ns += 1\ndone\nprintf(s, i)\n",
+    "for i = 0 while i < 3 step i += 1 do\nprintf(i)\ndone\nfor while i < 6 step i += 1 do\nprintf(i)\ndone\n",
+    "i = 0\nwhile i do\ni += 1\ndone\nwhile i < 3 do\ni += 1\nendif\n",
+    "break\nprintf('after')\n",
+    "if 1 then\nreturn 5\nendif\nprintf('after')\n",
+    "a = 0\nif a then\nb = 1\nelse if a == 0 then\nb = 2\nelse\nb = 3\nendif\nif 'x' then\nc = 1\nelse\nc = 2\nendif\n",
+    "i = 0\nwhile i < 'q' do\ni += 1\nif i > 3 then\nbreak\nendif\ndone\nprintf(i)\n",
+    "r = array(2)\nif r then\na = 1\nendif\n",
+    // procedures
+    "proc fib\nif @0 < 2 then\nreturn @0\nendif\nreturn fib(@0 - 1) + fib(@0 - 2)\nendproc\nprintf(fib(15))\n",
+    "proc f\nreturn argcnt() * 100 + @1\nendproc\nprintf(f(1, 2, 3), f(1))\n",
+    "proc setit\n@0 = 9\nendproc\na = 1\nsetit(a)\nprintf(a)\n",
+    "proc deep\nreturn deep(@0 + 1)\nendproc\na = deep(0)\nprintf('after')\n",
+    "proc noret\na = @0\nendproc\nb = noret(3)\nprintf(is_valid(b), a)\n",
+    "proc f\nreturn 'x' + @0\nendproc\nprintf(f(1), f('y'))\n",
+    // the stack
+    "a = 1 + 2\n1 2 3\nprintf(a)\n",
+    "proc f\nreturn @0\nendproc\nk = f(f(f(f(1))))\nprintf(k)\n",
+    "printf(exec('1 + 2'), obey('int', 2.7))\n",
+    "a = exec('for i = 0 while i < 3 step i += 1 do\nb = i\ndone\n')\nprintf(b, i)\n",
+};
+
+TEST(Machines, CorpusRunsAlikeOnBoth) {
+    for (const char *p : corpus)
+        expect_same(p);
+}
+
+// Random programs over a few variables: integers mostly, with the values
+// that have cases of their own (0, -1, the largest integer), some floats
+// and strings, arrays and a structure, branches, loops with break and
+// continue, and procedures.
+class GENERATOR {
+  public:
+    explicit GENERATOR(unsigned seed) : rnd(seed) {}
+
+    std::string program() {
+        out.clear();
+        loops = 0;
+        in_proc = false;
+        out += "r = array(4)\np = struct()\np.x = 1\np.y = 2\n";
+        if (pick(3) == 0) {
+            in_proc = true;
+            out += "proc f\n";
+            block(2);
+            out += "return " + expr(2) + "\nendproc\n";
+            in_proc = false;
+            have_proc = true;
+        } else {
+            have_proc = false;
+        }
+        block(3);
+        out += "printf(a, ' ', b, ' ', c, ' ', s)\n";
+        return out;
+    }
+
+  private:
+    int pick(int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); }
+
+    // Variables the program assigns; the loop counters are only read.
+    std::string var() {
+        static const char *const v[] = {"a", "b", "c", "s"};
+        return v[pick(4)];
+    }
+    std::string read_var() {
+        static const char *const v[] = {"a", "b", "c", "s", "i", "j", "k"};
+        return v[pick(7)];
+    }
+    std::string operand() {
+        switch (pick(12)) {
+        case 0:
+            return "0";
+        case 1:
+            return "-1";
+        case 2:
+            return "2147483647";
+        case 3:
+            return pick(4) ? std::to_string(pick(10)) : "1.5";
+        case 4:
+            return "'" + std::string(1, static_cast<char>('0' + pick(10))) + "'";
+        case 5:
+            return "r[" + std::to_string(pick(5)) + "]";
+        case 6:
+            return pick(2) ? "p.x" : "p.y";
+        case 7:
+            if (in_proc)
+                return "@" + std::to_string(pick(2));
+            return have_proc && pick(2) ? "f(" + operand() + ")" : read_var();
+        default:
+            return read_var();
+        }
+    }
+    std::string expr(int depth) {
+        if (depth == 0 || pick(3) == 0)
+            return operand();
+        static const char *const ops[] = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "&&", "||"};
+        if (pick(8) == 0)
+            return (pick(2) ? "-" : "!") + std::string("(") + expr(depth - 1) + ")";
+        return "(" + expr(depth - 1) + " " + ops[pick(16)] + " " + expr(depth - 1) + ")";
+    }
+    void statement(int depth) {
+        int k = pick(depth > 0 ? 10 : 6);
+        static const char *const assigns[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|="};
+        switch (k) {
+        case 0:
+        case 1:
+        case 2:
+            out += var() + " " + assigns[pick(8)] + " " + expr(2) + "\n";
+            break;
+        case 3:
+            out += "r[" + std::to_string(pick(4)) + "] " + assigns[pick(3)] + " " + expr(1) + "\n";
+            break;
+        case 4:
+            out += std::string(pick(2) ? "p.x" : "p.y") + " " + assigns[pick(3)] + " " + expr(1) + "\n";
+            break;
+        case 5:
+            if (loops > 0 && pick(3) == 0)
+                out += pick(2) ? "break\n" : "continue\n";
+            else
+                out += "printf(" + expr(2) + ")\n";
+            break;
+        case 6:
+        case 7:
+            out += "if " + expr(2) + " then\n";
+            block(depth - 1);
+            if (pick(2)) {
+                out += "else\n";
+                block(depth - 1);
+            }
+            out += "endif\n";
+            break;
+        case 8: {
+            static const char *const counters[] = {"i", "j", "t"};
+            std::string v = counters[loops % 3];
+            out += "for " + v + " = " + std::to_string(pick(3)) + " while " + v + " < " + std::to_string(pick(6)) +
+                   " step " + v + " += 1 do\n";
+            ++loops;
+            block(depth - 1);
+            --loops;
+            out += "done\n";
+            break;
+        }
+        default: {
+            static const char *const counters[] = {"k", "m", "n"};
+            std::string v = counters[loops % 3];
+            out += v + " = 0\nwhile " + v + " < " + std::to_string(pick(5)) + " && " + expr(1) + " do\n" + v + " += 1\n";
+            ++loops;
+            block(depth - 1);
+            --loops;
+            out += "done\n";
+            break;
+        }
+        }
+    }
+    void block(int depth) {
+        int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i)
+            statement(depth);
+    }
+
+    std::mt19937 rnd;
+    std::string out;
+    int loops = 0;
+    bool in_proc = false;
+    bool have_proc = false;
+};
+
+TEST(Machines, GeneratedProgramsRunAlikeOnBoth) {
+    GENERATOR g(20261219);
+    int differ = 0;
+    for (int n = 0; n < 1200 && differ < 3; ++n) {
+        std::string text = g.program();
+        std::string plain = run_on(text, true), compiled = run_on(text, false);
+        if (plain != compiled) {
+            ++differ;
+            ADD_FAILURE() << "program " << n << ":\n" << text << "\nplain:\n" << plain << "\ncompiled:\n" << compiled;
+        }
+    }
+}
+
+}   // namespace
