@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 Display *display;
 int screen;
@@ -224,11 +225,22 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                        (scale_to(xwin_palette[i][2], bbits) << bshift);
             table32[i] = uint32_t(table[i]);
         }
+        pairs_stale = true;
     }
 
-    // One table look-up a pixel from a 1 KB table that stays in the first
-    // level cache; rows that follow each other in both the frame buffer and
-    // the image (a put of whole rows) are converted as one run.
+    // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
+    // little-endian memory lays two 32-bit pixels out.  Made when the next
+    // put needs it, so a palette loaded entry by entry costs one rebuild.
+    void rebuild_pairs() {
+        pair_table.resize(65536);
+        for (int b = 0; b < 256; b++)
+            for (int a = 0; a < 256; a++)
+                pair_table[size_t(b << 8 | a)] = uint64_t(table32[a]) | (uint64_t(table32[b]) << 32);
+        pairs_stale = false;
+    }
+
+    // Rows that follow each other in both the frame buffer and the image (a
+    // put of whole rows) are converted as one run.
     void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
         if (img->bits_per_pixel == 32) {
             const uint32_t *t = table32;
@@ -237,17 +249,26 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 run = long(w) * h;
                 rows = 1;
             }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            if (pairs_stale && run >= 64)
+                rebuild_pairs();
+#endif
             for (long y = 0; y < rows; y++) {
                 const unsigned char *s = src + y * stride;
                 uint32_t *d = (uint32_t *)(img->data + (dy + y) * long(img->bytes_per_line)) + dx;
                 long x = 0;
-                for (; x + 4 <= run; x += 4) {
-                    uint32_t a = t[s[x]], b = t[s[x + 1]], c = t[s[x + 2]], e = t[s[x + 3]];
-                    d[x] = a;
-                    d[x + 1] = b;
-                    d[x + 2] = c;
-                    d[x + 3] = e;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                if (!pairs_stale) {
+                    // Eight source bytes per load, two pixels per table entry.
+                    const uint64_t *t2 = pair_table.data();
+                    for (; x + 8 <= run; x += 8) {
+                        uint64_t v;
+                        memcpy(&v, s + x, 8);
+                        uint64_t p[4] = {t2[v & 0xffff], t2[(v >> 16) & 0xffff], t2[(v >> 32) & 0xffff], t2[v >> 48]};
+                        memcpy(d + x, p, 32);
+                    }
                 }
+#endif
                 for (; x < run; x++)
                     d[x] = t[s[x]];
             }
@@ -262,6 +283,8 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     int rshift, gshift, bshift, rbits, gbits, bbits;
     unsigned long table[256];
     uint32_t table32[256];
+    std::vector<uint64_t> pair_table;
+    bool pairs_stale = true;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
 };
