@@ -8,7 +8,8 @@
 //
 // VELM_BENCH_PROGRAM=path runs another build of the program (the same
 // settings files) for a before/after comparison; VELM_BENCH_DEBUG=1 loads
-// twice and keeps a dump after each load in /tmp/winupd-load-N.png.  The documents are made
+// twice and keeps a dump after each load in /tmp/winupd-load-N.png;
+// VELM_BENCH_STARTUP_ONLY=1 stops after the start-up figures.  The documents are made
 // here: 10,000 objects (2,000 each of lines, rectangles, circles, text
 // boxes and curves over the 576 x 480 picture) and 100,000 (the same, ten
 // times as many).  Beside the figures: start-up to the window mapped
@@ -371,6 +372,8 @@ TEST_P(WindowBench, Interactions) {
         row("start-up to window mapped: velm", depth(), velm);
         row("start-up to window mapped: xlogo", depth(), xlogo);
     }
+    if (getenv("VELM_BENCH_STARTUP_ONLY"))
+        return;
     make_document(inst_.work + "/d10k.vlm", 10000);
     make_document(inst_.work + "/d100k.vlm", 100000);
 

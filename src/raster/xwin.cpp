@@ -377,6 +377,9 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
         b->store_colours(0, 256, xwin_palette);
     XMapRaised(d, window);
     XSelectInput(d, window, 0x804F);
+    // The window is shown now, not when the first picture goes out after
+    // the rest of the start-up.
+    XFlush(d);
     return b;
 }
 
