@@ -9,7 +9,8 @@
 // VELM_BENCH_PROGRAM=path runs another build of the program (the same
 // settings files) for a before/after comparison; VELM_BENCH_DEBUG=1 loads
 // twice and keeps a dump after each load in /tmp/winupd-load-N.png;
-// VELM_BENCH_STARTUP_ONLY=1 stops after the start-up figures.  The documents are made
+// VELM_BENCH_STARTUP_ONLY=1 stops after the start-up figures and
+// VELM_BENCH_SKIP_100K=1 before the 100,000-object rows.  The documents are made
 // here: 10,000 objects (2,000 each of lines, rectangles, circles, text
 // boxes and curves over the 576 x 480 picture) and 100,000 (the same, ten
 // times as many).  Beside the figures: start-up to the window mapped
@@ -314,6 +315,14 @@ class WindowBench : public Session {
         }
         return ms;
     }
+    // "Close" from the window menu, then "open draw window" again.
+    void reopen_window() {
+        Box pic = picture();
+        Box m = open_window_menu(pic.x1 + kMenuSpotX, pic.y1 + kMenuSpotY);
+        click_at(m.x1 + 10, row_y(m, MENU_CLOSE, WINDOW_MENU_ROWS));
+        dump();
+        open_draw_window();
+    }
     // One press on a point, timed from the press; with `click` the release
     // follows at once and belongs to the step (a held slider arrow repeats).
     double click_timed(int x, int y, const Box &in, bool click = true) {
@@ -382,11 +391,10 @@ TEST_P(WindowBench, Interactions) {
     watch_.reset(new DAMAGE_WATCH(x_.display(), in_.window()));
     ASSERT_TRUE(watch_->ok()) << "no XDamage";
 
+    // Load adds to what the window holds: the later loads go into a new
+    // window each, after the interactions on the first.
     std::vector<double> loads;
-    int load_steps = getenv("VELM_BENCH_DEBUG") ? 2 : steps;
-    for (int i = 0; i < load_steps; i++)
-        loads.push_back(load("d10k.vlm"));
-    row("10k: Load + first full picture", depth(), loads);
+    loads.push_back(load("d10k.vlm"));
 
     row("10k: zoom step (slider arrow)", depth(), zoom_steps(steps));
 
@@ -447,9 +455,23 @@ TEST_P(WindowBench, Interactions) {
         click_timed(zx, in_a ? yb : ya, pic);
     }
 
+    int load_steps = getenv("VELM_BENCH_DEBUG") ? 2 : steps;
+    for (int i = 1; i < load_steps; i++) {
+        reopen_window();
+        loads.push_back(load("d10k.vlm"));
+    }
+    row("10k: Load + first full picture", depth(), loads);
+
+    if (getenv("VELM_BENCH_SKIP_100K")) {
+        watch_.reset();
+        prog_.stop(200);
+        return;
+    }
     std::vector<double> big_loads;
-    for (int i = 0; i < steps; i++)
+    for (int i = 0; i < steps; i++) {
+        reopen_window();
         big_loads.push_back(load("d100k.vlm"));
+    }
     row("100k: Load + first full picture", depth(), big_loads);
     row("100k: zoom step (slider arrow)", depth(), zoom_steps(steps));
     watch_.reset();
