@@ -287,7 +287,8 @@ class WindowBench : public Session {
   protected:
     void SetUp() override {
         // Another build of the program, when asked for.
-        if (const char *p = getenv("VELM_BENCH_PROGRAM")) {
+        const char *p = getenv("VELM_BENCH_PROGRAM");
+        if (p && *p) {
             startup::write_file(inst_.program(), startup::read_file(p));
             chmod(inst_.program().c_str(), 0755);
         }
