@@ -180,7 +180,10 @@ bool use_target(benchmark::State &state, int depth) {
     return true;
 }
 
+// The window damage goes out first: until a flush only the frame buffer
+// has changed.
 void sync_window() {
+    x11_flush();
     if (display)
         XSync(display, False);
 }
@@ -273,6 +276,8 @@ void BM_FullRefresh(benchmark::State &state) {
         x11_refresh_screen(0, 0, W - 1, H - 1);
         if (sync)
             sync_window();
+        else
+            x11_flush();
     }
     sync_window();
     state.counters["pixels/s"] = benchmark::Counter(double(W) * H, benchmark::Counter::kIsIterationInvariantRate);

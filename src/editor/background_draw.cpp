@@ -77,9 +77,11 @@ void BACKGROUND_DRAW::current_to_mask() {
     current_block = nullptr;
 }
 
+// Each slice ends with the window showing what it drew.
 void BACKGROUND_DRAW::dispatch_root() {
     if (root)
         root->dispatch();
+    x11_flush();
 }
 
 void BACKGROUND_DRAW::dispatch() {

@@ -270,7 +270,7 @@ void put_block(int x, int y, SCRN_BLK *blk) {
                   [](unsigned char *d, const unsigned char *s, int n, int, int) { memcpy(d, s, size_t(n)); }))
         return;
     if (target_is_screen())
-        x11_put_block(blk, cx1 - x, cy1 - y, cx1, cy1, cx2 - cx1 + 1, cy2 - cy1 + 1);
+        x11_refresh_screen(cx1, cy1, cx2, cy2);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "raster/clip.h"
 #include "raster/line.h"
 #include "raster/screen.h"
-#include "raster/xwin.h"
 #include "settings/err_log.h"
 
 #include <cstring>
@@ -132,7 +131,7 @@ void draw_solid_box(int x1, int y1, int x2, int y2, int colour) {
             memset(p, c, size_t(x2 - x1 + 1));
     }
     if (target_is_screen())
-        xwin_backend->fill_rect(x1, y1, x2, y2, x_or ? (c | XOR_COLOUR_FLAG) : c);
+        x11_refresh_screen(x1, y1, x2, y2);
 }
 
 void draw_fill_line(int x1, int y1, int x2, int y2, int colour) {

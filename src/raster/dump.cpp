@@ -83,6 +83,8 @@ int print_screen(int x1, int y1, int x2, int y2) {
         X_REPORT("could not determin launch directory\n");
         return -1;
     }
+    // What is dumped is on the window too when the dump is taken.
+    x11_flush();
     // The rectangle is cut to the drawing target.
     SCREEN_MAP map = get_screen_map();
     if (x1 > x2) std::swap(x1, x2);

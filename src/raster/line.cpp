@@ -3,7 +3,6 @@
 
 #include "raster/clip.h"
 #include "raster/screen.h"
-#include "raster/xwin.h"
 #include "settings/err_log.h"
 
 #include <cstdlib>
@@ -70,7 +69,7 @@ void draw_vline(int x, int y1, int, int y2, int colour) {
             *p = c;
     }
     if (target_is_screen())
-        xwin_backend->draw_run(x, y1, x, y2, colour);
+        x11_refresh_screen(x, y1, x, y2);
 }
 
 void draw_quick_xor_hline(int x1, int x2, int y, int colour) {
@@ -82,7 +81,7 @@ void draw_quick_xor_hline(int x1, int x2, int y, int colour) {
     for (int n = x2 - x1 + 1; n > 0; n--)
         *p++ ^= c;
     if (target_is_screen())
-        xwin_backend->draw_run(x1, y, x2, y, colour | XOR_COLOUR_FLAG);
+        x11_refresh_screen(x1, y, x2, y);
 }
 
 void draw_hline(int x1, int y, int x2, int, int colour) {
@@ -98,7 +97,7 @@ void draw_hline(int x1, int y, int x2, int, int colour) {
     select_line_bank(y);
     memset(screen_addr(x1, y), colour & 0xff, size_t(x2 - x1 + 1));
     if (target_is_screen())
-        xwin_backend->draw_run(x1, y, x2, y, colour & 0xff);
+        x11_refresh_screen(x1, y, x2, y);
 }
 
 void draw_pvline(int x1, int y1, int x2, int y2, int colour) {
@@ -126,8 +125,8 @@ void draw_pvline(int x1, int y1, int x2, int y2, int colour) {
         }
     }
     if (target_is_screen()) {
-        xwin_backend->draw_run(x1, y1, x1, y2, colour);
-        xwin_backend->draw_run(x2, y1, x2, y2, colour);
+        x11_refresh_screen(x1, y1, x1, y2);
+        x11_refresh_screen(x2, y1, x2, y2);
     }
 }
 

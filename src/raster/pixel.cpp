@@ -4,7 +4,6 @@
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
-#include "raster/xwin.h"
 #include "settings/err_log.h"
 
 #include <vector>
@@ -68,26 +67,6 @@ const BRUSHES &brushes() {
     return b;
 }
 
-// Points whose new bytes lie in the frame buffer, sent in groups.
-struct BUFFER_POINTS {
-    XWIN_POINT pts[X11_PIXEL_GROUP_MAX];
-    int n = 0;
-    void add(int x, int y) {
-        if (n == X11_PIXEL_GROUP_MAX)
-            flush();
-        pts[n].x = short(x);
-        pts[n].y = short(y);
-        n++;
-    }
-    void flush() {
-        if (n)
-            xwin_backend->draw_buffer_points(pts, n);
-        n = 0;
-    }
-};
-
-BUFFER_POINTS buffer_points;
-
 // Whether a point given in 64 bits lies in the clip region; a point list
 // moved by an offset may leave the int range, and nothing there is drawn.
 inline bool inside_clip_64(long long x, long long y) {
@@ -134,10 +113,8 @@ void fill_pixel(int x, int y, int colour) {
     bool x_or = is_xor_colour(colour);
     unsigned char b = is_pattern_colour(colour) ? pattern_byte(pattern_of_colour(colour), x, y) : (unsigned char)colour;
     put_byte(x, y, b, x_or);
-    if (target_is_screen()) {
-        XWIN_POINT p = {short(x), short(y)};
-        xwin_backend->draw_buffer_points(&p, 1);
-    }
+    if (target_is_screen())
+        x11_refresh_screen(x, y, x, y);
 }
 
 void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) {
@@ -147,6 +124,8 @@ void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) 
     bool screen = target_is_screen();
     if (is_pattern_colour(colour)) {
         int n = pattern_of_colour(colour);
+        if (screen)
+            x11_pixel_group_start(colour);
         for (int i = 0; i < count; i++) {
             long long mx = (long long)points[i].x + dx, my = (long long)points[i].y + dy;
             if (!inside_clip_64(mx, my))
@@ -154,10 +133,10 @@ void draw_fill_pixel_list(POINT *points, int count, int dx, int dy, int colour) 
             int x = int(mx), y = int(my);
             put_byte(x, y, pattern_byte(n, x, y), x_or);
             if (screen)
-                buffer_points.add(x, y);
+                x11_pixel_group_add(x, y);
         }
         if (screen)
-            buffer_points.flush();
+            x11_pixel_group_flush();
         return;
     }
     unsigned char c = (unsigned char)colour;

@@ -32,7 +32,57 @@ int cached_ylen = -1;
 unsigned char **screen_line_addr;
 uint16_t *screen_line_page_id;
 
-XWIN_POINT group_buff[X11_PIXEL_GROUP_MAX];
+// The bounding rectangle of the points of the open point batch.
+int group_x1, group_y1, group_x2, group_y2;
+
+// The window damage: rectangles of the frame buffer the window does not
+// show yet, none of them meeting another.
+struct DAMAGE_RECT {
+    int x1, y1, x2, y2;
+};
+DAMAGE_RECT damage[X11_DAMAGE_MAX];
+int damage_cnt;
+
+long damage_area(const DAMAGE_RECT &r) { return long(r.x2 - r.x1 + 1) * long(r.y2 - r.y1 + 1); }
+
+DAMAGE_RECT damage_union(const DAMAGE_RECT &a, const DAMAGE_RECT &b) {
+    return DAMAGE_RECT{a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
+                       a.y2 > b.y2 ? a.y2 : b.y2};
+}
+
+// Overlapping or side by side: one put of the union costs no more.
+bool damage_meets(const DAMAGE_RECT &a, const DAMAGE_RECT &b) {
+    return a.x1 <= b.x2 + 1 && b.x1 <= a.x2 + 1 && a.y1 <= b.y2 + 1 && b.y1 <= a.y2 + 1;
+}
+
+// Adds an ordered rectangle inside the screen.  A rectangle that meets
+// kept ones swallows them; when the list is full it is folded into the
+// entry whose union with it adds the least area.
+void add_damage(DAMAGE_RECT r) {
+    for (;;) {
+        int hit = -1;
+        for (int i = 0; i < damage_cnt; i++)
+            if (damage_meets(damage[i], r)) {
+                hit = i;
+                break;
+            }
+        if (hit < 0 && damage_cnt == X11_DAMAGE_MAX) {
+            long best = -1;
+            for (int i = 0; i < damage_cnt; i++) {
+                long grow = damage_area(damage_union(damage[i], r)) - damage_area(damage[i]);
+                if (best < 0 || grow < best) {
+                    best = grow;
+                    hit = i;
+                }
+            }
+        }
+        if (hit < 0)
+            break;
+        r = damage_union(damage[hit], r);
+        damage[hit] = damage[--damage_cnt];
+    }
+    damage[damage_cnt++] = r;
+}
 
 constexpr long kBankBytes = 8192L * 1024L;
 
@@ -176,6 +226,7 @@ void alloc_frame_buffer() {
     screen_base = static_cast<unsigned char *>(malloc(size_t(bytes > 0 ? bytes : 1)));
     if (!screen_base)
         X_FATAL("could not allocate %ld bytes for virtual screen\n", bytes);
+    damage_cnt = 0;
     // What the buffer shows before the first clear: black.
     memset(screen_base, 0, size_t(bytes > 0 ? bytes : 1));
 }
@@ -296,12 +347,22 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
         y2 = ylen - 1;
     if (x1 > x2 || y1 > y2)
         return;
-    xwin_backend->put_pixels(screen_base + long(y1) * xlen + x1, xlen, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    add_damage(DAMAGE_RECT{x1, y1, x2, y2});
 }
 
 void x11_refresh_whole_screen() {
     if (screen_base)
         x11_refresh_screen(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
+}
+
+int x11_damage_cnt() { return damage_cnt; }
+
+void x11_damage_rect(int i, int &x1, int &y1, int &x2, int &y2) {
+    const DAMAGE_RECT &r = damage[i];
+    x1 = r.x1;
+    y1 = r.y1;
+    x2 = r.x2;
+    y2 = r.y2;
 }
 
 void x11_pixel_group_start(int colour) {
@@ -311,15 +372,24 @@ void x11_pixel_group_start(int colour) {
 
 void x11_pixel_group_flush() {
     if (x11_pixel_group_buff_len > 0)
-        xwin_backend->draw_points(group_buff, x11_pixel_group_buff_len, x11_pixel_group_colour);
+        x11_refresh_screen(group_x1, group_y1, group_x2, group_y2);
     x11_pixel_group_buff_len = 0;
 }
 
 void x11_pixel_group_add(int x, int y) {
-    if (x11_pixel_group_buff_len >= X11_PIXEL_GROUP_MAX)
-        x11_pixel_group_flush();
-    group_buff[x11_pixel_group_buff_len].x = short(x);
-    group_buff[x11_pixel_group_buff_len].y = short(y);
+    if (x11_pixel_group_buff_len == 0) {
+        group_x1 = group_x2 = x;
+        group_y1 = group_y2 = y;
+    } else {
+        if (x < group_x1)
+            group_x1 = x;
+        else if (x > group_x2)
+            group_x2 = x;
+        if (y < group_y1)
+            group_y1 = y;
+        else if (y > group_y2)
+            group_y2 = y;
+    }
     x11_pixel_group_buff_len++;
 }
 
@@ -327,4 +397,19 @@ _XDisplay *x11_get_display() { return display; }
 unsigned long x11_get_window() { return window; }
 int x11_get_connection_fd() { return display ? ConnectionNumber(display) : -1; }
 int x11_target_is_screen() { return master_screen_map.is_screen; }
-void x11_flush() { xwin_backend->flush(); }
+void x11_flush() {
+    // Taken out of the list first: a back end may add damage of its own.
+    DAMAGE_RECT sent[X11_DAMAGE_MAX];
+    int n = damage_cnt;
+    memcpy(sent, damage, sizeof(DAMAGE_RECT) * size_t(n));
+    damage_cnt = 0;
+    if (screen_base) {
+        int xlen = get_screen_xlen();
+        for (int i = 0; i < n; i++) {
+            const DAMAGE_RECT &r = sent[i];
+            xwin_backend->put_pixels(screen_base + long(r.y1) * xlen + r.x1, xlen, r.x1, r.y1, r.x2 - r.x1 + 1,
+                                     r.y2 - r.y1 + 1);
+        }
+    }
+    xwin_backend->flush();
+}

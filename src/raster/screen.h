@@ -85,15 +85,29 @@ inline bool target_is_screen() { return master_screen_map.is_screen != 0; }
 
 // Window side of the drawing discipline (all do nothing on a memory target
 // or without a window).
+//
+// Drawing on the screen does not send its pixels to the window at once: the
+// rectangles it changed are kept as the window damage (a short list of
+// rectangles, merged where they overlap or touch, and folded together when
+// the list is full), and x11_flush sends the damaged parts of the frame
+// buffer to the window.  The event pump flushes before it looks for or waits
+// for input, a background-draw slice at its end, a dump before it reads, so
+// the window shows the frame buffer whenever the user can see it.
 void x11_put_block(SCRN_BLK *blk, int src_x, int src_y, int dst_x, int dst_y, int w, int h);
-// Copies the rectangle (corners inclusive, any order; cut to the screen)
-// of the frame buffer into the window.
+// Marks the rectangle (corners inclusive, any order; cut to the screen) of
+// the frame buffer for the window.
 void x11_refresh_screen(int x1, int y1, int x2, int y2);
 // The whole window from the frame buffer.
 void x11_refresh_whole_screen();
 
-// The window point batch: points of one colour word sent in requests of up
-// to 1024 points.
+// The pending window damage, for tests and benchmarks: count and rectangle
+// i as (x1, y1, x2, y2), corners inclusive.
+constexpr int X11_DAMAGE_MAX = 16;
+int x11_damage_cnt();
+void x11_damage_rect(int i, int &x1, int &y1, int &x2, int &y2);
+
+// The window point batch: points of one colour word, whose bounding
+// rectangle becomes window damage when the batch is flushed.
 constexpr int X11_PIXEL_GROUP_MAX = 1024;
 extern int x11_pixel_group_buff_len;
 extern int x11_pixel_group_colour;
@@ -107,7 +121,7 @@ _XDisplay *x11_get_display();
 unsigned long x11_get_window();
 int x11_get_connection_fd();  // -1 without a window
 int x11_target_is_screen();
-// Flushes pending window requests.
+// Sends the window damage from the frame buffer and flushes the requests.
 void x11_flush();
 
 // The bank hook installed by set_video_mode (does nothing).

@@ -13,8 +13,6 @@
 #include <sys/shm.h>
 #include <vector>
 
-static_assert(sizeof(XWIN_POINT) == sizeof(XPoint), "XWIN_POINT must be laid out as XPoint");
-
 Display *display;
 int screen;
 Window window;
@@ -32,43 +30,10 @@ namespace {
 class NULL_BACKEND : public XWIN_BACKEND {
   public:
     XWIN_KIND kind() const override { return XWIN_NULL; }
-    void draw_points(const XWIN_POINT *, int, int) override {}
-    void draw_buffer_points(const XWIN_POINT *, int) override {}
-    void draw_run(int, int, int, int, int) override {}
-    void fill_rect(int, int, int, int, int) override {}
     void put_pixels(const unsigned char *, int, int, int, int, int) override {}
     void store_colours(int, int, const unsigned char (*)[3]) override {}
     void define_cursor(unsigned long) override {}
 };
-
-// Sorts points by the frame-buffer byte under them, so each distinct
-// value costs one request.
-struct POINT_BUCKETS {
-    std::vector<XPoint> sorted;
-    int start[257];
-
-    void fill(const XWIN_POINT *pts, int n) {
-        int cnt[256] = {0};
-        int xlen = get_screen_xlen();
-        for (int i = 0; i < n; i++)
-            cnt[screen_base[long(pts[i].y) * xlen + pts[i].x]]++;
-        start[0] = 0;
-        for (int v = 0; v < 256; v++)
-            start[v + 1] = start[v] + cnt[v];
-        sorted.resize(size_t(n));
-        int pos[256];
-        memcpy(pos, start, sizeof pos);
-        for (int i = 0; i < n; i++) {
-            int v = screen_base[long(pts[i].y) * xlen + pts[i].x];
-            sorted[size_t(pos[v]++)] = XPoint{pts[i].x, pts[i].y};
-        }
-    }
-};
-
-// Below this many points, each is sent on its own rather than sorted.
-constexpr int kFewPoints = 8;
-
-inline unsigned buffer_byte(const XWIN_POINT &p) { return screen_base[long(p.y) * get_screen_xlen() + p.x]; }
 
 // Cuts a put to the window: returns false when nothing is left.
 bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int &w, int &h) {
@@ -93,43 +58,6 @@ bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int 
 class PSEUDO_BACKEND : public XWIN_BACKEND {
   public:
     XWIN_KIND kind() const override { return XWIN_PSEUDOCOLOR; }
-
-    void draw_points(const XWIN_POINT *pts, int n, int colour) override {
-        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
-        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
-        XDrawPoints(display, window, gc, (XPoint *)pts, n, CoordModeOrigin);
-    }
-
-    void draw_buffer_points(const XWIN_POINT *pts, int n) override {
-        if (n <= kFewPoints) {
-            for (int i = 0; i < n; i++) {
-                XSetForeground(display, graphics_context, buffer_byte(pts[i]));
-                XDrawPoint(display, window, graphics_context, pts[i].x, pts[i].y);
-            }
-            return;
-        }
-        buckets.fill(pts, n);
-        for (int v = 0; v < 256; v++) {
-            int cnt = buckets.start[v + 1] - buckets.start[v];
-            if (!cnt)
-                continue;
-            XSetForeground(display, graphics_context, (unsigned long)v);
-            XDrawPoints(display, window, graphics_context, &buckets.sorted[size_t(buckets.start[v])], cnt,
-                        CoordModeOrigin);
-        }
-    }
-
-    void draw_run(int x1, int y1, int x2, int y2, int colour) override {
-        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
-        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
-        XDrawLine(display, window, gc, x1, y1, x2, y2);
-    }
-
-    void fill_rect(int x1, int y1, int x2, int y2, int colour) override {
-        GC gc = (colour & XOR_COLOUR_FLAG) ? graphics_context_xor : graphics_context;
-        XSetForeground(display, gc, (unsigned long)(colour & 0xff));
-        XFillRectangle(display, window, gc, x1, y1, unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1));
-    }
 
     // The source described by hand as an 8-bit Z-pixmap image.
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
@@ -168,9 +96,6 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
 
     void define_cursor(unsigned long cursor) override { XDefineCursor(display, window, cursor); }
     void flush() override { XFlush(display); }
-
-  private:
-    POINT_BUCKETS buckets;
 };
 
 int shm_error;
@@ -267,53 +192,6 @@ class TRUE_BACKEND : public XWIN_BACKEND {
 
     XWIN_KIND kind() const override { return XWIN_TRUECOLOR; }
 
-    void draw_points(const XWIN_POINT *pts, int n, int colour) override {
-        if (colour & XOR_COLOUR_FLAG) {
-            draw_buffer_points(pts, n);
-            return;
-        }
-        XSetForeground(display, graphics_context, table[colour & 0xff]);
-        XDrawPoints(display, window, graphics_context, (XPoint *)pts, n, CoordModeOrigin);
-    }
-
-    void draw_buffer_points(const XWIN_POINT *pts, int n) override {
-        if (n <= kFewPoints) {
-            for (int i = 0; i < n; i++) {
-                XSetForeground(display, graphics_context, table[buffer_byte(pts[i])]);
-                XDrawPoint(display, window, graphics_context, pts[i].x, pts[i].y);
-            }
-            return;
-        }
-        buckets.fill(pts, n);
-        for (int v = 0; v < 256; v++) {
-            int cnt = buckets.start[v + 1] - buckets.start[v];
-            if (!cnt)
-                continue;
-            XSetForeground(display, graphics_context, table[v]);
-            XDrawPoints(display, window, graphics_context, &buckets.sorted[size_t(buckets.start[v])], cnt,
-                        CoordModeOrigin);
-        }
-    }
-
-    void draw_run(int x1, int y1, int x2, int y2, int colour) override {
-        if (colour & XOR_COLOUR_FLAG) {
-            // The result lies in the frame buffer.
-            x11_refresh_screen(x1, y1, x2, y2);
-            return;
-        }
-        XSetForeground(display, graphics_context, table[colour & 0xff]);
-        XDrawLine(display, window, graphics_context, x1, y1, x2, y2);
-    }
-
-    void fill_rect(int x1, int y1, int x2, int y2, int colour) override {
-        if (colour & XOR_COLOUR_FLAG) {
-            x11_refresh_screen(x1, y1, x2, y2);
-            return;
-        }
-        XSetForeground(display, graphics_context, table[colour & 0xff]);
-        XFillRectangle(display, window, graphics_context, x1, y1, unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1));
-    }
-
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
@@ -347,32 +225,51 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                        (scale_to(xwin_palette[i][2], bbits) << bshift);
             table32[i] = uint32_t(table[i]);
         }
-        // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
-        // little-endian memory lays two 32-bit pixels out.
+        pairs_stale = true;
+    }
+
+    // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
+    // little-endian memory lays two 32-bit pixels out.  Made when the next
+    // put needs it, so a palette loaded entry by entry costs one rebuild.
+    void rebuild_pairs() {
         pair_table.resize(65536);
         for (int b = 0; b < 256; b++)
             for (int a = 0; a < 256; a++)
                 pair_table[size_t(b << 8 | a)] = uint64_t(table32[a]) | (uint64_t(table32[b]) << 32);
+        pairs_stale = false;
     }
 
+    // Rows that follow each other in both the frame buffer and the image (a
+    // put of whole rows) are converted as one run.
     void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
         if (img->bits_per_pixel == 32) {
             const uint32_t *t = table32;
-            for (int y = 0; y < h; y++) {
-                const unsigned char *s = src + long(y) * stride;
-                uint32_t *d = (uint32_t *)(img->data + long(dy + y) * img->bytes_per_line) + dx;
-                int x = 0;
+            long run = w, rows = h;
+            if (dx == 0 && w == stride && long(img->bytes_per_line) == 4L * w) {
+                run = long(w) * h;
+                rows = 1;
+            }
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                // Eight source bytes per load, two pixels per table entry.
-                const uint64_t *t2 = pair_table.data();
-                for (; x + 8 <= w; x += 8) {
-                    uint64_t v;
-                    memcpy(&v, s + x, 8);
-                    uint64_t p[4] = {t2[v & 0xffff], t2[(v >> 16) & 0xffff], t2[(v >> 32) & 0xffff], t2[v >> 48]};
-                    memcpy(d + x, p, 32);
+            if (pairs_stale && run >= 64)
+                rebuild_pairs();
+#endif
+            for (long y = 0; y < rows; y++) {
+                const unsigned char *s = src + y * stride;
+                uint32_t *d = (uint32_t *)(img->data + (dy + y) * long(img->bytes_per_line)) + dx;
+                long x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                if (!pairs_stale) {
+                    // Eight source bytes per load, two pixels per table entry.
+                    const uint64_t *t2 = pair_table.data();
+                    for (; x + 8 <= run; x += 8) {
+                        uint64_t v;
+                        memcpy(&v, s + x, 8);
+                        uint64_t p[4] = {t2[v & 0xffff], t2[(v >> 16) & 0xffff], t2[(v >> 32) & 0xffff], t2[v >> 48]};
+                        memcpy(d + x, p, 32);
+                    }
                 }
 #endif
-                for (; x < w; x++)
+                for (; x < run; x++)
                     d[x] = t[s[x]];
             }
             return;
@@ -387,9 +284,9 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     unsigned long table[256];
     uint32_t table32[256];
     std::vector<uint64_t> pair_table;
+    bool pairs_stale = true;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
-    POINT_BUCKETS buckets;
 };
 
 
@@ -483,6 +380,9 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
         b->store_colours(0, 256, xwin_palette);
     XMapRaised(d, window);
     XSelectInput(d, window, 0x804F);
+    // The window is shown now, not when the first picture goes out after
+    // the rest of the start-up.
+    XFlush(d);
     return b;
 }
 

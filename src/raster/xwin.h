@@ -1,15 +1,16 @@
 // Window back ends: every write into the X window goes through one of them.
 //
 //   PseudoColor  8 bits, private 256-entry colour map, palette index = X
-//                pixel, a normal and an exclusive-or graphics context.
+//                pixel; the frame buffer's bytes are sent as they are.
 //   TrueColor    the same 8-bit frame buffer and a software palette; pixels
 //                are converted through a palette-to-pixel table and sent with
-//                XPutImage (MIT-SHM where the server has it); exclusive-or
-//                results are taken from the frame buffer; a palette change
-//                repaints the window.
+//                XPutImage (MIT-SHM where the server has it); a palette
+//                change repaints the window.
 //   null         no window at all (memory-only drawing, tests).
 //
-// Primitives write the frame buffer first and then tell the back end.
+// Primitives write the frame buffer and mark what they changed as window
+// damage (raster/screen.h); the damage reaches the back end as puts of the
+// frame buffer's pixels when it is flushed.
 #ifndef VELM_RASTER_XWIN_H
 #define VELM_RASTER_XWIN_H
 
@@ -19,28 +20,11 @@
 
 enum XWIN_KIND { XWIN_NULL = 0, XWIN_PSEUDOCOLOR = 1, XWIN_TRUECOLOR = 2 };
 
-// A window point, laid out as XPoint.
-struct XWIN_POINT {
-    short x;
-    short y;
-};
-
 class XWIN_BACKEND {
   public:
     virtual ~XWIN_BACKEND() = default;
     virtual XWIN_KIND kind() const = 0;
 
-    // Points in a colour word (bit 0x8000: exclusive-or); the buffer already
-    // holds the result.
-    virtual void draw_points(const XWIN_POINT *pts, int n, int colour) = 0;
-    // Points each in the byte the frame buffer now holds there.
-    virtual void draw_buffer_points(const XWIN_POINT *pts, int n) = 0;
-    // A horizontal or vertical run (ends inclusive) in a colour word; the
-    // buffer already holds the result.
-    virtual void draw_run(int x1, int y1, int x2, int y2, int colour) = 0;
-    // A filled rectangle (corners inclusive, ordered) in a palette colour
-    // word; the buffer already holds the result.
-    virtual void fill_rect(int x1, int y1, int x2, int y2, int colour) = 0;
     // 8-bit pixels (stride bytes a row) into the window at (dx, dy).
     virtual void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) = 0;
     // Colour map entries first..first+n-1 from 6-bit components.

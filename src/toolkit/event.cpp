@@ -110,7 +110,7 @@ int x_queued() {
     Display *d = x11_get_display();
     if (!d)
         return 0;
-    x11_flush();  // what the window back end still holds goes out first
+    x11_flush();  // the window shows the frame buffer before input is read
     return XEventsQueued(d, QueuedAfterFlush);
 }
 void x_next(XEvent *ev) { XNextEvent(x11_get_display(), ev); }
@@ -124,6 +124,7 @@ void x_wait(int timeout_ms) {
             usleep((useconds_t)timeout_ms * 1000);
         return;
     }
+    x11_flush();  // and before the program waits
     int fd = x11_get_connection_fd();
     if (fd < 0)
         fd = ConnectionNumber(d);

@@ -49,10 +49,6 @@ namespace {
 class NULL_BACKEND : public XWIN_BACKEND {
   public:
     XWIN_KIND kind() const override { return XWIN_NULL; }
-    void draw_points(const XWIN_POINT *, int, int) override {}
-    void draw_buffer_points(const XWIN_POINT *, int) override {}
-    void draw_run(int, int, int, int, int) override {}
-    void fill_rect(int, int, int, int, int) override {}
     void put_pixels(const unsigned char *, int, int, int, int, int) override {}
     void store_colours(int, int, const unsigned char (*)[3]) override {}
     void define_cursor(unsigned long) override {}

@@ -46,10 +46,6 @@ class RECORDING_BACKEND : public XWIN_BACKEND {
     std::vector<Put> puts;
     int other = 0;
     XWIN_KIND kind() const override { return XWIN_NULL; }
-    void draw_points(const XWIN_POINT *, int, int) override { other++; }
-    void draw_buffer_points(const XWIN_POINT *, int n) override { other += n; }
-    void draw_run(int, int, int, int, int) override { other++; }
-    void fill_rect(int, int, int, int, int) override { other++; }
     void put_pixels(const unsigned char *, int, int dx, int dy, int w, int h) override {
         puts.push_back(Put{dx, dy, w, h});
     }
@@ -571,6 +567,7 @@ TEST_F(DwinTest, FullRedrawShowsThePictureInOnePiece) {
         for (int i = 0; i < objects; i++)
             d->get_gph_obj()->append(BOX_OBJECT::make(d->get_ddev(), 10 + 100 * i, 10, 60 + 100 * i, 60, 40 + i));
         fill_picture(d, 7);
+        x11_flush();
         rec.puts.clear();
         rec.other = 0;
         d->refresh_drawing();
@@ -672,6 +669,7 @@ TEST_F(DwinTest, PictureSizeChangeRestartsTheRedrawAtTheNewSize) {
     ASSERT_EQ(w, 476);
     ASSERT_EQ(h, 420);
     fill_picture(d, 7);
+    x11_flush();
     rec.puts.clear();
     BACKGROUND_DRAW::dispatch_root();
     BACKGROUND_DRAW *t = BACKGROUND_DRAW::find(d);
@@ -711,6 +709,7 @@ TEST_F(DwinTest, EditRedrawRepairsUnderTheEditedObject) {
     pop_clip_region();
     edited->make_visible(0);
     screen_base[size_t(sy + 120) * W + sx + 300] ^= 0x21;
+    x11_flush();
     rec.puts.clear();
     rec.other = 0;
     d->refresh_non_edit_display();
@@ -827,10 +826,12 @@ TEST_F(DwinTest, LocatorShowsTheViewAndMovesWithTheFocus) {
     EXPECT_EQ(px(l->get_xbase(), l->get_ybase()), 15);
     EXPECT_EQ(px(l->get_xbase() + s.cross_x, l->get_ybase() + 40), 15);
     // A view change that moves nothing the locator draws redraws nothing.
+    x11_flush();
     rec.puts.clear();
     rec.other = 0;
     l->refresh();
     a->slider_hlog(700);  // nothing to scroll at the top of the zoom
+    x11_flush();
     EXPECT_EQ(rec.other, 0);
     EXPECT_EQ(rec.touching(l->get_xbase(), l->get_ybase(), l->get_xbase() + l->get_xlen() - 1,
                            l->get_ybase() + l->get_ylen() - 1),

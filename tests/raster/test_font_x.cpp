@@ -39,6 +39,7 @@ unsigned long requests_of(void (*draw)()) {
     XSync(display, False);
     unsigned long before = NextRequest(display);
     draw();
+    x11_flush();
     XSync(display, False);
     return NextRequest(display) - before;
 }
@@ -76,6 +77,7 @@ int run_child(const std::string &dir, const std::string &disp) {
     reset_clip_region();
     for (int i = 0; i < 256; i++) x11_store_colour(i, (i * 5) & 63, (i * 3) & 63, i & 63);
     draw_solid_box(0, 0, W - 1, H - 1, 0);
+    x11_flush();
 
     unsigned long one = requests_of([] { default_font->write_str(4, 4, "%s", "M"); });
     unsigned long many = requests_of([] {
@@ -94,6 +96,7 @@ int run_child(const std::string &dir, const std::string &disp) {
     CHILD_CHECK(xlat <= 6, 4);
 
     // The window shows what the frame buffer holds.
+    x11_flush();
     XSync(display, False);
     for (int y = 0; y < 64; y += 3)
         for (int x = 0; x < 300; x += 2) CHILD_CHECK(close_rgb(window_rgb(x, y), expected_rgb(x, y)), 5);
@@ -104,10 +107,12 @@ int run_child(const std::string &dir, const std::string &disp) {
     SCREEN_PALETTE p;
     p.set_colour(55, 255, 0, 0);
     p.load_hardware_palette();
+    x11_flush();
     XSync(display, False);
     CHILD_CHECK(close_rgb(window_rgb(120, 120), 0xff0000), 6);
     p.set_colour(55, 0, 0, 255);
     p.load_hardware_palette();
+    x11_flush();
     XSync(display, False);
     CHILD_CHECK(close_rgb(window_rgb(120, 120), 0x0000ff), 7);
     restore_video_mode();

@@ -58,6 +58,7 @@ void pump_exposures() {
 }
 
 void expect_window_matches(const char *when) {
+    x11_flush();
     XSync(display, False);
     XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
     ASSERT_NE(img, nullptr) << when;

@@ -467,10 +467,6 @@ class COUNTING_BACKEND : public XWIN_BACKEND {
     int requests = 0;
     std::vector<std::array<int, 4>> puts;
     XWIN_KIND kind() const override { return XWIN_NULL; }
-    void draw_points(const XWIN_POINT *, int, int) override { requests++; }
-    void draw_buffer_points(const XWIN_POINT *, int) override { requests++; }
-    void draw_run(int, int, int, int, int) override { requests++; }
-    void fill_rect(int, int, int, int, int) override { requests++; }
     void put_pixels(const unsigned char *, int, int dx, int dy, int w, int h) override {
         requests++;
         puts.push_back({dx, dy, dx + w - 1, dy + h - 1});
@@ -515,6 +511,7 @@ TEST_F(VcharTest, AStringCostsABoundedNumberOfWindowRequests) {
         set_screen_map(m);
         VCHAR::write_str(0, 0, 0, (text + "\n" + text).c_str(), 15, 1);
         VCHAR::write_str_update(0, 0, 0, "MAM", "MMM", 15, 0, 1);
+        x11_flush();
         xwin_backend = saved;
         EXPECT_LE(counting.requests, 2) << "size " << size;
         EXPECT_GE(counting.requests, 1) << "size " << size;
@@ -538,6 +535,7 @@ TEST_F(VcharTest, EveryInkedPixelReachesTheWindow) {
         m.is_screen = 1;
         set_screen_map(m);
         VCHAR::write_str(r.set, 3, 3, "Wo&g\n\x01Mj", 15, r.thickness);
+        x11_flush();
         xwin_backend = saved;
         std::set<std::pair<int, int>> ink = pixels_not(0);
         ASSERT_FALSE(ink.empty());

@@ -214,10 +214,6 @@ class COUNTING_BACKEND : public XWIN_BACKEND {
     int puts = 0, others = 0;
     long put_area = 0;
     XWIN_KIND kind() const override { return XWIN_NULL; }
-    void draw_points(const XWIN_POINT *, int, int) override { others++; }
-    void draw_buffer_points(const XWIN_POINT *, int) override { others++; }
-    void draw_run(int, int, int, int, int) override { others++; }
-    void fill_rect(int, int, int, int, int) override { others++; }
     void put_pixels(const unsigned char *, int, int, int, int w, int h) override {
         puts++;
         put_area += (long)w * h;
@@ -233,10 +229,12 @@ TEST_F(TextWinTest, ARefreshSendsItsChangedCellsAsOneUpdate) {
     // 40 columns by 20 rows.
     TEXT_WIN *t = make(10000, text.c_str(), 16 + 40 * 9, 16 + 20 * 16);
     keys(t, rep(KEY_DOWN, 10) + rep(KEY_RIGHT, 20));
+    x11_flush();
     XWIN_BACKEND *saved = xwin_backend;
     COUNTING_BACKEND counting;
     xwin_backend = &counting;
     t->write_char_to_text_win('#');
+    x11_flush();
     xwin_backend = saved;
     // One update for the 20 cells that moved; the cursor goes off and on.
     EXPECT_EQ(counting.puts, 1);

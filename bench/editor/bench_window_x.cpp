@@ -1,0 +1,484 @@
+// What the user waits for in the real program: velm on a private X server
+// (depth 24 and 8), driven with XTest, watched with XDamage.  Each figure
+// is the time from the XTest event to the last damage notification inside
+// the region the interaction redraws, once that region has been quiet for
+// a while; the median of at least ten steps is printed.
+//
+//   editor_bench_window_x [--gtest_filter=*depth24*]
+//
+// VELM_BENCH_PROGRAM=path runs another build of the program (the same
+// settings files) for a before/after comparison; VELM_BENCH_DEBUG=1 loads
+// twice and keeps a dump after each load in /tmp/winupd-load-N.png;
+// VELM_BENCH_STARTUP_ONLY=1 stops after the start-up figures and
+// VELM_BENCH_SKIP_100K=1 before the 100,000-object rows.  The documents are made
+// here: 10,000 objects (2,000 each of lines, rectangles, circles, text
+// boxes and curves over the 576 x 480 picture) and 100,000 (the same, ten
+// times as many).  Beside the figures: start-up to the window mapped
+// against xlogo, and a full 1024 x 768 refresh against a memcpy of the
+// 32-bit image.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/background_draw.h"
+#include "editor/dwin.h"
+#include "editor/session_x_support.h"
+#include "objects/glue_point_list.h"
+#include "objects/object_list.h"
+#include "objects/property.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "raster/block.h"
+#include "raster/clip.h"
+#include "raster/font.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+#include "settings/db.h"
+#include "shapes/circle.h"
+#include "shapes/curve.h"
+#include "shapes/kinds.h"
+#include "shapes/line.h"
+#include "shapes/rectangle.h"
+#include "shapes/textbox.h"
+#include "shapes/vchar.h"
+#include "toolkit/custom_menu.h"
+
+namespace {
+
+using namespace session_x;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0, Clock::time_point t1) {
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void row(const char *what, int depth, const std::vector<double> &v) {
+    double lo = v.empty() ? -1 : *std::min_element(v.begin(), v.end());
+    double hi = v.empty() ? -1 : *std::max_element(v.begin(), v.end());
+    printf("| %-44s | %2d | %8.2f ms | %8.2f - %8.2f | %zu |\n", what, depth, median(v), lo, hi, v.size());
+    fflush(stdout);
+}
+
+// Places of some of the rectangles: the pick and drag targets, drawn last
+// so that nothing covers them.
+struct TARGET {
+    int x, y;  // picture pixel of the rectangle's centre at the first view
+};
+const int kTargets = 12;
+const int kTargetSize = 24;
+TARGET target(int i) { return TARGET{60 + (i % 6) * 80 + kTargetSize / 2, 120 + (i / 6) * 200 + kTargetSize / 2}; }
+
+// An empty spot of the picture, where a right press opens the window menu.
+const int kMenuSpotX = 60, kMenuSpotY = 30;
+
+// The document, written as the window saves it.
+void make_document(const std::string &path, int objects) {
+    static DWIN *window;
+    if (!window) {
+        free(launch_dir);
+        launch_dir = strdup(VELM_SOURCE_DIR "/data");
+        init_memory_screen(1024, 768);
+        reset_clip_region();
+        install_dwin_hooks();
+        SCREEN_PALETTE::init_palette_entries();
+        install_raster_record_loaders();
+        install_property_loaders();
+        install_glue_loaders();
+        install_shape_loaders();
+        install_custom_menu_record_loader();
+        install_code_section_record_loaders();
+        install_dwin_param_record_loader();
+        // The shipped configuration's fonts, for the text boxes.
+        delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
+        default_font = builtin_font();
+        init_vector_font();
+        if (!DEFAULT_PROPERTY::default_property)
+            DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        window = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        window->draw();
+        while (BACKGROUND_DRAW::root)
+            BACKGROUND_DRAW::dispatch_root();
+    }
+    while (window->get_gph_obj()->get_len() > 0)
+        window->get_gph_obj()->delete_item(window->get_gph_obj()->get_len() - 1);
+    DDEV *d = window->get_ddev();
+    d->x_origin = d->y_origin = 0;
+    GPH_OBJ *g = window->get_gph_obj();
+    unsigned seed = 4242;
+    auto next = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (unsigned)m);
+    };
+    CIRCLE_PROPERTY cp;
+    TEXTBOX_PROPERTY tp;
+    tp.set_colour(11);
+    tp.set_line_thickness(1);
+    CURVE_PROPERTY up;
+    // Document pixel (x, y) shows at picture pixel (x, y) in the first view.
+    int ox = 0, oy = 0;
+    for (int i = 0; g->get_len() < objects - kTargets; i++) {
+        int s = 12 + next(29);
+        int px = next(576 - s) + 1, py = next(480 - s) + 1;
+        // The corner where the window menu is opened stays empty.
+        if (px < kMenuSpotX + 50 && py < kMenuSpotY + 30) {
+            i--;
+            continue;
+        }
+        int x = ox + px, y = oy + py;
+        GRAPHIC_OBJECT_CORE *o = nullptr;
+        switch (i % 5) {
+        case 0: o = LINE_OBJECT::create_new_object(d, x, y, x + s, y + s / 2, 15); break;
+        case 1: o = RECTANGLE_OBJECT::create_new_object(d, x, y, x + s, y + s, 14); break;
+        case 2: o = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, d, x + s / 2, y + s / 2, s / 2, -1, &cp, 1, 0); break;
+        case 3: o = new TEXTBOX_OBJECT("Textbox Object Valiation", d, 0, "Ab", x, y, x + s, y + s / 2, -1, &tp, 1, 0); break;
+        case 4:
+            o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, d, (float)x, (float)(y + s), (float)(x + s / 3),
+                                 (float)y, (float)(x + 2 * s / 3), (float)y, (float)(x + s), (float)(y + s), &up, nullptr);
+            break;
+        }
+        o->reregister_object();
+        g->append(o);
+    }
+    for (int i = 0; i < kTargets; i++) {
+        TARGET t = target(i);
+        int x = ox + t.x - kTargetSize / 2, y = oy + t.y - kTargetSize / 2;
+        GRAPHIC_OBJECT_CORE *o = RECTANGLE_OBJECT::create_new_object(d, x, y, x + kTargetSize, y + kTargetSize, 12);
+        o->reregister_object();
+        g->append(o);
+    }
+    window->write_document(path.c_str(), DATA_FILE_NATIVE);
+}
+
+// Damage notifications of the program's window on a connection of its own.
+class DAMAGE_WATCH {
+  public:
+    DAMAGE_WATCH(const std::string &display, Window w) {
+        d_ = XOpenDisplay(display.c_str());
+        if (!d_)
+            return;
+        int err;
+        if (!XDamageQueryExtension(d_, &event_base_, &err)) {
+            XCloseDisplay(d_);
+            d_ = nullptr;
+            return;
+        }
+        damage_ = XDamageCreate(d_, w, XDamageReportRawRectangles);
+        XSync(d_, False);
+    }
+    ~DAMAGE_WATCH() {
+        if (d_) {
+            XDamageDestroy(d_, damage_);
+            XCloseDisplay(d_);
+        }
+    }
+    bool ok() const { return d_ != nullptr; }
+
+    // Runs act (which sends the XTest events) and returns the time from its
+    // start to the last damage meeting the region, once quiet_ms went by
+    // without any; -1 when nothing was damaged.
+    double measure(const std::function<void()> &act, const Box &in, int quiet_ms = 250, int limit_ms = 60000) {
+        drain();
+        Clock::time_point t0 = Clock::now(), last = t0;
+        bool any = false;
+        act();
+        Clock::time_point since = Clock::now();
+        for (;;) {
+            while (XPending(d_)) {
+                XEvent ev;
+                XNextEvent(d_, &ev);
+                if (ev.type != event_base_ + XDamageNotify)
+                    continue;
+                XDamageNotifyEvent *e = (XDamageNotifyEvent *)&ev;
+                int x1 = e->area.x, y1 = e->area.y, x2 = x1 + e->area.width - 1, y2 = y1 + e->area.height - 1;
+                if (x1 <= in.x2 && x2 >= in.x1 && y1 <= in.y2 && y2 >= in.y1) {
+                    last = since = Clock::now();
+                    any = true;
+                }
+            }
+            Clock::time_point now = Clock::now();
+            if (ms_since(since, now) >= quiet_ms || ms_since(t0, now) >= limit_ms)
+                break;
+            struct pollfd p = {ConnectionNumber(d_), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
+        return any ? ms_since(t0, last) : -1;
+    }
+
+  private:
+    void drain() {
+        XSync(d_, False);
+        while (XPending(d_)) {
+            XEvent ev;
+            XNextEvent(d_, &ev);
+        }
+    }
+    Display *d_ = nullptr;
+    Damage damage_ = 0;
+    int event_base_ = 0;
+};
+
+// Time from exec to the first top-level window mapped, of any program.
+double time_to_map(const std::string &display, const std::vector<std::string> &argv, const std::string &dir) {
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d)
+        return -1;
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    fflush(nullptr);
+    Clock::time_point t0 = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        setenv("DISPLAY", display.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        std::vector<char *> a;
+        for (const std::string &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    double ms = -1;
+    while (ms_since(t0, Clock::now()) < 10000) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == MapNotify && ms < 0)
+                ms = ms_since(t0, Clock::now());
+        }
+        if (ms >= 0)
+            break;
+        struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 2);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XCloseDisplay(d);
+    return ms;
+}
+
+class WindowBench : public Session {
+  protected:
+    void SetUp() override {
+        // Another build of the program, when asked for.
+        const char *p = getenv("VELM_BENCH_PROGRAM");
+        if (p && *p) {
+            startup::write_file(inst_.program(), startup::read_file(p));
+            chmod(inst_.program().c_str(), 0755);
+        }
+        Session::SetUp();
+    }
+    int pic_x(int x) const { return picture().x1 + x; }
+    int pic_y(int y) const { return picture().y1 + y; }
+
+    // "File", "Load" and the name, then Return, timed.
+    double load(const std::string &name) {
+        Box pic = picture();
+        window_command(pic.x1 + kMenuSpotX, pic.y1 + kMenuSpotY, MENU_FILE, FILE_LOAD, FILE_ROWS);
+        click_at(50 + fsel_["fname_txtfld_x"] + 40, 50 + fsel_["fname_txtfld_y"] + fsel_["fname_txtfld_ylen"] / 2);
+        for (int i = 0; i < 40; i++)
+            in_.key(XK_BackSpace);
+        type(name);
+        in_.pause_ms(300);
+        double ms = watch_->measure([&] { in_.key(XK_Return); }, pic, 400);
+        last_ = Clock::now();
+        if (getenv("VELM_BENCH_DEBUG")) {
+            dump();
+            static int n;
+            startup::write_file("/tmp/winupd-load-" + std::to_string(n++) + ".png",
+                                startup::read_file(inst_.dump_name(dumps_ - 1)));
+        }
+        return ms;
+    }
+    // "Close" from the window menu, then "open draw window" again.
+    void reopen_window() {
+        Box pic = picture();
+        Box m = open_window_menu(pic.x1 + kMenuSpotX, pic.y1 + kMenuSpotY);
+        click_at(m.x1 + 10, row_y(m, MENU_CLOSE, WINDOW_MENU_ROWS));
+        dump();
+        open_draw_window();
+    }
+    // One press on a point, timed from the press; with `click` the release
+    // follows at once and belongs to the step (a held slider arrow repeats).
+    double click_timed(int x, int y, const Box &in, bool click = true) {
+        wait_turn();
+        in_.move(x, y);
+        in_.pause_ms(150);
+        double ms = watch_->measure(
+            [&] {
+                in_.press(1);
+                if (click)
+                    in_.release(1);
+            },
+            in);
+        if (!click)
+            in_.release(1);
+        in_.pause_ms(100);
+        last_ = Clock::now();
+        return ms;
+    }
+    // Steps of the zoom slider, the arrows taken in turn so that every
+    // step changes the view.
+    std::vector<double> zoom_steps(int n) {
+        int x = dw_["sslider_x1"] + 14;
+        int ya = dw_["sslider_y1"] + 7, yb = dw_["sslider_y1"] + dw_["sslider_len"] - 8;
+        std::vector<double> v;
+        Box pic = picture();
+        double first = click_timed(x, ya, pic);
+        bool a_first = first >= 0;
+        if (a_first)
+            v.push_back(first);
+        for (int i = 0; (int)v.size() < n && i < 3 * n; i++) {
+            bool a = (i % 2 == 0) ? !a_first : a_first;
+            double ms = click_timed(x, a ? ya : yb, pic);
+            if (ms >= 0)
+                v.push_back(ms);
+        }
+        // Back to the first view, whichever way it ended.
+        if (v.size() % 2 == 1)
+            click_timed(x, a_first ? yb : ya, pic);
+        return v;
+    }
+
+    std::unique_ptr<DAMAGE_WATCH> watch_;
+};
+
+TEST_P(WindowBench, Interactions) {
+    printf("| interaction | depth | median | range | steps |\n|---|---|---|---|---|\n");
+    const int steps = 10;
+    // Start-up to the window mapped, against xlogo.
+    {
+        std::vector<double> velm, xlogo;
+        for (int i = 0; i < steps; i++) {
+            velm.push_back(time_to_map(x_.display(), {inst_.program()}, inst_.work));
+            xlogo.push_back(time_to_map(x_.display(), {"xlogo"}, inst_.work));
+        }
+        row("start-up to window mapped: velm", depth(), velm);
+        row("start-up to window mapped: xlogo", depth(), xlogo);
+    }
+    if (getenv("VELM_BENCH_STARTUP_ONLY"))
+        return;
+    make_document(inst_.work + "/d10k.vlm", 10000);
+    make_document(inst_.work + "/d100k.vlm", 100000);
+
+    Box pic = open_draw_window();
+    ASSERT_FALSE(pic.empty());
+    watch_.reset(new DAMAGE_WATCH(x_.display(), in_.window()));
+    ASSERT_TRUE(watch_->ok()) << "no XDamage";
+
+    // Load adds to what the window holds: the later loads go into a new
+    // window each, after the interactions on the first.
+    std::vector<double> loads;
+    loads.push_back(load("d10k.vlm"));
+
+    row("10k: zoom step (slider arrow)", depth(), zoom_steps(steps));
+
+    // Objects are where the first view shows ink: a press within a few
+    // pixels of it picks one.
+    std::vector<std::pair<int, int>> ink;
+    {
+        Dump shown = dump();
+        for (int y = pic.y1 + 100; y < pic.y2 - 20 && (int)ink.size() < 2 * steps; y += 47)
+            for (int x = pic.x1 + 150; x < pic.x2 - 20 && (int)ink.size() < 2 * steps; x += 61)
+                if (shown.at(x, y) != 0)
+                    ink.push_back({x, y});
+    }
+    ASSERT_GE((int)ink.size(), steps);
+    std::vector<double> picks;
+    // What a pick redraws may lie outside the picture (the status line).
+    Box whole{0, 0, in_.width() - 1, in_.height() - 1};
+    for (int i = 0; i < steps; i++)
+        picks.push_back(click_timed(ink[i].first, ink[i].second, whole));
+    row("10k: pick (click on an object, edit mode)", depth(), picks);
+
+    // A drag of a picked object by a few pixels a step.
+    {
+        std::pair<int, int> t = ink[steps];
+        click_timed(t.first, t.second, pic);
+        wait_turn();
+        in_.move(t.first, t.second);
+        in_.pause_ms(150);
+        in_.press(1);
+        in_.pause_ms(400);
+        std::vector<double> drags;
+        for (int i = 1; i <= steps; i++) {
+            int x = t.first + 4 * i, y = t.second + 2 * i;
+            drags.push_back(watch_->measure([&] { in_.move(x, y); }, whole));
+        }
+        in_.release(1);
+        in_.pause_ms(500);
+        last_ = Clock::now();
+        row("10k: drag step of one object", depth(), drags);
+    }
+
+    // Zoomed in one step, the horizontal scroll slider's arrows.
+    {
+        int zx = dw_["sslider_x1"] + 14;
+        int ya = dw_["sslider_y1"] + 7, yb = dw_["sslider_y1"] + dw_["sslider_len"] - 8;
+        bool in_a = click_timed(zx, ya, pic) >= 0;
+        if (!in_a)
+            click_timed(zx, yb, pic);
+        int sy = dw_["xslider_y1"] + 14;
+        int xa = dw_["xslider_x1"] + 7, xb = dw_["xslider_x1"] + dw_["xslider_len"] - 8;
+        std::vector<double> scrolls;
+        for (int i = 0; (int)scrolls.size() < steps && i < 3 * steps; i++) {
+            double ms = click_timed(i % 2 ? xa : xb, sy, pic);
+            if (ms >= 0)
+                scrolls.push_back(ms);
+        }
+        row("10k: scroll step (slider arrow)", depth(), scrolls);
+        click_timed(zx, in_a ? yb : ya, pic);
+    }
+
+    int load_steps = getenv("VELM_BENCH_DEBUG") ? 2 : steps;
+    for (int i = 1; i < load_steps; i++) {
+        reopen_window();
+        loads.push_back(load("d10k.vlm"));
+    }
+    row("10k: Load + first full picture", depth(), loads);
+
+    if (getenv("VELM_BENCH_SKIP_100K")) {
+        watch_.reset();
+        prog_.stop(200);
+        return;
+    }
+    std::vector<double> big_loads;
+    for (int i = 0; i < steps; i++) {
+        reopen_window();
+        big_loads.push_back(load("d100k.vlm"));
+    }
+    row("100k: Load + first full picture", depth(), big_loads);
+    row("100k: zoom step (slider arrow)", depth(), zoom_steps(steps));
+    watch_.reset();
+    prog_.stop(200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, WindowBench, ::testing::Values(24, 8), depth_name);
+
+}  // namespace

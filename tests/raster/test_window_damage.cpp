@@ -1,0 +1,174 @@
+// The window damage: drawing on the screen marks rectangles, and only a
+// flush sends them, as puts of the frame buffer's pixels that cover every
+// changed pixel, never more than the list holds, and nothing twice.
+#include <gtest/gtest.h>
+
+#include "raster/block.h"
+#include "raster/box.h"
+#include "raster/clip.h"
+#include "raster/line.h"
+#include "raster/pixel.h"
+#include "raster/screen.h"
+#include "raster/xwin.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 320, H = 200;
+
+// Keeps a copy of the window as the puts leave it.
+class WINDOW_COPY : public XWIN_BACKEND {
+  public:
+    struct PUT {
+        int x, y, w, h;
+    };
+    std::vector<PUT> puts;
+    std::vector<unsigned char> shown = std::vector<unsigned char>(size_t(W) * H, 0);
+    XWIN_KIND kind() const override { return XWIN_NULL; }
+    void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
+        puts.push_back(PUT{dx, dy, w, h});
+        for (int y = 0; y < h; y++)
+            memcpy(&shown[size_t(dy + y) * W + dx], src + long(y) * stride, size_t(w));
+    }
+    void store_colours(int, int, const unsigned char (*)[3]) override {}
+    void define_cursor(unsigned long) override {}
+    long area() const {
+        long a = 0;
+        for (const PUT &p : puts)
+            a += long(p.w) * p.h;
+        return a;
+    }
+};
+
+class WindowDamage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        init_memory_screen(W, H);
+        reset_clip_region();
+        saved = xwin_backend;
+        xwin_backend = &win;
+    }
+    void TearDown() override {
+        x11_flush();
+        xwin_backend = saved;
+    }
+    bool window_shows_buffer() const { return memcmp(win.shown.data(), screen_base, size_t(W) * H) == 0; }
+    WINDOW_COPY win;
+    XWIN_BACKEND *saved = nullptr;
+};
+
+TEST_F(WindowDamage, NothingReachesTheWindowBeforeAFlush) {
+    draw_solid_box(10, 10, 50, 40, 7);
+    draw_line(0, 0, 100, 60, 9);
+    EXPECT_TRUE(win.puts.empty());
+    EXPECT_GT(x11_damage_cnt(), 0);
+    x11_flush();
+    EXPECT_EQ(x11_damage_cnt(), 0);
+    EXPECT_FALSE(win.puts.empty());
+    EXPECT_TRUE(window_shows_buffer());
+    // A second flush has nothing left to send.
+    size_t sent = win.puts.size();
+    x11_flush();
+    EXPECT_EQ(win.puts.size(), sent);
+}
+
+TEST_F(WindowDamage, RectanglesThatMeetBecomeOnePut) {
+    struct CASE {
+        const char *what;
+        std::vector<std::array<int, 4>> boxes;
+        size_t puts;
+        long area;
+    } cases[] = {
+        {"overlapping", {{10, 10, 29, 29}, {20, 20, 39, 39}}, 1, 30L * 30},
+        {"side by side", {{10, 10, 19, 19}, {20, 10, 29, 19}}, 1, 20L * 10},
+        {"one inside the other", {{10, 10, 59, 59}, {20, 20, 29, 29}}, 1, 50L * 50},
+        {"apart", {{10, 10, 19, 19}, {40, 40, 49, 49}}, 2, 200},
+        {"apart by one pixel", {{10, 10, 19, 19}, {21, 10, 30, 19}}, 2, 200},
+        {"a bridge between two", {{10, 10, 19, 19}, {60, 10, 69, 19}, {15, 12, 65, 14}}, 1, 60L * 10},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        x11_flush();
+        win.puts.clear();
+        int colour = 3;
+        for (const std::array<int, 4> &b : c.boxes)
+            draw_solid_box(b[0], b[1], b[2], b[3], colour++);
+        x11_flush();
+        EXPECT_EQ(win.puts.size(), c.puts);
+        EXPECT_EQ(win.area(), c.area);
+        EXPECT_TRUE(window_shows_buffer());
+    }
+}
+
+TEST_F(WindowDamage, AFullListFoldsButCoversEveryChange) {
+    // A grid of small boxes far apart: more than the list holds.
+    for (int i = 0; i < 60; i++)
+        draw_solid_box(5 + (i % 10) * 30, 5 + (i / 10) * 30, 9 + (i % 10) * 30, 9 + (i / 10) * 30, 20 + i);
+    EXPECT_LE(x11_damage_cnt(), X11_DAMAGE_MAX);
+    x11_flush();
+    EXPECT_LE(win.puts.size(), size_t(X11_DAMAGE_MAX));
+    EXPECT_TRUE(window_shows_buffer());
+    // The kept rectangles never overlap: no pixel is sent twice.
+    std::vector<int> hits(size_t(W) * H, 0);
+    for (const WINDOW_COPY::PUT &p : win.puts)
+        for (int y = p.y; y < p.y + p.h; y++)
+            for (int x = p.x; x < p.x + p.w; x++)
+                hits[size_t(y) * W + x]++;
+    EXPECT_LE(*std::max_element(hits.begin(), hits.end()), 1);
+}
+
+TEST_F(WindowDamage, EveryPrimitiveMarksWhatItChanged) {
+    // Random drawing of every kind, with the window compared after each
+    // flush; exclusive-or twice gives the picture back in both.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> cx(-30, W + 30), cy(-30, H + 30), col(0, 255);
+    SCRN_BLK *b = mak_scrn_blk(21, 13);
+    for (int i = 0; i < 21 * 13; i++)
+        blk_pixels(b)[i] = (unsigned char)col(rng);
+    for (int turn = 0; turn < 40; turn++) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        draw_line(cx(rng), cy(rng), cx(rng), cy(rng), col(rng));
+        draw_line(cx(rng), cy(rng), cx(rng), cy(rng), 0x8000 | col(rng));
+        draw_line(cx(rng), 50, cx(rng), 50, col(rng));
+        draw_line(70, cy(rng), 70, cy(rng), 0x800F);
+        draw_dither_line(cx(rng), cy(rng), cx(rng), cy(rng), col(rng), 0x33, 6);
+        draw_box(cx(rng), cy(rng), cx(rng), cy(rng), XOR_WHITE);
+        draw_solid_box(cx(rng), cy(rng), cx(rng), cy(rng), 256 + turn % 16);
+        draw_solid_box(cx(rng), cy(rng), cx(rng), cy(rng), 0x8000 | col(rng));
+        fill_pixel(cx(rng), cy(rng), col(rng));
+        put_block(cx(rng), cy(rng), b);
+        put_block(cx(rng), cy(rng), b, 40, 9);
+        POINT pts[50];
+        for (int i = 0; i < 50; i++)
+            pts[i] = POINT{cx(rng), cy(rng)};
+        draw_fill_pixel_list(pts, 50, 0, 0, 0x8000 | (256 + 3));
+        draw_fill_pixel_list(pts, 50, 3, 3, col(rng), 3);
+        x11_flush();
+        ASSERT_TRUE(window_shows_buffer());
+    }
+    free(b);
+}
+
+TEST_F(WindowDamage, DrawingIntoMemoryMarksNothing) {
+    x11_flush();
+    std::vector<unsigned char> pixels(40 * 30, 0);
+    SCREEN_MAP saved_map = get_screen_map();
+    SCREEN_MAP m = gen_screen_map(pixels.data(), 40, 30);
+    set_screen_map(m);
+    push_clip_region(0, 0, 39, 29);
+    draw_solid_box(0, 0, 39, 29, 5);
+    draw_line(0, 0, 39, 29, 0x800F);
+    pop_clip_region();
+    set_screen_map(saved_map);
+    free(m.alloc);
+    EXPECT_EQ(x11_damage_cnt(), 0);
+}
+
+}  // namespace
