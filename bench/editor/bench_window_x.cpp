@@ -38,12 +38,11 @@
 
 #include "editor/background_draw.h"
 #include "editor/dwin.h"
+#include "editor/mixed_document.h"
 #include "editor/session_x_support.h"
-#include "objects/custom_menu_record.h"
 #include "objects/glue_point_list.h"
 #include "objects/object_list.h"
 #include "objects/property.h"
-#include "objects/raster_records.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/block.h"
@@ -101,25 +100,7 @@ const int kMenuSpotX = 60, kMenuSpotY = 30;
 void make_document(const std::string &path, int objects) {
     static DWIN *window;
     if (!window) {
-        free(launch_dir);
-        launch_dir = strdup(VELM_SOURCE_DIR "/data");
-        init_memory_screen(1024, 768);
-        reset_clip_region();
-        install_dwin_hooks();
-        SCREEN_PALETTE::init_palette_entries();
-        install_raster_record_loaders();
-        install_property_loaders();
-        install_glue_loaders();
-        install_shape_loaders();
-        install_custom_menu_record_loader();
-        install_code_section_record_loaders();
-        install_dwin_param_record_loader();
-        // The shipped configuration's fonts, for the text boxes.
-        delete READ_OBJECT_LIST::read_object_list(VELM_SOURCE_DIR "/data/velm.cfg", nullptr);
-        default_font = builtin_font();
-        init_vector_font();
-        if (!DEFAULT_PROPERTY::default_property)
-            DEFAULT_PROPERTY::default_property = DEFAULT_PROPERTY::init_default_property();
+        mixed_document::init_program();
         window = new DWIN(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
         window->draw();
         while (BACKGROUND_DRAW::root)

@@ -162,6 +162,25 @@ class Session : public session_x::Session {
         park();
         last_ = std::chrono::steady_clock::now();
     }
+    // The drag of curves and arcs: a left press at a, a middle press at m,
+    // the pointer at b, confirmed by the right button, the pointer parked.
+    void two_button_drag(int ax, int ay, int mx, int my, int bx, int by) {
+        wait_turn();
+        in_.move(ax, ay);
+        in_.press(1);
+        in_.drag_to(mx, my, 4);
+        in_.press(2);
+        in_.drag_to(bx, by, 6);
+        dump();
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        in_.release(2);
+        in_.release(1);
+        park();
+        dump();
+        last_ = std::chrono::steady_clock::now();
+    }
     // A file selector's name typed over whatever its field holds, and
     // Return.
     void type_file_name(const std::string &name) {
@@ -547,21 +566,7 @@ TEST_P(Session, EveryKindDrawnThroughTheWindowMenu) {
                 << "released without the right button";
         }
         if (k.mx >= 0) {
-            // The left press, the middle press at m, the pointer at b.
-            wait_turn();
-            in_.move(X + k.ax, Y + k.ay);
-            in_.press(1);
-            in_.drag_to(X + k.mx, Y + k.my, 4);
-            in_.press(2);
-            in_.drag_to(X + k.bx, Y + k.by, 6);
-            dump();
-            in_.press(3);
-            in_.pause_ms(30);
-            in_.release(3);
-            in_.release(2);
-            in_.release(1);
-            park();
-            dump();
+            two_button_drag(X + k.ax, Y + k.ay, X + k.mx, Y + k.my, X + k.bx, Y + k.by);
         } else {
             drag(X + k.ax, Y + k.ay, X + k.bx, Y + k.by, what == "rectangle" ? 2 : 1);
         }
@@ -802,23 +807,8 @@ TEST_P(Session, SavedDrawingComesBackWhole) {
     write_file(inst_.work + "/pic.png", png.out);
     file_command(0, "pic.png");
 
-    // A left press at a, a middle press at m, the pointer at b, confirmed.
     auto two_buttons = [&](int ax, int ay, int mx, int my, int bx, int by) {
-        wait_turn();
-        in_.move(X + ax, Y + ay);
-        in_.press(1);
-        in_.drag_to(X + mx, Y + my, 4);
-        in_.press(2);
-        in_.drag_to(X + bx, Y + by, 6);
-        dump();
-        in_.press(3);
-        in_.pause_ms(30);
-        in_.release(3);
-        in_.release(2);
-        in_.release(1);
-        park();
-        dump();
-        last_ = std::chrono::steady_clock::now();
+        two_button_drag(X + ax, Y + ay, X + mx, Y + my, X + bx, Y + by);
     };
     choose(1, 1, 9);  // "Draw" "Circle"
     drag(X + 100, Y + 100, X + 130, Y + 100, 1);
