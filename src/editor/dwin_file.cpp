@@ -11,6 +11,7 @@
 #include "printing/printer_dialog.h"
 #include "raster/clip.h"
 #include "script/document_text.h"
+#include "settings/err_log.h"
 #include "toolkit/file_selector.h"
 #include "toolkit/message_field.h"
 #include "toolkit/title_field.h"
@@ -92,10 +93,12 @@ void DWIN::load_dialog_completed(FILE_SELECTOR *s) {
     std::string name = s->get_filename();
     // A failed read changes nothing, the window's title (the name a later
     // Save proposes) included.
+    REPORT_CAPTURE why;
     OBJECT_LIST *list = read_document(name.c_str());
     if (!list) {
         if (MESSAGE_FIELD *m = s->get_message_field())
-            m->write("error reading from file '%s'", name.c_str());
+            m->write("error reading from file '%s'%s%s", name.c_str(), why.first().empty() ? "" : ": ",
+                     why.first().c_str());
         return;
     }
     // The selector goes first: objects drawn beneath it would be covered

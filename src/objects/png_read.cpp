@@ -53,6 +53,8 @@ void PNG_READ::warning_fn(png_structp p, png_const_charp msg) {
     PNG_READ *self = static_cast<PNG_READ *>(png_get_error_ptr(p));
     if (!self) return;
     self->warnings++;
+    // The library goes on after a warning: no reason of a refusal.
+    REPORT_CAPTURE::ASIDE aside;
     if (self->warnings <= max_reported_warnings)
         X_REPORT("png library warning for '%s': %s\n", self->path, msg ? msg : "");
     else if (self->warnings == max_reported_warnings + 1)

@@ -31,6 +31,9 @@ struct REPORT_ROW {
 };
 REPORT_ROW row;
 
+REPORT_CAPTURE *innermost_capture = nullptr;
+int captures_aside = 0;
+
 std::string format_message(const char *format, va_list ap) {
     char small[512];
     va_list again;
@@ -79,6 +82,12 @@ void x_report_error(const char *function, int line, const char *file, const char
         function = "";
     if (!file)
         file = "";
+    if (innermost_capture && captures_aside == 0 && innermost_capture->text.empty()) {
+        std::string &t = innermost_capture->text;
+        t = message;
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+    }
     if (row.fp == fp && row.written > 0 && row.line == line && row.function == function && row.file == file &&
         row.message == message) {
         if (row.written >= REPORT_REPEATS_WRITTEN) {
@@ -151,3 +160,22 @@ void debug(const char *format, ...) {
     va_end(ap);
     fflush(debug_fp);
 }
+
+REPORT_CAPTURE::REPORT_CAPTURE() : outer(innermost_capture) { innermost_capture = this; }
+
+REPORT_CAPTURE::~REPORT_CAPTURE() {
+    // Captures end in the order they began; one ended out of turn still
+    // leaves the chain whole.
+    if (innermost_capture == this) {
+        innermost_capture = outer;
+        return;
+    }
+    for (REPORT_CAPTURE *c = innermost_capture; c; c = c->outer)
+        if (c->outer == this) {
+            c->outer = outer;
+            return;
+        }
+}
+
+REPORT_CAPTURE::ASIDE::ASIDE() { captures_aside++; }
+REPORT_CAPTURE::ASIDE::~ASIDE() { captures_aside--; }

@@ -15,6 +15,7 @@
 #define VELM_SETTINGS_ERR_LOG_H
 
 #include <cstdio>
+#include <string>
 
 #define VELM_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -31,6 +32,34 @@ void debug(const char *format, ...) VELM_PRINTF(1, 2);
 constexpr int REPORT_REPEATS_WRITTEN = 10;
 // Writes the count of a row of reports held back, if any, and ends the row.
 void flush_repeated_reports();
+
+// While one lives, the text of the first warning reported (without its
+// header and final newline) is kept, so that a command that failed can
+// tell the user why, as the error log does.  Captures nest: the innermost
+// takes the reports.
+class REPORT_CAPTURE {
+  public:
+    REPORT_CAPTURE();
+    ~REPORT_CAPTURE();
+    REPORT_CAPTURE(const REPORT_CAPTURE &) = delete;
+    REPORT_CAPTURE &operator=(const REPORT_CAPTURE &) = delete;
+    const std::string &first() const { return text; }
+
+    // Reports made while one of these lives are no reason of a failure
+    // (warnings a library gives and goes on); the capture passes them by.
+    class ASIDE {
+      public:
+        ASIDE();
+        ~ASIDE();
+        ASIDE(const ASIDE &) = delete;
+        ASIDE &operator=(const ASIDE &) = delete;
+    };
+
+  private:
+    friend void x_report_error(const char *, int, const char *, const char *, ...);
+    REPORT_CAPTURE *outer;
+    std::string text;
+};
 
 #define X_REPORT(...) x_report_error(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__)
 #define X_FATAL(...)                                                                                                   \

@@ -82,7 +82,8 @@ void reregister_curve_seg(CURVE_SEG *s, POINT p0, POINT p1, POINT p2, POINT p3) 
 
 namespace {
 // The nearest piece whose box holds (x, y), -1 when none: the squared
-// distance from its line goes to *d2.
+// distance from its line goes to *d2.  Inside a piece's box the foot of
+// the point lies on the piece, so that is its distance from the piece.
 int nearest_piece(const CURVE_SEG *s, int x, int y, wide_t *d2) {
     int best = -1;
     for (int i = 0; i < s->len; i++) {
@@ -102,44 +103,65 @@ int nearest_piece(const CURVE_SEG *s, int x, int y, wide_t *d2) {
     }
     return best;
 }
+
+// The piece nearest to (x, y) by its true distance, the ends of the piece
+// included, when below limit; -1 when none.  Beside a piece that runs
+// along an axis, and beyond a turn of the curve, where no box holds the
+// point, this is what finds it.
+int nearest_chord(const CURVE_SEG *s, int x, int y, int limit, wide_t *d2) {
+    int best = -1;
+    for (int i = 0; i < s->len; i++) {
+        const CURVE_SEG_ELEMENT &e = s->seg[i];
+        wide_t d;
+        if (e.squared_length == 0 || !segment_squared_distance(e.xs, e.ys, e.xe, e.ye, x, y, limit, &d)) continue;
+        if (best < 0 || d < *d2) {
+            best = i;
+            *d2 = d;
+        }
+    }
+    return best;
+}
 }  // namespace
 
 float get_curve_point(const CURVE_SEG *s, const POINT p[4], int x, int y) {
-    wide_t d2 = 0;
-    int i = nearest_piece(s, x, y, &d2);
+    // The nearest piece within the pick distance.  Among pieces as near as
+    // that, one whose box holds the point goes first, so a point that the
+    // boxes found on its nearest piece keeps the parameter it always had.
+    wide_t d2 = 0, box2 = 0;
+    int i = nearest_chord(s, x, y, CURVE_PICK_LIMIT, &d2);
     if (i < 0) return -1;
+    int b = nearest_piece(s, x, y, &box2);
+    if (b >= 0 && box2 <= d2) i = b;
     const CURVE_SEG_ELEMENT &e = s->seg[i];
     double l = (double)e.squared_length;
     auto along = [&](double qx, double qy) {
         return l == 0 ? 0.5 : ((double)(e.xe - (double)e.xs) * (e.xe - qx) + ((double)e.ye - e.ys) * (e.ye - qy)) / l;
     };
-    double I = 1 - along(x, y);
+    // The foot of the point on the piece: within it for a point in its box,
+    // held to its ends for one beyond them.
+    double I = 1 - std::fmin(1.0, std::fmax(0.0, along(x, y)));
     double ts = e.ts, te = e.te;
-    double t = ts + I * (te - ts);
+    double first = ts + I * (te - ts), t = first;
     double O = 0;
     for (int round = 0; round < 20; round++) {
         FPOINT c = fcalc_curv_point((float)p[0].x, (float)p[0].y, (float)p[1].x, (float)p[1].y, (float)p[2].x,
                                     (float)p[2].y, (float)p[3].x, (float)p[3].y, (float)t);
         double w = along(c.x, c.y);
         double O2 = ((1 - w) - (I - O)) / 2;
-        if (std::fabs(O - O2) < 0.000001) return (float)t;
+        if (std::fabs(O - O2) < 0.000001) break;
         t = ts + (te - ts) * (I - O2);
         O = O2;
     }
-    return (float)t;
+    // Where the curve turns sharply against its piece the refinement can
+    // run away from the curve altogether; the piece's own estimate stands
+    // then.
+    return (float)(std::isfinite(t) && t >= 0 && t <= 1 ? t : first);
 }
 
 int distance_to_curve_seg(const CURVE_SEG *s, int x, int y, int limit) {
-    if (limit <= 0) return -1;
-    wide_t lim2 = square(limit), d2 = 0;
-    if (nearest_piece(s, x, y, &d2) >= 0 && d2 < lim2) return (int)isqrt((unsigned long)d2);
-    if (s->len == 0) return -1;
-    const CURVE_SEG_ELEMENT &a = s->seg[0], &b = s->seg[s->len - 1];
-    wide_t ds = square((wide_t)x - a.xs) + square((wide_t)y - a.ys);
-    if (ds < lim2) return (int)isqrt((unsigned long)ds);
-    wide_t de = square((wide_t)x - b.xe) + square((wide_t)y - b.ye);
-    if (de < lim2) return (int)isqrt((unsigned long)de);
-    return -1;
+    wide_t d2 = 0;
+    if (nearest_chord(s, x, y, limit, &d2) < 0) return -1;
+    return (int)isqrt((unsigned long)d2);
 }
 
 int relocate_curve(CURVE *c, POINT p0, POINT p1, POINT p2, POINT p3) {

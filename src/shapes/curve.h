@@ -29,11 +29,14 @@ struct CURVE_SEG {
 
 // Samples the curve through the four document pixels at t = k / 11.
 void reregister_curve_seg(CURVE_SEG *s, POINT p0, POINT p1, POINT p2, POINT p3);
-// The curve parameter of (x, y) refined on the curve through p (-1: no
-// piece holds the point).
+// How far from the curve a point may lie and still have a curve
+// parameter: the drawing window's pick distance.
+constexpr int CURVE_PICK_LIMIT = 8;
+// The curve parameter of (x, y) refined on the curve through p, from the
+// nearest piece within CURVE_PICK_LIMIT (-1: none).
 float get_curve_point(const CURVE_SEG *s, const POINT p[4], int x, int y);
-// The distance of (x, y) from the pieces, else from the curve's ends, -1
-// when none is below limit.
+// The distance of (x, y) from the nearest piece of the flattened curve,
+// its ends included, -1 when none is below limit.
 int distance_to_curve_seg(const CURVE_SEG *s, int x, int y, int limit);
 // Moves a path to new control points when they differ from its own by
 // one common offset; 0 (path unchanged) otherwise.

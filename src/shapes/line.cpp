@@ -25,34 +25,35 @@ namespace {
 const SHAPE_KIND &line_kind() { return *shape_kind(GRAPHIC_OBJECT_LINE); }
 }  // namespace
 
-int segment_distance(int x1, int y1, int x2, int y2, int x, int y, int limit, int zero_length_is_point) {
-    if (limit <= 0) return -1;
+int segment_squared_distance(int x1, int y1, int x2, int y2, int x, int y, int limit, wide_t *d2) {
+    if (limit <= 0) return 0;
     int64_t dx = (int64_t)x2 - x1, dy = (int64_t)y2 - y1;
     wide_t l2 = (wide_t)dx * dx + (wide_t)dy * dy;
-    int64_t lx = x1 < x2 ? x1 : x2, hx = x1 < x2 ? x2 : x1;
-    int64_t ly = y1 < y2 ? y1 : y2, hy = y1 < y2 ? y2 : y1;
-    wide_t d2;
-    if (x >= lx - limit && x <= hx + limit && y >= ly - limit && y <= hy + limit) {
-        if (l2 == 0) {
-            if (!zero_length_is_point) return -1;
-            d2 = (wide_t)(x - (int64_t)x1) * (x - (int64_t)x1) + (wide_t)(y - (int64_t)y1) * (y - (int64_t)y1);
-        } else {
-            wide_t c = (wide_t)(x - (int64_t)x1) * dy - (wide_t)(y - (int64_t)y1) * dx;
-            // c^2 can pass 2^126 only far outside any limit: decide early.
-            wide_t ac = c < 0 ? -c : c;
-            if (ac / limit >= l2) return -1;
-            d2 = c * c / l2;
-        }
+    wide_t ex = x - (int64_t)x1, ey = y - (int64_t)y1;
+    wide_t along = ex * dx + ey * dy, d;
+    // Where the point's foot falls outside the segment the nearer end is
+    // the nearest point: a press beyond an end is as far as it looks.
+    if (l2 == 0 || along <= 0) {
+        d = ex * ex + ey * ey;
+    } else if (along >= l2) {
+        wide_t fx = x - (int64_t)x2, fy = y - (int64_t)y2;
+        d = fx * fx + fy * fy;
     } else {
-        wide_t ex = x - (int64_t)x1, ey = y - (int64_t)y1;
-        d2 = ex * ex + ey * ey;
-        if (d2 >= (wide_t)limit * limit) {
-            ex = x - (int64_t)x2;
-            ey = y - (int64_t)y2;
-            d2 = ex * ex + ey * ey;
-        }
+        wide_t c = ex * dy - ey * dx;
+        // c^2 can pass 2^126 only far outside any limit: decide early.
+        wide_t ac = c < 0 ? -c : c;
+        if (ac / limit >= l2) return 0;
+        d = c * c / l2;
     }
-    return wide_distance_result(d2, limit);
+    if (d >= (wide_t)limit * limit) return 0;
+    *d2 = d;
+    return 1;
+}
+
+int segment_distance(int x1, int y1, int x2, int y2, int x, int y, int limit, int zero_length_is_point) {
+    if (!zero_length_is_point && x1 == x2 && y1 == y2) return -1;
+    wide_t d2;
+    return segment_squared_distance(x1, y1, x2, y2, x, y, limit, &d2) ? wide_distance_result(d2, limit) : -1;
 }
 
 int segment_edge(int x1, int y1, int x2, int y2, int x, int y) {

@@ -137,11 +137,16 @@ class LINE_OBJECT : public GRAPHIC_OBJECT_CORE {
 LINE_OBJECT *get_line_object(GRAPHIC_OBJECT_CORE *o);
 LINE_OBJECT *get_line_object(void *p);
 
-// The distance of (x, y) from the segment (x1, y1)-(x2, y2) with its box
-// widened by limit: what lines, polygon sides and rectangle sides share.
+// The distance of (x, y) from the segment (x1, y1)-(x2, y2), -1 when it is
+// not below limit: what lines, polygon sides, arc radius lines and
+// rectangle sides share.
 // zero_length_is_point: a segment of one pixel answers the distance to
 // it (else -1).
 int segment_distance(int x1, int y1, int x2, int y2, int x, int y, int limit, int zero_length_is_point);
+// The squared distance of (x, y) from the segment, truncated, into *d2
+// when it is below limit^2 (1); else 0 and *d2 untouched.  A segment of
+// one pixel is that pixel.
+int segment_squared_distance(int x1, int y1, int x2, int y2, int x, int y, int limit, wide_t *d2);
 // The grab class of a press on a segment in sevenths: 0 whole, 1 the first
 // end, 2 the second end, 3 break, -1 nothing.
 int segment_edge(int x1, int y1, int x2, int y2, int x, int y);

@@ -55,6 +55,9 @@ class CONTROL_FRAME : public CONTROL {
     virtual DWIN *get_dwin();
     virtual void reposition_orphan_zones(int dx1, int dy1, int dx2, int dy2);
     virtual void init_control_frame() = 0;
+    // Whether a left press on the frame while another holds the focus only
+    // raises it and gives it the focus (its focus zone catches the press).
+    virtual int catches_first_press() { return 1; }
 
     // Children.
     void append_control(CONTROL *c);

@@ -91,7 +91,7 @@ void CONTROL_FRAME::take_focus_from_frame() {
     if (is_nested())
         X_FATAL("trying to take focus from non-base CONTROL_FRAME\n");
     focus_lost();
-    if (focus_zone)
+    if (focus_zone && catches_first_press())
         focus_zone->set_region(x1, y1, x2, y2);
 }
 

@@ -584,6 +584,9 @@ void MENU::init_control_frame() {
     frame_zone->set_context(this);
     frame_zone->set_obj_draw_mouse_ptr(&TASK::draw_hand2_mouse_ptr);
     frame_zone->set_obj_erase_mouse_ptr(&TASK::erase_hand_mouse_ptr);
+    // Its focus zone stays off (catches_first_press): a press beside the
+    // rows is what gives the menu the focus.
+    frame_zone->set_obj_left_button_pressed(task_func(&MENU::press_beside_rows));
     append_zone(frame_zone);
     if (default_self_deactivating) {
         background_zone = new ZONE();
@@ -595,6 +598,11 @@ void MENU::init_control_frame() {
         background_zone->set_obj_zone_activated(task_func(&MENU::menu_background_activated));
         append_zone(background_zone);
     }
+}
+
+void MENU::press_beside_rows(MOUSE *current, MOUSE *previous) {
+    if (!has_frame_focus())
+        mouse_give_focus_to_frame(current, previous);
 }
 
 void MENU::push_activation() { activation_stk().push_back(this); }

@@ -296,6 +296,12 @@ class MENU : public CONTROL_FRAME {
 
     void init_control_frame() override;
     void *get_derived_object() override { return this; }
+    // A menu's rows answer the pointer whether or not the menu holds the
+    // focus: the root menu's arrow opens its submenu on entry even while a
+    // drawing window has the focus, and so does a pinned menu's.
+    int catches_first_press() override { return 0; }
+    // The frame zone's left press: the menu takes the focus.
+    void press_beside_rows(MOUSE *current, MOUSE *previous);
 
     ZONE *get_frame_zone() const { return frame_zone; }
     ZONE *get_background_zone() const { return background_zone; }

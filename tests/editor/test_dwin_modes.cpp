@@ -974,7 +974,8 @@ TEST_F(DwinModesTest, FailedLoadAndSaveChangeNothing) {
     d->load_dialog_completed(selector());
     ASSERT_NE(selector(), nullptr);
     EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
-              "error reading from file '" + dir.file("junk.vlm") + "'");
+              "error reading from file '" + dir.file("junk.vlm") + "': invalid VELM data file type at line 1 of file " +
+                  dir.file("junk.vlm"));
     EXPECT_EQ(d->get_gph_obj()->get_len(), 1);
     // The title, the name a later Save proposes, stays as it was.
     EXPECT_EQ(std::string(d->get_title()->get_title()), "");
@@ -1116,7 +1117,7 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
                                  std::to_string(std::count(unknown.begin(), unknown.begin() + at, '\n') + 1) +
                                  " of file " + dir.file("bad.txt") + "\n";
     const CASE cases[] = {
-        {"truncated after the tables", good.substr(0, cut + 8), nullptr},
+        {"truncated after the tables", good.substr(0, cut + 8), "unknown symbol 'line_en'"},
         {"unknown kind", unknown, unknown_report.c_str()},
     };
     for (const CASE &c : cases) {
@@ -1129,8 +1130,15 @@ TEST_F(DwinModesTest, AFailedReadLeavesTheSharedTablesAsTheyWere) {
         d->load_dialog_completed(selector());
         std::string reports = testing::internal::GetCapturedStderr();
         ASSERT_NE(selector(), nullptr);
-        EXPECT_EQ(std::string(get_message_field_control(selector()->get_control("message"))->get_control_text()),
-                  "error reading from file '" + dir.file("bad.txt") + "'");
+        // The message, then the reason the log gives, without its newline.
+        std::string reason = c.report;
+        if (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        std::string shown = get_message_field_control(selector()->get_control("message"))->get_control_text();
+        std::string lead = "error reading from file '" + dir.file("bad.txt") + "': ";
+        EXPECT_EQ(shown.substr(0, lead.size()), lead);
+        EXPECT_NE(shown.find(reason, lead.size()), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
         d->load_dialog_aborted(selector());
         EXPECT_EQ(d->get_gph_obj()->get_len(), before);
         ASSERT_EQ(DWIN::custom_menu.get_len(), 1);

@@ -311,3 +311,33 @@ TEST(ErrLog, RowsEndWithTheirLogAndAtAFatalStop) {
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               repeat(10, "a: x", {"... repeated 3 times"}));
 }
+
+// A capture keeps the first warning reported while it lives, as the log
+// has it but without the header and the final newline; the innermost of
+// nested captures takes the reports, and reports set aside pass it by.
+TEST(ErrLog, ACaptureKeepsTheFirstReportMadeWhileItLives) {
+    testing::internal::CaptureStderr();
+    X_REPORT("before any capture\n");
+    {
+        REPORT_CAPTURE outer;
+        {
+            REPORT_CAPTURE::ASIDE aside;
+            X_REPORT("a warning set aside\n");
+        }
+        EXPECT_EQ(outer.first(), "");
+        {
+            REPORT_CAPTURE inner;
+            X_REPORT("invalid PNG file profile\n");
+            X_REPORT("a later report\n");
+            EXPECT_EQ(inner.first(), "invalid PNG file profile");
+        }
+        EXPECT_EQ(outer.first(), "") << "the inner capture took it";
+        X_REPORT("error %d detected while trying to open file '%s' for reading\n", 2, "%s.vlm");
+        X_REPORT("a later report\n");
+        EXPECT_EQ(outer.first(), "error 2 detected while trying to open file '%s.vlm' for reading");
+    }
+    X_REPORT("after the capture\n");
+    std::string log = testing::internal::GetCapturedStderr();
+    for (const char *m : {"before any capture", "a warning set aside", "invalid PNG file profile", "after the capture"})
+        EXPECT_NE(log.find(m), std::string::npos) << "the log still has " << m;
+}

@@ -52,10 +52,10 @@ TEST_F(ShapeTest, AStraightCurveHasElevenPiecesAndFindsItsParameter) {
     EXPECT_EQ(s.seg[0].xs, 0);
     EXPECT_EQ(s.seg[10].xe, 30);
     EXPECT_NEAR(c->calc_param(15, 0), 0.5, 1e-6);
-    EXPECT_EQ(c->calc_param(15, 3), -1);
+    EXPECT_NEAR(c->calc_param(15, 3), 0.5, 1e-6) << "beside a piece along the axis: its foot";
     struct {
         int x, y, d;
-    } cases[] = {{15, 0, 0}, {-5, 0, 5}, {15, 3, -1}, {35, 0, 5}, {30, 7, 7}, {30, 8, -1}};
+    } cases[] = {{15, 0, 0}, {-5, 0, 5}, {15, 3, 3}, {15, -7, 7}, {15, 8, -1}, {35, 0, 5}, {30, 7, 7}, {30, 8, -1}};
     for (auto k : cases) EXPECT_EQ(c->distance_to_object(k.x, k.y, 8), k.d) << k.x << "," << k.y;
     EXPECT_EQ(c->get_bx1(), 0);
     EXPECT_EQ(c->get_bx2(), 30);
@@ -64,7 +64,11 @@ TEST_F(ShapeTest, AStraightCurveHasElevenPiecesAndFindsItsParameter) {
     GLUE_POINT_POSITION g = c->map_glue_points(15, 0);
     EXPECT_TRUE(g.valid);
     EXPECT_EQ(g.x, 15);
-    EXPECT_FALSE(c->map_glue_points(15, 3).valid);
+    g = c->map_glue_points(15, 3);
+    EXPECT_TRUE(g.valid);
+    EXPECT_EQ(g.x, 15);
+    EXPECT_EQ(g.y, 0) << "onto the curve";
+    EXPECT_FALSE(c->map_glue_points(15, 8).valid) << "as far as the pick distance";
     EXPECT_TRUE(c->cuts_rectangle(14, -2, 16, 2));
     EXPECT_FALSE(c->cuts_rectangle(14, 1, 16, 4));
     delete c;
@@ -81,6 +85,69 @@ TEST_F(ShapeTest, TheParameterOfPointsOnABentCurve) {
         EXPECT_NEAR(got, t, 0.02) << "at " << x << "," << y;
     }
     delete c;
+}
+
+// The parameter of the point of the curve nearest to (x, y), from the
+// formula sampled finely.
+double nearest_t(const double p[8], double x, double y) {
+    double best = 1e300, bt = 0;
+    for (int k = 0; k <= 100000; k++) {
+        double t = k / 100000.0, cx, cy;
+        formula(p, t, &cx, &cy);
+        double d = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+        if (d < best) best = d, bt = t;
+    }
+    return bt;
+}
+
+TEST_F(ShapeTest, GluePointsGoOnTheApexTheLevelPiecesAndBothEndsWithinThePickDistance) {
+    // A symmetric arch through (200, 200) at t = 0.5; its samples at t = 5/11
+    // and 6/11 round to (195, 201) and (205, 201), so the chord across the
+    // top lies one pixel below the apex.  Its first sample after the start
+    // rounds to (132, 267).
+    const double arch[8] = {100, 300, 200, 200, 200, 200, 300, 300};
+    const double level_x[8] = {100, 100, 110, 100, 120, 100, 130, 100};
+    const double level_y[8] = {50, 20, 50, 40, 50, 60, 50, 80};
+    struct Case {
+        const char *what;
+        const double *p;
+        int x, y;
+        double t;  // -1: no glue point; otherwise the parameter, or -2 for the nearest point's
+    } cases[] = {
+        {"the apex", arch, 200, 200, 0.5},
+        {"7 above the chord over the apex", arch, 200, 194, 0.5},
+        {"8 above the chord: beyond the limit", arch, 200, 193, -1},
+        {"beside the chord over the apex", arch, 197, 199, -2},
+        {"the start", arch, 100, 300, 0},
+        {"the end", arch, 300, 300, 1},
+        {"6 before the start", arch, 94, 300, 0},
+        {"8 before the start: beyond the limit", arch, 92, 300, -1},
+        {"7 past the end", arch, 307, 300, 1},
+        {"beside a level curve along x", level_x, 115, 101, 0.5},
+        {"7 beside it", level_x, 121, 93, -2},
+        {"8 beside it: beyond the limit", level_x, 115, 108, -1},
+        {"beside a level curve along y", level_y, 53, 35, -2},
+        {"on it, near its end", level_y, 50, 77, -2},
+    };
+    for (const Case &k : cases) {
+        const double *p = k.p;
+        CURVE_OBJECT *c = curve(&ddev, (float)p[0], (float)p[1], (float)p[2], (float)p[3], (float)p[4], (float)p[5],
+                                (float)p[6], (float)p[7]);
+        float got = c->calc_param(k.x, k.y);
+        GLUE_POINT_POSITION g = c->map_glue_points(k.x, k.y);
+        if (k.t == -1) {
+            EXPECT_EQ(got, -1) << k.what;
+            EXPECT_FALSE(g.valid) << k.what;
+        } else {
+            double want = k.t == -2 ? nearest_t(p, k.x, k.y) : k.t;
+            EXPECT_NEAR(got, want, k.t == -2 ? 0.01 : 1e-5) << k.what;
+            EXPECT_TRUE(g.valid) << k.what;
+            double wx, wy;
+            formula(p, want, &wx, &wy);
+            EXPECT_LE(std::hypot(g.x - wx, g.y - wy), 1.0) << k.what << ": the glue point lies on the curve";
+        }
+        delete c;
+    }
 }
 
 TEST_F(ShapeTest, TheCurvesBoxHoldsEveryPixelItDraws) {
@@ -343,4 +410,25 @@ TEST_F(ShapeTest, CurveDistancesNearAndFarOffLongPieces) {
         EXPECT_EQ(distance_to_curve_seg(&s, p.x, p.y, 1 << 30), (int)want) << p.x << "," << p.y;
     }
     delete c;
+}
+
+TEST_F(ShapeTest, APressOnASharpTurnGetsAParameterOnTheCurve) {
+    // Both points lie on their curve, where it turns sharply against the
+    // piece that holds them; refining along that piece once ran off to
+    // t = 11173 and t = -4.9e34.
+    struct Case {
+        double p[8];
+        int x, y;
+    } cases[] = {{{175, 31, 137, 236, 332, 82, 181, 216}, 259, 149}, {{155, 79, 9, 64, 108, 46, 28, 173}, 57, 54}};
+    for (const Case &k : cases) {
+        const double *p = k.p;
+        CURVE_OBJECT *c = curve(&ddev, (float)p[0], (float)p[1], (float)p[2], (float)p[3], (float)p[4], (float)p[5],
+                                (float)p[6], (float)p[7]);
+        float t = c->calc_param(k.x, k.y);
+        EXPECT_NEAR(t, nearest_t(p, k.x, k.y), 0.02) << k.x << "," << k.y;
+        GLUE_POINT_POSITION g = c->map_glue_points(k.x, k.y);
+        EXPECT_TRUE(g.valid);
+        EXPECT_LE(std::hypot(g.x - k.x, g.y - k.y), 1.5) << "the glue point goes where the press was";
+        delete c;
+    }
 }

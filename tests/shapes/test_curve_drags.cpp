@@ -115,7 +115,11 @@ TEST_F(CurveDrags, GrabCodesOfAnUnselectedAndASelectedCurve) {
     EXPECT_EQ(c->get_curve_edge(40, 20), -1);
     EXPECT_EQ(c->get_curve_edge(20, 100), 0);
     EXPECT_EQ(c->get_curve_edge(100, 21), 0);
-    EXPECT_EQ(c->get_curve_edge(100, 20), -1) << "beside a level piece only the ends count";
+    // The level piece across the top lies at y = 21 (the samples at t = 5/11
+    // and 6/11 round there): beside it the curve counts up to the limit.
+    EXPECT_EQ(c->get_curve_edge(100, 20), 0) << "beside a level piece";
+    EXPECT_EQ(c->get_curve_edge(100, 10), 0) << "11 beside it";
+    EXPECT_EQ(c->get_curve_edge(100, 9), -1) << "12 beside it";
     c->send_connect_signal();
     struct {
         int x, y, code;

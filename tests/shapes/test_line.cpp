@@ -120,27 +120,23 @@ TEST_F(ShapeTest, DistanceNearAxisLinesAndOfAOnePixelLine) {
     } cases[] = {
         {&h, 25, 10, 8, 0},  {&h, 25, 11, 8, 1},  {&h, 25, 3, 8, 7},  {&h, 25, 2, 8, -1},
         {&v, 9, 25, 8, 1},   {&v, 3, 25, 8, 7},
-        // beyond an end, the box widened by the limit: on the line's axis
-        {&h, 44, 10, 8, 0},  {&h, 48, 11, 8, 1},  {&h, 49, 10, 8, -1}, {&h, 45, 14, 8, 4},
+        // beyond an end: as far as the end is, on the line's axis too
+        {&h, 44, 10, 8, 4},  {&h, 47, 11, 8, 7},  {&h, 48, 11, 8, -1}, {&h, 45, 14, 8, 6},
+        {&h, 3, 10, 8, 7},   {&h, 2, 10, 8, -1},  {&v, 10, 47, 8, 7},  {&v, 10, 2, 8, -1},
         {&dot, 20, 20, 8, 0}, {&dot, 23, 24, 8, 5}, {&dot, 28, 20, 8, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.l->distance_to_object(c.x, c.y, c.limit), c.d) << c.x << "," << c.y;
 }
 
-// The reference: the distance from the segment's line inside its box
-// widened by the limit, else from the nearer end, in long double.
+// The reference: the distance from the nearest point of the segment, in
+// long double.
 static int reference_distance(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x, int64_t y, int limit,
                               long double *exact) {
     long double dx = (long double)(x2 - x1), dy = (long double)(y2 - y1);
-    long double d;
-    bool in_box = x >= std::min(x1, x2) - limit && x <= std::max(x1, x2) + limit && y >= std::min(y1, y2) - limit &&
-                  y <= std::max(y1, y2) + limit;
-    if (in_box)
-        d = std::fabs((long double)(x - x1) * dy - (long double)(y - y1) * dx) / std::sqrt(dx * dx + dy * dy);
-    else
-        d = std::min(std::hypot((long double)(x - x1), (long double)(y - y1)),
-                     std::hypot((long double)(x - x2), (long double)(y - y2)));
+    long double t = ((long double)(x - x1) * dx + (long double)(y - y1) * dy) / (dx * dx + dy * dy);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    long double d = std::hypot((long double)x - (x1 + t * dx), (long double)y - (y1 + t * dy));
     *exact = d;
     return d < limit ? (int)d : -1;
 }
@@ -149,10 +145,11 @@ TEST_F(ShapeTest, DistanceAgreesWithADoubleReferenceOnRandomSegmentsUpToTwoToThe
     std::mt19937_64 rng(20261219);
     const int64_t big = int64_t(1) << 30;
     std::uniform_int_distribution<int64_t> coord(-big, big);
-    std::uniform_real_distribution<double> along(0, 1), off(-12, 12);
+    // Feet beyond either end as well as on the segment.
+    std::uniform_real_distribution<double> along(-0.05, 1.05), off(-12, 12);
     LINE_PROPERTY p;
     style(p, 3, 1);
-    int near = 0;
+    int near = 0, near_an_end = 0;
     for (int i = 0; i < 20000; i++) {
         int64_t x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
         if (i % 4 == 0) y2 = y1;  // axis lines too
@@ -162,6 +159,8 @@ TEST_F(ShapeTest, DistanceAgreesWithADoubleReferenceOnRandomSegmentsUpToTwoToThe
         if (len == 0) continue;
         double px = x1 + t * (x2 - x1) - o * (y2 - y1) / len, py = y1 + t * (y2 - y1) + o * (x2 - x1) / len;
         if (i % 5 == 0) px += (double)coord(rng), py += (double)coord(rng);  // far off as well
+        if (i % 7 == 3) px = (double)x1 + off(rng), py = (double)y1 + off(rng);  // round either end
+        if (i % 7 == 4) px = (double)x2 + off(rng), py = (double)y2 + off(rng);
         int64_t x = std::llround(px), y = std::llround(py);
         if (x < -big || x > big || y < -big || y > big) continue;
         LINE_OBJECT l(LINE_OBJECT::LINE_OBJECT_GUARD, &ddev, (int)x1, (int)y1, (int)x2, (int)y2, -1, &p, 1, 0);
@@ -175,9 +174,11 @@ TEST_F(ShapeTest, DistanceAgreesWithADoubleReferenceOnRandomSegmentsUpToTwoToThe
         if (frac < 1e-6L || frac > 1 - 1e-6L) continue;
         EXPECT_EQ(got, want) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
         if (want >= 0) near++;
+        if (want >= 0 && (i % 7 == 3 || i % 7 == 4)) near_an_end++;
         if (HasFailure()) break;
     }
     EXPECT_GT(near, 1000) << "the points must exercise the near case";
+    EXPECT_GT(near_an_end, 500) << "and points round the ends";
 }
 
 // ---------------------------------------------------------------- drawing
