@@ -139,6 +139,7 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
     vslider = new SLIDER("vertical_slider", 2 * slider_type, ys_x1, ys_y1, ys_len, task_func(&DWIN::slider_vlog),
                          this);
     follow(vslider, RA_REF_X2, RA_REF_Y1, RA_REF_X2, RA_REF_Y2);
+    set_scroll_steps();
     sslider = new SLIDER("scale_slider", 2 * slider_type, ss_x1, ss_y1, ss_len, task_func(&DWIN::slider_slog), this);
     follow(sslider, RA_REF_X1, RA_REF_Y1, RA_REF_X1, RA_REF_Y2);
     title = new TITLE_FIELD("title", x1 + title_x, y1 + title_y, title_xlen, title_ylen, "");
@@ -294,6 +295,7 @@ void DWIN::calc_viewport() {
     report_pair(ndc_xy_status, ndc_x, ndc_y);
     report_pair(v_xy_status, (int)cx, (int)cy);
     report_pair(ddev_xyoffset_status, ddev.x_origin, ddev.y_origin);
+    set_scroll_steps();
 }
 
 // The scroll sliders' positions for the present view; a direction whose
@@ -342,12 +344,42 @@ void DWIN::slider_slog(int position) {
     report_int(ddev_size_status, ddev.scale);
 }
 
+// How far into its scrollable range the view lies: the share the slider
+// gives of range pixels, read from the slider's own fine position, so
+// that each arrow step moves the picture by the same whole pixels.
+long long DWIN::scrolled_by(SLIDER *s, long long range, int position) {
+    if (range <= 0)
+        return 0;
+    // The slider's fine position, when it is the one the call reports.
+    long long fine = (long long)position * 1000;
+    if (s && (s->get_position() + 550) / 1000 == position)
+        fine = s->get_position();
+    return (range * fine + 500000) / 1000000;
+}
+
+// One arrow step scrolls a sixteenth of the picture, in whole pixels.
+void DWIN::set_scroll_steps() {
+    int xl = get_scrn_xlen(), yl = get_scrn_ylen();
+    struct {
+        SLIDER *s;
+        long long range;
+        int len;
+    } sliders[] = {{hslider, (long long)scrollable_xrange - xl, xl}, {vslider, (long long)scrollable_yrange - yl, yl}};
+    for (auto &d : sliders) {
+        if (!d.s || d.range <= 0)
+            continue;
+        long long step = std::max(1, d.len / 16);
+        long long millionths = (step * 1000000 + d.range / 2) / d.range;
+        d.s->set_arrow_step((int)std::max(1LL, std::min(millionths, 1000000LL)));
+    }
+}
+
 void DWIN::slider_hlog(int position) {
     if (!picture_ready)
         return;
     int xl = get_scrn_xlen();
     if (!slider_lock && !relocation_lock) {
-        long long p = scrollable_xbase + (long long)(scrollable_xrange - xl) * position / 1000 + xl / 2;
+        long long p = scrollable_xbase + scrolled_by(hslider, scrollable_xrange - xl, position) + xl / 2;
         ndc_x = req_x = (int)(p * 1024 / (world_xrange > 0 ? world_xrange : 1));
         int origin = (int)(p - xl / 2 - get_scrn_x1());
         if (origin != ddev.x_origin) {
@@ -367,7 +399,7 @@ void DWIN::slider_vlog(int position) {
         return;
     int yl = get_scrn_ylen();
     if (!slider_lock && !relocation_lock) {
-        long long p = scrollable_ybase + (long long)(scrollable_yrange - yl) * position / 1000 + yl / 2;
+        long long p = scrollable_ybase + scrolled_by(vslider, scrollable_yrange - yl, position) + yl / 2;
         ndc_y = req_y = (int)(p * 1024 / (world_yrange > 0 ? world_yrange : 1));
         int origin = (int)(p - yl / 2 - get_scrn_y1());
         if (origin != ddev.y_origin) {

@@ -75,6 +75,8 @@ class DWIN : public CONTROL_FRAME {
     int get_dialog_count() const { return (int)dialogs.size(); }
 
     // Viewport and sliders.
+    long long scrolled_by(SLIDER *s, long long range, int position);
+    void set_scroll_steps();
     void calc_viewport();
     void slider_slog(int position);
     void slider_hlog(int position);

@@ -34,6 +34,9 @@ long SLIDER::page_clock = -1;
 namespace {
 const int kFace = 26;  // what an uncovered part of the rail is painted with
 const long kMaxPosition = 1000000;
+// An arrow steps once at the press and repeats only when held longer than
+// a click lasts (ticks); then on every tick.
+const int kArrowLeadIn = 25;
 
 long clamp_position(long p) { return p < 0 ? 0 : (p > kMaxPosition ? kMaxPosition : p); }
 int max3(int a, int b, int c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
@@ -101,15 +104,15 @@ SLIDER::SLIDER(const char *name, int type, int x, int y, int length, TASK_FUNC<i
     position = 0;
 
     min_icon = new ICON("min_button_icon", x + 3, y + 3, min_up, min_down, task_func(&SLIDER::min_icon_op),
-                        task_dummy(), task_func(&SLIDER::min_icon_op), this, 0, 0);
+                        task_dummy(), task_func(&SLIDER::min_icon_op), this, kArrowLeadIn, 0);
     if (vertical)
         max_icon = new ICON("max_button_icon", x + 3, y + length - blk_ylen(max_up) - 3, max_up, max_down,
-                            task_func(&SLIDER::max_icon_op), task_dummy(), task_func(&SLIDER::max_icon_op), this, 0,
-                            0);
+                            task_func(&SLIDER::max_icon_op), task_dummy(), task_func(&SLIDER::max_icon_op), this,
+                            kArrowLeadIn, 0);
     else
         max_icon = new ICON("max_button_icon", x + length - blk_xlen(max_up) - 3, y + 3, max_up, max_down,
-                            task_func(&SLIDER::max_icon_op), task_dummy(), task_func(&SLIDER::max_icon_op), this, 0,
-                            0);
+                            task_func(&SLIDER::max_icon_op), task_dummy(), task_func(&SLIDER::max_icon_op), this,
+                            kArrowLeadIn, 0);
     // The max arrow keeps its size and follows the slider's far edge.
     max_icon->reset_resize_attributes();
     if (vertical) {

@@ -487,6 +487,35 @@ TEST_F(DwinTest, ZoomArithmetic) {
     EXPECT_FLOAT_EQ(d->get_dwin_x_viewport_centre(), 0.5f);
 }
 
+// Zoomed in, each press on a scroll arrow moves the view by the same whole
+// pixels, a sixteenth of the picture, both ways and along both sliders.
+TEST_F(DwinTest, EachScrollArrowStepMovesTheViewByTheSamePixels) {
+    DWIN *d = open();
+    for (int zoom : {500, 100}) {
+        SCOPED_TRACE(zoom);
+        d->slider_slog(zoom);
+        struct {
+            SLIDER *s;
+            int len;
+            int *origin;
+        } axes[] = {{d->get_horizontal_slider(), d->get_scrn_xlen(), &d->get_ddev()->x_origin},
+                    {d->get_vertical_slider(), d->get_scrn_ylen(), &d->get_ddev()->y_origin}};
+        for (auto &a : axes) {
+            int step = a.len / 16;
+            for (int dir : {1, -1}) {
+                for (int i = 0; i < 6; i++) {
+                    int before = *a.origin;
+                    if (dir > 0)
+                        a.s->slider_max_op();
+                    else
+                        a.s->slider_min_op();
+                    EXPECT_EQ(*a.origin - before, dir * step) << "press " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DwinTest, ScrollAndRelocateArithmetic) {
     DWIN *d = open();
     int sx1 = d->get_scrn_x1(), sy1 = d->get_scrn_y1();
