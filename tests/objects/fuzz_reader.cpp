@@ -6,6 +6,8 @@
 // glue, categories, code objects, section tables, custom menus and the
 // window's dwin_param records); what a document changes in the program's
 // tables is put back after every input, so that inputs stay independent.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +168,10 @@ void draw_in(GPH_OBJ &g, DDEV *f) {
     }
 }
 
+// The middle of a box, kept far enough from the int range's ends for the
+// presses and drags a few pixels from it below, in any of the frames.
+int box_middle(int a, int b) { return std::clamp(a / 2 + b / 2, INT_MIN + 65536, INT_MAX - 65536); }
+
 // Picks the first objects as the edit mode does, drags what it picked a
 // few pixels and lets it go again.
 void edit_in(GPH_OBJ &g) {
@@ -173,7 +179,7 @@ void edit_in(GPH_OBJ &g) {
     for (int i = 0; i < g.get_len() && i < 4; i++) {
         GRAPHIC_OBJECT_CORE *o = g.get(i);
         if (!o) continue;
-        int x = o->get_bx1() / 2 + o->get_bx2() / 2, y = o->get_by1() / 2 + o->get_by2() / 2;
+        int x = box_middle(o->get_bx1(), o->get_bx2()), y = box_middle(o->get_by1(), o->get_by2());
         if (!g.build_selected_object_list(x, y)) continue;
         EDIT_OBJECT_CONTEXT ctx(&g, &list);
         g.build_first_object_list(&ctx, x, y);
@@ -189,7 +195,7 @@ void copy_in(GPH_OBJ &g, DDEV *f) {
     for (int i = 0; i < g.get_len() && i < 4; i++) {
         GRAPHIC_OBJECT_CORE *o = g.get(i);
         if (!o) continue;
-        int x = o->get_bx1() / 2 + o->get_bx2() / 2, y = o->get_by1() / 2 + o->get_by2() / 2;
+        int x = box_middle(o->get_bx1(), o->get_bx2()), y = box_middle(o->get_by1(), o->get_by2());
         EDIT_OBJECT *e = o->make_edit_obj(x + f->x_origin, y + f->y_origin);
         if (!e) continue;
         e->predraw_alpha_object(x + 9, y + 3);
