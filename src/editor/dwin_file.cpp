@@ -71,9 +71,10 @@ OBJECT_LIST *DWIN::read_document(const char *name) {
 void DWIN::place_document(OBJECT_LIST *list) {
     int had_objects = gph_obj.get_len() > 0;
     push_clip_region();
-    while (list->get_len() > 0) {
-        GRAPHIC_OBJECT_CORE *o = list->extract(0);
-        list->squeeze();
+    // Taken out in order, each slot left empty: a large document moves
+    // into the window in one pass.
+    for (int i = 0; i < list->get_len(); i++) {
+        GRAPHIC_OBJECT_CORE *o = list->extract(i);
         if (!o)
             continue;
         o->fix_loaded_glue_point_id();

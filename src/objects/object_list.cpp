@@ -91,14 +91,18 @@ GRAPHIC_OBJECT_CORE *OBJECT_LIST::extract(int i) {
     return o;
 }
 
+// A full list grows by half again (at least 16 slots), so that appending
+// n objects costs n moves, not n^2 / 32.
+int OBJECT_LIST::growth() const { return capacity < 32 ? 16 : (capacity / 2 > (1 << 26) ? (1 << 26) : capacity / 2); }
+
 void OBJECT_LIST::append(GRAPHIC_OBJECT_CORE *object) {
-    if (len == capacity) extend(16);
+    if (len == capacity) extend(growth());
     slots[len++] = object;
 }
 
 void OBJECT_LIST::insert_item(GRAPHIC_OBJECT_CORE *object, int i) {
     if (i < 0 || i > len) X_FATAL("invalid index\n");
-    if (len == capacity) extend(16);
+    if (len == capacity) extend(growth());
     for (int k = len; k > i; k--) {
         slots[k] = slots[k - 1];
         if (slots[k]) {

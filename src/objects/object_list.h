@@ -16,6 +16,7 @@ class OBJECT_LIST {
     virtual ~OBJECT_LIST();
 
     void extend(int n);
+    int growth() const;
     int get_len() const { return len; }
     int get_capacity() const { return capacity; }
     GRAPHIC_OBJECT_CORE *get(int i) const;
