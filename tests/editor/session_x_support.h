@@ -14,8 +14,10 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "editor/startup_support.h"
+#include "support/run_program.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -62,6 +64,20 @@ inline Box colour_box(const Dump &d, int index, const Box &in) {
                 r.y2 = std::max(r.y2, y);
             }
     return r;
+}
+
+// A point on the screen.
+struct Point {
+    int x, y;
+};
+
+// Whether a pixel of the colour lies within r of the point.
+inline bool colour_near(const Dump &d, Point p, int colour, int r) {
+    for (int y = p.y - r; y <= p.y + r; y++)
+        for (int x = p.x - r; x <= p.x + r; x++)
+            if (d.at(x, y) == colour)
+                return true;
+    return false;
 }
 
 // The centre of row i of n in a menu whose frame is the box: rows are 21
@@ -132,6 +148,32 @@ class Session : public ::testing::TestWithParam<int> {
         in_.move(x, y);
         in_.click(1);
         last_ = std::chrono::steady_clock::now();
+    }
+    // A left drag from a to b confirmed with the right button, the pointer
+    // then moved to the picture's corner.
+    void confirmed_drag(Point a, Point b) {
+        wait_turn();
+        in_.move(a.x, a.y);
+        in_.press(1);
+        in_.drag_to(b.x, b.y, 6);
+        in_.pause_ms(50);
+        in_.press(3);
+        in_.pause_ms(30);
+        in_.release(3);
+        in_.release(1);
+        last_ = std::chrono::steady_clock::now();
+        in_.move(picture().x1 + 10, picture().y2 - 10);
+    }
+    // The output of a converter run in the working directory, written
+    // there as `out`; false when it failed or wrote nothing.
+    bool convert(const std::vector<std::string> &argv, const std::string &out) {
+        ProgramOptions o;
+        o.cwd = inst_.work;
+        ProgramResult r = run_program(argv, o);
+        if (r.status != 0 || r.out.empty())
+            return false;
+        startup::write_file(inst_.work + "/" + out, r.out);
+        return true;
     }
     // A short right press: one that opens a menu and nothing else.
     void right_click_at(int x, int y) {

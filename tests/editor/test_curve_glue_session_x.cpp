@@ -19,34 +19,8 @@ const int white = 15;     // lines and curves of the default property
 const int glue_mark = 5;  // glue points made in the glue mode
 enum { DRAW_CURVE = 4 };
 
-struct Point {
-    int x, y;
-};
-
-bool colour_near(const Dump &d, Point p, int colour, int r) {
-    for (int y = p.y - r; y <= p.y + r; y++)
-        for (int x = p.x - r; x <= p.x + r; x++)
-            if (d.at(x, y) == colour)
-                return true;
-    return false;
-}
-
 class CurveGlueSession : public Session {
   protected:
-    // A left drag from a to b confirmed with the right button.
-    void drag(Point a, Point b) {
-        wait_turn();
-        in_.move(a.x, a.y);
-        in_.press(1);
-        in_.drag_to(b.x, b.y, 6);
-        in_.pause_ms(50);
-        in_.press(3);
-        in_.pause_ms(30);
-        in_.release(3);
-        in_.release(1);
-        last_ = std::chrono::steady_clock::now();
-        in_.move(picture().x1 + 10, picture().y2 - 10);
-    }
     // A new curve: the left press gives its start, the middle press its end,
     // and the pointer at the confirm both control points.
     void new_curve(Point start, Point end, Point control) {
@@ -86,14 +60,14 @@ TEST_P(CurveGlueSession, AGluePointAtTheApexOfAnArchHoldsALineThroughAMoveASaveA
 
     window_command(mx, my, MENU_OBJECT, OBJECT_ADD_GLUE_POINT, OBJECT_ROWS);
     ASSERT_FALSE(HasFatalFailure());
-    drag(apex, apex);
+    confirmed_drag(apex, apex);
     Dump glued = settled(arch, pic);
     EXPECT_TRUE(colour_near(glued, apex, glue_mark, 3)) << "a glue point at the apex";
 
     window_command(mx, my, MENU_DRAW, DRAW_LINE, DRAW_ROWS);
     ASSERT_FALSE(HasFatalFailure());
     before = dump();
-    drag(apex, far);
+    confirmed_drag(apex, far);
     Dump drawn = settled(before, pic);
     Point mid{(apex.x + far.x) / 2, (apex.y + far.y) / 2};
     EXPECT_TRUE(colour_near(drawn, mid, white, 2)) << "the line shows";
@@ -104,7 +78,7 @@ TEST_P(CurveGlueSession, AGluePointAtTheApexOfAnArchHoldsALineThroughAMoveASaveA
     ASSERT_FALSE(HasFatalFailure());
     const int dx = 40, dy = 30;
     Point quarter{pic.x1 + 169, pic.y1 + 225};  // the curve's point at t = 0.25, (168.75, 225)
-    drag(quarter, {quarter.x + dx, quarter.y + dy});
+    confirmed_drag(quarter, {quarter.x + dx, quarter.y + dy});
     Dump moved = settled(drawn, pic);
     Point apex2{apex.x + dx, apex.y + dy};
     EXPECT_TRUE(colour_near(moved, apex2, glue_mark, 3)) << "the glue point moved with the apex";

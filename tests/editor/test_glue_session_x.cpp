@@ -20,21 +20,8 @@ namespace {
 const int white = 15;     // lines and rectangles of the default property
 const int glue_mark = 5;  // glue points made in the glue mode
 
-struct Point {
-    int x, y;
-};
-
 // Three quarters of the way from a to b, well away from a's neighbours.
 Point along(Point a, Point b) { return {a.x + (b.x - a.x) * 3 / 4, a.y + (b.y - a.y) * 3 / 4}; }
-
-// Whether a pixel of the colour lies within r of the point.
-bool colour_near(const Dump &d, Point p, int colour, int r) {
-    for (int y = p.y - r; y <= p.y + r; y++)
-        for (int x = p.x - r; x <= p.x + r; x++)
-            if (d.at(x, y) == colour)
-                return true;
-    return false;
-}
 
 // The id of the first "glue_point_id" record after `from` in an exported
 // document; -1 when there is none.
@@ -45,21 +32,6 @@ long id_after(const std::string &text, size_t from) {
 
 class GlueSession : public Session {
   protected:
-    // A left drag from a to b confirmed with the right button, the pointer
-    // then moved to the picture's corner.
-    void drag(Point a, Point b) {
-        wait_turn();
-        in_.move(a.x, a.y);
-        in_.press(1);
-        in_.drag_to(b.x, b.y, 6);
-        in_.pause_ms(50);
-        in_.press(3);
-        in_.pause_ms(30);
-        in_.release(3);
-        in_.release(1);
-        last_ = std::chrono::steady_clock::now();
-        in_.move(picture().x1 + 10, picture().y2 - 10);
-    }
     // The pixels of the picture that differ between two dumps.
     int picture_changes(const Dump &a, const Dump &b) {
         Box p = picture();
@@ -90,14 +62,14 @@ TEST_P(GlueSession, AGluedLineFollowsItsRectangleBeforeAndAfterSaveAndLoad) {
     // line from there.
     window_command(mx, my, MENU_DRAW, DRAW_RECTANGLE, DRAW_ROWS);
     ASSERT_FALSE(HasFatalFailure());
-    drag(a, b);
+    confirmed_drag(a, b);
     window_command(mx, my, MENU_OBJECT, OBJECT_ADD_GLUE_POINT, OBJECT_ROWS);
     ASSERT_FALSE(HasFatalFailure());
-    drag(glue, glue);
+    confirmed_drag(glue, glue);
     window_command(mx, my, MENU_DRAW, DRAW_LINE, DRAW_ROWS);
     ASSERT_FALSE(HasFatalFailure());
     Dump before = dump();
-    drag(glue, far);
+    confirmed_drag(glue, far);
     Dump drawn = settled(before, pic);
     EXPECT_TRUE(colour_near(drawn, glue, glue_mark, 4)) << "the glue point shows";
     EXPECT_TRUE(colour_near(drawn, along(glue, far), white, 2)) << "the line shows";
@@ -108,7 +80,7 @@ TEST_P(GlueSession, AGluedLineFollowsItsRectangleBeforeAndAfterSaveAndLoad) {
     ASSERT_FALSE(HasFatalFailure());
     const int dx = 40, dy = 50;
     Point grab{a.x - 3, glue.y};
-    drag(grab, {grab.x + dx, grab.y + dy});
+    confirmed_drag(grab, {grab.x + dx, grab.y + dy});
     Dump moved = settled(drawn, pic);
     Point glue2{glue.x + dx, glue.y + dy};
     line_goes_from(moved, glue2, glue, far, "after the move");
@@ -143,7 +115,7 @@ TEST_P(GlueSession, AGluedLineFollowsItsRectangleBeforeAndAfterSaveAndLoad) {
     ASSERT_FALSE(HasFatalFailure());
     const int wider = 60;
     Point side{b.x + dx, a.y + dy + 17};
-    drag(side, {side.x + wider, side.y});
+    confirmed_drag(side, {side.x + wider, side.y});
     Dump widened = settled(loaded, pic);
     Point glue3{glue2.x + wider, glue2.y};
     line_goes_from(widened, glue3, glue2, far, "after the reload and the widening");

@@ -25,15 +25,6 @@ class RefusalSession : public Session {
             }
         return s;
     }
-    bool convert(const std::vector<std::string> &argv, const std::string &out) {
-        ProgramOptions o;
-        o.cwd = inst_.work;
-        ProgramResult r = run_program(argv, o);
-        if (r.status != 0 || r.out.empty())
-            return false;
-        write_file(inst_.work + "/" + out, r.out);
-        return true;
-    }
 };
 
 TEST_P(RefusalSession, TheMessageFieldGivesTheReasonAfterTheMessage) {

@@ -160,17 +160,6 @@ class ImportSession : public session_x::Session {
         EXPECT_EQ(wrong, 0) << first;
         EXPECT_EQ(inst_.err_log().find("func '"), std::string::npos) << inst_.err_log();
     }
-    // The source picture converted by a netpbm program into the working
-    // directory.
-    bool convert(const std::vector<std::string> &argv, const std::string &out) {
-        ProgramOptions o;
-        o.cwd = inst_.work;
-        ProgramResult r = run_program(argv, o);
-        if (r.status != 0 || r.out.empty())
-            return false;
-        write_file(inst_.work + "/" + out, r.out);
-        return true;
-    }
 };
 
 TEST_P(ImportSession, APalettePngShowsItsPixels) {

@@ -23,7 +23,6 @@
 
 #include "editor/session_x_support.h"
 #include "editor/startup_support.h"
-#include "support/run_program.h"
 #include "support/xinput.h"
 #include "support/xvfb.h"
 
@@ -800,11 +799,7 @@ TEST_P(Session, SavedDrawingComesBackWhole) {
     for (int i = 0; i < 9 * 6; i++)
         ppm += std::string{(char)(i * 4), (char)(255 - i * 4), (char)(i % 3 * 100)};
     write_file(inst_.work + "/pic.ppm", ppm);
-    ProgramOptions o;
-    o.cwd = inst_.work;
-    ProgramResult png = run_program({"/usr/bin/pnmtopng", "pic.ppm"}, o);
-    ASSERT_EQ(png.status, 0);
-    write_file(inst_.work + "/pic.png", png.out);
+    ASSERT_TRUE(convert({"/usr/bin/pnmtopng", "pic.ppm"}, "pic.png"));
     file_command(0, "pic.png");
 
     auto two_buttons = [&](int ax, int ay, int mx, int my, int bx, int by) {
