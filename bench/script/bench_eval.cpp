@@ -98,7 +98,7 @@ void BM_PackUnpack(benchmark::State &state) {
     int n = 8;
     QEL::ARRAY a(1, &n);
     for (int i = 0; i < n; ++i)
-        a.get_element(i)->value = QEL::VALUE(s);
+        a.get_element(i)->store(QEL::VALUE(s));
     QEL::VALUE v(a);
     for (auto _ : state) {
         char *text = QEL::pack(v);

@@ -126,7 +126,7 @@ void save_variable(const char *name, const VALUE &v, int depth) {
                     label += std::to_string(idx[d]);
                 }
                 label += "]";
-                save_variable(label.c_str(), b->elements[e].value, depth + 1);
+                save_variable(label.c_str(), b->elements[e], depth + 1);
             }
         }
         report("%s}\n", ind);
@@ -309,7 +309,10 @@ int EVAL::do_invalidate() {
     TOKEN t = pop_lvalue();
     if (t.is_error())
         return 0;
-    t.get_variable()->value.release();
+    if (t.is_element())
+        t.element_value().release();
+    else
+        t.get_variable()->value.release();
     return push_value(static_cast<TOKEN &&>(t));
 }
 
@@ -318,7 +321,10 @@ int EVAL::do_export() {
     if (t.is_error())
         return 0;
     XBUFF buffer;
-    t.get_variable()->export_to(&buffer, "");
+    if (t.is_element())
+        export_value(&buffer, "", t.element_value());
+    else
+        t.get_variable()->export_to(&buffer, "");
     const char *text = buffer.get_value();
     return push_value(TOKEN(text ? text : ""));
 }
@@ -375,7 +381,7 @@ int EVAL::do_extend_array() {
         keep = n;
     ARRAY fresh(1, &n);
     for (int i = 0; i < keep; ++i)
-        *fresh.get_element(i) = old.get_element(i)->value;
+        fresh.get_element(i)->store(*old.get_element(i));
     return push_value(TOKEN(fresh));
 }
 
@@ -423,7 +429,7 @@ int EVAL::do_lookup() {
     if (b && name && b->dims[0] > 0) {
         int stride = b->element_cnt / b->dims[0];
         for (int i = 0; i < b->dims[0]; ++i) {
-            const VALUE &e = b->elements[static_cast<long>(i) * stride].value;
+            const VALUE &e = b->elements[static_cast<long>(i) * stride];
             if (e.type != STRUCT_VALUE)
                 continue;
             VARIABLE *m = e.stval.get_existing_member(name);

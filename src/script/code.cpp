@@ -871,9 +871,9 @@ QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *re
         if (!fetch(m, p[0], &i) || v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
             return false;
         XARRAY *b = v.aval.body;
-        if (i < 0 || i >= b->element_cnt || b->elements[i].value.type != INT_VALUE)
+        if (i < 0 || i >= b->element_cnt || b->elements[i].type != INT_VALUE)
             return false;
-        *result = b->elements[i].value.ival;
+        *result = b->elements[i].ival;
         return true;
     }
     return eval_int_any(m, p, n, result);
@@ -917,9 +917,9 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
                 return false;
             XARRAY *b = v.aval.body;
             int32_t i = st[sp - 1];
-            if (i < 0 || i >= b->element_cnt || b->elements[i].value.type != INT_VALUE)
+            if (i < 0 || i >= b->element_cnt || b->elements[i].type != INT_VALUE)
                 return false;
-            st[sp - 1] = b->elements[i].value.ival;
+            st[sp - 1] = b->elements[i].ival;
             break;
         }
         case I_MEMBER: {
@@ -1255,7 +1255,7 @@ int EVAL::exec_code(CODE *c) {
             if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 4 && av.type == ARRAY_VALUE && av.aval.body &&
                 av.aval.body->dim_cnt == 1 && eval_int(*this, iops + IN.e0, IN.n0, &i) && i >= 0 &&
                 i < av.aval.body->element_cnt && eval_int(*this, iops + IN.e1, IN.n1, &r)) {
-                VALUE &ev = av.aval.body->elements[i].value;
+                VALUE &ev = av.aval.body->elements[i];
                 if (IN.op == C_ESET) {
                     ev.set_int(r);
                     pc = IN.jump;

@@ -372,7 +372,7 @@ void CODE_OBJECT::load_qel_variables(const EXEC_PARAM *p) {
             QEL_FAIL("variable '%s' must be an array of at least %d elements\n", array_names[a],
                      (int)p->connection_cnt);
         for (int i = 0; i < p->connection_cnt; i++)
-            *v->get_array_element(i) = VALUE((long)arrays[a][i]);
+            v->get_array_element(i)->store(VALUE((long)arrays[a][i]));
     }
 }
 

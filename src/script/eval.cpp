@@ -44,7 +44,7 @@ long stack_budget() {
     return limit >= (4L << 20) ? limit - (1L << 20) : limit / 2;
 }
 
-// A symbol token of an element or member that keeps the body holding it.
+// The symbol token of a structure member that keeps the body holding it.
 TOKEN element_token(VARIABLE *element, const VALUE &holder) {
     TOKEN t(static_cast<SYMBOL *>(element));
     t.value = holder;
@@ -165,7 +165,7 @@ TOKEN EVAL::pop_lvalue2() {
         return tok_error;
     }
     TOKEN &t = stack[level];
-    bool ok = (t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL) ||
+    bool ok = (t.tok_type == SYMBOL_TOKEN && (t.symb->kind == VARIABLE_SYMBOL || t.symb->kind == ELEMENT_SYMBOL)) ||
               (t.tok_type == VALUE_TOKEN && (t.value.type == ARRAY_VALUE || t.value.type == STRUCT_VALUE));
     if (!ok) {
         QEL_REPORT("lvalue, struct or array expected on evaluation stack\n");
@@ -193,6 +193,12 @@ TOKEN EVAL::pop_value() {
         clear_slot(t);
         --level;
         return TOKEN(VALUE());
+    }
+    if (t.symb->kind == ELEMENT_SYMBOL) {
+        TOKEN r(t.element_value());
+        clear_slot(t);
+        --level;
+        return r;
     }
     if (t.symb->kind != VARIABLE_SYMBOL) {
         QEL_REPORT("could not get value from evaluation stack\n");
@@ -357,8 +363,9 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     if (L >= 2) {                                                                                                      \
         TOKEN &tt = stack[L - 1];                                                                                      \
         VALUE *rv = value_of(stack[L]);                                                                                \
-        if (rv && rv->type == INT_VALUE && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {          \
-            VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;                                                       \
+        VALUE *lp = rv && rv->type == INT_VALUE ? lvalue_of(tt) : nullptr;                                             \
+        if (lp) {                                                                                                      \
+            VALUE &lv = *lp;                                                                                           \
             if (lv.type == INT_VALUE) {                                                                                \
                 int32_t a = lv.ival, b = rv->ival;                                                                     \
                 lv.ival = (expr);                                                                                      \
@@ -454,7 +461,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                             VALUE &av = static_cast<VARIABLE *>(at.symb)->value;
                             XARRAY *b = av.type == ARRAY_VALUE ? av.aval.body : nullptr;
                             if (b && b->dim_cnt == 1 && iv->ival >= 0 && iv->ival < b->element_cnt) {
-                                VARIABLE *el = &b->elements[iv->ival];
+                                int32_t pos = iv->ival;
                                 clear_slot(stack[L]);
                                 clear_slot(stack[L - 1]);
                                 L -= 2;
@@ -462,9 +469,10 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                                 ++b->link_cnt;
                                 if (at.value.type > FLOAT_VALUE)
                                     at.value.release();
-                                at.symb = el;
+                                at.symb = &element_symbol;
                                 at.value.type = ARRAY_VALUE;
                                 at.value.aval.body = b;
+                                at.value.ival = pos;
                                 continue;
                             }
                         }
@@ -486,9 +494,9 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                 case OPCODE_ASSIGN:
                     if (L >= 2) {
                         TOKEN &vt = stack[L], &tt = stack[L - 1];
-                        if (vt.tok_type == VALUE_TOKEN && vt.value.type <= FLOAT_VALUE && tt.tok_type == SYMBOL_TOKEN &&
-                            tt.symb->kind == VARIABLE_SYMBOL) {
-                            VALUE &target = static_cast<VARIABLE *>(tt.symb)->value;
+                        VALUE *tp = vt.tok_type == VALUE_TOKEN && vt.value.type <= FLOAT_VALUE ? lvalue_of(tt) : nullptr;
+                        if (tp) {
+                            VALUE &target = *tp;
                             if (target.type > FLOAT_VALUE)
                                 target.release();
                             target.type = vt.value.type;
@@ -680,7 +688,7 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
                             while (k < 20 && t + k + 1 < e && pure_int_token(t[k]))
                                 ++k;
                             int oc = k > 4 && t + k + 1 < e ? opcode_of(t[k]) : 0;
-                            VALUE &ev = av.aval.body->elements[idx].value;
+                            VALUE &ev = av.aval.body->elements[idx];
                             int32_t v;
                             if ((oc == OPCODE_ASSIGN || ((oc == OPCODE_ADD_ASSIGN || oc == OPCODE_SUB_ASSIGN) &&
                                                          ev.type == INT_VALUE)) &&
@@ -891,22 +899,21 @@ int EVAL::do_lnot() {
 int EVAL::do_assign() {
     if (level >= 2) {
         TOKEN &vt = stack[level], &tt = stack[level - 1];
-        if (tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {
-            VARIABLE *target = static_cast<VARIABLE *>(tt.symb);
-            if (vt.tok_type == VALUE_TOKEN) {
-                VALUE v(static_cast<VALUE &&>(vt.value));
-                clear_slot(vt);
-                --level;
-                *target = static_cast<VALUE &&>(v);
-                return 1;
-            }
-            if (vt.tok_type == SYMBOL_TOKEN && vt.symb->kind == VARIABLE_SYMBOL) {
-                VALUE v(static_cast<VARIABLE *>(vt.symb)->value);
-                clear_slot(vt);
-                --level;
-                *target = static_cast<VALUE &&>(v);
-                return 1;
-            }
+        VALUE *target = lvalue_of(tt);
+        if (target && vt.tok_type == VALUE_TOKEN) {
+            VALUE v(static_cast<VALUE &&>(vt.value));
+            clear_slot(vt);
+            --level;
+            target->store(static_cast<VALUE &&>(v));
+            return 1;
+        }
+        VALUE *source = target ? lvalue_of(vt) : nullptr;
+        if (source) {
+            VALUE v(*source);
+            clear_slot(vt);
+            --level;
+            target->store(static_cast<VALUE &&>(v));
+            return 1;
         }
     }
     TOKEN v = pop_value();
@@ -915,7 +922,10 @@ int EVAL::do_assign() {
     TOKEN t = pop_lvalue();
     if (t.is_error())
         return 0;
-    *t.get_variable() = static_cast<VALUE &&>(v.value);
+    if (t.is_element())
+        t.element_value().store(static_cast<VALUE &&>(v.value));
+    else
+        *t.get_variable() = static_cast<VALUE &&>(v.value);
     return push_value(static_cast<TOKEN &&>(t));
 }
 
@@ -926,8 +936,8 @@ int EVAL::compound_assign(BINARY_OP op) {
     TOKEN t = pop_lvalue();
     if (t.is_error())
         return 0;
-    VARIABLE *var = t.get_variable();
-    *var = (var->value.*op)(v.value);
+    VALUE &x = t.is_element() ? t.element_value() : t.get_variable()->value;
+    x.store((x.*op)(v.value));
     return push_value(static_cast<TOKEN &&>(t));
 }
 
@@ -936,8 +946,9 @@ int EVAL::compound_assign(BINARY_OP op) {
         if (level >= 2) {                                                                                              \
             TOKEN &tt = stack[level - 1];                                                                              \
             VALUE *rv = value_of(stack[level]);                                                                        \
-            if (rv && rv->type == INT_VALUE && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {      \
-                VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;                                                   \
+            VALUE *lp = rv && rv->type == INT_VALUE ? lvalue_of(tt) : nullptr;                                         \
+            if (lp) {                                                                                                  \
+                VALUE &lv = *lp;                                                                                       \
                 if (lv.type == INT_VALUE) {                                                                            \
                     int32_t a = lv.ival, b = rv->ival;                                                                 \
                     lv.ival = (expr);                                                                                  \
@@ -960,8 +971,9 @@ int EVAL::do_add_assign() {
     if (level >= 2) {
         TOKEN &tt = stack[level - 1], &vt = stack[level];
         VALUE *rv = value_of(vt);
-        if (rv && tt.tok_type == SYMBOL_TOKEN && tt.symb->kind == VARIABLE_SYMBOL) {
-            VALUE &lv = static_cast<VARIABLE *>(tt.symb)->value;
+        VALUE *lp = rv ? lvalue_of(tt) : nullptr;
+        if (lp) {
+            VALUE &lv = *lp;
             if (lv.type == INT_VALUE && rv->type == INT_VALUE) {
                 lv.ival = wrap_add(lv.ival, rv->ival);
                 clear_slot(vt);
@@ -995,10 +1007,10 @@ int EVAL::do_dot() {
     TOKEN s = pop_lvalue();
     if (s.is_error())
         return 0;
-    VARIABLE *sv = s.get_variable();
-    sv->value.prepare_struct();
-    VARIABLE *member = sv->value.stval.get_member(m.symb);
-    return push_value(element_token(member, sv->value));
+    VALUE &sv = s.is_element() ? s.element_value() : s.get_variable()->value;
+    sv.prepare_struct();
+    VARIABLE *member = sv.stval.get_member(m.symb);
+    return push_value(element_token(member, sv));
 }
 
 int EVAL::do_exec_array() {
@@ -1008,15 +1020,17 @@ int EVAL::do_exec_array() {
         TOKEN &ct = stack[level], &at = stack[level - 2];
         VALUE *iv = value_of(stack[level - 1]);
         if (ct.tok_type == VALUE_TOKEN && ct.value.type == INT_VALUE && ct.value.ival == 1 && iv &&
-            iv->type == INT_VALUE && at.tok_type == SYMBOL_TOKEN && at.symb->kind == VARIABLE_SYMBOL) {
-            VALUE &av = static_cast<VARIABLE *>(at.symb)->value;
+            iv->type == INT_VALUE && at.tok_type == SYMBOL_TOKEN &&
+            (at.symb->kind == VARIABLE_SYMBOL || at.symb->kind == ELEMENT_SYMBOL)) {
+            VALUE &av = at.symb->kind == VARIABLE_SYMBOL ? static_cast<VARIABLE *>(at.symb)->value : at.element_value();
             if (av.type == ARRAY_VALUE && av.aval.body && av.aval.body->dim_cnt == 1) {
-                VARIABLE *el = av.aval.get_element(iv->ival);
+                long pos = av.aval.get_element(iv->ival) - av.aval.body->elements;
                 clear_slot(stack[level]);
                 clear_slot(stack[level - 1]);
                 level -= 2;
                 VALUE holder(av);   // keeps the body while the element token lives
-                at.symb = el;
+                holder.ival = static_cast<int32_t>(pos);
+                at.symb = &element_symbol;
                 at.value = static_cast<VALUE &&>(holder);
                 return 1;
             }
@@ -1047,8 +1061,8 @@ int EVAL::do_exec_array() {
         if (at.is_error())
             return 0;
         VALUE &av = at.get_xvalue();
-        VARIABLE *el = av.aval.get_element(c, idx);
-        return push_value(element_token(el, av));
+        long pos = av.aval.get_element(c, idx) - av.aval.body->elements;
+        return push_value(element_of(av, pos));
     }
     if (vt == STRUCT_VALUE) {
         if (c == 1) {
@@ -1202,6 +1216,9 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
             has = true;
         } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
             *result = static_cast<VARIABLE *>(top.symb)->value;
+            has = true;
+        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == ELEMENT_SYMBOL) {
+            *result = top.element_value();
             has = true;
         } else {
             TOKEN r = pop_value();
@@ -1421,11 +1438,11 @@ bool EVAL::pure_int_value(const TOKEN *k, int n, int32_t *value) {
                 return false;
             XARRAY *b = agg[sp - 3]->aval.body;
             int32_t idx = st[sp - 2];
-            if (idx < 0 || idx >= b->element_cnt || b->elements[idx].value.type != INT_VALUE)
+            if (idx < 0 || idx >= b->element_cnt || b->elements[idx].type != INT_VALUE)
                 return false;
             sp -= 2;
             agg[sp - 1] = nullptr;
-            st[sp - 1] = b->elements[idx].value.ival;
+            st[sp - 1] = b->elements[idx].ival;
             continue;
         }
         if (op == OPCODE_ARG) {

@@ -58,11 +58,24 @@ QEL_ALWAYS_INLINE inline void put_value(TOKEN &dst, VALUE &&v) {
 }
 
 QEL_ALWAYS_INLINE inline VALUE *value_of(TOKEN &t) {
-    if (t.tok_type == SYMBOL_TOKEN)
-        return t.symb->kind == VARIABLE_SYMBOL ? &static_cast<VARIABLE *>(t.symb)->value : nullptr;
+    if (t.tok_type == SYMBOL_TOKEN) {
+        if (t.symb->kind == VARIABLE_SYMBOL)
+            return &static_cast<VARIABLE *>(t.symb)->value;
+        return t.symb->kind == ELEMENT_SYMBOL ? &t.element_value() : nullptr;
+    }
     if (t.tok_type == VALUE_TOKEN)
         return &t.value;
     return nullptr;
+}
+
+// The value an assignment target stands for: a variable's or an
+// element's; none for other entries.
+QEL_ALWAYS_INLINE inline VALUE *lvalue_of(TOKEN &t) {
+    if (t.tok_type != SYMBOL_TOKEN)
+        return nullptr;
+    if (t.symb->kind == VARIABLE_SYMBOL)
+        return &static_cast<VARIABLE *>(t.symb)->value;
+    return t.symb->kind == ELEMENT_SYMBOL ? &t.element_value() : nullptr;
 }
 
 // Makes a slot a value token holding an integer.

@@ -40,10 +40,10 @@ char **copy_option_list(ARRAY *list, int *count) {
     int n = list && list->get_dim_cnt() > 0 ? list->get_dim(0) : 0;
     char **options = new char *[n > 0 ? n : 1];
     for (int i = 0; i < n; i++) {
-        const VARIABLE *e = list->get_element(i);
-        if (!e || e->value.type == INVALID_VALUE)
+        const VALUE *e = list->get_element(i);
+        if (!e || e->type == INVALID_VALUE)
             continue;
-        options[(*count)++] = QEL::strdup(e->value.get_str());
+        options[(*count)++] = QEL::strdup(e->get_str());
     }
     return options;
 }
@@ -339,8 +339,8 @@ T **build_frame_entries(const STRUCTURE &s, const char *member, const char *type
     int n = list && list->get_dim_cnt() > 0 ? list->get_dim(0) : 0;
     int cnt = 0;
     for (int i = 0; i < n; i++) {
-        const VARIABLE *e = list->get_element(i);
-        if (!e || e->value.type != STRUCT_VALUE) {
+        const VALUE *e = list->get_element(i);
+        if (!e || e->type != STRUCT_VALUE) {
             QEL_REPORT("struct expected\n");
             break;
         }
@@ -350,9 +350,9 @@ T **build_frame_entries(const STRUCTURE &s, const char *member, const char *type
         }
         if (!QEL_FRAME::room_for_control())
             break;
-        if (!QEL_FRAME::geometry_in_range(e->value.get_struct(), type))
+        if (!QEL_FRAME::geometry_in_range(e->get_struct(), type))
             continue;
-        T *t = build(e->value.get_struct(), i);
+        T *t = build(e->get_struct(), i);
         bool repeated = false;
         for (int j = 0; j < cnt && !repeated; j++)
             repeated = strcmp(out[j]->get_name(), t->get_name()) == 0;

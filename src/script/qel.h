@@ -119,7 +119,10 @@ enum SYMBOL_KIND {
     VALUE_SYMBOL = 5,
     VARIABLE_SYMBOL = 6,
     PROC_SYMBOL = 7,
-    INTERNAL_SYMBOL = 9
+    INTERNAL_SYMBOL = 9,
+    // The kind of the one symbol that element tokens point to: the element
+    // itself is (array body, index), held in the token's value.
+    ELEMENT_SYMBOL = 10
 };
 
 enum TOKEN_TYPE { SYMBOL_TOKEN = 1, VALUE_TOKEN = 2, STATEMENT_TOKEN = 3 };
@@ -246,7 +249,7 @@ struct XARRAY {
     int dim_cnt;
     int element_cnt;
     int dims[8];
-    VARIABLE *elements;   // element_cnt unnamed variables
+    VALUE *elements;   // element_cnt values, invalid until set
 };
 
 class ARRAY {
@@ -275,9 +278,9 @@ class ARRAY {
     int get_dim_cnt() const;
     int get_dim(int i) const;
     int get_element_cnt() const;
-    VARIABLE *get_element(int count, const int *indices) const;
-    VARIABLE *get_element(int i) const;
-    VARIABLE *get_element(int i, int j) const;
+    VALUE *get_element(int count, const int *indices) const;
+    VALUE *get_element(int i) const;
+    VALUE *get_element(int i, int j) const;
     void print_array() const;
     // ("export" is a reserved word of C++.)
     void export_to(XBUFF *buffer, const char *name) const;
@@ -436,6 +439,11 @@ class VALUE {
     }
     void release();   // back to invalid
     void ensure_unique();
+    // What a variable or an element does when it receives a value: it keeps
+    // a private copy (made unique before it is stored, so that an element
+    // can receive the array that holds it, a[0] = a, without a cycle).
+    void store(const VALUE &v);
+    void store(VALUE &&v);
 
     int get_value_type() const { return type; }
     int get_int() const;
@@ -552,8 +560,8 @@ class VARIABLE : public SYMBOL {
     void invalidate_func();
     void import_param(VARIABLE *other);
     int get_dim_cnt() const { return value.get_array().get_dim_cnt(); }
-    VARIABLE *get_array_element(int i) const { return value.get_array().get_element(i); }
-    VARIABLE *get_array_element(int i, int j) const { return value.get_array().get_element(i, j); }
+    VALUE *get_array_element(int i) const { return value.get_array().get_element(i); }
+    VALUE *get_array_element(int i, int j) const { return value.get_array().get_element(i, j); }
     void export_to(XBUFF *buffer, const char *prefix) const;
 };
 
@@ -621,6 +629,10 @@ class TOKEN {
     bool is_symbol(const SYMBOL *s) const { return tok_type == SYMBOL_TOKEN && symb == s; }
     bool is_operator() const { return tok_type == SYMBOL_TOKEN && symb->kind == OPERATOR_SYMBOL; }
     bool is_variable() const { return tok_type == SYMBOL_TOKEN && symb->kind == VARIABLE_SYMBOL; }
+    // An array element: the token's value holds the array, its ival the
+    // position in the element vector.
+    bool is_element() const { return tok_type == SYMBOL_TOKEN && symb->kind == ELEMENT_SYMBOL; }
+    VALUE &element_value() const { return value.aval.body->elements[value.ival]; }
     bool is_error() const;
 
     VALUE &get_xvalue();
@@ -643,6 +655,12 @@ class TOKEN {
 };
 
 TOKEN convert_symbol_to_token(SYMBOL *symbol, SYMBOL_TABLE *table = nullptr);
+// The symbol token of element pos of an array body; the token keeps the
+// body alive.
+TOKEN element_of(const VALUE &array, long pos);
+// Appends the export text of a value under a label (export of arrays and
+// variables); a value of none gives no line.
+void export_value(XBUFF *buffer, const char *label, const VALUE &v);
 
 // ---------------------------------------------------------------- statements
 
@@ -678,6 +696,7 @@ class STATEMENT {
 
 extern SYMBOL_TABLE symbol_table;
 extern INTERNAL invalid_symbol;   // "<<INVALID>>", outside the table
+extern SYMBOL &element_symbol;     // what element tokens point to, outside the table
 extern int global_dll_edition;   // raised by the library reload
 // Looks a name up in the loaded script libraries (none: no libraries).
 extern EXTERN_FUNC (*library_find_func)(const char *name);

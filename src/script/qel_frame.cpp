@@ -27,10 +27,10 @@ QEL_FRAME::QEL_FRAME(const char *name, int x, int y, int width, int height, VALU
     set_border((_3D_TYPE_ENUM)96, 6);
     int one = 1;
     context = ARRAY(1, &one);
-    VARIABLE *v = context.get_element(0);
-    *v = ctx;
-    if (v->value.type == STRUCT_VALUE) {
-        STRUCTURE &s = v->value.get_struct();
+    VALUE *v = context.get_element(0);
+    v->store(ctx);
+    if (v->type == STRUCT_VALUE) {
+        STRUCTURE &s = v->get_struct();
         *s.get_member("ix1") = VALUE(x);
         *s.get_member("iy1") = VALUE(y);
         *s.get_member("ix2") = VALUE(x + width - 1);
@@ -43,18 +43,14 @@ QEL_FRAME::~QEL_FRAME() {
     qel_frame_tag = QEL_FRAME_VALID_TAG + 1;
 }
 
-VARIABLE *QEL_FRAME::get_form_context() { return context.get_element(0); }
+VALUE *QEL_FRAME::get_form_context() { return context.get_element(0); }
 
 STRUCTURE *QEL_FRAME::get_context_struct() {
-    VARIABLE *v = get_form_context();
-    return v->value.type == STRUCT_VALUE ? &v->value.get_struct() : nullptr;
+    VALUE *v = get_form_context();
+    return v->type == STRUCT_VALUE ? &v->get_struct() : nullptr;
 }
 
-TOKEN QEL_FRAME::form_context_token() {
-    TOKEN t(static_cast<SYMBOL *>(get_form_context()));
-    t.value = VALUE(context);
-    return t;
-}
+TOKEN QEL_FRAME::form_context_token() { return element_of(VALUE(context), 0); }
 
 QEL_FRAME *get_qel_frame_control(CONTROL *c) {
     if (!c || c->validate_control_object())
@@ -220,12 +216,12 @@ QEL_FRAME *QEL_FRAME::build_frame(const STRUCTURE &s) {
         const ARRAY &a = list->value.get_array();
         int n = a.get_dim_cnt() > 0 ? a.get_dim(0) : 0;
         for (int i = 0; i < n; i++) {
-            const VARIABLE *e = a.get_element(i);
-            if (!e || e->value.type != STRUCT_VALUE) {
+            const VALUE *e = a.get_element(i);
+            if (!e || e->type != STRUCT_VALUE) {
                 QEL_REPORT("struct expected\n");
                 continue;
             }
-            CONTROL *c = build_control(e->value.get_struct());
+            CONTROL *c = build_control(e->get_struct());
             if (!c)
                 continue;
             if (may_append(f, c))

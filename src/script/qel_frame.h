@@ -28,10 +28,10 @@ class QEL_FRAME : public CONTROL_FRAME {
 
     // The context's structure when it holds one, else none.
     QEL::STRUCTURE *get_context_struct();
-    // The context variable.  It lives in a one-element array body, so a
+    // The context value.  It lives in a one-element array body, so a
     // reference that keeps the body (form_context_token) stays valid after
     // the form is gone.
-    QEL::VARIABLE *get_form_context();
+    QEL::VALUE *get_form_context();
     QEL::TOKEN form_context_token();
     uint32_t get_qel_frame_tag() const { return qel_frame_tag; }
 

@@ -13,6 +13,17 @@ namespace QEL {
 
 SYMBOL_TABLE symbol_table;
 INTERNAL invalid_symbol("<<INVALID>>");
+
+namespace {
+class ELEMENT : public SYMBOL {
+  public:
+    ELEMENT() { kind = ELEMENT_SYMBOL; }
+    int get_symbol_type() const override { return ELEMENT_SYMBOL; }
+    SYMBOL *get_derived() override { return this; }
+};
+ELEMENT the_element_symbol;
+}   // namespace
+SYMBOL &element_symbol = the_element_symbol;
 int global_dll_edition = 1;
 EXTERN_FUNC (*library_find_func)(const char *name) = nullptr;
 
@@ -100,16 +111,12 @@ VARIABLE::VARIABLE(const VARIABLE &o)
 // The value is made unique before it is stored: storing first would let an
 // array element receive the array that holds it (a[0] = a) and copy a cycle.
 VARIABLE &VARIABLE::operator=(const VALUE &v) {
-    VALUE tmp(v);
-    tmp.ensure_unique();
-    value = static_cast<VALUE &&>(tmp);
+    value.store(v);
     return *this;
 }
 
 VARIABLE &VARIABLE::operator=(VALUE &&v) {
-    VALUE tmp(static_cast<VALUE &&>(v));
-    tmp.ensure_unique();
-    value = static_cast<VALUE &&>(tmp);
+    value.store(static_cast<VALUE &&>(v));
     return *this;
 }
 
@@ -511,6 +518,8 @@ VALUE &TOKEN::get_xvalue() {
         return value;
     if (symb->kind == VARIABLE_SYMBOL)
         return static_cast<VARIABLE *>(symb)->value;
+    if (symb->kind == ELEMENT_SYMBOL)
+        return element_value();
     QEL_FAIL("cannot deliver value\n");
 }
 
@@ -529,7 +538,16 @@ bool TOKEN::operator==(const TOKEN &o) const {
         return value.op_eq_bool(o.value);
     if (tok_type == STATEMENT_TOKEN)
         return true;
+    if (symb == &element_symbol && o.symb == &element_symbol)
+        return value.aval.body == o.value.aval.body && value.ival == o.value.ival;
     return symb == o.symb;
+}
+
+TOKEN element_of(const VALUE &array, long pos) {
+    TOKEN t(&element_symbol);
+    t.value = array;
+    t.value.ival = static_cast<int32_t>(pos);
+    return t;
 }
 
 void TOKEN::invalidate_func() {

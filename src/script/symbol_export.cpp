@@ -8,38 +8,46 @@
 
 namespace QEL {
 
+void export_value(XBUFF *b, const char *label, const VALUE &v) {
+    const char *l = label ? label : "";
+    switch (v.type) {
+    case INT_VALUE:
+        b->append("%s = %d\n", l, v.ival);
+        return;
+    case FLOAT_VALUE:
+        b->append("%s = %g\n", l, v.fval);
+        return;
+    case STRING_VALUE:
+        b->append("%s = \"%s\"\n", l, v.sval.get_str());
+        return;
+    case ARRAY_VALUE:
+        v.aval.export_to(b, l);
+        return;
+    case STRUCT_VALUE:
+        v.stval.export_to(b, l);
+        return;
+    case INVALID_VALUE:
+        return;
+    default:
+        b->append("%s\n", l);
+    }
+}
+
 void VARIABLE::export_to(XBUFF *b, const char *prefix) const {
     const char *p = prefix ? prefix : "";
     const char *n = name ? name : "";
-    switch (value.type) {
-    case INT_VALUE:
-        b->append("%s%s = %d\n", p, n, value.ival);
+    if (value.type != INVALID_VALUE) {
+        export_value(b, (std::string(p) + n).c_str(), value);
         return;
-    case FLOAT_VALUE:
-        b->append("%s%s = %g\n", p, n, value.fval);
-        return;
-    case STRING_VALUE:
-        b->append("%s%s = \"%s\"\n", p, n, value.sval.get_str());
-        return;
-    case ARRAY_VALUE:
-        value.aval.export_to(b, (std::string(p) + n).c_str());
-        return;
-    case STRUCT_VALUE:
-        value.stval.export_to(b, (std::string(p) + n).c_str());
-        return;
-    case INVALID_VALUE:
-        if (!name)
-            return;
-        if (cfunc)
-            b->append("%s%s = Xfunc <<0x%08lX>>\n", p, n, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cfunc)));
-        else if (!has_builtin_handler())
-            b->append("%s%s = <<invalid value>>\n", p, n);
-        else
-            b->append("%s%s = Ifunc\n", p, n);
-        return;
-    default:
-        b->append("%s%s\n", p, n);
     }
+    if (!name)
+        return;
+    if (cfunc)
+        b->append("%s%s = Xfunc <<0x%08lX>>\n", p, n, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cfunc)));
+    else if (!has_builtin_handler())
+        b->append("%s%s = <<invalid value>>\n", p, n);
+    else
+        b->append("%s%s = Ifunc\n", p, n);
 }
 
 void ARRAY::export_to(XBUFF *b, const char *name) const {
@@ -66,7 +74,7 @@ void ARRAY::export_to(XBUFF *b, const char *name) const {
             en += std::to_string(idx[d]);
         }
         en += ']';
-        body->elements[e].export_to(b, en.c_str());
+        export_value(b, en.c_str(), body->elements[e]);
     }
 }
 

@@ -266,7 +266,7 @@ ARRAY::ARRAY(int dimensions, const int *sizes) {
         if (n > MAX_ARRAY_ELEMENTS)
             QEL_FAIL("array too large, at most %ld elements\n", MAX_ARRAY_ELEMENTS);
     }
-    VARIABLE *elements = new (std::nothrow) VARIABLE[n > 0 ? n : 1];
+    VALUE *elements = new (std::nothrow) VALUE[n > 0 ? n : 1];
     if (!elements)
         QEL_ABORT_AT_LINE("could not allocate %ld array elements\n", n);
     XARRAY *b = new XARRAY;
@@ -308,7 +308,7 @@ void ARRAY::ensure_unique() {
         return;
     ARRAY copy(body->dim_cnt, body->dims);
     for (int i = 0; i < body->element_cnt; ++i)
-        copy.body->elements[i] = body->elements[i].value;   // VARIABLE = VALUE makes it unique
+        copy.body->elements[i].store(body->elements[i]);
     *this = static_cast<ARRAY &&>(copy);
 }
 
@@ -332,7 +332,7 @@ int ARRAY::get_element_cnt() const {
     return body->element_cnt;
 }
 
-VARIABLE *ARRAY::get_element(int count, const int *indices) const {
+VALUE *ARRAY::get_element(int count, const int *indices) const {
     if (!body)
         QEL_FAIL("array not initialised\n");
     if (count != body->dim_cnt)
@@ -348,7 +348,7 @@ VARIABLE *ARRAY::get_element(int count, const int *indices) const {
     return &body->elements[pos];
 }
 
-VARIABLE *ARRAY::get_element(int i) const {
+VALUE *ARRAY::get_element(int i) const {
     if (!body)
         QEL_FAIL("array not initialised\n");
     if (body->dim_cnt != 1)
@@ -358,7 +358,7 @@ VARIABLE *ARRAY::get_element(int i) const {
     return &body->elements[i];
 }
 
-VARIABLE *ARRAY::get_element(int i, int j) const {
+VALUE *ARRAY::get_element(int i, int j) const {
     if (!body)
         QEL_FAIL("array not initialised\n");
     if (body->dim_cnt != 2)
@@ -396,7 +396,7 @@ void ARRAY::print_array() const {
             report("%d, ", idx[d]);
         report("]\n");
         for (int c = 0; c < last; ++c) {
-            const VALUE &v = body->elements[r * last + c].value;
+            const VALUE &v = body->elements[r * last + c];
             if (v.type == STRUCT_VALUE) {
                 if (c != 0)
                     report("\n");
@@ -592,6 +592,18 @@ void VALUE::release() {
     aval.reset();
     stval.reset();
     type = INVALID_VALUE;
+}
+
+void VALUE::store(const VALUE &v) {
+    VALUE tmp(v);
+    tmp.ensure_unique();
+    *this = static_cast<VALUE &&>(tmp);
+}
+
+void VALUE::store(VALUE &&v) {
+    VALUE tmp(static_cast<VALUE &&>(v));
+    tmp.ensure_unique();
+    *this = static_cast<VALUE &&>(tmp);
 }
 
 void VALUE::ensure_unique() {

@@ -139,7 +139,7 @@ bool array_unpack(const char *text, int depth, ARRAY *out) {
         } else if (*p == ']' && --d == 0) {
             std::string item = unescape(start, p);
             VALUE v = item_value(item, depth);
-            a.body->elements[k++] = static_cast<VALUE &&>(v);
+            a.body->elements[k++].store(static_cast<VALUE &&>(v));
         }
     }
     *out = static_cast<ARRAY &&>(a);
@@ -215,7 +215,7 @@ char *ARRAY::pack() const {
     std::string out;
     for (int i = 0; i < body->element_cnt; ++i) {
         out += '[';
-        append_item(out, body->elements[i].value, '[', ']');
+        append_item(out, body->elements[i], '[', ']');
         out += ']';
     }
     return to_heap(out);

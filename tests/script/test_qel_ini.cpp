@@ -96,7 +96,7 @@ TEST(ShippedStartUp, DeclaresTheConnectionArrays) {
         ASSERT_EQ(v.type, QEL::ARRAY_VALUE) << name;
         EXPECT_EQ(v.get_array().get_dim_cnt(), 1) << name;
         EXPECT_EQ(v.get_array().get_dim(0), 16) << name;
-        EXPECT_EQ(v.get_array().get_element(15)->value.type, QEL::INT_VALUE) << name;
+        EXPECT_EQ(v.get_array().get_element(15)->type, QEL::INT_VALUE) << name;
     }
     for (const char *name : {"me", "parent", "source", "target", "source_parent", "target_parent", "connection_cnt"})
         EXPECT_EQ(QEL::get_value(name).type, QEL::INT_VALUE) << name;

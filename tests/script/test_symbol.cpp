@@ -222,7 +222,7 @@ TEST(SymbolListing, DumpAndSaveForms) {
     VARIABLE *a = new VARIABLE("a");
     int dims[2] = {1, 2};
     *a = VALUE(ARRAY(2, dims));
-    a->get_array().get_element(0, 1)->value = VALUE(4);
+    a->get_array().get_element(0, 1)->store(VALUE(4));
     t.append(a);
     {
         LOG_CAPTURE log;

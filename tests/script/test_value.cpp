@@ -222,10 +222,10 @@ TEST(ValueSharing, AnArrayStoredIntoItsOwnElementIsACopy) {
     EXPECT_EQ(r.ok, 1) << log.text();
     EXPECT_EQ(r.value.get_int(), 99);
     VALUE &a = get_variable("cyc1")->value;
-    VALUE &inner = a.aval.get_element(0)->value;
+    VALUE &inner = *a.aval.get_element(0);
     ASSERT_EQ(inner.type, ARRAY_VALUE);
     EXPECT_NE(inner.aval.body, a.aval.body);
-    EXPECT_EQ(inner.aval.get_element(0)->value.type, INVALID_VALUE);   // the old element 0
+    EXPECT_EQ(inner.aval.get_element(0)->type, INVALID_VALUE);   // the old element 0
     r = run_lines("cyc2.m = 1\ncyc2.self = cyc2\ncyc2.self.m + cyc2.m");
     EXPECT_EQ(r.value.get_int(), 2);
 }
@@ -300,9 +300,9 @@ TEST(ValueArray, UnguardedAddressingFaultStopsTheProgram) {
 TEST(ValueArray, ListingAndCopies) {
     int d2[2] = {2, 2};
     ARRAY a(2, d2);
-    a.get_element(0, 0)->value = VALUE(1);
-    a.get_element(0, 1)->value = VALUE(STRING("x"));
-    a.get_element(1, 0)->value = VALUE(2.5);
+    a.get_element(0, 0)->store(VALUE(1));
+    a.get_element(0, 1)->store(VALUE(STRING("x")));
+    a.get_element(1, 0)->store(VALUE(2.5));
     LOG_CAPTURE log;
     a.print_array();
     EXPECT_EQ(log.text(), "[[0, ]\n1 x \n[1, ]\n2.5 <<invalid>> \n]\n");
@@ -311,9 +311,9 @@ TEST(ValueArray, ListingAndCopies) {
     EXPECT_EQ(b.body->link_cnt, 2);
     b.ensure_unique();
     EXPECT_NE(a.body, b.body);
-    b.get_element(0, 0)->value = VALUE(9);
-    EXPECT_EQ(a.get_element(0, 0)->value.get_int(), 1);
-    EXPECT_STREQ(b.get_element(0, 1)->value.get_str(), "x");
+    b.get_element(0, 0)->store(VALUE(9));
+    EXPECT_EQ(a.get_element(0, 0)->get_int(), 1);
+    EXPECT_STREQ(b.get_element(0, 1)->get_str(), "x");
 }
 
 TEST(ValueStructure, MembersByNameAndPosition) {
@@ -447,13 +447,13 @@ TEST(ValuePack, ReadingTexts) {
     VALUE v = unpack("[]");
     ASSERT_EQ(v.type, ARRAY_VALUE);
     ASSERT_EQ(v.aval.get_element_cnt(), 1);
-    EXPECT_EQ(v.aval.get_element(0)->value.type, STRING_VALUE);
+    EXPECT_EQ(v.aval.get_element(0)->type, STRING_VALUE);
     EXPECT_STREQ(v.aval.get_element(0)->get_str(), "");
 
     v = unpack("[[1][2]]");
     ASSERT_EQ(v.type, ARRAY_VALUE);
     ASSERT_EQ(v.aval.get_element_cnt(), 1);
-    EXPECT_EQ(v.aval.get_element(0)->value.aval.get_element_cnt(), 2);
+    EXPECT_EQ(v.aval.get_element(0)->aval.get_element_cnt(), 2);
 
     v = unpack("[a\\]b]");
     EXPECT_STREQ(v.aval.get_element(0)->get_str(), "a]b");
@@ -500,7 +500,7 @@ TEST(ValuePack, BadTextsReportAndGiveInvalid) {
     LOG_CAPTURE log;
     VALUE v = unpack("[1][[x]y]");
     ASSERT_EQ(v.type, ARRAY_VALUE);
-    EXPECT_EQ(v.aval.get_element(1)->value.type, INVALID_VALUE);
+    EXPECT_EQ(v.aval.get_element(1)->type, INVALID_VALUE);
     // Deep nesting from outside input is refused, not recursed into.
     std::string deep(5000, '[');
     deep += std::string(5000, ']');
