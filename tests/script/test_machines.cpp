@@ -98,6 +98,22 @@ const char *const corpus[] = {
     "r = array(2, 3)\nr[1, 2] = 5\na = r[1, 2] + 1\nprintf(a)\nb = r[2] + 1\n",
     "p = struct()\np.x = 1\np.y = p.x + 2\np.x += p.y\nprintf(p.x, p.y, p.z)\na = p.q + 1\n",
     "r = array(2)\na = r[-1]\n",
+    // elements: values of every kind, compound assignment, elements that
+    // hold arrays and structures, references to elements
+    "r = array(4)\nr[0] = 'ab'\nr[0] += 'cd'\nr[1] = 1.5\nr[1] *= 2\nr[2] = r[0]\nr[2] += 'e'\nr[3] = 7\nr[3] /= 0\n"
+    "printf(r[0], r[1], r[2], is_valid(r[3]))\nr[3] = 7\nr[3] -= 0.5\nprintf($ r)\nr[1] %= 0\nprintf(r[3])\n",
+    "r = array(3)\nr[0] = array(2)\nr[0][1] = 5\nr[1] = r\nr[0][1] += 1\nprintf(r[0][1], r[1][0][1], $ r)\na = r[0][2]\n",
+    "r = array(2)\nr[0] = array(2, 2)\nr[0][1, 1] = 3\nprintf(r[0][1, 1])\na = r[0][1]\n",
+    "r = array(3)\nr[1].x = 4\nr[1].y = r[1].x * 2\nr[2] = r[1]\nr[2].x += 1\nprintf(r[1].x, r[1].y, r[2].x, $ r)\n"
+    "a = r[0].x + 1\n",
+    "r = array(2, 3)\nfor i = 0 while i < 2 step i += 1 do\nfor j = 0 while j < 3 step j += 1 do\nr[i, j] = i * 10 + j\n"
+    "done\ndone\nprintf(export(r))\nb = r[1, 3]\n",
+    "proc setit\n@0 = @1\n@0 += 1\nreturn @0\nendproc\nr = array(3)\na = setit(r[1], 4)\nb = setit(r[2], 'x')\n"
+    "printf(a, b, $ r)\nsetit(r[3], 0)\n",
+    "proc first\nc = @0\nreturn c[0]\nendproc\nr = array(2)\nr[0] = 'q'\ns = first(r)\nt = array(1)\nt[0] = r\n"
+    "printf(s, first(t[0]), export(t[0]), export(r[1]))\ninvalidate(r[0])\nprintf(is_valid(r[0]))\n",
+    "r = array(3)\nr[0] = 1\nr[2] = 'z'\nt = extend_array(r, 5)\nt[4] = t[2] + 'y'\nr[0] = 9\nprintf(t[0], $ t, $ r)\n"
+    "s = r\ns[0] = 3\nprintf(r[0], s[0])\n",
     // control flow and flags
     "s = 0\ni = 0\nwhile i < 20 do\ni += 1\nif i % 3 == 0 then\ncontinue\nendif\nif i > 15 then\nbreak\nendif\ns += i\n"
     "done\nprintf(s, i)\n",
