@@ -25,26 +25,28 @@ QEL_ALWAYS_INLINE inline void clear_slot(TOKEN &t) {
 
 // Copies a token into a cleared slot.
 QEL_ALWAYS_INLINE inline void put(TOKEN &dst, const TOKEN &src) {
-    if (src.value.type <= FLOAT_VALUE && !src.stmt) {   // names and numbers
-        dst.tok_type = src.tok_type;
-        dst.symb = src.symb;
-        dst.value.type = src.value.type;
-        dst.value.ival = src.value.ival;
-        dst.value.fval = src.value.fval;
-        return;
-    }
     dst.tok_type = src.tok_type;
     dst.symb = src.symb;
     dst.value.type = src.value.type;
     dst.value.ival = src.value.ival;
-    dst.value.fval = src.value.fval;
-    if (src.value.type > FLOAT_VALUE) {
-        if ((dst.value.sval.body = src.value.sval.body))
-            ++dst.value.sval.body->link_cnt;
-        if ((dst.value.aval.body = src.value.aval.body))
-            ++dst.value.aval.body->link_cnt;
-        if ((dst.value.stval.body = src.value.stval.body))
-            ++dst.value.stval.body->link_cnt;
+    dst.value.bits = src.value.bits;
+    if (__builtin_expect(src.value.type > FLOAT_VALUE, 0)) {
+        switch (src.value.type) {
+        case STRING_VALUE:
+            if (src.value.sval.body)
+                ++src.value.sval.body->link_cnt;
+            break;
+        case ARRAY_VALUE:
+            if (src.value.aval.body)
+                ++src.value.aval.body->link_cnt;
+            break;
+        case STRUCT_VALUE:
+            if (src.value.stval.body)
+                ++src.value.stval.body->link_cnt;
+            break;
+        default:
+            fatal_copy_type();
+        }
     }
     if ((dst.stmt = src.stmt))
         ++dst.stmt->link_cnt;

@@ -396,16 +396,23 @@ class STRUCTURE {
 
 [[noreturn]] void fatal_copy_type();
 
+// A script value in two words: the type and the integer, then one word
+// that is the float of a float value or the body handle of a string, array
+// or structure value.  Only the member the type names is meaningful; a value
+// holds a body exactly when its type is above FLOAT_VALUE.
 class VALUE {
   public:
     int type = INVALID_VALUE;
     int32_t ival = 0;
-    double fval = 0.0;
-    STRING sval;
-    ARRAY aval;
-    STRUCTURE stval;
+    union {
+        double fval = 0.0;
+        uint64_t bits;   // the word as it is, for moves
+        STRING sval;
+        ARRAY aval;
+        STRUCTURE stval;
+    };
 
-    VALUE() = default;
+    VALUE() {}
     VALUE(long v) : type(INT_VALUE), ival(static_cast<int32_t>(v)) {}
     VALUE(int v) : type(INT_VALUE), ival(v) {}
     VALUE(double v) : type(FLOAT_VALUE), fval(v) {}
@@ -413,14 +420,19 @@ class VALUE {
     VALUE(STRING &&s) : type(STRING_VALUE), sval(static_cast<STRING &&>(s)) {}
     VALUE(const ARRAY &a) : type(ARRAY_VALUE), aval(a) {}
     VALUE(const STRUCTURE &s) : type(STRUCT_VALUE), stval(s) {}
-    VALUE(const VALUE &o) : type(o.type), ival(o.ival), fval(o.fval) {
+    VALUE(const VALUE &o) : type(o.type), ival(o.ival) {
         if (type > FLOAT_VALUE)
             copy_body(o);
+        else
+            bits = o.bits;
     }
-    VALUE(VALUE &&o) noexcept
-        : type(o.type), ival(o.ival), fval(o.fval), sval(static_cast<STRING &&>(o.sval)),
-          aval(static_cast<ARRAY &&>(o.aval)), stval(static_cast<STRUCTURE &&>(o.stval)) {
+    VALUE(VALUE &&o) noexcept : type(o.type), ival(o.ival), bits(o.bits) {
         o.type = INVALID_VALUE;
+        o.bits = 0;
+    }
+    ~VALUE() {
+        if (type > FLOAT_VALUE)
+            release();
     }
     VALUE &operator=(const VALUE &o);
     VALUE &operator=(VALUE &&o) noexcept;
@@ -485,6 +497,7 @@ class VALUE {
   private:
     void copy_body(const VALUE &o);
 };
+static_assert(sizeof(VALUE) == 16, "a value is two words");
 
 // Text form of values (document context of code objects, "$", unpack()).
 char *pack(const VALUE &v);   // new[] text, or none for an invalid value

@@ -510,7 +510,7 @@ VALUE &VALUE::operator=(const VALUE &o) {
             release();
         type = o.type;
         ival = o.ival;
-        fval = o.fval;
+        bits = o.bits;
         return *this;
     }
     VALUE tmp(o);
@@ -518,24 +518,21 @@ VALUE &VALUE::operator=(const VALUE &o) {
     return *this;
 }
 
+// The source is emptied before the old body goes, so a value moved out of
+// the body it replaces (a = a[0]) is taken whole.
 VALUE &VALUE::operator=(VALUE &&o) noexcept {
     if (this == &o)
         return *this;
-    if (o.type <= FLOAT_VALUE && type <= FLOAT_VALUE && !o.sval.body && !o.aval.body && !o.stval.body) {
-        release();
-        type = o.type;
-        ival = o.ival;
-        fval = o.fval;
-        o.type = INVALID_VALUE;
-        return *this;
-    }
-    type = o.type;
-    ival = o.ival;
-    fval = o.fval;
-    sval = static_cast<STRING &&>(o.sval);
-    aval = static_cast<ARRAY &&>(o.aval);
-    stval = static_cast<STRUCTURE &&>(o.stval);
+    int t = o.type;
+    int32_t i = o.ival;
+    uint64_t w = o.bits;
     o.type = INVALID_VALUE;
+    o.bits = 0;
+    if (type > FLOAT_VALUE)
+        release();
+    type = t;
+    ival = i;
+    bits = w;
     return *this;
 }
 
@@ -571,16 +568,18 @@ VALUE &VALUE::operator=(const STRUCTURE &s) {
     return *this;
 }
 
+// Makes this value's handle a new link to the body of o; this value holds
+// no body.
 void VALUE::copy_body(const VALUE &o) {
     switch (o.type) {
     case STRING_VALUE:
-        sval = o.sval;
+        new (&sval) STRING(o.sval);
         break;
     case ARRAY_VALUE:
-        aval = o.aval;
+        new (&aval) ARRAY(o.aval);
         break;
     case STRUCT_VALUE:
-        stval = o.stval;
+        new (&stval) STRUCTURE(o.stval);
         break;
     default:
         fatal_copy_type();
@@ -588,9 +587,20 @@ void VALUE::copy_body(const VALUE &o) {
 }
 
 void VALUE::release() {
-    sval.reset();
-    aval.reset();
-    stval.reset();
+    switch (type) {
+    case STRING_VALUE:
+        sval.reset();
+        break;
+    case ARRAY_VALUE:
+        aval.reset();
+        break;
+    case STRUCT_VALUE:
+        stval.reset();
+        break;
+    default:
+        break;
+    }
+    bits = 0;
     type = INVALID_VALUE;
 }
 

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ScriptStops, ::testing::ValuesIn(form_stops));
 
 // A script that runs the program out of memory ended it with "could not
 // allocate"; now the text ends with that report.  The child's address space
-// is held to what it uses and 256 MB more.
+// is held to what it uses and 128 MB more, well below the 256 MB that the
+// largest array takes.
 TEST(ScriptStopsMemory, RunningOutOfMemoryEndsTheText) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer ends the program on any allocation it cannot make";
@@ -151,7 +152,7 @@ TEST(ScriptStopsMemory, RunningOutOfMemoryEndsTheText) {
                     fclose(f);
                 }
                 rlimit r;
-                r.rlim_cur = r.rlim_max = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (256L << 20);
+                r.rlim_cur = r.rlim_max = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (128L << 20);
                 setrlimit(RLIMIT_AS, &r);
                 run_then_next(c.text);
             },
