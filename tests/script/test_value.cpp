@@ -241,6 +241,87 @@ TEST(ValueSharing, ElementReferenceOutlivesReplacedArray) {
     EXPECT_EQ(r.value.get_int(), 5);
 }
 
+// A value keeps the float and the body handles in one word: copies,
+// moves and assignments from one kind to another must link and release
+// exactly the body the type names.
+TEST(ValueLayout, CopiesMovesAndKindChangesKeepLinkCounts) {
+    int two = 2;
+    STRING text("body");
+    ARRAY arr(1, &two);
+    STRUCTURE st;
+    *st.get_member("m") = VALUE(4);
+    struct CASE {
+        VALUE v;
+        const char *str;
+        int *link;   // the body's link count, none for numbers
+    } cases[] = {
+        {VALUE(7), "7", nullptr},
+        {VALUE(-0.5), "-0.5", nullptr},
+        {VALUE(text), "body", &text.body->link_cnt},
+        {VALUE(arr), "<<array>>", &arr.body->link_cnt},
+        {VALUE(st), "<<struct>>", &st.body->link_cnt},
+    };
+    for (CASE &c : cases) {
+        SCOPED_TRACE(c.str);
+        auto links = [&c] { return c.link ? *c.link : 0; };
+        int before = links(), up = c.link ? 1 : 0;   // before: this handle and the case's value
+        {
+            VALUE copy(c.v);
+            EXPECT_STREQ(copy.get_str(), c.str);
+            EXPECT_EQ(links(), before + up);
+            VALUE moved(static_cast<VALUE &&>(copy));
+            EXPECT_EQ(copy.type, INVALID_VALUE);
+            EXPECT_STREQ(moved.get_str(), c.str);
+            EXPECT_EQ(links(), before + up);
+            // Every other kind written over it, and it written over every other kind.
+            for (CASE &o : cases) {
+                VALUE x(moved);
+                x = o.v;
+                EXPECT_STREQ(x.get_str(), o.str);
+                x = 2.25;
+                EXPECT_EQ(x.get_float(), 2.25);
+                x = moved;
+                EXPECT_STREQ(x.get_str(), c.str);
+                x.set_int(3);
+                EXPECT_EQ(x.get_int(), 3);
+                x = static_cast<VALUE &&>(VALUE(o.v));
+                EXPECT_STREQ(x.get_str(), o.str);
+            }
+            EXPECT_EQ(links(), before + up);
+        }
+        EXPECT_EQ(links(), before);
+    }
+}
+
+TEST(ValueLayout, AValueMovedOutOfTheBodyItReplacesIsTakenWhole) {
+    int one = 1;
+    VALUE v(ARRAY(1, &one));
+    v.aval.get_element(0)->store(VALUE(STRING("inner")));
+    v = static_cast<VALUE &&>(*v.aval.get_element(0));   // the array goes with this
+    ASSERT_EQ(v.type, STRING_VALUE);
+    EXPECT_STREQ(v.get_str(), "inner");
+    EXPECT_EQ(v.sval.body->link_cnt, 1);
+}
+
+// An element is named by its array body and position: the token reaches the
+// value in the body, compares by position, and is no variable.
+TEST(ValueLayout, ElementTokensNameBodyAndPosition) {
+    int three = 3;
+    VALUE a(ARRAY(1, &three));
+    TOKEN e1 = element_of(a, 1), e1b = element_of(a, 1), e2 = element_of(a, 2);
+    e1.get_xvalue() = VALUE(5);
+    EXPECT_EQ(a.aval.get_element(1)->get_int(), 5);
+    EXPECT_EQ(e1b.get_int(), 5);
+    EXPECT_EQ(e2.get_value_type(), INVALID_VALUE);
+    EXPECT_TRUE(e1 == e1b);
+    EXPECT_FALSE(e1 == e2);
+    EXPECT_EQ(a.aval.body->link_cnt, 4);   // the tokens keep the body
+    SCRIPT_GUARD guard;
+    LOG_CAPTURE log;
+    EXPECT_THROW(e1.get_variable(), SCRIPT_ERROR);
+    EXPECT_TRUE(log.has("cannot deliver value\n"));
+}
+
 TEST(ValueArray, AddressingIsRowMajor) {
     int dims[3] = {2, 3, 4};
     ARRAY a(3, dims);
