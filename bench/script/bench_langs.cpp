@@ -7,7 +7,10 @@
 // gives the median wall time and the median peak resident size of each,
 // and QEL's time divided by Lua's and by Tcl's.  The answers of the three
 // languages are compared before anything counts.  The empty program shows
-// the start-up of each interpreter.
+// the start-up of each interpreter; it runs at least 100 times in each
+// language (start-up is a few milliseconds, and one run in a loaded
+// machine moves it by as much), and its medians are printed in
+// milliseconds under the table.
 //
 //   script_bench_langs [runs] [filter]
 #include <benchmark/benchmark.h>
@@ -165,16 +168,19 @@ int main(int argc, char **argv) {
     int failures = 0;
     std::vector<std::string> names;
     std::vector<Figures> table[3];
+    int startup_runs = 0;
     for (const Program &p : programs()) {
         if (filter && p.name.find(filter) == std::string::npos)
             continue;
+        const bool startup = p.name == "empty";
+        const int program_runs = startup ? std::max(runs, 100) : runs;
         std::string files[3] = {temp_file(p.qel, ".qel"), temp_file(p.lua, ".lua"), temp_file(p.tcl, ".tcl")};
         std::vector<std::string> cmds[3] = {{QELRUN, files[0]}, {"lua5.4", files[1]}, {"tclsh8.6", files[2]}};
         std::vector<double> secs[3];
         std::vector<long> rss[3];
         std::string answers[3];
         bool failed = false;
-        for (int k = 0; k < runs && !failed; ++k)
+        for (int k = 0; k < program_runs && !failed; ++k)
             for (int l = 0; l < 3; ++l) {
                 Run r = run(cmds[l]);
                 if (!r.ok) {
@@ -199,6 +205,8 @@ int main(int argc, char **argv) {
             continue;
         }
         names.push_back(p.name);
+        if (startup)
+            startup_runs = program_runs;
         for (int l = 0; l < 3; ++l) {
             Figures f{median(secs[l]), median(rss[l])};
             table[l].push_back(f);
@@ -208,7 +216,7 @@ int main(int argc, char **argv) {
         }
     }
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nwhole process, median of %d runs\n", runs);
+    std::printf("\nwhole process, median of %d runs (the empty program: see below)\n", runs);
     std::printf("%-20s %9s %9s %9s %8s %8s %9s %9s %9s %8s\n", "program", "QEL s", "Lua s", "Tcl s", "QEL/Lua",
                 "QEL/Tcl", "QEL MB", "Lua MB", "Tcl MB", "mem/Lua");
     for (size_t i = 0; i < names.size(); ++i) {
@@ -217,6 +225,12 @@ int main(int argc, char **argv) {
                     l.seconds, t.seconds, q.seconds / l.seconds, q.seconds / t.seconds, q.rss_kb / 1024.0,
                     l.rss_kb / 1024.0, t.rss_kb / 1024.0, static_cast<double>(q.rss_kb) / l.rss_kb);
     }
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "empty")
+            std::printf("\nstart-up (empty program, median of %d runs): QEL %.2f ms, Lua %.2f ms, Tcl %.2f ms, "
+                        "QEL/Lua %.2f\n",
+                        startup_runs, table[0][i].seconds * 1e3, table[1][i].seconds * 1e3,
+                        table[2][i].seconds * 1e3, table[0][i].seconds / table[1][i].seconds);
     benchmark::Shutdown();
     return failures ? 1 : 0;
 }

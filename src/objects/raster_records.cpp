@@ -120,7 +120,7 @@ bool glyph_has_ink(const SCRN_BLK *g) {
 void FONT::save_object(WRITE_OBJECT_LIST *w) {
     int g = 0;
     for (int i = 0; i < 256; i++)
-        if (glyph_has_ink(glyphs[i])) g++;
+        if (glyph_has_ink(get_glyph(i))) g++;
     w->write_func_start("font");
     w->write(name);
     w->write_nl();
@@ -129,7 +129,7 @@ void FONT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(gutter);
     w->write_nl();
     for (int i = 0; i < 256; i++) {
-        SCRN_BLK *b = glyphs[i];
+        SCRN_BLK *b = get_glyph(i);
         if (!glyph_has_ink(b)) continue;
         // Each glyph is written with its own width, so that its rows read
         // back whole even when the glyphs of a font differ in width.

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-unsigned char fill_arr[16][1024];
-
 namespace {
 
 struct CELL {
@@ -18,7 +16,7 @@ struct CELL {
 };
 
 // X is palette index 15, a dot index 0; each tile repeats its cell.
-const CELL kCells[16] = {
+constexpr CELL kCells[16] = {
     {1, 1, {"."}},
     {1, 1, {"X"}},
     {2, 2, {".X", "X."}},
@@ -40,14 +38,27 @@ const CELL kCells[16] = {
     {8, 8, {"X.......", ".X.....X", "..X...X.", "...X.X..", "....X...", "...X.X..", "..X...X.", ".X.....X"}},
 };
 
-struct FILL_INIT {
-    FILL_INIT() {
-        for (int n = 0; n < 16; n++)
-            for (int y = 0; y < 32; y++)
-                for (int x = 0; x < 32; x++)
-                    fill_arr[n][y * 32 + x] = kCells[n].rows[y % kCells[n].h][x % kCells[n].w] == 'X' ? 15 : 0;
-    }
-} fill_init;
+struct FILL_TILES {
+    unsigned char tile[16][1024];
+};
+
+constexpr FILL_TILES make_fill_tiles() {
+    FILL_TILES t{};
+    for (int n = 0; n < 16; n++)
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++)
+                t.tile[n][y * 32 + x] = kCells[n].rows[y % kCells[n].h][x % kCells[n].w] == 'X' ? 15 : 0;
+    return t;
+}
+
+// The tiles are worked out by the compiler: nothing to do at start.
+constexpr FILL_TILES kFillTiles = make_fill_tiles();
+
+}  // namespace
+
+const unsigned char (&fill_arr)[16][1024] = kFillTiles.tile;
+
+namespace {
 
 // Pattern bytes of row y from x1 to x2 into the target only.
 void pattern_row(int x1, int x2, int y, int n, bool x_or) {

@@ -6,7 +6,7 @@
 
 // Sixteen 32 x 32 tiles of palette bytes, row by row; the pattern byte of
 // pixel (x, y) is fill_arr[n][(y & 31) * 32 + (x & 31)].
-extern unsigned char fill_arr[16][1024];
+extern const unsigned char (&fill_arr)[16][1024];
 inline unsigned char pattern_byte(int n, int x, int y) { return fill_arr[n][((y & 31) << 5) | (x & 31)]; }
 
 void draw_box(int x1, int y1, int x2, int y2, int colour);

@@ -88,10 +88,17 @@ int put_glyph(SCRN_BLK *g, int x, int y, GLYPH_MODE mode, int colour) {
 
 }  // namespace
 
-FONT::FONT() : width(9), height(16), gutter(0) {
+FONT::FONT() : width(9), height(16), gutter(0), glyphs(nullptr), builtin(true) {
     static const char builtin_name[] = "builtin font";
     name = new char[sizeof builtin_name];
     memcpy(name, builtin_name, sizeof builtin_name);
+}
+
+// The built-in font is made at start (it is the default font) but most runs
+// of a script never draw a character: its blocks wait for the first glyph.
+SCRN_BLK *const *FONT::builtin_glyphs() const {
+    if (!builtin)
+        return nullptr;
     glyphs = new SCRN_BLK *[256];
     for (int i = 0; i < 256; i++) {
         SCRN_BLK *b = mak_scrn_blk(9, 16);
@@ -104,6 +111,7 @@ FONT::FONT() : width(9), height(16), gutter(0) {
         }
         glyphs[i] = b;
     }
+    return glyphs;
 }
 
 FONT::FONT(char *name_, int width_, int height_, int gutter_, SCRN_BLK **glyphs_)

@@ -43,7 +43,8 @@ class TEXT_UPDATE_BATCH {
 
 class FONT {
   public:
-    // The built-in font: 9 x 16, gutter 0, "builtin font", from char_map.
+    // The built-in font: 9 x 16, gutter 0, "builtin font", from char_map
+    // (its glyph blocks are made when the first one is asked for).
     FONT();
     // Takes ownership of the name (new[]) and of the glyph array (new[])
     // with its 256 blocks (malloc).
@@ -58,7 +59,10 @@ class FONT {
     int get_gutter() const { return gutter; }
     // Codes outside 0-255 have no glyph; callers holding a char pass it as
     // its unsigned byte.
-    SCRN_BLK *get_glyph(int c) const { return glyphs && c >= 0 && c <= 255 ? glyphs[c] : nullptr; }
+    SCRN_BLK *get_glyph(int c) const {
+        SCRN_BLK *const *g = glyphs ? glyphs : builtin_glyphs();
+        return g && c >= 0 && c <= 255 ? g[c] : nullptr;
+    }
 
     // Each returns 1 when the glyph exists (and was drawn), else 0.
     int write_char(int x, int y, int c);
@@ -89,7 +93,10 @@ class FONT {
     int height;
     int gutter;
     char *name;
-    SCRN_BLK **glyphs;
+    mutable SCRN_BLK **glyphs;
+    bool builtin = false;
+
+    SCRN_BLK *const *builtin_glyphs() const;
 };
 
 // The font used when a caller names none; the built-in font at start.

@@ -14,6 +14,7 @@
 // button is its raised art with light and shadow exchanged.
 #include "toolkit/widget_images.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +23,7 @@
 namespace {
 
 // very small slider arrow, up (14 x 14)
-const char *const art_very_small_slider_up[] = {
+constexpr const char *art_very_small_slider_up[] = {
     "-+++++++++++++",
     "-............+",
     "-............+",
@@ -40,7 +41,7 @@ const char *const art_very_small_slider_up[] = {
     nullptr};
 
 // very small slider arrow, down (14 x 14)
-const char *const art_very_small_slider_down[] = {
+constexpr const char *art_very_small_slider_down[] = {
     "-+++++++++++++",
     "-............+",
     "-............+",
@@ -58,7 +59,7 @@ const char *const art_very_small_slider_down[] = {
     nullptr};
 
 // very small slider arrow, left (14 x 14)
-const char *const art_very_small_slider_left[] = {
+constexpr const char *art_very_small_slider_left[] = {
     "-+++++++++++++",
     "-............+",
     "-............+",
@@ -76,7 +77,7 @@ const char *const art_very_small_slider_left[] = {
     nullptr};
 
 // very small slider arrow, right (14 x 14)
-const char *const art_very_small_slider_right[] = {
+constexpr const char *art_very_small_slider_right[] = {
     "-+++++++++++++",
     "-............+",
     "-............+",
@@ -94,7 +95,7 @@ const char *const art_very_small_slider_right[] = {
     nullptr};
 
 // small slider arrow, up (22 x 22)
-const char *const art_small_slider_up[] = {
+constexpr const char *art_small_slider_up[] = {
     "-+++++++++++++++++++++",
     "--++++++++++++++++++++",
     "--..................++",
@@ -120,7 +121,7 @@ const char *const art_small_slider_up[] = {
     nullptr};
 
 // small slider arrow, down (22 x 22)
-const char *const art_small_slider_down[] = {
+constexpr const char *art_small_slider_down[] = {
     "-+++++++++++++++++++++",
     "--++++++++++++++++++++",
     "--..................++",
@@ -146,7 +147,7 @@ const char *const art_small_slider_down[] = {
     nullptr};
 
 // small slider arrow, left (22 x 22)
-const char *const art_small_slider_left[] = {
+constexpr const char *art_small_slider_left[] = {
     "-+++++++++++++++++++++",
     "--++++++++++++++++++++",
     "--..................++",
@@ -172,7 +173,7 @@ const char *const art_small_slider_left[] = {
     nullptr};
 
 // small slider arrow, right (22 x 22)
-const char *const art_small_slider_right[] = {
+constexpr const char *art_small_slider_right[] = {
     "-+++++++++++++++++++++",
     "--++++++++++++++++++++",
     "--..................++",
@@ -198,7 +199,7 @@ const char *const art_small_slider_right[] = {
     nullptr};
 
 // slider arrow, up (29 x 29)
-const char *const art_slider_up[] = {
+constexpr const char *art_slider_up[] = {
     "-++++++++++++++++++++++++++++",
     "--+++++++++++++++++++++++++++",
     "--.........................++",
@@ -231,7 +232,7 @@ const char *const art_slider_up[] = {
     nullptr};
 
 // slider arrow, down (29 x 29)
-const char *const art_slider_down[] = {
+constexpr const char *art_slider_down[] = {
     "-++++++++++++++++++++++++++++",
     "--+++++++++++++++++++++++++++",
     "--.........................++",
@@ -264,7 +265,7 @@ const char *const art_slider_down[] = {
     nullptr};
 
 // slider arrow, left (29 x 29)
-const char *const art_slider_left[] = {
+constexpr const char *art_slider_left[] = {
     "-++++++++++++++++++++++++++++",
     "--+++++++++++++++++++++++++++",
     "--.........................++",
@@ -297,7 +298,7 @@ const char *const art_slider_left[] = {
     nullptr};
 
 // slider arrow, right (29 x 29)
-const char *const art_slider_right[] = {
+constexpr const char *art_slider_right[] = {
     "-++++++++++++++++++++++++++++",
     "--+++++++++++++++++++++++++++",
     "--.........................++",
@@ -330,7 +331,7 @@ const char *const art_slider_right[] = {
     nullptr};
 
 // very small slider button (14 x 14)
-const char *const art_very_small_slider_button[] = {
+constexpr const char *art_very_small_slider_button[] = {
     "-+++++++++++++",
     "-............+",
     "-............+",
@@ -348,7 +349,7 @@ const char *const art_very_small_slider_button[] = {
     nullptr};
 
 // small slider button (20 x 20)
-const char *const art_small_slider_button[] = {
+constexpr const char *art_small_slider_button[] = {
     "-+++++++++++++++++++",
     "--++++++++++++++++++",
     "--................++",
@@ -372,7 +373,7 @@ const char *const art_small_slider_button[] = {
     nullptr};
 
 // slider button (25 x 25)
-const char *const art_slider_button[] = {
+constexpr const char *art_slider_button[] = {
     "-++++++++++++++++++++++++",
     "--+++++++++++++++++++++++",
     "--.....................++",
@@ -401,7 +402,7 @@ const char *const art_slider_button[] = {
     nullptr};
 
 // four-way button (38 x 38)
-const char *const art_multi_button[] = {
+constexpr const char *art_multi_button[] = {
     "######################################",
     "#-+.................................-#",
     "#.-+...............................-+#",
@@ -443,7 +444,7 @@ const char *const art_multi_button[] = {
     nullptr};
 
 // four-way button, up triangle pressed (38 x 38)
-const char *const art_multi_button_up[] = {
+constexpr const char *art_multi_button_up[] = {
     "######################################",
     "#-+*********************************-#",
     "#.-+*******************************-+#",
@@ -485,7 +486,7 @@ const char *const art_multi_button_up[] = {
     nullptr};
 
 // four-way button, down triangle pressed (38 x 38)
-const char *const art_multi_button_down[] = {
+constexpr const char *art_multi_button_down[] = {
     "######################################",
     "#-+.................................-#",
     "#.-+...............................-+#",
@@ -527,7 +528,7 @@ const char *const art_multi_button_down[] = {
     nullptr};
 
 // four-way button, left triangle pressed (38 x 38)
-const char *const art_multi_button_left[] = {
+constexpr const char *art_multi_button_left[] = {
     "######################################",
     "#-+.................................-#",
     "#*-+...............................-+#",
@@ -569,7 +570,7 @@ const char *const art_multi_button_left[] = {
     nullptr};
 
 // four-way button, right triangle pressed (38 x 38)
-const char *const art_multi_button_right[] = {
+constexpr const char *art_multi_button_right[] = {
     "######################################",
     "#-+.................................-#",
     "#.-+...............................-+#",
@@ -611,7 +612,7 @@ const char *const art_multi_button_right[] = {
     nullptr};
 
 // submenu arrow of a menu row (12 x 12)
-const char *const art_fast_menu_right[] = {
+constexpr const char *art_fast_menu_right[] = {
     "............",
     "...#........",
     "...##.......",
@@ -627,7 +628,7 @@ const char *const art_fast_menu_right[] = {
     nullptr};
 
 // pin knob, raised (12 x 12)
-const char *const art_popper_up[] = {
+constexpr const char *art_popper_up[] = {
     "............",
     "...++++++...",
     "..++oooo+#..",
@@ -643,7 +644,7 @@ const char *const art_popper_up[] = {
     nullptr};
 
 // pin knob, pressed (12 x 12)
-const char *const art_popper_down[] = {
+constexpr const char *art_popper_down[] = {
     "............",
     "...######...",
     "..##****#+..",
@@ -659,7 +660,7 @@ const char *const art_popper_down[] = {
     nullptr};
 
 // small button, red lamp, raised (14 x 14)
-const char *const art_small_button_up_red[] = {
+constexpr const char *art_small_button_up_red[] = {
     "-+++++++++++++",
     "--++++++++++++",
     "--..........++",
@@ -677,7 +678,7 @@ const char *const art_small_button_up_red[] = {
     nullptr};
 
 // small button, red lamp lit, pressed (14 x 14)
-const char *const art_small_button_down_red[] = {
+constexpr const char *art_small_button_down_red[] = {
     "+-------------",
     "++------------",
     "++..........--",
@@ -695,7 +696,7 @@ const char *const art_small_button_down_red[] = {
     nullptr};
 
 // small button, green lamp, raised (14 x 14)
-const char *const art_small_button_up_green[] = {
+constexpr const char *art_small_button_up_green[] = {
     "-+++++++++++++",
     "--++++++++++++",
     "--..........++",
@@ -713,7 +714,7 @@ const char *const art_small_button_up_green[] = {
     nullptr};
 
 // small button, green lamp lit, pressed (14 x 14)
-const char *const art_small_button_down[] = {
+constexpr const char *art_small_button_down[] = {
     "+-------------",
     "++------------",
     "++..........--",
@@ -731,7 +732,7 @@ const char *const art_small_button_down[] = {
     nullptr};
 
 // red lamp, off (12 x 12)
-const char *const art_small_red_led_off[] = {
+constexpr const char *art_small_red_led_off[] = {
     "............",
     "...######...",
     "..#rrrrrr#..",
@@ -747,7 +748,7 @@ const char *const art_small_red_led_off[] = {
     nullptr};
 
 // red lamp, on (12 x 12)
-const char *const art_small_red_led_on[] = {
+constexpr const char *art_small_red_led_on[] = {
     "............",
     "...######...",
     "..#RRRRRR#..",
@@ -763,7 +764,7 @@ const char *const art_small_red_led_on[] = {
     nullptr};
 
 
-int art_colour(char c, int pressed) {
+constexpr int art_colour(char c, int pressed) {
     switch (c) {
     case '.': return 26;
     case '+': return pressed ? 23 : 29;
@@ -809,8 +810,61 @@ SCRN_BLK *make_art_block(const char *name, const char *const *rows, int pressed)
     return b;
 }
 
-#define ART(var, art) SCRN_BLK *var = make_art_block(#var, art, 0)
-#define PRESSED_ART(var, art) SCRN_BLK *var = make_art_block(#var, art, 1)
+namespace {
+
+constexpr int art_width(const char *const *rows) {
+    int w = 0;
+    while (rows[0] && rows[0][w])
+        w++;
+    return w;
+}
+
+constexpr int art_height(const char *const *rows) {
+    int h = 0;
+    while (rows[h])
+        h++;
+    return h;
+}
+
+// How a picture is drawn from its art: raised, pressed (light and shadow
+// edges exchanged) or checked (pressed, and on the pressed face).
+enum ART_FORM { ART_RAISED, ART_PRESSED, ART_CHECKED };
+
+// A picture built by the compiler, laid out as make_art_block lays out its
+// block: the header, then the pixels row by row.  The program starts with
+// every picture in place, at no cost; art that make_art_block would refuse
+// does not compile.
+template <int W, int H> struct ART_PICTURE {
+    SCRN_BLK head;
+    unsigned char pixels[W * H];
+
+    constexpr ART_PICTURE(const char *const *rows, ART_FORM form) : head{W, H}, pixels{} {
+        for (int y = 0; y < H; y++) {
+            if (art_width(rows + y) != W)
+                throw "rows of different lengths";
+            for (int x = 0; x < W; x++) {
+                int c = art_colour(rows[y][x], form != ART_RAISED);
+                if (c < 0)
+                    throw "unknown character";
+                if (form == ART_CHECKED && c == 26)
+                    c = 25;
+                pixels[y * W + x] = (unsigned char)c;
+            }
+        }
+    }
+};
+
+using ART_PICTURE_3X2 = ART_PICTURE<3, 2>;
+static_assert(offsetof(ART_PICTURE_3X2, pixels) == SCRN_BLK_HEADER, "a picture's pixels follow its header");
+
+}  // namespace
+
+#define WIDGET_PICTURE(var, art, form)                                        \
+    static ART_PICTURE<art_width(art), art_height(art)> var##_picture(art, form); \
+    SCRN_BLK *var = &var##_picture.head
+#define ART(var, art) WIDGET_PICTURE(var, art, ART_RAISED)
+#define PRESSED_ART(var, art) WIDGET_PICTURE(var, art, ART_PRESSED)
+#define CHECKED_ART(var, art) WIDGET_PICTURE(var, art, ART_CHECKED)
 
 ART(very_small_slider_button, art_very_small_slider_button);
 ART(small_slider_button, art_small_slider_button);
@@ -865,7 +919,7 @@ ART(small_red_led_on, art_small_red_led_on);
 
 namespace {
 
-const char *const art_spinner_up[] = {
+constexpr const char *art_spinner_up[] = {
     "-+++++++++++++++++++++",
     "-....................+",
     "-....................+",
@@ -882,7 +936,7 @@ const char *const art_spinner_up[] = {
     "----------------------",
     nullptr};
 
-const char *const art_spinner_down[] = {
+constexpr const char *art_spinner_down[] = {
     "-+++++++++++++++++++++",
     "-....................+",
     "-....................+",
@@ -909,7 +963,7 @@ PRESSED_ART(spinner_down_button_down, art_spinner_down);
 // The palette-edit frame's gang boxes: small_button_up is the raised,
 // unlit partner of small_button_down (14 x 14).
 namespace {
-const char *const art_small_button_up[] = {
+constexpr const char *art_small_button_up[] = {
     "-+++++++++++++",
     "--++++++++++++",
     "--..........++",
@@ -931,7 +985,7 @@ ART(small_button_up, art_small_button_up);
 // The colour selector's dropper: a pipette, bulb at the top right, tip at
 // the bottom left (24 x 24), raised (_up) and pressed (_down).
 namespace {
-const char *const art_dropper_icon[] = {
+constexpr const char *art_dropper_icon[] = {
     "-+++++++++++++++++++++++",
     "--++++++++++++++++++++++",
     "--..................####",
@@ -969,7 +1023,7 @@ PRESSED_ART(dropper_icon_down, art_dropper_icon);
 namespace {
 
 // filled check box, off: an empty beaker (42 x 42)
-const char *const art_beaker_empty[] = {
+constexpr const char *art_beaker_empty[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1015,7 +1069,7 @@ const char *const art_beaker_empty[] = {
     nullptr};
 
 // filled check box, on: a full beaker (42 x 42)
-const char *const art_beaker_full[] = {
+constexpr const char *art_beaker_full[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1061,7 +1115,7 @@ const char *const art_beaker_full[] = {
     nullptr};
 
 // switch to a group's background (42 x 42)
-const char *const art_group_background2_icon[] = {
+constexpr const char *art_group_background2_icon[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1107,7 +1161,7 @@ const char *const art_group_background2_icon[] = {
     nullptr};
 
 // switch to a text box's background (42 x 42)
-const char *const art_text_background2_icon[] = {
+constexpr const char *art_text_background2_icon[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1153,7 +1207,7 @@ const char *const art_text_background2_icon[] = {
     nullptr};
 
 // kind check box: line (42 x 42)
-const char *const art_line_kind[] = {
+constexpr const char *art_line_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1199,7 +1253,7 @@ const char *const art_line_kind[] = {
     nullptr};
 
 // kind check box: rectangle (42 x 42)
-const char *const art_rectangle_kind[] = {
+constexpr const char *art_rectangle_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1245,7 +1299,7 @@ const char *const art_rectangle_kind[] = {
     nullptr};
 
 // kind check box: circle (42 x 42)
-const char *const art_circle_kind[] = {
+constexpr const char *art_circle_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1291,7 +1345,7 @@ const char *const art_circle_kind[] = {
     nullptr};
 
 // kind check box: curve (42 x 42)
-const char *const art_curve_kind[] = {
+constexpr const char *art_curve_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1337,7 +1391,7 @@ const char *const art_curve_kind[] = {
     nullptr};
 
 // kind check box: text (42 x 42)
-const char *const art_text_kind[] = {
+constexpr const char *art_text_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1383,7 +1437,7 @@ const char *const art_text_kind[] = {
     nullptr};
 
 // kind check box: text background (42 x 42)
-const char *const art_text_background_kind[] = {
+constexpr const char *art_text_background_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1429,7 +1483,7 @@ const char *const art_text_background_kind[] = {
     nullptr};
 
 // kind check box: arc (42 x 42)
-const char *const art_arc_kind[] = {
+constexpr const char *art_arc_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1475,7 +1529,7 @@ const char *const art_arc_kind[] = {
     nullptr};
 
 // kind check box: polygon (42 x 42)
-const char *const art_polygon_kind[] = {
+constexpr const char *art_polygon_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1521,7 +1575,7 @@ const char *const art_polygon_kind[] = {
     nullptr};
 
 // kind check box: elipse (42 x 42)
-const char *const art_elipse_kind[] = {
+constexpr const char *art_elipse_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1567,7 +1621,7 @@ const char *const art_elipse_kind[] = {
     nullptr};
 
 // kind check box: glue (42 x 42)
-const char *const art_glue_kind[] = {
+constexpr const char *art_glue_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1613,7 +1667,7 @@ const char *const art_glue_kind[] = {
     nullptr};
 
 // kind check box: group background (42 x 42)
-const char *const art_group_background_kind[] = {
+constexpr const char *art_group_background_kind[] = {
     "-+++++++++++++++++++++++++++++++++++++++++",
     "--++++++++++++++++++++++++++++++++++++++++",
     "--......................................++",
@@ -1659,7 +1713,7 @@ const char *const art_group_background_kind[] = {
     nullptr};
 
 // effective-property row: line (32 x 32)
-const char *const art_line_icon[] = {
+constexpr const char *art_line_icon[] = {
     "................................",
     "............................LL..",
     "...........................LLL..",
@@ -1695,7 +1749,7 @@ const char *const art_line_icon[] = {
     nullptr};
 
 // effective-property row: rectangle (32 x 32)
-const char *const art_rectangle_icon[] = {
+constexpr const char *art_rectangle_icon[] = {
     "................................",
     "................................",
     "................................",
@@ -1731,7 +1785,7 @@ const char *const art_rectangle_icon[] = {
     nullptr};
 
 // effective-property row: circle (32 x 32)
-const char *const art_circle_icon[] = {
+constexpr const char *art_circle_icon[] = {
     "................................",
     "................................",
     "............LLLLLLLL............",
@@ -1767,7 +1821,7 @@ const char *const art_circle_icon[] = {
     nullptr};
 
 // effective-property row: curve (32 x 32)
-const char *const art_curve_icon[] = {
+constexpr const char *art_curve_icon[] = {
     "................................",
     "................................",
     "................................",
@@ -1803,7 +1857,7 @@ const char *const art_curve_icon[] = {
     nullptr};
 
 // effective-property row: text (32 x 32)
-const char *const art_text_icon[] = {
+constexpr const char *art_text_icon[] = {
     "................................",
     "................................",
     "................................",
@@ -1839,7 +1893,7 @@ const char *const art_text_icon[] = {
     nullptr};
 
 // effective-property row: text background (32 x 32)
-const char *const art_text_background_icon[] = {
+constexpr const char *art_text_background_icon[] = {
     "................................",
     "................................",
     "..FFFFFFFFFFFFFFFFFFFFFFFFFFFF..",
@@ -1875,7 +1929,7 @@ const char *const art_text_background_icon[] = {
     nullptr};
 
 // effective-property row: arc (32 x 32)
-const char *const art_arc_icon[] = {
+constexpr const char *art_arc_icon[] = {
     "................................",
     "................................",
     "..LLLLLLL.......................",
@@ -1911,7 +1965,7 @@ const char *const art_arc_icon[] = {
     nullptr};
 
 // effective-property row: polygon (32 x 32)
-const char *const art_polygon_icon[] = {
+constexpr const char *art_polygon_icon[] = {
     "................................",
     "................................",
     "................................",
@@ -1947,7 +2001,7 @@ const char *const art_polygon_icon[] = {
     nullptr};
 
 // effective-property row: elipse (32 x 32)
-const char *const art_elipse_icon[] = {
+constexpr const char *art_elipse_icon[] = {
     "................................",
     "................................",
     "................................",
@@ -1983,7 +2037,7 @@ const char *const art_elipse_icon[] = {
     nullptr};
 
 // effective-property row: glue (32 x 32)
-const char *const art_glue_icon[] = {
+constexpr const char *art_glue_icon[] = {
     "................................",
     "................................",
     "................L...............",
@@ -2019,7 +2073,7 @@ const char *const art_glue_icon[] = {
     nullptr};
 
 // effective-property row: group background (32 x 32)
-const char *const art_group_background_icon[] = {
+constexpr const char *art_group_background_icon[] = {
     "................................",
     "................................",
     "..FFFFFFFFFFFFFFFFFFFFFFFFFFFF..",
@@ -2054,20 +2108,7 @@ const char *const art_group_background_icon[] = {
     "................................",
     nullptr};
 
-
-// The pressed form of a picture on the pressed face.
-SCRN_BLK *make_checked_art_block(const char *name, const char *const *rows) {
-    SCRN_BLK *b = make_art_block(name, rows, 1);
-    unsigned char *p = blk_pixels(b);
-    for (long i = 0, n = (long)b->xlen * b->ylen; i < n; i++)
-        if (p[i] == 26)
-            p[i] = 25;
-    return b;
-}
-
 }  // namespace
-
-#define CHECKED_ART(var, art) SCRN_BLK *var = make_checked_art_block(#var, art)
 
 ART(beaker_empty_up, art_beaker_empty);
 CHECKED_ART(beaker_full_down, art_beaker_full);

@@ -2,9 +2,10 @@
 // three sizes, the four-way button, the menu pictures and the small buttons
 // and lamps of dialogs and script forms.
 //
-// Every picture is a SCRN_BLK in system colours, built from the character
-// art in widget_images.cpp when the program starts.  The blocks live for the
-// whole run and are shared: never free them.
+// Every picture is a SCRN_BLK in system colours, built by the compiler from
+// the character art in widget_images.cpp, so that nothing is drawn before
+// the first widget is.  The blocks live for the whole run and are shared:
+// never free them.
 #ifndef VELM_TOOLKIT_WIDGET_IMAGES_H
 #define VELM_TOOLKIT_WIDGET_IMAGES_H
 

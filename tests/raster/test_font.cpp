@@ -288,6 +288,21 @@ class FontRecordTest : public ::testing::Test {
     TempDir dir;
 };
 
+// The built-in font makes its glyph blocks when the first one is asked for:
+// one saved before that writes every glyph all the same.
+TEST_F(FontRecordTest, BuiltinFontSavedBeforeItsFirstGlyphWritesItsGlyphs) {
+    FONT fresh;
+    ASSERT_TRUE(load(save(&fresh)));
+    FONT *r = default_font;
+    ASSERT_NE(r, &fresh);
+    EXPECT_STREQ(r->get_name(), "builtin font");
+    auto rows = glyph_rows(r, 'A');
+    EXPECT_EQ(rows[3], ".XXXXX...");
+    EXPECT_EQ(rows[8], "XXXXXXX..");
+    for (int c = 0x21; c < 0x7f; c++)
+        EXPECT_EQ(glyph_rows(r, c), glyph_rows(&fresh, c)) << c;
+}
+
 TEST_F(FontRecordTest, RoundTripRegistersAndSetsTheDefault) {
     for (DATA_FILE_TYPE type : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
         FONT *f = make_font(type == DATA_FILE_EXPORT ? "small font" : "small native", 5, 7, {'a', 'b', 200});

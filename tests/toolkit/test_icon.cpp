@@ -172,4 +172,35 @@ TEST(WidgetPictures, SizesTheLayoutsDependOn) {
     EXPECT_EXIT(make_art_block("bad", bad, 0), ::testing::ExitedWithCode(1), "invalid widget picture 'bad'");
 }
 
+// The "on" form of a check box picture is its "off" art pressed, on the
+// pressed face: light and shadow edges exchanged and the face 26 turned to
+// 25, every other pixel as it is.
+TEST(WidgetPictures, CheckedFormsArePressedOnThePressedFace) {
+    struct {
+        const char *name;
+        SCRN_BLK *off, *on;
+    } pairs[] = {
+        {"group_background2_icon", group_background2_icon_up, group_background2_icon_down},
+        {"text_background2_icon", text_background2_icon_up, text_background2_icon_down},
+        {"line_icon", line_icon_up, line_icon_down},
+        {"glue_icon", glue_icon_up, glue_icon_down},
+        {"group_background_icon", group_background_icon_up, group_background_icon_down},
+    };
+    for (auto &p : pairs) {
+        ASSERT_EQ(blk_xlen(p.off), 42) << p.name;
+        ASSERT_EQ(blk_ylen(p.off), 42) << p.name;
+        ASSERT_EQ(blk_xlen(p.on), 42) << p.name;
+        ASSERT_EQ(blk_ylen(p.on), 42) << p.name;
+        const unsigned char *off = blk_pixels(p.off), *on = blk_pixels(p.on);
+        int faces = 0;
+        for (int i = 0; i < 42 * 42; i++) {
+            int u = off[i];
+            int want = u == 29 ? 23 : u == 23 ? 29 : u == 26 ? 25 : u;
+            faces += u == 26;
+            ASSERT_EQ(int(on[i]), want) << p.name << " pixel " << i;
+        }
+        EXPECT_GT(faces, 0) << p.name;
+    }
+}
+
 }  // namespace
