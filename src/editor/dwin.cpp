@@ -322,7 +322,10 @@ void DWIN::refresh_locator() {
 
 // A new scale or origin redraws the picture from a cleared area, as a full
 // refresh does: erasing each object at its old place first would cost as
-// much drawing again.
+// much drawing again.  A zoom scales and draws each object in one visit,
+// while the object is still in the cache: an object's pixels depend only
+// on its own scaled place, so the picture is the same as after scaling
+// them all first.
 void DWIN::slider_slog(int position) {
     if (!picture_ready)
         return;
@@ -334,11 +337,15 @@ void DWIN::slider_slog(int position) {
         dwin_vchar_scale(ddev.scale);
     calc_viewport();
     compute_positions(scale_hpos, scale_vpos);
-    for (int i = 0; i < gph_obj.get_len(); i++)
-        if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(i))
-            o->scale_object();
     move_sliders(scale_hpos, scale_vpos, slider_lock);
-    refresh();
+    push_clip_region();
+    reset_solid_box(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+    for (int i = 0; i < gph_obj.get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(i)) {
+            o->scale_object();
+            o->dwin_draw();
+        }
+    pop_clip_region();
     refresh_locator();
     report_pair(world_xyrange_status, world_xrange, world_yrange);
     report_pair(new_xyoffset_status, scale_hpos, scale_vpos);
