@@ -182,8 +182,12 @@ class DAMAGE_WATCH {
 
     // Runs act (which sends the XTest events) and returns the time from its
     // start to the last damage meeting the region, once quiet_ms went by
-    // without any; -1 when nothing was damaged.
-    double measure(const std::function<void()> &act, const Box &in, int quiet_ms = 250, int limit_ms = 60000) {
+    // without any; -1 when nothing was damaged within first_ms.  The quiet
+    // time counts from the first damage: a press that works for longer
+    // than quiet_ms before it shows anything (a pick that gathers
+    // thousands of touching objects) is still measured.
+    double measure(const std::function<void()> &act, const Box &in, int quiet_ms = 250, int first_ms = 5000,
+                   int limit_ms = 60000) {
         drain();
         Clock::time_point t0 = Clock::now(), last = t0;
         bool any = false;
@@ -203,7 +207,8 @@ class DAMAGE_WATCH {
                 }
             }
             Clock::time_point now = Clock::now();
-            if (ms_since(since, now) >= quiet_ms || ms_since(t0, now) >= limit_ms)
+            if ((any ? ms_since(since, now) >= quiet_ms : ms_since(since, now) >= first_ms) ||
+                ms_since(t0, now) >= limit_ms)
                 break;
             struct pollfd p = {ConnectionNumber(d_), POLLIN, 0};
             poll(&p, 1, 5);
@@ -280,8 +285,10 @@ class WindowBench : public Session {
     int pic_x(int x) const { return picture().x1 + x; }
     int pic_y(int y) const { return picture().y1 + y; }
 
-    // "File", "Load" and the name, then Return, timed.
-    double load(const std::string &name) {
+    // "File", "Load" and the name, then Return, timed.  The file selector
+    // closes over the picture at once; the picture follows after the read,
+    // so the quiet time must outlast reading the document.
+    double load(const std::string &name, int quiet_ms = 400) {
         Box pic = picture();
         window_command(pic.x1 + kMenuSpotX, pic.y1 + kMenuSpotY, MENU_FILE, FILE_LOAD, FILE_ROWS);
         click_at(50 + fsel_["fname_txtfld_x"] + 40, 50 + fsel_["fname_txtfld_y"] + fsel_["fname_txtfld_ylen"] / 2);
@@ -289,7 +296,7 @@ class WindowBench : public Session {
             in_.key(XK_BackSpace);
         type(name);
         in_.pause_ms(300);
-        double ms = watch_->measure([&] { in_.key(XK_Return); }, pic, 400);
+        double ms = watch_->measure([&] { in_.key(XK_Return); }, pic, quiet_ms, 30000);
         last_ = Clock::now();
         if (getenv("VELM_BENCH_DEBUG")) {
             dump();
@@ -385,19 +392,26 @@ TEST_P(WindowBench, Interactions) {
     // Objects are where the first view shows ink: a press within a few
     // pixels of it picks one.
     std::vector<std::pair<int, int>> ink;
+    std::vector<int> shown_ink;
     {
         Dump shown = dump();
         for (int y = pic.y1 + 100; y < pic.y2 - 20 && (int)ink.size() < 2 * steps; y += 47)
             for (int x = pic.x1 + 150; x < pic.x2 - 20 && (int)ink.size() < 2 * steps; x += 61)
-                if (shown.at(x, y) != 0)
+                if (shown.at(x, y) != 0) {
                     ink.push_back({x, y});
+                    shown_ink.push_back((int)shown.at(x, y));
+                }
     }
     ASSERT_GE((int)ink.size(), steps);
     std::vector<double> picks;
     // What a pick redraws may lie outside the picture (the status line).
     Box whole{0, 0, in_.width() - 1, in_.height() - 1};
-    for (int i = 0; i < steps; i++)
+    for (int i = 0; i < steps; i++) {
         picks.push_back(click_timed(ink[i].first, ink[i].second, whole));
+        if (getenv("VELM_BENCH_DEBUG"))
+            printf("pick %d at %d,%d colour %d: %.2f ms\n", i, ink[i].first, ink[i].second,
+                   shown_ink[i], picks.back());
+    }
     row("10k: pick (click on an object, edit mode)", depth(), picks);
 
     // A drag of a picked object by a few pixels a step.
@@ -454,7 +468,7 @@ TEST_P(WindowBench, Interactions) {
     std::vector<double> big_loads;
     for (int i = 0; i < steps; i++) {
         reopen_window();
-        big_loads.push_back(load("d100k.vlm"));
+        big_loads.push_back(load("d100k.vlm", 3000));
     }
     row("100k: Load + first full picture", depth(), big_loads);
     row("100k: zoom step (slider arrow)", depth(), zoom_steps(steps));

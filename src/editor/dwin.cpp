@@ -320,10 +320,15 @@ void DWIN::refresh_locator() {
         locator->refresh();
 }
 
+// A new scale or origin redraws the picture from a cleared area, as a full
+// refresh does: erasing each object at its old place first would cost as
+// much drawing again.  A zoom scales and draws each object in one visit,
+// while the object is still in the cache: an object's pixels depend only
+// on its own scaled place, so the picture is the same as after scaling
+// them all first.
 void DWIN::slider_slog(int position) {
     if (!picture_ready)
         return;
-    erase_all_dwin_objects();
     float factor = (float)(1000 - position) * 9.0f / 1000.0f + 1.0f;
     world_xrange = (int)(factor * (float)base_xlen);
     world_yrange = (int)(factor * (float)base_ylen);
@@ -332,11 +337,15 @@ void DWIN::slider_slog(int position) {
         dwin_vchar_scale(ddev.scale);
     calc_viewport();
     compute_positions(scale_hpos, scale_vpos);
-    for (int i = 0; i < gph_obj.get_len(); i++)
-        if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(i))
-            o->scale_object();
     move_sliders(scale_hpos, scale_vpos, slider_lock);
-    draw_all_dwin_objects();
+    push_clip_region();
+    reset_solid_box(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+    for (int i = 0; i < gph_obj.get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(i)) {
+            o->scale_object();
+            o->dwin_draw();
+        }
+    pop_clip_region();
     refresh_locator();
     report_pair(world_xyrange_status, world_xrange, world_yrange);
     report_pair(new_xyoffset_status, scale_hpos, scale_vpos);
@@ -383,9 +392,8 @@ void DWIN::slider_hlog(int position) {
         ndc_x = req_x = (int)(p * 1024 / (world_xrange > 0 ? world_xrange : 1));
         int origin = (int)(p - xl / 2 - get_scrn_x1());
         if (origin != ddev.x_origin) {
-            erase_all_dwin_objects();
             ddev.x_origin = origin;
-            draw_all_dwin_objects();
+            refresh();
             refresh_locator();
         }
     }
@@ -403,9 +411,8 @@ void DWIN::slider_vlog(int position) {
         ndc_y = req_y = (int)(p * 1024 / (world_yrange > 0 ? world_yrange : 1));
         int origin = (int)(p - yl / 2 - get_scrn_y1());
         if (origin != ddev.y_origin) {
-            erase_all_dwin_objects();
             ddev.y_origin = origin;
-            draw_all_dwin_objects();
+            refresh();
             refresh_locator();
         }
     }

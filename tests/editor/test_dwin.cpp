@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -513,6 +514,74 @@ TEST_F(DwinTest, EachScrollArrowStepMovesTheViewByTheSamePixels) {
                 }
             }
         }
+    }
+}
+
+// A zoom or scroll step shows exactly what a full redraw of the new view
+// shows: overlapping objects whole, and nothing of the view before (ink
+// that no object of the list accounts for included).  Each object is drawn
+// once a step and none is erased one by one.
+TEST_F(DwinTest, ZoomAndScrollStepsShowWhatAFullRedrawShows) {
+    struct {
+        const char *what;
+        int zoom_before;
+        std::function<void(DWIN *)> step;
+    } cases[] = {
+        {"zoom in", 1000, [](DWIN *d) { d->slider_slog(700); }},
+        {"zoom out", 500, [](DWIN *d) { d->slider_slog(900); }},
+        {"scroll right", 500, [](DWIN *d) { d->get_horizontal_slider()->slider_max_op(); }},
+        {"scroll up", 500, [](DWIN *d) { d->get_vertical_slider()->slider_min_op(); }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DWIN *d = open();
+        d->slider_slog(c.zoom_before);
+        run_tasks();
+        GPH_OBJ *g = d->get_gph_obj();
+        // Two boxes overlap; the third lies partly outside the picture.
+        DDEV *f = d->get_ddev();
+        int bx = f->x_origin + d->get_scrn_x1(), by = f->y_origin + d->get_scrn_y1();
+        std::vector<BOX_OBJECT *> boxes = {BOX_OBJECT::make(f, bx + 100, by + 100, bx + 220, by + 180, 41),
+                                           BOX_OBJECT::make(f, bx + 160, by + 140, bx + 300, by + 260, 42),
+                                           BOX_OBJECT::make(f, bx + 500, by + 380, bx + 700, by + 600, 43)};
+        for (BOX_OBJECT *b : boxes)
+            g->append(b);
+        d->refresh();
+        // Ink of no object of the list, where the boxes do not reach.
+        for (int y = d->get_scrn_y1() + 5; y < d->get_scrn_y1() + 15; y++)
+            memset(screen_base + size_t(y) * W + d->get_scrn_x1() + 5, 7, 10);
+        x11_flush();
+        rec.puts.clear();
+        for (BOX_OBJECT *b : boxes)
+            b->draws = b->erases = 0;
+        int ox = d->get_ddev()->x_origin, oy = d->get_ddev()->y_origin, scale = d->get_ddev()->scale;
+
+        c.step(d);
+        ASSERT_TRUE(d->get_ddev()->x_origin != ox || d->get_ddev()->y_origin != oy || d->get_ddev()->scale != scale)
+            << "the step changes the view";
+        EXPECT_EQ(BACKGROUND_DRAW::find(d), nullptr) << "the step shows its picture at once";
+        for (BOX_OBJECT *b : boxes) {
+            EXPECT_EQ(b->draws, 1);
+            EXPECT_EQ(b->erases, 0);
+        }
+        x11_flush();
+        EXPECT_GE(rec.touching(d->get_scrn_x1(), d->get_scrn_y1(), d->get_scrn_x2(), d->get_scrn_y2()), 1)
+            << "the window receives the new picture";
+        std::vector<unsigned char> stepped;
+        for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
+            stepped.insert(stepped.end(), screen_base + size_t(y) * W + d->get_scrn_x1(),
+                           screen_base + size_t(y) * W + d->get_scrn_x2() + 1);
+        EXPECT_EQ(count_in(d, 7), 0) << "nothing of the view before";
+        EXPECT_GT(count_in(d, 41) + count_in(d, 42), 0) << "the boxes show";
+
+        d->refresh_drawing();
+        run_tasks();
+        std::vector<unsigned char> full;
+        for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
+            full.insert(full.end(), screen_base + size_t(y) * W + d->get_scrn_x1(),
+                        screen_base + size_t(y) * W + d->get_scrn_x2() + 1);
+        EXPECT_TRUE(stepped == full) << "the step's picture equals the full redraw's";
+        delete d;
     }
 }
 
