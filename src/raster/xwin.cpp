@@ -58,14 +58,105 @@ bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int 
     return w > 0 && h > 0;
 }
 
+int shm_error;
+int shm_error_handler(Display *, XErrorEvent *) {
+    shm_error = 1;
+    return 0;
+}
+
+int mask_shift(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+int mask_bits(unsigned long mask) {
+    int b = 0;
+    for (; mask; mask >>= 1)
+        b += int(mask & 1);
+    return b;
+}
+
+// An MIT-SHM image of the whole window with the given bits a pixel, or
+// null where the server has no MIT-SHM, VELM_NO_SHM is set or the segment
+// cannot be attached.
+XImage *make_shm_image(Visual *v, int depth, int xlen, int ylen, int bits_per_pixel, XShmSegmentInfo &shm) {
+    if (getenv("VELM_NO_SHM") || !XShmQueryExtension(display))
+        return nullptr;
+    memset(&shm, 0, sizeof shm);
+    XImage *img = XShmCreateImage(display, v, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(xlen), unsigned(ylen));
+    int shm_ok = 0;
+    if (img && img->bits_per_pixel == bits_per_pixel) {
+        shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(ylen), IPC_CREAT | 0600);
+        if (shm.shmid >= 0) {
+            shm.shmaddr = img->data = (char *)shmat(shm.shmid, nullptr, 0);
+            if (shm.shmaddr != (char *)-1) {
+                shm.readOnly = False;
+                shm_error = 0;
+                XErrorHandler old = XSetErrorHandler(shm_error_handler);
+                XShmAttach(display, &shm);
+                XSync(display, False);
+                XSetErrorHandler(old);
+                shm_ok = !shm_error;
+            }
+            // Removed now: the segment goes when both sides detach.
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+            if (!shm_ok && shm.shmaddr != (char *)-1)
+                shmdt(shm.shmaddr);
+        }
+    }
+    if (!shm_ok && img) {
+        img->data = nullptr;
+        XDestroyImage(img);
+        img = nullptr;
+    }
+    return img;
+}
+
+void free_shm_image(XImage *img, XShmSegmentInfo &shm) {
+    if (display) {
+        XShmDetach(display, &shm);
+        XSync(display, False);
+    }
+    shmdt(shm.shmaddr);
+    img->data = nullptr;
+    XDestroyImage(img);
+}
+
 class PSEUDO_BACKEND : public XWIN_BACKEND {
   public:
+    // With MIT-SHM the pixels go through an 8-bit image of the whole
+    // window shared with the server: the rows of a put are copied in and
+    // the server reads them from there, not through the connection.
+    PSEUDO_BACKEND(Visual *v, int xlen, int ylen) {
+        shm_img = make_shm_image(v, 8, xlen, ylen, 8, shm);
+        x11_use_shm = shm_img != nullptr;
+    }
+    ~PSEUDO_BACKEND() override {
+        if (shm_img)
+            free_shm_image(shm_img, shm);
+        x11_use_shm = false;
+    }
+
     XWIN_KIND kind() const override { return XWIN_PSEUDOCOLOR; }
 
-    // The source described by hand as an 8-bit Z-pixmap image.
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
+        if (shm_img) {
+            long bpl = shm_img->bytes_per_line;
+            if (dx == 0 && w == stride && long(w) == bpl) {
+                memcpy(shm_img->data + dy * bpl, src, size_t(w) * size_t(h));
+            } else {
+                for (int y = 0; y < h; y++)
+                    memcpy(shm_img->data + (dy + y) * bpl + dx, src + long(y) * stride, size_t(w));
+            }
+            XShmPutImage(display, window, graphics_context, shm_img, dx, dy, dx, dy, unsigned(w), unsigned(h), False);
+            return;
+        }
+        // The source described by hand as an 8-bit Z-pixmap image.
         XImage img;
         memset(&img, 0, sizeof img);
         img.width = stride;
@@ -99,28 +190,12 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
 
     void define_cursor(unsigned long cursor) override { XDefineCursor(display, window, cursor); }
     void flush() override { XFlush(display); }
+
+  private:
+    XImage *shm_img = nullptr;
+    XShmSegmentInfo shm;
 };
 
-int shm_error;
-int shm_error_handler(Display *, XErrorEvent *) {
-    shm_error = 1;
-    return 0;
-}
-
-int mask_shift(unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        s++;
-    }
-    return s;
-}
-int mask_bits(unsigned long mask) {
-    int b = 0;
-    for (; mask; mask >>= 1)
-        b += int(mask & 1);
-    return b;
-}
 
 class TRUE_BACKEND : public XWIN_BACKEND {
   public:
@@ -132,35 +207,8 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         gbits = mask_bits(v->green_mask);
         bbits = mask_bits(v->blue_mask);
         rebuild_table();
-        int shm_ok = 0;
-        if (!getenv("VELM_NO_SHM") && XShmQueryExtension(display)) {
-            memset(&shm, 0, sizeof shm);
-            img = XShmCreateImage(display, v, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(xlen), unsigned(ylen));
-            if (img && img->bits_per_pixel == 32) {
-                shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(ylen), IPC_CREAT | 0600);
-                if (shm.shmid >= 0) {
-                    shm.shmaddr = img->data = (char *)shmat(shm.shmid, nullptr, 0);
-                    if (shm.shmaddr != (char *)-1) {
-                        shm.readOnly = False;
-                        shm_error = 0;
-                        XErrorHandler old = XSetErrorHandler(shm_error_handler);
-                        XShmAttach(display, &shm);
-                        XSync(display, False);
-                        XSetErrorHandler(old);
-                        shm_ok = !shm_error;
-                    }
-                    // Removed now: the segment goes when both sides detach.
-                    shmctl(shm.shmid, IPC_RMID, nullptr);
-                    if (!shm_ok && shm.shmaddr != (char *)-1)
-                        shmdt(shm.shmaddr);
-                }
-            }
-            if (!shm_ok && img) {
-                img->data = nullptr;
-                XDestroyImage(img);
-                img = nullptr;
-            }
-        }
+        img = make_shm_image(v, depth, xlen, ylen, 32, shm);
+        bool shm_ok = img != nullptr;
         if (!shm_ok) {
             // A plain client-side image of the whole window.
             img = XCreateImage(display, v, unsigned(depth), ZPixmap, 0, nullptr, unsigned(xlen), unsigned(ylen), 32, 0);
@@ -175,7 +223,7 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 img->byte_order = *(char *)&one ? LSBFirst : MSBFirst;
             }
         }
-        x11_use_shm = shm_ok != 0;
+        x11_use_shm = shm_ok;
         if (img->bits_per_pixel == 32)
             shown.resize(size_t(xlen) * size_t(ylen));
     }
@@ -183,15 +231,10 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     ~TRUE_BACKEND() override {
         if (!img)
             return;
-        if (x11_use_shm) {
-            if (display)
-                XShmDetach(display, &shm);
-            if (display)
-                XSync(display, False);
-            shmdt(shm.shmaddr);
-            img->data = nullptr;
-        }
-        XDestroyImage(img);
+        if (x11_use_shm)
+            free_shm_image(img, shm);
+        else
+            XDestroyImage(img);
         x11_use_shm = false;
     }
 
@@ -463,7 +506,7 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
 
     XWIN_BACKEND *b;
     if (pseudo)
-        b = new PSEUDO_BACKEND;
+        b = new PSEUDO_BACKEND(vis, xlen, ylen);
     else
         b = new TRUE_BACKEND(vis, depth, xlen, ylen);
     if (pseudo)

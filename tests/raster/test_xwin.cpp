@@ -1,5 +1,5 @@
-// The window on Xvfb at depth 8 (PseudoColor) and 24 (TrueColor, with and
-// without MIT-SHM): after drawing, after an exposure and after a palette
+// The window on Xvfb at depth 8 (PseudoColor) and 24 (TrueColor), each with
+// and without MIT-SHM: after drawing, after an exposure and after a palette
 // change the window's pixels equal the frame buffer through the palette.
 #include <gtest/gtest.h>
 
@@ -156,9 +156,7 @@ void run_window_checks(int depth, bool shm) {
     init_screen();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(xwin_backend->kind(), depth == 8 ? XWIN_PSEUDOCOLOR : XWIN_TRUECOLOR);
-    if (depth != 8) {
-        EXPECT_EQ(x11_use_shm, shm);
-    }
+    EXPECT_EQ(x11_use_shm, shm);
     EXPECT_GE(x11_get_connection_fd(), 0);
     EXPECT_EQ(x11_get_window(), window);
     // No X border: screen pixel (x, y) lies at root position (x, y), where
@@ -371,8 +369,10 @@ void run_repaint_checks(int depth, bool shm) {
 }  // namespace
 
 TEST(Window, PseudoColor8) { run_window_checks(8, true); }
+TEST(Window, PseudoColor8PutImage) { run_window_checks(8, false); }
 TEST(Window, TrueColor24Shm) { run_window_checks(24, true); }
 TEST(Window, TrueColor24PutImage) { run_window_checks(24, false); }
 TEST(WindowRepaint, PseudoColor8) { run_repaint_checks(8, true); }
+TEST(WindowRepaint, PseudoColor8PutImage) { run_repaint_checks(8, false); }
 TEST(WindowRepaint, TrueColor24Shm) { run_repaint_checks(24, true); }
 TEST(WindowRepaint, TrueColor24PutImage) { run_repaint_checks(24, false); }
