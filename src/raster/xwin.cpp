@@ -504,6 +504,12 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
     XSetFillStyle(d, graphics_context, FillSolid);
     XStoreName(d, window, "velm");
 
+    XMapRaised(d, window);
+    XSelectInput(d, window, 0x804F);
+    // The window is shown now, not when the first picture goes out after
+    // the rest of the start-up; the back end's set-up (the MIT-SHM query
+    // and attachment wait for the server) follows.
+    XFlush(d);
     XWIN_BACKEND *b;
     if (pseudo)
         b = new PSEUDO_BACKEND(vis, xlen, ylen);
@@ -511,11 +517,6 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
         b = new TRUE_BACKEND(vis, depth, xlen, ylen);
     if (pseudo)
         b->store_colours(0, 256, xwin_palette);
-    XMapRaised(d, window);
-    XSelectInput(d, window, 0x804F);
-    // The window is shown now, not when the first picture goes out after
-    // the rest of the start-up.
-    XFlush(d);
     return b;
 }
 
