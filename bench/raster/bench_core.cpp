@@ -3,7 +3,7 @@
 // and TrueColor window back ends on a private Xvfb.  Side by side: random
 // lines against a bare integer Bresenham loop writing as many pixels, and
 // a full 1024 x 768 TrueColor refresh against a memcpy of the same 32-bit
-// image.
+// image and a put of a ready one.
 #include <benchmark/benchmark.h>
 
 #include "raster/block.h"
