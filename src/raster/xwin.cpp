@@ -196,7 +196,6 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
     XShmSegmentInfo shm;
 };
 
-
 class TRUE_BACKEND : public XWIN_BACKEND {
   public:
     TRUE_BACKEND(Visual *v, int depth, int xlen, int ylen) : xlen(xlen), ylen(ylen) {
