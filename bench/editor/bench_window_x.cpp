@@ -19,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -201,6 +205,8 @@ class DAMAGE_WATCH {
                     continue;
                 XDamageNotifyEvent *e = (XDamageNotifyEvent *)&ev;
                 int x1 = e->area.x, y1 = e->area.y, x2 = x1 + e->area.width - 1, y2 = y1 + e->area.height - 1;
+                if (getenv("VELM_BENCH_TRACE"))
+                    fprintf(stderr, "  %.3f ms: %d,%d %dx%d\n", ms_since(t0, Clock::now()), x1, y1, e->area.width, e->area.height);
                 if (x1 <= in.x2 && x2 >= in.x1 && y1 <= in.y2 && y2 >= in.y1) {
                     last = since = Clock::now();
                     any = true;
@@ -477,5 +483,201 @@ TEST_P(WindowBench, Interactions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WindowBench, ::testing::Values(24, 8), depth_name);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The full-window refresh: an exposure of the whole window (the server
+// clears it, XClearArea with exposures) repaired by the program, timed to
+// the program's last damage from the request and from the damage of the
+// server's clear (when the exposure is sent), beside a put of a ready
+// image of the same size at the server's depth (MIT-SHM where the server
+// has it) into a pixmap, timed from the request to its damage, and a
+// memcpy of the 32-bit image in memory.  The steps alternate, so that all
+// see the same load.
+//
+//   editor_bench_window_x --gtest_filter='*RefreshBench*'
+
+namespace {
+
+// A ready image of the window's size put into a pixmap of a connection of
+// its own.
+class READY_PUT {
+  public:
+    READY_PUT(const std::string &display, int w, int h) : w_(w), h_(h) {
+        d_ = XOpenDisplay(display.c_str());
+        if (!d_)
+            return;
+        int scr = DefaultScreen(d_);
+        int depth = DefaultDepth(d_, scr);
+        Visual *v = DefaultVisual(d_, scr);
+        pixmap_ = XCreatePixmap(d_, DefaultRootWindow(d_), unsigned(w), unsigned(h), unsigned(depth));
+        gc_ = XCreateGC(d_, pixmap_, 0, nullptr);
+        if (XShmQueryExtension(d_)) {
+            img_ = XShmCreateImage(d_, v, unsigned(depth), ZPixmap, nullptr, &shm_, unsigned(w), unsigned(h));
+            shm_.shmid = shmget(IPC_PRIVATE, size_t(img_->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+            shm_.shmaddr = img_->data = (char *)shmat(shm_.shmid, nullptr, 0);
+            shm_.readOnly = False;
+            XShmAttach(d_, &shm_);
+            XSync(d_, False);
+            shmctl(shm_.shmid, IPC_RMID, nullptr);
+            use_shm_ = true;
+        } else {
+            img_ = XCreateImage(d_, v, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+            img_->data = (char *)malloc(size_t(img_->bytes_per_line) * size_t(h));
+        }
+        for (long i = 0; i < long(img_->bytes_per_line) * h; i++)
+            img_->data[i] = char(i * 7);
+        XSync(d_, False);
+    }
+    ~READY_PUT() {
+        if (!d_)
+            return;
+        if (use_shm_) {
+            XShmDetach(d_, &shm_);
+            XSync(d_, False);
+            shmdt(shm_.shmaddr);
+            img_->data = nullptr;
+        }
+        XDestroyImage(img_);
+        XFreeGC(d_, gc_);
+        XFreePixmap(d_, pixmap_);
+        XCloseDisplay(d_);
+    }
+    bool ok() const { return d_ != nullptr; }
+    bool shm() const { return use_shm_; }
+    int bits_per_pixel() const { return img_->bits_per_pixel; }
+    Drawable drawable() const { return pixmap_; }
+    void put() {
+        if (use_shm_)
+            XShmPutImage(d_, pixmap_, gc_, img_, 0, 0, 0, 0, unsigned(w_), unsigned(h_), False);
+        else
+            XPutImage(d_, pixmap_, gc_, img_, 0, 0, 0, 0, unsigned(w_), unsigned(h_));
+        XFlush(d_);
+    }
+
+  private:
+    Display *d_ = nullptr;
+    int w_, h_;
+    Pixmap pixmap_ = 0;
+    GC gc_ = nullptr;
+    XImage *img_ = nullptr;
+    XShmSegmentInfo shm_;
+    bool use_shm_ = false;
+};
+
+// Damage notifications of one drawable: the times of all of them after an
+// act, until the drawable has been quiet for quiet_ms.
+class DAMAGE_TIMES {
+  public:
+    DAMAGE_TIMES(const std::string &display, Drawable w) {
+        d_ = XOpenDisplay(display.c_str());
+        int err;
+        if (d_ && !XDamageQueryExtension(d_, &event_base_, &err)) {
+            XCloseDisplay(d_);
+            d_ = nullptr;
+        }
+        if (!d_)
+            return;
+        damage_ = XDamageCreate(d_, w, XDamageReportRawRectangles);
+        XSync(d_, False);
+    }
+    ~DAMAGE_TIMES() {
+        if (d_) {
+            XDamageDestroy(d_, damage_);
+            XCloseDisplay(d_);
+        }
+    }
+    bool ok() const { return d_ != nullptr; }
+    // Milliseconds from the start of act to each notification.
+    std::vector<double> after(const std::function<void()> &act, int quiet_ms) {
+        XSync(d_, False);
+        while (XPending(d_)) {
+            XEvent ev;
+            XNextEvent(d_, &ev);
+        }
+        std::vector<double> times;
+        Clock::time_point t0 = Clock::now(), since;
+        act();
+        since = Clock::now();
+        while (ms_since(since, Clock::now()) < quiet_ms && ms_since(t0, Clock::now()) < 10000) {
+            while (XPending(d_)) {
+                XEvent ev;
+                XNextEvent(d_, &ev);
+                if (ev.type == event_base_ + XDamageNotify) {
+                    since = Clock::now();
+                    times.push_back(ms_since(t0, since));
+                }
+            }
+            struct pollfd p = {ConnectionNumber(d_), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
+        return times;
+    }
+
+  private:
+    Display *d_ = nullptr;
+    Damage damage_ = 0;
+    int event_base_ = 0;
+};
+
+// Keeps the copy from being optimised away.
+void benchmark_keep(void *p) { asm volatile("" : : "g"(p) : "memory"); }
+
+class RefreshBench : public WindowBench {};
+
+TEST_P(RefreshBench, FullWindow) {
+    printf("| full-window refresh | depth | median | range | steps |\n|---|---|---|---|---|\n");
+    const int steps = 20;
+    int w = in_.width(), h = in_.height();
+    Display *ctl = XOpenDisplay(x_.display().c_str());
+    ASSERT_NE(ctl, nullptr);
+    READY_PUT ready(x_.display(), w, h);
+    ASSERT_TRUE(ready.ok());
+    {
+        // Both watches go before the program's window does.
+        DAMAGE_TIMES program(x_.display(), in_.window());
+        DAMAGE_TIMES anchor(x_.display(), ready.drawable());
+        ASSERT_TRUE(program.ok() && anchor.ok()) << "no XDamage";
+        wait_turn();
+        // The server clears the window and sends the exposure at once: the
+        // clear's own damage marks the moment the program is told.
+        std::vector<double> exposed, repaired, put, copied;
+        std::vector<uint32_t> a(size_t(w) * size_t(h), 0x123456), b(a.size());
+        for (int i = 0; i < steps; i++) {
+            std::vector<double> t = program.after(
+                [&] {
+                    XClearArea(ctl, in_.window(), 0, 0, 0, 0, True);
+                    XFlush(ctl);
+                },
+                150);
+            if (t.size() >= 2) {
+                exposed.push_back(t.back());
+                repaired.push_back(t.back() - t.front());
+            }
+            t = anchor.after([&] { ready.put(); }, 150);
+            if (!t.empty())
+                put.push_back(t.back());
+            Clock::time_point t0 = Clock::now();
+            memcpy(b.data(), a.data(), a.size() * 4);
+            benchmark_keep(b.data());
+            copied.push_back(ms_since(t0, Clock::now()));
+        }
+        char what[80];
+        snprintf(what, sizeof what, "%dx%d exposure: from the request", w, h);
+        row(what, depth(), exposed);
+        snprintf(what, sizeof what, "%dx%d exposure: from the server's clear", w, h);
+        row(what, depth(), repaired);
+        snprintf(what, sizeof what, "%dx%d %d-bit image put (%s)", w, h, ready.bits_per_pixel(),
+                 ready.shm() ? "MIT-SHM" : "XPutImage");
+        row(what, depth(), put);
+        row("memcpy of the 32-bit image (memory)", depth(), copied);
+        printf("repair from the clear / put: %.2fx\n", median(repaired) / median(put));
+    }
+    XCloseDisplay(ctl);
+    prog_.stop(200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RefreshBench, ::testing::Values(24, 8), depth_name);
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and TrueColor window back ends on a private Xvfb.  Side by side: random
 // lines against a bare integer Bresenham loop writing as many pixels, and
 // a full 1024 x 768 TrueColor refresh against a memcpy of the same 32-bit
-// image.
+// image and a put of a ready one.
 #include <benchmark/benchmark.h>
 
 #include "raster/block.h"
@@ -13,6 +13,11 @@
 #include "raster/screen.h"
 #include "raster/xwin_x11.h"
 #include "settings/db.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <csignal>
 #include <cstdio>
@@ -265,14 +270,29 @@ void BM_PutBlock(benchmark::State &state) {
     state.counters["pixels/s"] = benchmark::Counter(16.0 * 256 * 256, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// changed 0: the frame buffer holds what the window was last sent (an
+// exposure, a refresh of an unchanged picture); changed 1: every pixel
+// differs from the last put (a whole new picture; the 768 KB copy that
+// makes it is inside the figure).
 void BM_FullRefresh(benchmark::State &state) {
     int depth = int(state.range(0));
     if (!use_target(state, depth))
         return;
-    for (int i = 0; i < W * H; i++)
-        screen_base[i] = (unsigned char)(i * 7);
+    std::vector<unsigned char> pictures[2];
+    for (int k = 0; k < 2; k++) {
+        pictures[k].resize(size_t(W) * H);
+        for (int i = 0; i < W * H; i++)
+            pictures[k][size_t(i)] = (unsigned char)(i * 7 + k);
+    }
+    memcpy(screen_base, pictures[0].data(), size_t(W) * H);
+    x11_refresh_screen(0, 0, W - 1, H - 1);
+    sync_window();
     bool sync = state.range(1) != 0;
+    bool changed = state.range(2) != 0;
+    int turn = 0;
     for (auto _ : state) {
+        if (changed)
+            memcpy(screen_base, pictures[++turn & 1].data(), size_t(W) * H);
         x11_refresh_screen(0, 0, W - 1, H - 1);
         if (sync)
             sync_window();
@@ -282,6 +302,48 @@ void BM_FullRefresh(benchmark::State &state) {
     sync_window();
     state.counters["pixels/s"] = benchmark::Counter(double(W) * H, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(depth == 24 ? (x11_use_shm ? "TrueColor, MIT-SHM" : "TrueColor, XPutImage") : "PseudoColor");
+}
+
+// The put alone: the window's own 32-bit image of the whole window sent
+// again as it is (the floor of a full refresh through X).
+void BM_PutImage32(benchmark::State &state) {
+    if (!use_target(state, 24))
+        return;
+    XImage *img = XCreateImage(display, x11_visual, unsigned(x11_depth), ZPixmap, 0, nullptr, W, H, 32, 0);
+    img->data = (char *)calloc(size_t(img->bytes_per_line), H);
+    XShmSegmentInfo shm;
+    XImage *simg = nullptr;
+    if (x11_use_shm) {
+        simg = XShmCreateImage(display, x11_visual, unsigned(x11_depth), ZPixmap, nullptr, &shm, W, H);
+        shm.shmid = shmget(IPC_PRIVATE, size_t(simg->bytes_per_line) * H, IPC_CREAT | 0600);
+        shm.shmaddr = simg->data = (char *)shmat(shm.shmid, nullptr, 0);
+        shm.readOnly = False;
+        XShmAttach(display, &shm);
+        XSync(display, False);
+        shmctl(shm.shmid, IPC_RMID, nullptr);
+    }
+    bool sync = state.range(0) != 0;
+    for (auto _ : state) {
+        if (simg)
+            XShmPutImage(display, window, graphics_context, simg, 0, 0, 0, 0, W, H, False);
+        else
+            XPutImage(display, window, graphics_context, img, 0, 0, 0, 0, W, H);
+        if (sync)
+            XSync(display, False);
+        else
+            XFlush(display);
+    }
+    XSync(display, False);
+    if (simg) {
+        XShmDetach(display, &shm);
+        XSync(display, False);
+        shmdt(shm.shmaddr);
+        simg->data = nullptr;
+        XDestroyImage(simg);
+    }
+    XDestroyImage(img);
+    state.counters["pixels/s"] = benchmark::Counter(double(W) * H, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(x11_use_shm ? "MIT-SHM" : "XPutImage");
 }
 
 void BM_Memcpy32BitImage(benchmark::State &state) {
@@ -305,13 +367,20 @@ BENCHMARK(BM_Memcpy32BitImage);
 BENCHMARK(BM_Lines)->Arg(8)->ArgName("depth")->UseRealTime();
 BENCHMARK(BM_SolidBox)->Args({8, 7})->Args({8, 256 + 3})->ArgNames({"depth", "colour"})->UseRealTime();
 BENCHMARK(BM_PutBlock)->Arg(8)->ArgName("depth")->UseRealTime();
-BENCHMARK(BM_FullRefresh)->Args({8, 1})->ArgNames({"depth", "sync"})->UseRealTime();
+BENCHMARK(BM_FullRefresh)->Args({8, 1, 0})->Args({8, 1, 1})->ArgNames({"depth", "sync", "changed"})->UseRealTime();
 BENCHMARK(BM_Lines)->Arg(24)->ArgName("depth")->UseRealTime();
 BENCHMARK(BM_SolidBox)->Args({24, 7})->Args({24, 256 + 3})->Args({24, 0x8000 | 7})->ArgNames({"depth", "colour"})->UseRealTime();
 BENCHMARK(BM_PutBlock)->Arg(24)->ArgName("depth")->UseRealTime();
 // sync 1: until the server has copied the image; sync 0: the client's
 // share (conversion and request).
-BENCHMARK(BM_FullRefresh)->Args({24, 1})->Args({24, 0})->ArgNames({"depth", "sync"})->UseRealTime();
+BENCHMARK(BM_FullRefresh)
+    ->Args({24, 1, 0})
+    ->Args({24, 0, 0})
+    ->Args({24, 1, 1})
+    ->Args({24, 0, 1})
+    ->ArgNames({"depth", "sync", "changed"})
+    ->UseRealTime();
+BENCHMARK(BM_PutImage32)->Arg(1)->Arg(0)->ArgName("sync")->UseRealTime();
 BENCHMARK(BM_Memcpy32BitImage)->Name("BM_Memcpy32BitImage/again");
 
 BENCHMARK_MAIN();

@@ -6,6 +6,9 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,14 +58,105 @@ bool cut_to_window(const unsigned char *&src, int stride, int &dx, int &dy, int 
     return w > 0 && h > 0;
 }
 
+int shm_error;
+int shm_error_handler(Display *, XErrorEvent *) {
+    shm_error = 1;
+    return 0;
+}
+
+int mask_shift(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+int mask_bits(unsigned long mask) {
+    int b = 0;
+    for (; mask; mask >>= 1)
+        b += int(mask & 1);
+    return b;
+}
+
+// An MIT-SHM image of the whole window with the given bits a pixel, or
+// null where the server has no MIT-SHM, VELM_NO_SHM is set or the segment
+// cannot be attached.
+XImage *make_shm_image(Visual *v, int depth, int xlen, int ylen, int bits_per_pixel, XShmSegmentInfo &shm) {
+    if (getenv("VELM_NO_SHM") || !XShmQueryExtension(display))
+        return nullptr;
+    memset(&shm, 0, sizeof shm);
+    XImage *img = XShmCreateImage(display, v, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(xlen), unsigned(ylen));
+    int shm_ok = 0;
+    if (img && img->bits_per_pixel == bits_per_pixel) {
+        shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(ylen), IPC_CREAT | 0600);
+        if (shm.shmid >= 0) {
+            shm.shmaddr = img->data = (char *)shmat(shm.shmid, nullptr, 0);
+            if (shm.shmaddr != (char *)-1) {
+                shm.readOnly = False;
+                shm_error = 0;
+                XErrorHandler old = XSetErrorHandler(shm_error_handler);
+                XShmAttach(display, &shm);
+                XSync(display, False);
+                XSetErrorHandler(old);
+                shm_ok = !shm_error;
+            }
+            // Removed now: the segment goes when both sides detach.
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+            if (!shm_ok && shm.shmaddr != (char *)-1)
+                shmdt(shm.shmaddr);
+        }
+    }
+    if (!shm_ok && img) {
+        img->data = nullptr;
+        XDestroyImage(img);
+        img = nullptr;
+    }
+    return img;
+}
+
+void free_shm_image(XImage *img, XShmSegmentInfo &shm) {
+    if (display) {
+        XShmDetach(display, &shm);
+        XSync(display, False);
+    }
+    shmdt(shm.shmaddr);
+    img->data = nullptr;
+    XDestroyImage(img);
+}
+
 class PSEUDO_BACKEND : public XWIN_BACKEND {
   public:
+    // With MIT-SHM the pixels go through an 8-bit image of the whole
+    // window shared with the server: the rows of a put are copied in and
+    // the server reads them from there, not through the connection.
+    PSEUDO_BACKEND(Visual *v, int xlen, int ylen) {
+        shm_img = make_shm_image(v, 8, xlen, ylen, 8, shm);
+        x11_use_shm = shm_img != nullptr;
+    }
+    ~PSEUDO_BACKEND() override {
+        if (shm_img)
+            free_shm_image(shm_img, shm);
+        x11_use_shm = false;
+    }
+
     XWIN_KIND kind() const override { return XWIN_PSEUDOCOLOR; }
 
-    // The source described by hand as an 8-bit Z-pixmap image.
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
+        if (shm_img) {
+            long bpl = shm_img->bytes_per_line;
+            if (dx == 0 && w == stride && long(w) == bpl) {
+                memcpy(shm_img->data + dy * bpl, src, size_t(w) * size_t(h));
+            } else {
+                for (int y = 0; y < h; y++)
+                    memcpy(shm_img->data + (dy + y) * bpl + dx, src + long(y) * stride, size_t(w));
+            }
+            XShmPutImage(display, window, graphics_context, shm_img, dx, dy, dx, dy, unsigned(w), unsigned(h), False);
+            return;
+        }
+        // The source described by hand as an 8-bit Z-pixmap image.
         XImage img;
         memset(&img, 0, sizeof img);
         img.width = stride;
@@ -96,28 +190,11 @@ class PSEUDO_BACKEND : public XWIN_BACKEND {
 
     void define_cursor(unsigned long cursor) override { XDefineCursor(display, window, cursor); }
     void flush() override { XFlush(display); }
+
+  private:
+    XImage *shm_img = nullptr;
+    XShmSegmentInfo shm;
 };
-
-int shm_error;
-int shm_error_handler(Display *, XErrorEvent *) {
-    shm_error = 1;
-    return 0;
-}
-
-int mask_shift(unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        s++;
-    }
-    return s;
-}
-int mask_bits(unsigned long mask) {
-    int b = 0;
-    for (; mask; mask >>= 1)
-        b += int(mask & 1);
-    return b;
-}
 
 class TRUE_BACKEND : public XWIN_BACKEND {
   public:
@@ -129,35 +206,8 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         gbits = mask_bits(v->green_mask);
         bbits = mask_bits(v->blue_mask);
         rebuild_table();
-        int shm_ok = 0;
-        if (!getenv("VELM_NO_SHM") && XShmQueryExtension(display)) {
-            memset(&shm, 0, sizeof shm);
-            img = XShmCreateImage(display, v, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(xlen), unsigned(ylen));
-            if (img && img->bits_per_pixel == 32) {
-                shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(ylen), IPC_CREAT | 0600);
-                if (shm.shmid >= 0) {
-                    shm.shmaddr = img->data = (char *)shmat(shm.shmid, nullptr, 0);
-                    if (shm.shmaddr != (char *)-1) {
-                        shm.readOnly = False;
-                        shm_error = 0;
-                        XErrorHandler old = XSetErrorHandler(shm_error_handler);
-                        XShmAttach(display, &shm);
-                        XSync(display, False);
-                        XSetErrorHandler(old);
-                        shm_ok = !shm_error;
-                    }
-                    // Removed now: the segment goes when both sides detach.
-                    shmctl(shm.shmid, IPC_RMID, nullptr);
-                    if (!shm_ok && shm.shmaddr != (char *)-1)
-                        shmdt(shm.shmaddr);
-                }
-            }
-            if (!shm_ok && img) {
-                img->data = nullptr;
-                XDestroyImage(img);
-                img = nullptr;
-            }
-        }
+        img = make_shm_image(v, depth, xlen, ylen, 32, shm);
+        bool shm_ok = img != nullptr;
         if (!shm_ok) {
             // A plain client-side image of the whole window.
             img = XCreateImage(display, v, unsigned(depth), ZPixmap, 0, nullptr, unsigned(xlen), unsigned(ylen), 32, 0);
@@ -172,21 +222,18 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 img->byte_order = *(char *)&one ? LSBFirst : MSBFirst;
             }
         }
-        x11_use_shm = shm_ok != 0;
+        x11_use_shm = shm_ok;
+        if (img->bits_per_pixel == 32)
+            shown.resize(size_t(xlen) * size_t(ylen));
     }
 
     ~TRUE_BACKEND() override {
         if (!img)
             return;
-        if (x11_use_shm) {
-            if (display)
-                XShmDetach(display, &shm);
-            if (display)
-                XSync(display, False);
-            shmdt(shm.shmaddr);
-            img->data = nullptr;
-        }
-        XDestroyImage(img);
+        if (x11_use_shm)
+            free_shm_image(img, shm);
+        else
+            XDestroyImage(img);
         x11_use_shm = false;
     }
 
@@ -226,6 +273,7 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             table32[i] = uint32_t(table[i]);
         }
         pairs_stale = true;
+        image_stale = true;
     }
 
     // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
@@ -239,13 +287,101 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         pairs_stale = false;
     }
 
+    // Eight source pixels into the image through the tables: a run of one
+    // index (the background, a filled box) is one pixel stored eight times.
+    // Each pair goes straight to the image: a copy through the stack
+    // costs more than the look-ups.
+    void convert8(uint64_t v, uint32_t *d) const {
+        if (v == (v & 0xff) * 0x0101010101010101ULL) {
+            uint64_t two = uint64_t(table32[v & 0xff]) * 0x0000000100000001ULL;
+            memcpy(d, &two, 8);
+            memcpy(d + 2, &two, 8);
+            memcpy(d + 4, &two, 8);
+            memcpy(d + 6, &two, 8);
+            return;
+        }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (!pairs_stale) {
+            const uint64_t *t2 = pair_table.data();
+            memcpy(d, &t2[v & 0xffff], 8);
+            memcpy(d + 2, &t2[(v >> 16) & 0xffff], 8);
+            memcpy(d + 4, &t2[(v >> 32) & 0xffff], 8);
+            memcpy(d + 6, &t2[v >> 48], 8);
+            return;
+        }
+#endif
+        unsigned char b[8];
+        memcpy(b, &v, 8);
+        for (int i = 0; i < 8; i++)
+            d[i] = table32[b[i]];
+    }
+
+    // Whether 64 pixels equal the image's copy of them.
+    static bool same64(const unsigned char *s, const unsigned char *was) {
+#ifdef __SSE2__
+        __m128i e = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)s), _mm_loadu_si128((const __m128i *)was)),
+                          _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(s + 16)),
+                                         _mm_loadu_si128((const __m128i *)(was + 16)))),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(s + 32)),
+                                         _mm_loadu_si128((const __m128i *)(was + 32))),
+                          _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(s + 48)),
+                                         _mm_loadu_si128((const __m128i *)(was + 48)))));
+        return _mm_movemask_epi8(e) == 0xffff;
+#else
+        return memcmp(s, was, 64) == 0;
+#endif
+    }
+
+    // One run of n pixels from s into the image at d; `was` is what the
+    // image holds converted there (its copy in `shown`), or null when the
+    // image is out of date.  Groups of 64 pixels the image already holds
+    // are left as they are.
+    void convert_run(const unsigned char *s, unsigned char *was, uint32_t *d, long n) const {
+        long x = 0;
+        for (; x + 64 <= n; x += 64) {
+            if (was) {
+                if (same64(s + x, was + x))
+                    continue;
+                memcpy(was + x, s + x, 64);
+            }
+            for (int k = 0; k < 64; k += 8) {
+                uint64_t v;
+                memcpy(&v, s + x + k, 8);
+                convert8(v, d + x + k);
+            }
+        }
+        for (; x + 8 <= n; x += 8) {
+            uint64_t v;
+            memcpy(&v, s + x, 8);
+            if (was) {
+                uint64_t w;
+                memcpy(&w, was + x, 8);
+                if (v == w)
+                    continue;
+                memcpy(was + x, &v, 8);
+            }
+            convert8(v, d + x);
+        }
+        for (; x < n; x++)
+            if (!was || was[x] != s[x]) {
+                if (was)
+                    was[x] = s[x];
+                d[x] = table32[s[x]];
+            }
+    }
+
+    // Into the image, kept as a converted copy of what the window was last
+    // sent: only the pixels whose index differs from the copy's are
+    // converted, so a repaint of what the window already showed (an
+    // exposure, a refresh of an unchanged part) costs a comparison and the
+    // put.  After a palette change every pixel is converted once again.
     // Rows that follow each other in both the frame buffer and the image (a
     // put of whole rows) are converted as one run.
     void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
         if (img->bits_per_pixel == 32) {
-            const uint32_t *t = table32;
             long run = w, rows = h;
-            if (dx == 0 && w == stride && long(img->bytes_per_line) == 4L * w) {
+            if (dx == 0 && w == stride && w == xlen && long(img->bytes_per_line) == 4L * w) {
                 run = long(w) * h;
                 rows = 1;
             }
@@ -256,22 +392,14 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             for (long y = 0; y < rows; y++) {
                 const unsigned char *s = src + y * stride;
                 uint32_t *d = (uint32_t *)(img->data + (dy + y) * long(img->bytes_per_line)) + dx;
-                long x = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                if (!pairs_stale) {
-                    // Eight source bytes per load, two pixels per table entry.
-                    const uint64_t *t2 = pair_table.data();
-                    for (; x + 8 <= run; x += 8) {
-                        uint64_t v;
-                        memcpy(&v, s + x, 8);
-                        uint64_t p[4] = {t2[v & 0xffff], t2[(v >> 16) & 0xffff], t2[(v >> 32) & 0xffff], t2[v >> 48]};
-                        memcpy(d + x, p, 32);
-                    }
-                }
-#endif
-                for (; x < run; x++)
-                    d[x] = t[s[x]];
+                unsigned char *was = shown.data() + (dy + y) * long(xlen) + dx;
+                if (image_stale)
+                    memcpy(was, s, size_t(run));
+                convert_run(s, image_stale ? nullptr : was, d, run);
             }
+            // The whole image converted with the current tables.
+            if (dx == 0 && dy == 0 && w == xlen && h == ylen)
+                image_stale = false;
             return;
         }
         for (int y = 0; y < h; y++)
@@ -285,6 +413,10 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     uint32_t table32[256];
     std::vector<uint64_t> pair_table;
     bool pairs_stale = true;
+    // The indices the image holds converted (xlen x ylen), meaningful only
+    // while image_stale is false.
+    std::vector<unsigned char> shown;
+    bool image_stale = true;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
 };
@@ -371,18 +503,19 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
     XSetFillStyle(d, graphics_context, FillSolid);
     XStoreName(d, window, "velm");
 
+    XMapRaised(d, window);
+    XSelectInput(d, window, 0x804F);
+    // The window is shown now, not when the first picture goes out after
+    // the rest of the start-up; the back end's set-up (the MIT-SHM query
+    // and attachment wait for the server) follows.
+    XFlush(d);
     XWIN_BACKEND *b;
     if (pseudo)
-        b = new PSEUDO_BACKEND;
+        b = new PSEUDO_BACKEND(vis, xlen, ylen);
     else
         b = new TRUE_BACKEND(vis, depth, xlen, ylen);
     if (pseudo)
         b->store_colours(0, 256, xwin_palette);
-    XMapRaised(d, window);
-    XSelectInput(d, window, 0x804F);
-    // The window is shown now, not when the first picture goes out after
-    // the rest of the start-up.
-    XFlush(d);
     return b;
 }
 

@@ -1,7 +1,8 @@
 // Window back ends: every write into the X window goes through one of them.
 //
 //   PseudoColor  8 bits, private 256-entry colour map, palette index = X
-//                pixel; the frame buffer's bytes are sent as they are.
+//                pixel; the frame buffer's bytes are sent as they are
+//                (through MIT-SHM where the server has it).
 //   TrueColor    the same 8-bit frame buffer and a software palette; pixels
 //                are converted through a palette-to-pixel table and sent with
 //                XPutImage (MIT-SHM where the server has it); a palette
@@ -39,8 +40,8 @@ extern XWIN_BACKEND *xwin_backend;
 XWIN_BACKEND *make_null_backend();
 // Picks and builds the back end for the opened display and creates the
 // window in the matching visual (set_video_mode): 8-bit PseudoColor
-// where the server offers it, else TrueColor (MIT-SHM unless VELM_NO_SHM
-// is set in the environment).
+// where the server offers it, else TrueColor (either with MIT-SHM unless
+// VELM_NO_SHM is set in the environment).
 XWIN_BACKEND *make_x11_backend(_XDisplay *d, int xlen, int ylen);
 
 // The software palette: what each of the 256 entries shows (6-bit
@@ -62,6 +63,6 @@ extern GC graphics_context_xor;
 extern Colormap colourmap;
 extern Visual *x11_visual;
 extern int x11_depth;
-extern bool x11_use_shm;  // TrueColor: MIT-SHM in use
+extern bool x11_use_shm;  // MIT-SHM in use
 
 #endif

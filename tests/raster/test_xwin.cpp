@@ -1,5 +1,5 @@
-// The window on Xvfb at depth 8 (PseudoColor) and 24 (TrueColor, with and
-// without MIT-SHM): after drawing, after an exposure and after a palette
+// The window on Xvfb at depth 8 (PseudoColor) and 24 (TrueColor), each with
+// and without MIT-SHM: after drawing, after an exposure and after a palette
 // change the window's pixels equal the frame buffer through the palette.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 #include <X11/Xutil.h>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -154,9 +156,7 @@ void run_window_checks(int depth, bool shm) {
     init_screen();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(xwin_backend->kind(), depth == 8 ? XWIN_PSEUDOCOLOR : XWIN_TRUECOLOR);
-    if (depth != 8) {
-        EXPECT_EQ(x11_use_shm, shm);
-    }
+    EXPECT_EQ(x11_use_shm, shm);
     EXPECT_GE(x11_get_connection_fd(), 0);
     EXPECT_EQ(x11_get_window(), window);
     // No X border: screen pixel (x, y) lies at root position (x, y), where
@@ -236,8 +236,143 @@ void run_window_checks(int depth, bool shm) {
     EXPECT_EQ(screen_base[5 * W + 5], 3);
 }
 
+// The window against what it should show (indices through the palette).
+void expect_window_shows(const std::vector<unsigned char> &want_idx, const char *when, int turn) {
+    x11_flush();
+    XSync(display, False);
+    XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr) << when;
+    bool pseudo = xwin_backend->kind() == XWIN_PSEUDOCOLOR;
+    int bad = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            unsigned char b = want_idx[size_t(y) * W + x];
+            unsigned long got = XGetPixel(img, x, y);
+            unsigned long want = pseudo ? b : x11_palette_rgb(b);
+            if (!pseudo)
+                got &= 0xFFFFFF;
+            if (got != want && bad++ < 3)
+                ADD_FAILURE() << when << " (turn " << turn << "): pixel " << x << "," << y << " index " << int(b)
+                              << " window " << std::hex << got << " want " << want;
+        }
+    EXPECT_EQ(bad, 0) << when << " (turn " << turn << ")";
+    XDestroyImage(img);
+}
+
+// Repaints of a window whose earlier pictures are partly the same: pixels
+// changed to a new index and back, runs of one index beside mixed ones,
+// puts of odd widths at odd places, pictures that are not the frame buffer,
+// and single palette entries changed under an unchanged frame buffer.
+// The window always shows the last pixels sent through the palette of now.
+void run_repaint_checks(int depth, bool shm) {
+    XvfbServer server(depth, 640, 480);
+    ASSERT_TRUE(server.ok());
+    launch();
+    if (shm)
+        unsetenv("VELM_NO_SHM");
+    else
+        setenv("VELM_NO_SHM", "1", 1);
+    set_x11_display_name(server.display().c_str());
+    distinct_palette(0);
+    init_screen();
+    ASSERT_NE(display, nullptr);
+    std::mt19937 rng(unsigned(depth * 2 + shm));
+    // Few indices, so that most eight-pixel groups repeat an earlier one.
+    const unsigned char few[4] = {17, 18, 200, 17};
+    auto pick = [&] { return few[rng() % 4]; };
+    for (int i = 0; i < W * H; i++)
+        screen_base[i] = (i / W) % 16 < 8 ? 17 : pick();
+    std::vector<unsigned char> shows(screen_base, screen_base + W * H);
+    pump_exposures();
+    x11_refresh_whole_screen();
+    expect_window_shows(shows, "first picture", -1);
+
+    std::uniform_int_distribution<int> px(0, W - 1), py(0, H - 1), len(1, 19);
+    for (int turn = 0; turn < 80; turn++) {
+        int x = px(rng), y = py(rng), w = std::min(len(rng), W - x), h = std::min(len(rng), H - y);
+        const char *what = "";
+        switch (turn % 5) {
+        case 0:
+        case 1: {
+            // A patch of the frame buffer changed, and sent with a margin
+            // of unchanged pixels.
+            what = "a patch of the frame buffer";
+            for (int j = y; j < y + h; j++)
+                for (int i = x; i < x + w; i++)
+                    screen_base[j * W + i] = turn % 5 ? 200 : pick();
+            x11_refresh_screen(x - 3, y - 1, x + w + 5, y + h);
+            break;
+        }
+        case 2: {
+            // One pixel to another index and straight back before the next
+            // flush, then again with a flush between.
+            what = "a pixel changed and changed back";
+            unsigned char old = screen_base[y * W + x];
+            screen_base[y * W + x] = (unsigned char)(old ^ 1);
+            x11_refresh_screen(x, y, x, y);
+            x11_flush();
+            screen_base[y * W + x] = old;
+            x11_refresh_screen(x, y, x, y);
+            break;
+        }
+        case 3: {
+            // A picture that is not the frame buffer, then part of the
+            // frame buffer over it again.
+            what = "a block put";
+            std::vector<unsigned char> blk(size_t(w) * h);
+            for (unsigned char &b : blk)
+                b = pick();
+            xwin_backend->put_pixels(blk.data(), w, x, y, w, h);
+            for (int j = 0; j < h; j++)
+                memcpy(&shows[size_t(y + j) * W + x], &blk[size_t(j) * w], size_t(w));
+            expect_window_shows(shows, what, turn);
+            x11_refresh_screen(x, y, x + w / 2, y + h / 2);
+            break;
+        }
+        case 4: {
+            // One palette entry of the picture, the frame buffer unchanged.
+            what = "a palette entry changed";
+            x11_store_colour(few[turn % 3], (turn * 5) & 63, (turn * 11) & 63, (turn * 3) & 63);
+            break;
+        }
+        }
+        x11_flush();
+        // What the refresh sent is the frame buffer's; a block put stays
+        // where nothing covered it, so the frame buffer is compared
+        // through the same rectangles.
+        if (turn % 5 == 3) {
+            int x2 = x + w / 2, y2 = y + h / 2;
+            for (int j = y; j <= std::min(y2, H - 1); j++)
+                for (int i = x; i <= std::min(x2, W - 1); i++)
+                    shows[size_t(j) * W + i] = screen_base[j * W + i];
+        } else if (turn % 5 == 4) {
+            // Through a software palette the change repaints the whole
+            // window from the frame buffer; a colour map changes in place.
+            if (xwin_backend->kind() == XWIN_TRUECOLOR)
+                shows.assign(screen_base, screen_base + W * H);
+        } else {
+            int x1 = std::max(x - 3, 0), x2 = std::min(x + w + 5, W - 1), y1 = std::max(y - 1, 0),
+                y2 = std::min(y + h, H - 1);
+            if (turn % 5 == 2)
+                x1 = x2 = x, y1 = y2 = y;
+            for (int j = y1; j <= y2; j++)
+                for (int i = x1; i <= x2; i++)
+                    shows[size_t(j) * W + i] = screen_base[j * W + i];
+        }
+        expect_window_shows(shows, what, turn);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    restore_video_mode();
+}
+
 }  // namespace
 
 TEST(Window, PseudoColor8) { run_window_checks(8, true); }
+TEST(Window, PseudoColor8PutImage) { run_window_checks(8, false); }
 TEST(Window, TrueColor24Shm) { run_window_checks(24, true); }
 TEST(Window, TrueColor24PutImage) { run_window_checks(24, false); }
+TEST(WindowRepaint, PseudoColor8) { run_repaint_checks(8, true); }
+TEST(WindowRepaint, PseudoColor8PutImage) { run_repaint_checks(8, false); }
+TEST(WindowRepaint, TrueColor24Shm) { run_repaint_checks(24, true); }
+TEST(WindowRepaint, TrueColor24PutImage) { run_repaint_checks(24, false); }
