@@ -101,6 +101,7 @@ enum OPC : uint8_t {
     C_LOOP_EXIT,    // break and continue cleared; a return goes on outwards
     C_END,          // the end of the list
     C_ARG,          // k @
+    C_RETURN,       // return
 };
 
 // Regions of a loop, for the flags.
@@ -348,6 +349,10 @@ class COMPILER {
             chain = ops[i].kind <= I_ARGK && ops[i + 1].kind >= I_ADD && ops[i + 1].kind <= I_LOR;
         if (!ops.empty())
             code->iops[static_cast<size_t>(at)].chain = chain;
+        // Each step of a chain is run by one case: its operator and the
+        // kind of its operand, kept in the operator's k.
+        for (size_t i = 1; chain && i + 1 < ops.size(); i += 2)
+            code->iops[at + i + 1].k = ops[i + 1].kind * 3 + ops[i].kind;
         return at;
     }
 
@@ -482,16 +487,6 @@ class COMPILER {
                 i += 3;
                 continue;
             }
-            // A procedure argument by a literal index.
-            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
-                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
-                INSN &in = emit(C_ARG);
-                in.a = t[i].value.ival;
-                in.p = t[i + 1].symb;
-                depth_here = 1;
-                i += 2;
-                continue;
-            }
             // An integer expression, pushed as one value.
             {
                 std::vector<IOP> ops;
@@ -510,6 +505,17 @@ class COMPILER {
                     i += m;
                     continue;
                 }
+            }
+            // A procedure argument by a literal index (not the start of an
+            // integer expression).
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
+                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
+                INSN &in = emit(C_ARG);
+                in.a = t[i].value.ival;
+                in.p = t[i + 1].symb;
+                depth_here = 1;
+                i += 2;
+                continue;
             }
             one(t[i]);
             ++i;
@@ -556,6 +562,10 @@ class COMPILER {
                 break;
             case OPCODE_NE:
                 c = C_NE;
+                break;
+            case OPCODE_RETURN:
+                if (o->func == &EVAL::do_return)
+                    c = C_RETURN;
                 break;
             default:
                 break;
@@ -761,89 +771,37 @@ CODE *compile(STATEMENT *s) {
     return c;
 }
 
+// Argument k of the running procedure as an integer; false when it is
+// not one (or there is no such argument).
+QEL_ALWAYS_INLINE inline bool arg_int(EVAL &m, int32_t k, int32_t *v) {
+    int fp = m.proc_stk_frame_stk_ptr;
+    if (!fp)
+        return false;
+    const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
+    int slot = f.first + k;
+    if (k < 0 || k >= f.argc || slot < 1 || slot > m.level)
+        return false;
+    const VALUE *x = value_of(m.stack[slot]);
+    if (!x || x->type != INT_VALUE)
+        return false;
+    *v = x->ival;
+    return true;
+}
+
 // A literal, a variable or an argument as an integer; false when it is
 // not one.
 QEL_ALWAYS_INLINE inline bool fetch(EVAL &m, const IOP &p, int32_t *v) {
-    if (p.kind == I_CONST) {
+    switch (p.kind) {
+    case I_CONST:
         *v = p.k;
         return true;
-    }
-    if (p.kind == I_VAR) {
+    case I_VAR: {
         const VALUE &x = static_cast<VARIABLE *>(p.p)->value;
         *v = x.ival;
         return x.type == INT_VALUE;
     }
-    if (p.kind == I_ARGK) {
-        int fp = m.proc_stk_frame_stk_ptr;
-        if (!fp)
-            return false;
-        const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-        int slot = f.first + p.k;
-        if (p.k < 0 || p.k >= f.argc || slot < 1 || slot > m.level)
-            return false;
-        const VALUE *x = value_of(m.stack[slot]);
-        if (!x || x->type != INT_VALUE)
-            return false;
-        *v = x->ival;
-        return true;
-    }
-    return false;
-}
-
-QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r) {
-    switch (kind) {
-    case I_ADD:
-        *r = wrap_add(a, b);
-        return true;
-    case I_SUB:
-        *r = wrap_sub(a, b);
-        return true;
-    case I_MULT:
-        *r = wrap_mult(a, b);
-        return true;
-    case I_LT:
-        *r = a < b;
-        return true;
-    case I_LE:
-        *r = a <= b;
-        return true;
-    case I_GT:
-        *r = a > b;
-        return true;
-    case I_GE:
-        *r = a >= b;
-        return true;
-    case I_EQ:
-        *r = a == b;
-        return true;
-    case I_NE:
-        *r = a != b;
-        return true;
-    case I_DIV:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a / b;
-        return true;
-    case I_MOD:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a % b;
-        return true;
-    case I_AND:
-        *r = a & b;
-        return true;
-    case I_OR:
-        *r = a | b;
-        return true;
-    case I_XOR:
-        *r = a ^ b;
-        return true;
-    case I_LAND:
-        *r = (a && b) ? 1 : 0;
-        return true;
-    case I_LOR:
-        *r = (a || b) ? 1 : 0;
-        return true;
+    case I_ARGK:
+        return arg_int(m, p.k, v);
     default:
         return false;
     }
@@ -859,9 +817,48 @@ QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *re
         int32_t a, b;
         if (!fetch(m, p[0], &a))
             return false;
-        for (int i = 1; i < n; i += 2)
-            if (!fetch(m, p[i], &b) || !binary(p[i + 1].kind, a, b, &a))
+        for (int i = 1; i < n; i += 2) {
+            const IOP &o = p[i];
+            switch (p[i + 1].k) {
+#define QEL_STEP(OP, EXPR)                                                                                             \
+    case OP * 3 + I_CONST:                                                                                             \
+        b = o.k;                                                                                                       \
+        EXPR;                                                                                                          \
+        break;                                                                                                         \
+    case OP * 3 + I_VAR: {                                                                                             \
+        const VALUE &x = static_cast<VARIABLE *>(o.p)->value;                                                          \
+        if (x.type != INT_VALUE)                                                                                       \
+            return false;                                                                                              \
+        b = x.ival;                                                                                                    \
+        EXPR;                                                                                                          \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case OP * 3 + I_ARGK:                                                                                              \
+        if (!arg_int(m, o.k, &b))                                                                                      \
+            return false;                                                                                              \
+        EXPR;                                                                                                          \
+        break;
+                QEL_STEP(I_ADD, a = wrap_add(a, b))
+                QEL_STEP(I_SUB, a = wrap_sub(a, b))
+                QEL_STEP(I_MULT, a = wrap_mult(a, b))
+                QEL_STEP(I_DIV, if (b == 0 || b == -1) return false; a = a / b)
+                QEL_STEP(I_MOD, if (b == 0 || b == -1) return false; a = a % b)
+                QEL_STEP(I_LT, a = a < b)
+                QEL_STEP(I_LE, a = a <= b)
+                QEL_STEP(I_GT, a = a > b)
+                QEL_STEP(I_GE, a = a >= b)
+                QEL_STEP(I_EQ, a = a == b)
+                QEL_STEP(I_NE, a = a != b)
+                QEL_STEP(I_AND, a = a & b)
+                QEL_STEP(I_OR, a = a | b)
+                QEL_STEP(I_XOR, a = a ^ b)
+                QEL_STEP(I_LAND, a = (a && b) ? 1 : 0)
+                QEL_STEP(I_LOR, a = (a || b) ? 1 : 0)
+#undef QEL_STEP
+            default:
                 return false;
+            }
+        }
         *result = a;
         return true;
     }
@@ -896,21 +893,11 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
             st[sp++] = v.ival;
             break;
         }
-        case I_ARGK: {
-            int fp = m.proc_stk_frame_stk_ptr;
-            if (!fp || sp == 32)
+        case I_ARGK:
+            if (sp == 32 || !arg_int(m, p->k, &st[sp]))
                 return false;
-            const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-            int slot = f.first + p->k;
-            if (p->k < 0 || p->k >= f.argc || slot < 1 || slot > m.level)
-                return false;
-            TOKEN &a = m.stack[slot];
-            const VALUE *v = value_of(a);
-            if (!v || v->type != INT_VALUE)
-                return false;
-            st[sp++] = v->ival;
+            ++sp;
             break;
-        }
         case I_ELEM: {
             const VALUE &v = static_cast<VARIABLE *>(p->p)->value;
             if (v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
@@ -1054,6 +1041,76 @@ void STATEMENT::drop_code() {
     code = nullptr;
 }
 
+// The compiled machine's run of a statement: the same bounds, guard and
+// clean-up as exec_rev_pol, around the compiled instructions.
+QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
+    SCRIPT_GUARD guard;
+    bool outer = run_depth == 0;
+    int entry_level = level;
+    int entry_frame = proc_stk_frame_stk_ptr;
+    char *here = static_cast<char *>(__builtin_frame_address(0));
+    if (outer) {
+        return_flag = break_flag = continue_flag = 0;
+        run_stack_base = here;
+        if (!run_stack_budget)
+            run_stack_budget = stack_budget();
+    }
+    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
+        QEL_ABORT_AT_LINE("script nested too deeply\n");
+    ++run_depth;
+    int result;
+    try {
+        result = exec_code(c);
+    } catch (SCRIPT_ABORT &) {
+        if (!outer) {
+            --run_depth;
+            throw;
+        }
+        result = 0;
+    } catch (SCRIPT_ERROR &) {
+        result = 0;
+    }
+    --run_depth;
+    if (outer) {
+        if (!result)
+            cut_to(entry_level);
+        proc_stk_frame_stk_ptr = entry_frame;
+        return_flag = break_flag = continue_flag = 0;
+        abort_pending = 0;
+        flush_repeated_reports();
+    }
+    return result;
+}
+
+// Opens a frame over the `argc` arguments on top of the stack and runs the
+// procedure's body in it: 0 when the body failed, 1 when it ran, 2 when a
+// body that only returns a short integer expression of its arguments was
+// worked out at once into *quick (its frame already closed).  The caller
+// closes the frame and cuts the stack back.
+QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick) {
+    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
+        QEL_ABORT_AT_LINE("proc stack overflow\n");
+    int f = ++proc_stk_frame_stk_ptr;
+    proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, level};
+    return_flag = 0;
+    DOCUMENT_TEXT_SCOPE document_text("procedure", p->get_name(), p->document_name.c_str(), p->document != 0);
+    STATEMENT *body = p->statement;
+    document_text_step();
+    if (!body)
+        return 1;
+    if (body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
+        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
+        pure_int_value(body->tokens, body->cnt - 2, quick)) {
+        --proc_stk_frame_stk_ptr;
+        return 2;
+    }
+    // The body's code, run at once when it is current.
+    CODE *c = body->code;
+    int ok = !plain_machine && c && c->tokens == body->tokens && c->cnt == body->cnt ? run_code(body, c) : run(body);
+    return_flag = 0;
+    return ok;
+}
+
 int EVAL::run(STATEMENT *s) {
     if (plain_machine)
         return exec_rev_pol(s->cnt, s->tokens);
@@ -1063,6 +1120,104 @@ int EVAL::run(STATEMENT *s) {
         c = s->code = compile(s);
     }
     return run_code(s, c);
+}
+
+// Runs a procedure on the arguments on top of the stack.  The stack is
+// then cut back to below the arguments; a result the body left above its
+// frame's base is handed back (none after a failure).
+bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
+    int base = level;
+    int32_t quick;
+    int ok = enter_proc(p, argc, &quick);
+    if (ok == 2) {
+        cut_to(base - argc);
+        *result = VALUE(static_cast<int>(quick));
+        return true;
+    }
+    bool has = false;
+    if (ok && level > base) {
+        TOKEN &top = stack[level];
+        if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && result->type <= FLOAT_VALUE) {
+            result->type = top.value.type;
+            result->ival = top.value.ival;
+            result->fval = top.value.fval;
+            has = true;
+        } else if (top.tok_type == VALUE_TOKEN) {
+            *result = static_cast<VALUE &&>(top.value);
+            has = true;
+        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
+            *result = static_cast<VARIABLE *>(top.symb)->value;
+            has = true;
+        } else {
+            TOKEN r = pop_value();
+            if (!r.is_error()) {
+                *result = static_cast<VALUE &&>(r.value);
+                has = true;
+            }
+        }
+    }
+    // What the body left and the arguments go.
+    int to = base - argc < 0 ? 0 : base - argc;
+    while (level > to)
+        clear_slot(stack[level--]);
+    --proc_stk_frame_stk_ptr;
+    return has;
+}
+
+// call_proc, its result pushed as a value token (an empty one when the
+// procedure gave none).  A number comes back without a VALUE in between.
+int EVAL::call_proc_push(PROC *p, int argc) {
+    int base = level;
+    int to = base - argc < 0 ? 0 : base - argc;
+    int32_t quick;
+    int ok = enter_proc(p, argc, &quick);
+    int type = INVALID_VALUE;
+    int32_t ival = 0;
+    double fval = 0.0;
+    if (ok == 2) {
+        cut_to(base - argc);
+        type = INT_VALUE;
+        ival = quick;
+    } else {
+        if (ok && level > base) {
+            TOKEN &top = stack[level];
+            if (!(top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE)) {
+                // Any other result: the general way.
+                VALUE r;
+                if (top.tok_type == VALUE_TOKEN) {
+                    r = static_cast<VALUE &&>(top.value);
+                } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
+                    r = static_cast<VARIABLE *>(top.symb)->value;
+                } else {
+                    TOKEN t = pop_value();
+                    if (!t.is_error())
+                        r = static_cast<VALUE &&>(t.value);
+                }
+                while (level > to)
+                    clear_slot(stack[level--]);
+                --proc_stk_frame_stk_ptr;
+                if (level >= STACK_SLOTS - 1)
+                    return stack_full();
+                put_value(stack[++level], static_cast<VALUE &&>(r));
+                return 1;
+            }
+            type = top.value.type;
+            ival = top.value.ival;
+            fval = top.value.fval;
+        }
+        while (level > to)
+            clear_slot(stack[level--]);
+        --proc_stk_frame_stk_ptr;
+    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
+    TOKEN &d = stack[++level];
+    d.tok_type = VALUE_TOKEN;
+    d.symb = nullptr;
+    d.value.type = type;
+    d.value.ival = ival;
+    d.value.fval = fval;
+    return 1;
 }
 
 #define QEL_SYNC() (level = L)
@@ -1111,6 +1266,7 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_LOOP_EXIT,
         &&L_C_END,
         &&L_C_ARG,
+        &&L_C_RETURN,
     };
     (void)n;
 #define DISPATCH() goto *at[ins[pc].op]
@@ -1286,25 +1442,12 @@ int EVAL::exec_code(CODE *c) {
                 if (!ok)
                     return 0;
             } else {
-                VALUE r;
-                call_proc(p, argc, &r);
+                int ok = call_proc_push(p, argc);
                 QEL_LOAD();
-                if (L >= STACK_SLOTS - 1)
-                    return stack_full();
-                TOKEN &d = stack[++L];
-                if (r.type <= FLOAT_VALUE) {
-                    d.tok_type = VALUE_TOKEN;
-                    d.symb = nullptr;
-                    d.value.type = r.type;
-                    d.value.ival = r.ival;
-                    d.value.fval = r.fval;
-                } else {
-                    put_value(d, static_cast<VALUE &&>(r));
-                }
-                if (abort_pending) {
-                    QEL_SYNC();
+                if (abort_pending)
                     throw SCRIPT_ABORT();
-                }
+                if (!ok)
+                    return 0;
             }
             ++pc;
             if (return_flag | break_flag | continue_flag)
@@ -1403,6 +1546,14 @@ int EVAL::exec_code(CODE *c) {
         d.value.ival = IN.a;
         goto general;
     }
+    L_C_RETURN:
+        return_flag = 1;
+        if (IN.loop < 0) {
+            QEL_SYNC();
+            return 1;
+        }
+        ++pc;
+        goto flagged;
     L_C_END:
         QEL_SYNC();
         return 1;
