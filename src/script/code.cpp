@@ -1000,6 +1000,10 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
 
 // The compound operation of a fused update; false for its own cases.
 QEL_ALWAYS_INLINE inline bool update(int kind, int32_t a, int32_t b, int32_t *r) {
+    if (kind == I_ADD) {   // the common one, without the table
+        *r = wrap_add(a, b);
+        return true;
+    }
     switch (kind) {
     case I_ADD:
         *r = wrap_add(a, b);
@@ -1225,14 +1229,16 @@ int EVAL::call_proc_push(PROC *p, int argc) {
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
 int EVAL::exec_code(CODE *c) {
-    int *marks = static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
+    int few[8];
+    int *marks = c->marks < 8 ? few
+                              : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
     const INSN *ins = c->insns.data();
     const IOP *iops = c->iops.data();
     const LOOP *loops = c->loops.data();
     const int n = static_cast<int>(c->insns.size());
     const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
-    int pc = 0;
+    const INSN *ip = ins;
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1269,8 +1275,8 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_RETURN,
     };
     (void)n;
-#define DISPATCH() goto *at[ins[pc].op]
-#define IN (ins[pc])
+#define DISPATCH() goto *at[ip->op]
+#define IN (*ip)
     DISPATCH();
     {
     L_C_PUSH_VAR: {
@@ -1282,7 +1288,7 @@ int EVAL::exec_code(CODE *c) {
             d.tok_type = SYMBOL_TOKEN;
             d.symb = static_cast<SYMBOL *>(IN.p);
             d.value.type = INVALID_VALUE;
-            ++pc;
+            ++ip;
             DISPATCH();
         }
     L_C_PUSH_INT: {
@@ -1295,7 +1301,7 @@ int EVAL::exec_code(CODE *c) {
             d.symb = nullptr;
             d.value.type = INT_VALUE;
             d.value.ival = IN.a;
-            ++pc;
+            ++ip;
             DISPATCH();
         }
     L_C_PUSH_TOK:
@@ -1304,12 +1310,12 @@ int EVAL::exec_code(CODE *c) {
                 return stack_full();
             }
             put(stack[++L], *static_cast<const TOKEN *>(IN.p));
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_VOID:
             if (L > vbase)
                 clear_slot(stack[L--]);
-            ++pc;
+            ++ip;
             DISPATCH();
 #define QEL_NUM_PAIR(expr, fexpr, fresult)                                                                             \
     if (L >= 2) {                                                                                                      \
@@ -1320,7 +1326,7 @@ int EVAL::exec_code(CODE *c) {
                 set_int_slot(stack[L - 1], (expr));                                                                    \
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
-                ++pc;                                                                                                  \
+                ++ip;                                                                                                  \
                 DISPATCH();                                                                                              \
             }                                                                                                          \
             if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
@@ -1330,7 +1336,7 @@ int EVAL::exec_code(CODE *c) {
                 fresult(stack[L - 1], (fexpr));                                                                        \
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
-                ++pc;                                                                                                  \
+                ++ip;                                                                                                  \
                 DISPATCH();                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
@@ -1365,7 +1371,7 @@ int EVAL::exec_code(CODE *c) {
                 throw SCRIPT_ABORT();
             if (!ok)
                 return 0;
-            ++pc;
+            ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
             DISPATCH();
@@ -1378,32 +1384,40 @@ int EVAL::exec_code(CODE *c) {
                 d.symb = nullptr;
                 d.value.type = INT_VALUE;
                 d.value.ival = r;
-                pc = IN.jump;
+                ip = ins + IN.jump;
             } else {
-                pc = IN.alt;
+                ip = ins + IN.alt;
             }
             DISPATCH();
         }
-    L_C_ISET:
-    L_C_IUPD: {
+    // A fused assignment that succeeds goes on without the dispatch when an
+    // integer condition follows (a loop's step before its test).
+#define QEL_AFTER_FUSED()                                                                                              \
+    ip = ins + IN.jump;                                                                                                \
+    if (ip->op == C_ICOND)                                                                                             \
+        goto L_C_ICOND;                                                                                                \
+    DISPATCH();
+    L_C_ISET: {
             int32_t r;
-            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
             if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
-                if (IN.op == C_ISET) {
-                    x.set_int(r);
-                    pc = IN.jump;
-                    DISPATCH();
-                }
-                int32_t v;
-                if (x.type == INT_VALUE && update(IN.sub, x.ival, r, &v)) {
-                    x.ival = v;
-                    pc = IN.jump;
-                    DISPATCH();
-                }
+                static_cast<VARIABLE *>(IN.p)->value.set_int(r);
+                QEL_AFTER_FUSED()
             }
-            pc = IN.alt;
+            ip = ins + IN.alt;
             DISPATCH();
         }
+    L_C_IUPD: {
+            int32_t r, v;
+            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && x.type == INT_VALUE &&
+                eval_int(*this, iops + IN.e0, IN.n0, &r) && update(IN.sub, x.ival, r, &v)) {
+                x.ival = v;
+                QEL_AFTER_FUSED()
+            }
+            ip = ins + IN.alt;
+            DISPATCH();
+        }
+#undef QEL_AFTER_FUSED
     L_C_ESET:
     L_C_EUPD: {
             int32_t i, r;
@@ -1414,17 +1428,17 @@ int EVAL::exec_code(CODE *c) {
                 VALUE &ev = av.aval.body->elements[i].value;
                 if (IN.op == C_ESET) {
                     ev.set_int(r);
-                    pc = IN.jump;
+                    ip = ins + IN.jump;
                     DISPATCH();
                 }
                 int32_t v;
                 if (ev.type == INT_VALUE && update(IN.sub, ev.ival, r, &v)) {
                     ev.ival = v;
-                    pc = IN.jump;
+                    ip = ins + IN.jump;
                     DISPATCH();
                 }
             }
-            pc = IN.alt;
+            ip = ins + IN.alt;
             DISPATCH();
         }
     L_C_CALL_PROC: {
@@ -1449,14 +1463,14 @@ int EVAL::exec_code(CODE *c) {
                 if (!ok)
                     return 0;
             }
-            ++pc;
+            ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
             DISPATCH();
         }
     L_C_MARK:
             marks[IN.a] = L;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_ICOND: {
             int32_t r;
@@ -1465,9 +1479,9 @@ int EVAL::exec_code(CODE *c) {
                 document_text_step();
             }
             if (eval_int(*this, iops + IN.e0, IN.n0, &r))
-                pc = r ? IN.jump : IN.e1;
+                ip = ins + (r ? IN.jump : IN.e1);
             else
-                pc = IN.alt;
+                ip = ins + IN.alt;
             DISPATCH();
         }
     L_C_COND: {
@@ -1489,7 +1503,7 @@ int EVAL::exec_code(CODE *c) {
                 cut_to(before);
                 QEL_LOAD();
             }
-            pc = truth ? pc + 1 : IN.jump;
+            ip = truth ? ip + 1 : ins + IN.jump;
             DISPATCH();
         }
     L_C_DISCARD:
@@ -1498,27 +1512,27 @@ int EVAL::exec_code(CODE *c) {
                 cut_to(marks[IN.a]);
                 QEL_LOAD();
             }
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_LOOP_ENTER:
             break_flag = continue_flag = 0;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_STEP:
             QEL_SYNC();
             document_text_step();
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_CONTINUE_0:
             continue_flag = 0;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_JUMP:
-            pc = IN.jump;
+            ip = ins + IN.jump;
             DISPATCH();
     L_C_LOOP_EXIT:
             break_flag = continue_flag = 0;
-            ++pc;
+            ++ip;
             if (return_flag)
                 goto flagged;
             DISPATCH();
@@ -1530,7 +1544,7 @@ int EVAL::exec_code(CODE *c) {
             if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
                 put(stack[L + 1], stack[slot]);
                 ++L;
-                ++pc;
+                ++ip;
                 DISPATCH();
             }
         }
@@ -1552,15 +1566,15 @@ int EVAL::exec_code(CODE *c) {
             QEL_SYNC();
             return 1;
         }
-        ++pc;
+        ++ip;
         goto flagged;
     L_C_END:
         QEL_SYNC();
         return 1;
     flagged: {
-        // A flag was set by ins[pc - 1]: go on where the token machine
+        // A flag was set by ip[-1]: go on where the token machine
         // would.
-        const INSN &f = ins[pc - 1];
+        const INSN &f = ip[-1];
         if (f.loop < 0) {
             QEL_SYNC();
             return 1;
@@ -1568,9 +1582,9 @@ int EVAL::exec_code(CODE *c) {
         const LOOP &lo = loops[f.loop];
         if (f.region == R_BODY && !return_flag && !break_flag) {
             continue_flag = 0;   // a continue: on to the step
-            pc = lo.step;
+            ip = ins + lo.step;
         } else
-            pc = lo.exit;
+            ip = ins + lo.exit;
         DISPATCH();
     }
     }
