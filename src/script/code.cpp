@@ -1209,8 +1209,11 @@ int EVAL::call_proc_push(PROC *p, int argc) {
             ival = top.value.ival;
             fval = top.value.fval;
         }
-        while (level > to)
-            clear_slot(stack[level--]);
+        // (The level is kept locally: releasing a value runs no script.)
+        int l = level;
+        while (l > to)
+            clear_slot(stack[l--]);
+        level = l;
         --proc_stk_frame_stk_ptr;
     }
     if (level >= STACK_SLOTS - 1)
