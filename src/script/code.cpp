@@ -817,9 +817,9 @@ QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *re
         int32_t a, b;
         if (!fetch(m, p[0], &a))
             return false;
-        for (int i = 1; i < n; i += 2) {
-            const IOP &o = p[i];
-            switch (p[i + 1].k) {
+        for (const IOP *s = p + 1, *e = p + n; s < e; s += 2) {
+            const IOP &o = s[0];
+            switch (s[1].k) {
 #define QEL_STEP(OP, EXPR)                                                                                             \
     case OP * 3 + I_CONST:                                                                                             \
         b = o.k;                                                                                                       \
@@ -1322,6 +1322,17 @@ int EVAL::exec_code(CODE *c) {
             DISPATCH();
 #define QEL_NUM_PAIR(expr, fexpr, fresult)                                                                             \
     if (L >= 2) {                                                                                                      \
+        TOKEN &lt = stack[L - 1], &rt = stack[L];                                                                      \
+        if (lt.tok_type == VALUE_TOKEN && rt.tok_type == VALUE_TOKEN && lt.value.type == INT_VALUE &&                  \
+            rt.value.type == INT_VALUE) { /* two integers pushed */                                                    \
+            int32_t a = lt.value.ival, b = rt.value.ival;                                                              \
+            lt.symb = nullptr;                                                                                         \
+            lt.value.ival = (expr);                                                                                    \
+            clear_slot(rt);                                                                                            \
+            --L;                                                                                                       \
+            ++ip;                                                                                                      \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
         VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
         if (lv && rv) {                                                                                                \
             if (lv->type == INT_VALUE && rv->type == INT_VALUE) {                                                      \

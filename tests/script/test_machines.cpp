@@ -138,7 +138,7 @@ const char *const corpus[] = {
     "printf(is_valid(b), is_valid(c), 'after')\nproc lastexpr\n@0 + 1\nendproc\nproc twice\nlastexpr(@0)\n"
     "return lastexpr(@0) + 1\nendproc\nb = lastexpr(4)\nprintf(is_valid(b), twice(1))\n",
     "proc q\nreturn @0 * 2 + 1\nendproc\nprintf(q(4), q(2147483647), q(1.5))\nprintf(q('a'))\nprintf(q())\n",
-    "proc missing\nreturn @0 + @2\nendproc\nprintf(missing(1, 2))\nprintf(missing(1, 2, 3))\n",
+    "proc missing\nreturn @0 + @2\nendproc\nprintf(missing(1, 2, 3))\nprintf(missing(1, 2))\n",
     // recursion returning strings and floats, arguments of every kind
     "proc cat\nif @0 <= 0 then\nreturn ''\nendif\nreturn cat(@0 - 1, @1) + @1\nendproc\nprintf(cat(5, 'x'), ' ', cat(3, 1))\n"
     "proc half\nif @0 < 1 then\nreturn 0.5\nendif\nreturn half(@0 - 1) * 2\nendproc\nprintf(half(4), ' ', half('2'))\n",
@@ -161,11 +161,12 @@ TEST(Machines, CorpusRunsAlikeOnBoth) {
 
 // Every integer operator with each kind of right operand (a literal, a
 // variable, a procedure argument) and the values that have cases of their
-// own on the left and the right: a procedure that works them out, called
-// with each pair.
+// own on the left and the right, and pairs equal and one apart (where < and
+// <= part): a procedure that works them out, called with each pair (the
+// last pair lacks an argument, and its failed call ends the program).
 TEST(Machines, IntegerStepsOfEveryOperandKindRunAlike) {
     static const char *const ops[] = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "&&", "||"};
-    static const char *const pairs[] = {"7, 2", "-7, -1", "2147483647, 0", "-2147483647 - 1, -1", "'5', 2", "1.5, 2", "3, 'x'", "0, 3", "6"};
+    static const char *const pairs[] = {"7, 2", "-7, -1", "2147483647, 0", "-2147483647 - 1, -1", "'5', 2", "1.5, 2", "3, 'x'", "0, 3", "2, 2", "3, 2", "2, 3", "6"};
     for (const char *op : ops) {
         std::string o = op;
         std::string text = "proc h\na = @0 " + o + " @1\nb = @0 " + o + " 3\nc = @1 " + o + " k\nj = (@0 " + o + " k) " + o +
