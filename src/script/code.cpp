@@ -1170,7 +1170,7 @@ bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
 
 // call_proc, its result pushed as a value token (an empty one when the
 // procedure gave none).  A number comes back without a VALUE in between.
-int EVAL::call_proc_push(PROC *p, int argc) {
+QEL_ALWAYS_INLINE inline int EVAL::push_call(PROC *p, int argc) {
     int base = level;
     int to = base - argc < 0 ? 0 : base - argc;
     int32_t quick;
@@ -1226,6 +1226,8 @@ int EVAL::call_proc_push(PROC *p, int argc) {
     d.value.fval = fval;
     return 1;
 }
+
+int EVAL::call_proc_push(PROC *p, int argc) { return push_call(p, argc); }
 
 #define QEL_SYNC() (level = L)
 #define QEL_LOAD() (L = level)
@@ -1470,7 +1472,7 @@ int EVAL::exec_code(CODE *c) {
                 if (!ok)
                     return 0;
             } else {
-                int ok = call_proc_push(p, argc);
+                int ok = push_call(p, argc);
                 QEL_LOAD();
                 if (abort_pending)
                     throw SCRIPT_ABORT();
