@@ -101,6 +101,7 @@ enum OPC : uint8_t {
     C_LOOP_EXIT,    // break and continue cleared; a return goes on outwards
     C_END,          // the end of the list
     C_ARG,          // k @
+    C_RETURN,       // return
 };
 
 // Regions of a loop, for the flags.
@@ -348,6 +349,10 @@ class COMPILER {
             chain = ops[i].kind <= I_ARGK && ops[i + 1].kind >= I_ADD && ops[i + 1].kind <= I_LOR;
         if (!ops.empty())
             code->iops[static_cast<size_t>(at)].chain = chain;
+        // Each step of a chain is run by one case: its operator and the
+        // kind of its operand, kept in the operator's k.
+        for (size_t i = 1; chain && i + 1 < ops.size(); i += 2)
+            code->iops[at + i + 1].k = ops[i + 1].kind * 3 + ops[i].kind;
         return at;
     }
 
@@ -482,16 +487,6 @@ class COMPILER {
                 i += 3;
                 continue;
             }
-            // A procedure argument by a literal index.
-            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
-                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
-                INSN &in = emit(C_ARG);
-                in.a = t[i].value.ival;
-                in.p = t[i + 1].symb;
-                depth_here = 1;
-                i += 2;
-                continue;
-            }
             // An integer expression, pushed as one value.
             {
                 std::vector<IOP> ops;
@@ -510,6 +505,17 @@ class COMPILER {
                     i += m;
                     continue;
                 }
+            }
+            // A procedure argument by a literal index (not the start of an
+            // integer expression).
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && !t[i].stmt && i + 1 < n &&
+                is_default_op(t[i + 1], tok_arg, &EVAL::do_arg)) {
+                INSN &in = emit(C_ARG);
+                in.a = t[i].value.ival;
+                in.p = t[i + 1].symb;
+                depth_here = 1;
+                i += 2;
+                continue;
             }
             one(t[i]);
             ++i;
@@ -556,6 +562,10 @@ class COMPILER {
                 break;
             case OPCODE_NE:
                 c = C_NE;
+                break;
+            case OPCODE_RETURN:
+                if (o->func == &EVAL::do_return)
+                    c = C_RETURN;
                 break;
             default:
                 break;
@@ -761,89 +771,37 @@ CODE *compile(STATEMENT *s) {
     return c;
 }
 
+// Argument k of the running procedure as an integer; false when it is
+// not one (or there is no such argument).
+QEL_ALWAYS_INLINE inline bool arg_int(EVAL &m, int32_t k, int32_t *v) {
+    int fp = m.proc_stk_frame_stk_ptr;
+    if (!fp)
+        return false;
+    const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
+    int slot = f.first + k;
+    if (k < 0 || k >= f.argc || slot < 1 || slot > m.level)
+        return false;
+    const VALUE *x = value_of(m.stack[slot]);
+    if (!x || x->type != INT_VALUE)
+        return false;
+    *v = x->ival;
+    return true;
+}
+
 // A literal, a variable or an argument as an integer; false when it is
 // not one.
 QEL_ALWAYS_INLINE inline bool fetch(EVAL &m, const IOP &p, int32_t *v) {
-    if (p.kind == I_CONST) {
+    switch (p.kind) {
+    case I_CONST:
         *v = p.k;
         return true;
-    }
-    if (p.kind == I_VAR) {
+    case I_VAR: {
         const VALUE &x = static_cast<VARIABLE *>(p.p)->value;
         *v = x.ival;
         return x.type == INT_VALUE;
     }
-    if (p.kind == I_ARGK) {
-        int fp = m.proc_stk_frame_stk_ptr;
-        if (!fp)
-            return false;
-        const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-        int slot = f.first + p.k;
-        if (p.k < 0 || p.k >= f.argc || slot < 1 || slot > m.level)
-            return false;
-        const VALUE *x = value_of(m.stack[slot]);
-        if (!x || x->type != INT_VALUE)
-            return false;
-        *v = x->ival;
-        return true;
-    }
-    return false;
-}
-
-QEL_ALWAYS_INLINE inline bool binary(int kind, int32_t a, int32_t b, int32_t *r) {
-    switch (kind) {
-    case I_ADD:
-        *r = wrap_add(a, b);
-        return true;
-    case I_SUB:
-        *r = wrap_sub(a, b);
-        return true;
-    case I_MULT:
-        *r = wrap_mult(a, b);
-        return true;
-    case I_LT:
-        *r = a < b;
-        return true;
-    case I_LE:
-        *r = a <= b;
-        return true;
-    case I_GT:
-        *r = a > b;
-        return true;
-    case I_GE:
-        *r = a >= b;
-        return true;
-    case I_EQ:
-        *r = a == b;
-        return true;
-    case I_NE:
-        *r = a != b;
-        return true;
-    case I_DIV:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a / b;
-        return true;
-    case I_MOD:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a % b;
-        return true;
-    case I_AND:
-        *r = a & b;
-        return true;
-    case I_OR:
-        *r = a | b;
-        return true;
-    case I_XOR:
-        *r = a ^ b;
-        return true;
-    case I_LAND:
-        *r = (a && b) ? 1 : 0;
-        return true;
-    case I_LOR:
-        *r = (a || b) ? 1 : 0;
-        return true;
+    case I_ARGK:
+        return arg_int(m, p.k, v);
     default:
         return false;
     }
@@ -859,9 +817,48 @@ QEL_ALWAYS_INLINE inline bool eval_int(EVAL &m, const IOP *p, int n, int32_t *re
         int32_t a, b;
         if (!fetch(m, p[0], &a))
             return false;
-        for (int i = 1; i < n; i += 2)
-            if (!fetch(m, p[i], &b) || !binary(p[i + 1].kind, a, b, &a))
+        for (const IOP *s = p + 1, *e = p + n; s < e; s += 2) {
+            const IOP &o = s[0];
+            switch (s[1].k) {
+#define QEL_STEP(OP, EXPR)                                                                                             \
+    case OP * 3 + I_CONST:                                                                                             \
+        b = o.k;                                                                                                       \
+        EXPR;                                                                                                          \
+        break;                                                                                                         \
+    case OP * 3 + I_VAR: {                                                                                             \
+        const VALUE &x = static_cast<VARIABLE *>(o.p)->value;                                                          \
+        if (x.type != INT_VALUE)                                                                                       \
+            return false;                                                                                              \
+        b = x.ival;                                                                                                    \
+        EXPR;                                                                                                          \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case OP * 3 + I_ARGK:                                                                                              \
+        if (!arg_int(m, o.k, &b))                                                                                      \
+            return false;                                                                                              \
+        EXPR;                                                                                                          \
+        break;
+                QEL_STEP(I_ADD, a = wrap_add(a, b))
+                QEL_STEP(I_SUB, a = wrap_sub(a, b))
+                QEL_STEP(I_MULT, a = wrap_mult(a, b))
+                QEL_STEP(I_DIV, if (b == 0 || b == -1) return false; a = a / b)
+                QEL_STEP(I_MOD, if (b == 0 || b == -1) return false; a = a % b)
+                QEL_STEP(I_LT, a = a < b)
+                QEL_STEP(I_LE, a = a <= b)
+                QEL_STEP(I_GT, a = a > b)
+                QEL_STEP(I_GE, a = a >= b)
+                QEL_STEP(I_EQ, a = a == b)
+                QEL_STEP(I_NE, a = a != b)
+                QEL_STEP(I_AND, a = a & b)
+                QEL_STEP(I_OR, a = a | b)
+                QEL_STEP(I_XOR, a = a ^ b)
+                QEL_STEP(I_LAND, a = (a && b) ? 1 : 0)
+                QEL_STEP(I_LOR, a = (a || b) ? 1 : 0)
+#undef QEL_STEP
+            default:
                 return false;
+            }
+        }
         *result = a;
         return true;
     }
@@ -896,21 +893,11 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
             st[sp++] = v.ival;
             break;
         }
-        case I_ARGK: {
-            int fp = m.proc_stk_frame_stk_ptr;
-            if (!fp || sp == 32)
+        case I_ARGK:
+            if (sp == 32 || !arg_int(m, p->k, &st[sp]))
                 return false;
-            const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-            int slot = f.first + p->k;
-            if (p->k < 0 || p->k >= f.argc || slot < 1 || slot > m.level)
-                return false;
-            TOKEN &a = m.stack[slot];
-            const VALUE *v = value_of(a);
-            if (!v || v->type != INT_VALUE)
-                return false;
-            st[sp++] = v->ival;
+            ++sp;
             break;
-        }
         case I_ELEM: {
             const VALUE &v = static_cast<VARIABLE *>(p->p)->value;
             if (v.type != ARRAY_VALUE || !v.aval.body || v.aval.body->dim_cnt != 1)
@@ -1013,6 +1000,10 @@ bool eval_int_any(EVAL &m, const IOP *p, int n, int32_t *result) {
 
 // The compound operation of a fused update; false for its own cases.
 QEL_ALWAYS_INLINE inline bool update(int kind, int32_t a, int32_t b, int32_t *r) {
+    if (kind == I_ADD) {   // the common one, without the table
+        *r = wrap_add(a, b);
+        return true;
+    }
     switch (kind) {
     case I_ADD:
         *r = wrap_add(a, b);
@@ -1054,6 +1045,76 @@ void STATEMENT::drop_code() {
     code = nullptr;
 }
 
+// The compiled machine's run of a statement: the same bounds, guard and
+// clean-up as exec_rev_pol, around the compiled instructions.
+QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
+    SCRIPT_GUARD guard;
+    bool outer = run_depth == 0;
+    int entry_level = level;
+    int entry_frame = proc_stk_frame_stk_ptr;
+    char *here = static_cast<char *>(__builtin_frame_address(0));
+    if (outer) {
+        return_flag = break_flag = continue_flag = 0;
+        run_stack_base = here;
+        if (!run_stack_budget)
+            run_stack_budget = stack_budget();
+    }
+    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
+        QEL_ABORT_AT_LINE("script nested too deeply\n");
+    ++run_depth;
+    int result;
+    try {
+        result = exec_code(c);
+    } catch (SCRIPT_ABORT &) {
+        if (!outer) {
+            --run_depth;
+            throw;
+        }
+        result = 0;
+    } catch (SCRIPT_ERROR &) {
+        result = 0;
+    }
+    --run_depth;
+    if (outer) {
+        if (!result)
+            cut_to(entry_level);
+        proc_stk_frame_stk_ptr = entry_frame;
+        return_flag = break_flag = continue_flag = 0;
+        abort_pending = 0;
+        flush_repeated_reports();
+    }
+    return result;
+}
+
+// Opens a frame over the `argc` arguments on top of the stack and runs the
+// procedure's body in it: 0 when the body failed, 1 when it ran, 2 when a
+// body that only returns a short integer expression of its arguments was
+// worked out at once into *quick (its frame already closed).  The caller
+// closes the frame and cuts the stack back.
+QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick) {
+    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
+        QEL_ABORT_AT_LINE("proc stack overflow\n");
+    int f = ++proc_stk_frame_stk_ptr;
+    proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, level};
+    return_flag = 0;
+    DOCUMENT_TEXT_SCOPE document_text("procedure", p->get_name(), p->document_name.c_str(), p->document != 0);
+    STATEMENT *body = p->statement;
+    document_text_step();
+    if (!body)
+        return 1;
+    if (body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
+        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
+        pure_int_value(body->tokens, body->cnt - 2, quick)) {
+        --proc_stk_frame_stk_ptr;
+        return 2;
+    }
+    // The body's code, run at once when it is current.
+    CODE *c = body->code;
+    int ok = !plain_machine && c && c->tokens == body->tokens && c->cnt == body->cnt ? run_code(body, c) : run(body);
+    return_flag = 0;
+    return ok;
+}
+
 int EVAL::run(STATEMENT *s) {
     if (plain_machine)
         return exec_rev_pol(s->cnt, s->tokens);
@@ -1065,19 +1126,129 @@ int EVAL::run(STATEMENT *s) {
     return run_code(s, c);
 }
 
+// Runs a procedure on the arguments on top of the stack.  The stack is
+// then cut back to below the arguments; a result the body left above its
+// frame's base is handed back (none after a failure).
+bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
+    int base = level;
+    int32_t quick;
+    int ok = enter_proc(p, argc, &quick);
+    if (ok == 2) {
+        cut_to(base - argc);
+        *result = VALUE(static_cast<int>(quick));
+        return true;
+    }
+    bool has = false;
+    if (ok && level > base) {
+        TOKEN &top = stack[level];
+        if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && result->type <= FLOAT_VALUE) {
+            result->type = top.value.type;
+            result->ival = top.value.ival;
+            result->fval = top.value.fval;
+            has = true;
+        } else if (top.tok_type == VALUE_TOKEN) {
+            *result = static_cast<VALUE &&>(top.value);
+            has = true;
+        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
+            *result = static_cast<VARIABLE *>(top.symb)->value;
+            has = true;
+        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == ELEMENT_SYMBOL) {
+            *result = top.element_value();
+            has = true;
+        } else {
+            TOKEN r = pop_value();
+            if (!r.is_error()) {
+                *result = static_cast<VALUE &&>(r.value);
+                has = true;
+            }
+        }
+    }
+    // What the body left and the arguments go.
+    int to = base - argc < 0 ? 0 : base - argc;
+    while (level > to)
+        clear_slot(stack[level--]);
+    --proc_stk_frame_stk_ptr;
+    return has;
+}
+
+// call_proc, its result pushed as a value token (an empty one when the
+// procedure gave none).  A number comes back without a VALUE in between.
+QEL_ALWAYS_INLINE inline int EVAL::push_call(PROC *p, int argc) {
+    int base = level;
+    int to = base - argc < 0 ? 0 : base - argc;
+    int32_t quick;
+    int ok = enter_proc(p, argc, &quick);
+    int type = INVALID_VALUE;
+    int32_t ival = 0;
+    double fval = 0.0;
+    if (ok == 2) {
+        cut_to(base - argc);
+        type = INT_VALUE;
+        ival = quick;
+    } else {
+        if (ok && level > base) {
+            TOKEN &top = stack[level];
+            if (!(top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE)) {
+                // Any other result: the general way.
+                VALUE r;
+                if (top.tok_type == VALUE_TOKEN) {
+                    r = static_cast<VALUE &&>(top.value);
+                } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
+                    r = static_cast<VARIABLE *>(top.symb)->value;
+                } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == ELEMENT_SYMBOL) {
+                    r = top.element_value();
+                } else {
+                    TOKEN t = pop_value();
+                    if (!t.is_error())
+                        r = static_cast<VALUE &&>(t.value);
+                }
+                while (level > to)
+                    clear_slot(stack[level--]);
+                --proc_stk_frame_stk_ptr;
+                if (level >= STACK_SLOTS - 1)
+                    return stack_full();
+                put_value(stack[++level], static_cast<VALUE &&>(r));
+                return 1;
+            }
+            type = top.value.type;
+            ival = top.value.ival;
+            fval = top.value.fval;
+        }
+        // (The level is kept locally: releasing a value runs no script.)
+        int l = level;
+        while (l > to)
+            clear_slot(stack[l--]);
+        level = l;
+        --proc_stk_frame_stk_ptr;
+    }
+    if (level >= STACK_SLOTS - 1)
+        return stack_full();
+    TOKEN &d = stack[++level];
+    d.tok_type = VALUE_TOKEN;
+    d.symb = nullptr;
+    d.value.type = type;
+    d.value.ival = ival;
+    d.value.fval = fval;
+    return 1;
+}
+
+int EVAL::call_proc_push(PROC *p, int argc) { return push_call(p, argc); }
+
 #define QEL_SYNC() (level = L)
 #define QEL_LOAD() (L = level)
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
 int EVAL::exec_code(CODE *c) {
-    int *marks = static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
+    int few[8];
+    int *marks = c->marks < 8 ? few
+                              : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
     const INSN *ins = c->insns.data();
     const IOP *iops = c->iops.data();
     const LOOP *loops = c->loops.data();
     const int n = static_cast<int>(c->insns.size());
     const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
-    int pc = 0;
+    const INSN *ip = ins;
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1111,10 +1282,11 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_LOOP_EXIT,
         &&L_C_END,
         &&L_C_ARG,
+        &&L_C_RETURN,
     };
     (void)n;
-#define DISPATCH() goto *at[ins[pc].op]
-#define IN (ins[pc])
+#define DISPATCH() goto *at[ip->op]
+#define IN (*ip)
     DISPATCH();
     {
     L_C_PUSH_VAR: {
@@ -1126,7 +1298,7 @@ int EVAL::exec_code(CODE *c) {
             d.tok_type = SYMBOL_TOKEN;
             d.symb = static_cast<SYMBOL *>(IN.p);
             d.value.type = INVALID_VALUE;
-            ++pc;
+            ++ip;
             DISPATCH();
         }
     L_C_PUSH_INT: {
@@ -1139,7 +1311,7 @@ int EVAL::exec_code(CODE *c) {
             d.symb = nullptr;
             d.value.type = INT_VALUE;
             d.value.ival = IN.a;
-            ++pc;
+            ++ip;
             DISPATCH();
         }
     L_C_PUSH_TOK:
@@ -1148,15 +1320,26 @@ int EVAL::exec_code(CODE *c) {
                 return stack_full();
             }
             put(stack[++L], *static_cast<const TOKEN *>(IN.p));
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_VOID:
             if (L > vbase)
                 clear_slot(stack[L--]);
-            ++pc;
+            ++ip;
             DISPATCH();
 #define QEL_NUM_PAIR(expr, fexpr, fresult)                                                                             \
     if (L >= 2) {                                                                                                      \
+        TOKEN &lt = stack[L - 1], &rt = stack[L];                                                                      \
+        if (lt.tok_type == VALUE_TOKEN && rt.tok_type == VALUE_TOKEN && lt.value.type == INT_VALUE &&                  \
+            rt.value.type == INT_VALUE) { /* two integers pushed */                                                    \
+            int32_t a = lt.value.ival, b = rt.value.ival;                                                              \
+            lt.symb = nullptr;                                                                                         \
+            lt.value.ival = (expr);                                                                                    \
+            clear_slot(rt);                                                                                            \
+            --L;                                                                                                       \
+            ++ip;                                                                                                      \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
         VALUE *lv = value_of(stack[L - 1]), *rv = value_of(stack[L]);                                                  \
         if (lv && rv) {                                                                                                \
             if (lv->type == INT_VALUE && rv->type == INT_VALUE) {                                                      \
@@ -1164,7 +1347,7 @@ int EVAL::exec_code(CODE *c) {
                 set_int_slot(stack[L - 1], (expr));                                                                    \
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
-                ++pc;                                                                                                  \
+                ++ip;                                                                                                  \
                 DISPATCH();                                                                                              \
             }                                                                                                          \
             if ((lv->type == FLOAT_VALUE || lv->type == INT_VALUE) &&                                                  \
@@ -1174,7 +1357,7 @@ int EVAL::exec_code(CODE *c) {
                 fresult(stack[L - 1], (fexpr));                                                                        \
                 clear_slot(stack[L]);                                                                                  \
                 --L;                                                                                                   \
-                ++pc;                                                                                                  \
+                ++ip;                                                                                                  \
                 DISPATCH();                                                                                              \
             }                                                                                                          \
         }                                                                                                              \
@@ -1209,7 +1392,7 @@ int EVAL::exec_code(CODE *c) {
                 throw SCRIPT_ABORT();
             if (!ok)
                 return 0;
-            ++pc;
+            ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
             DISPATCH();
@@ -1222,32 +1405,40 @@ int EVAL::exec_code(CODE *c) {
                 d.symb = nullptr;
                 d.value.type = INT_VALUE;
                 d.value.ival = r;
-                pc = IN.jump;
+                ip = ins + IN.jump;
             } else {
-                pc = IN.alt;
+                ip = ins + IN.alt;
             }
             DISPATCH();
         }
-    L_C_ISET:
-    L_C_IUPD: {
+    // A fused assignment that succeeds goes on without the dispatch when an
+    // integer condition follows (a loop's step before its test).
+#define QEL_AFTER_FUSED()                                                                                              \
+    ip = ins + IN.jump;                                                                                                \
+    if (ip->op == C_ICOND)                                                                                             \
+        goto L_C_ICOND;                                                                                                \
+    DISPATCH();
+    L_C_ISET: {
             int32_t r;
-            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
             if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && eval_int(*this, iops + IN.e0, IN.n0, &r)) {
-                if (IN.op == C_ISET) {
-                    x.set_int(r);
-                    pc = IN.jump;
-                    DISPATCH();
-                }
-                int32_t v;
-                if (x.type == INT_VALUE && update(IN.sub, x.ival, r, &v)) {
-                    x.ival = v;
-                    pc = IN.jump;
-                    DISPATCH();
-                }
+                static_cast<VARIABLE *>(IN.p)->value.set_int(r);
+                QEL_AFTER_FUSED()
             }
-            pc = IN.alt;
+            ip = ins + IN.alt;
             DISPATCH();
         }
+    L_C_IUPD: {
+            int32_t r, v;
+            VALUE &x = static_cast<VARIABLE *>(IN.p)->value;
+            if ((IN.a == 0 || L >= vbase) && L < STACK_SLOTS - 2 && x.type == INT_VALUE &&
+                eval_int(*this, iops + IN.e0, IN.n0, &r) && update(IN.sub, x.ival, r, &v)) {
+                x.ival = v;
+                QEL_AFTER_FUSED()
+            }
+            ip = ins + IN.alt;
+            DISPATCH();
+        }
+#undef QEL_AFTER_FUSED
     L_C_ESET:
     L_C_EUPD: {
             int32_t i, r;
@@ -1258,17 +1449,17 @@ int EVAL::exec_code(CODE *c) {
                 VALUE &ev = av.aval.body->elements[i];
                 if (IN.op == C_ESET) {
                     ev.set_int(r);
-                    pc = IN.jump;
+                    ip = ins + IN.jump;
                     DISPATCH();
                 }
                 int32_t v;
                 if (ev.type == INT_VALUE && update(IN.sub, ev.ival, r, &v)) {
                     ev.ival = v;
-                    pc = IN.jump;
+                    ip = ins + IN.jump;
                     DISPATCH();
                 }
             }
-            pc = IN.alt;
+            ip = ins + IN.alt;
             DISPATCH();
         }
     L_C_CALL_PROC: {
@@ -1286,34 +1477,21 @@ int EVAL::exec_code(CODE *c) {
                 if (!ok)
                     return 0;
             } else {
-                VALUE r;
-                call_proc(p, argc, &r);
+                int ok = push_call(p, argc);
                 QEL_LOAD();
-                if (L >= STACK_SLOTS - 1)
-                    return stack_full();
-                TOKEN &d = stack[++L];
-                if (r.type <= FLOAT_VALUE) {
-                    d.tok_type = VALUE_TOKEN;
-                    d.symb = nullptr;
-                    d.value.type = r.type;
-                    d.value.ival = r.ival;
-                    d.value.fval = r.fval;
-                } else {
-                    put_value(d, static_cast<VALUE &&>(r));
-                }
-                if (abort_pending) {
-                    QEL_SYNC();
+                if (abort_pending)
                     throw SCRIPT_ABORT();
-                }
+                if (!ok)
+                    return 0;
             }
-            ++pc;
+            ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
             DISPATCH();
         }
     L_C_MARK:
             marks[IN.a] = L;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_ICOND: {
             int32_t r;
@@ -1322,9 +1500,9 @@ int EVAL::exec_code(CODE *c) {
                 document_text_step();
             }
             if (eval_int(*this, iops + IN.e0, IN.n0, &r))
-                pc = r ? IN.jump : IN.e1;
+                ip = ins + (r ? IN.jump : IN.e1);
             else
-                pc = IN.alt;
+                ip = ins + IN.alt;
             DISPATCH();
         }
     L_C_COND: {
@@ -1346,7 +1524,7 @@ int EVAL::exec_code(CODE *c) {
                 cut_to(before);
                 QEL_LOAD();
             }
-            pc = truth ? pc + 1 : IN.jump;
+            ip = truth ? ip + 1 : ins + IN.jump;
             DISPATCH();
         }
     L_C_DISCARD:
@@ -1355,27 +1533,27 @@ int EVAL::exec_code(CODE *c) {
                 cut_to(marks[IN.a]);
                 QEL_LOAD();
             }
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_LOOP_ENTER:
             break_flag = continue_flag = 0;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_STEP:
             QEL_SYNC();
             document_text_step();
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_CONTINUE_0:
             continue_flag = 0;
-            ++pc;
+            ++ip;
             DISPATCH();
     L_C_JUMP:
-            pc = IN.jump;
+            ip = ins + IN.jump;
             DISPATCH();
     L_C_LOOP_EXIT:
             break_flag = continue_flag = 0;
-            ++pc;
+            ++ip;
             if (return_flag)
                 goto flagged;
             DISPATCH();
@@ -1387,7 +1565,7 @@ int EVAL::exec_code(CODE *c) {
             if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
                 put(stack[L + 1], stack[slot]);
                 ++L;
-                ++pc;
+                ++ip;
                 DISPATCH();
             }
         }
@@ -1403,13 +1581,21 @@ int EVAL::exec_code(CODE *c) {
         d.value.ival = IN.a;
         goto general;
     }
+    L_C_RETURN:
+        return_flag = 1;
+        if (IN.loop < 0) {
+            QEL_SYNC();
+            return 1;
+        }
+        ++ip;
+        goto flagged;
     L_C_END:
         QEL_SYNC();
         return 1;
     flagged: {
-        // A flag was set by ins[pc - 1]: go on where the token machine
+        // A flag was set by ip[-1]: go on where the token machine
         // would.
-        const INSN &f = ins[pc - 1];
+        const INSN &f = ip[-1];
         if (f.loop < 0) {
             QEL_SYNC();
             return 1;
@@ -1417,9 +1603,9 @@ int EVAL::exec_code(CODE *c) {
         const LOOP &lo = loops[f.loop];
         if (f.region == R_BODY && !return_flag && !break_flag) {
             continue_flag = 0;   // a continue: on to the step
-            pc = lo.step;
+            ip = ins + lo.step;
         } else
-            pc = lo.exit;
+            ip = ins + lo.exit;
         DISPATCH();
     }
     }

@@ -22,12 +22,6 @@ int continue_flag = 0;
 
 using namespace slots;
 
-namespace {
-
-// Deepest nesting of token-list runs (procedure bodies, branches, loop
-// bodies, exec strings).
-const int MAX_RUN_DEPTH = 6000;
-
 // The C stack a script run may use below its outermost run: the stack
 // limit less a reserve of 1 MB (half of a small limit), so that deeply
 // nested runs end with a report instead of running out of stack.
@@ -43,6 +37,8 @@ long stack_budget() {
         limit = 512L << 20;
     return limit >= (4L << 20) ? limit - (1L << 20) : limit / 2;
 }
+
+namespace {
 
 // The symbol token of a structure member that keeps the body holding it.
 TOKEN element_token(VARIABLE *element, const VALUE &holder) {
@@ -742,47 +738,6 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     return result;
 }
 
-// The compiled machine's run of a statement: the same bounds, guard and
-// clean-up as exec_rev_pol, around the compiled instructions (code.cpp).
-int EVAL::run_code(STATEMENT *, CODE *c) {
-    SCRIPT_GUARD guard;
-    bool outer = run_depth == 0;
-    int entry_level = level;
-    int entry_frame = proc_stk_frame_stk_ptr;
-    char *here = static_cast<char *>(__builtin_frame_address(0));
-    if (outer) {
-        return_flag = break_flag = continue_flag = 0;
-        run_stack_base = here;
-        if (!run_stack_budget)
-            run_stack_budget = stack_budget();
-    }
-    if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
-        QEL_ABORT_AT_LINE("script nested too deeply\n");
-    ++run_depth;
-    int result;
-    try {
-        result = exec_code(c);
-    } catch (SCRIPT_ABORT &) {
-        if (!outer) {
-            --run_depth;
-            throw;
-        }
-        result = 0;
-    } catch (SCRIPT_ERROR &) {
-        result = 0;
-    }
-    --run_depth;
-    if (outer) {
-        if (!result)
-            cut_to(entry_level);
-        proc_stk_frame_stk_ptr = entry_frame;
-        return_flag = break_flag = continue_flag = 0;
-        abort_pending = 0;
-        flush_repeated_reports();
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------- traps and markers
 
 int EVAL::do_trap() {
@@ -1175,67 +1130,6 @@ int EVAL::do_exec_extern() {
     return push_value(static_cast<TOKEN &&>(r));
 }
 
-// Runs a procedure on the arguments on top of the stack.  The stack is
-// then cut back to below the arguments; a result the body left above its
-// frame's base is handed back (none after a failure).
-bool EVAL::call_proc(PROC *p, int argc, VALUE *result) {
-    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
-        QEL_ABORT_AT_LINE("proc stack overflow\n");
-    int base = level;
-    int f = ++proc_stk_frame_stk_ptr;
-    proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, base};
-    return_flag = 0;
-    int ok = 1;
-    DOCUMENT_TEXT_SCOPE document_text("procedure", p->get_name(), p->document_name.c_str(), p->document != 0);
-    STATEMENT *body = p->statement;
-    // A body that only returns a short integer expression of its
-    // arguments is worked out at once.
-    int32_t quick;
-    document_text_step();
-    if (body && body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
-        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
-        pure_int_value(body->tokens, body->cnt - 2, &quick)) {
-        --proc_stk_frame_stk_ptr;
-        cut_to(base - argc);
-        *result = VALUE(static_cast<int>(quick));
-        return true;
-    }
-    if (body)
-        ok = run(body);
-    return_flag = 0;
-    bool has = false;
-    if (ok && level > base) {
-        TOKEN &top = stack[level];
-        if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && result->type <= FLOAT_VALUE) {
-            result->type = top.value.type;
-            result->ival = top.value.ival;
-            result->fval = top.value.fval;
-            has = true;
-        } else if (top.tok_type == VALUE_TOKEN) {
-            *result = static_cast<VALUE &&>(top.value);
-            has = true;
-        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == VARIABLE_SYMBOL) {
-            *result = static_cast<VARIABLE *>(top.symb)->value;
-            has = true;
-        } else if (top.tok_type == SYMBOL_TOKEN && top.symb->kind == ELEMENT_SYMBOL) {
-            *result = top.element_value();
-            has = true;
-        } else {
-            TOKEN r = pop_value();
-            if (!r.is_error()) {
-                *result = static_cast<VALUE &&>(r.value);
-                has = true;
-            }
-        }
-    }
-    // What the body left and the arguments go.
-    int to = base - argc < 0 ? 0 : base - argc;
-    while (level > to)
-        clear_slot(stack[level--]);
-    --proc_stk_frame_stk_ptr;
-    return has;
-}
-
 int EVAL::do_exec_proc() {
     PROC *p = pop_proc();
     if (!p)
@@ -1255,12 +1149,7 @@ int EVAL::do_exec_proc() {
         QEL_REPORT("evaluation stack underflow\n");
         return 0;
     }
-    VALUE r;
-    call_proc(p, n, &r);
-    if (level >= STACK_SLOTS - 1)
-        return stack_full();
-    put_value(stack[++level], static_cast<VALUE &&>(r));
-    return 1;
+    return call_proc_push(p, n);
 }
 
 int EVAL::do_arg() {

@@ -110,6 +110,16 @@ inline int32_t wrap_mult(int32_t a, int32_t b) {
 }
 
 }   // namespace slots
+
+// Deepest nesting of token-list runs (procedure bodies, branches, loop
+// bodies, exec strings).
+constexpr int MAX_RUN_DEPTH = 6000;
+// The C stack the running script may use below its outermost run
+// (eval.cpp).
+extern char *run_stack_base;
+extern long run_stack_budget;
+long stack_budget();
+
 }   // namespace QEL
 
 #endif

@@ -954,6 +954,9 @@ class EVAL {
     int for_parts(STATEMENT *init_part, STATEMENT *cond, STATEMENT *step, STATEMENT *body);
     int run_discard(STATEMENT *s);
     bool call_proc(PROC *p, int argc, VALUE *result);
+    int call_proc_push(PROC *p, int argc);
+    int push_call(PROC *p, int argc);
+    int enter_proc(PROC *p, int argc, int32_t *quick);
     int run_code(STATEMENT *s, CODE *c);
     int exec_code(CODE *c);
     friend struct CODE;

@@ -142,12 +142,61 @@ const char *const corpus[] = {
     "a = 1 + 2\n1 2 3\nprintf(a)\n",
     "proc f\nreturn @0\nendproc\nk = f(f(f(f(1))))\nprintf(k)\n",
     "printf(exec('1 + 2'), obey('int', 2.7))\n",
+    // what a procedure hands back: every kind of value, a variable, nothing,
+    // what a failed body leaves, values left above the result
+    "proc fi\nreturn @0\nendproc\nproc ff\nreturn 1.5 * @0\nendproc\nproc fs\nreturn 'v' + @0\nendproc\n"
+    "proc fa\nr = array(2)\nr[0] = @0\nreturn r\nendproc\nproc fp\np = struct()\np.x = @0\nreturn p\nendproc\n"
+    "a = fi(3)\nb = ff(2)\nc = fs(1)\nk = fa(7)\nt = fp(4)\nprintf(a, b, c, k[0], t.x, fi('s'), fi(2.5))\n",
+    "proc rv\nreturn s\nendproc\ns = 'one'\nt = rv()\ns = 'two'\nprintf(t, rv())\nk = array(2)\ns = k\nj = rv()\n"
+    "j[1] = 5\nprintf(is_valid(k[1]), j[1])\n",
+    "proc none\na = @0\nendproc\nb = none(3)\nprintf(is_valid(b), a)\nproc bad\na = r[9]\nreturn 1\nendproc\n"
+    "proc bad2\nreturn 1 + p.z\nendproc\nr = array(2)\np = struct()\nb = bad(1)\nc = bad2(2)\n"
+    "printf(is_valid(b), is_valid(c), 'after')\nproc lastexpr\n@0 + 1\nendproc\nproc twice\nlastexpr(@0)\n"
+    "return lastexpr(@0) + 1\nendproc\nb = lastexpr(4)\nprintf(is_valid(b), twice(1))\n",
+    "proc q\nreturn @0 * 2 + 1\nendproc\nprintf(q(4), q(2147483647), q(1.5))\nprintf(q('a'))\nprintf(q())\n",
+    "proc missing\nreturn @0 + @2\nendproc\nprintf(missing(1, 2, 3))\nprintf(missing(1, 2))\n",
+    // an element left on top as a body's result, taken by a statement and
+    // by an expression
+    "proc el\nc = @0\nc[1]\nendproc\nproc elr\nc = @0\nreturn c[1]\nendproc\nr = array(3)\nr[1] = 'w'\nx = el(r)\n"
+    "printf(is_valid(x))\ny = elr(r) + 'z'\nprintf(y)\nr[1] = 5\nprintf(elr(r) * 2)\nprintf(el(r) + 1)\nr[1] = r\nk = elr(r)\n"
+    "printf(k[1])\n",
+    // recursion returning strings and floats, arguments of every kind
+    "proc cat\nif @0 <= 0 then\nreturn ''\nendif\nreturn cat(@0 - 1, @1) + @1\nendproc\nprintf(cat(5, 'x'), ' ', cat(3, 1))\n"
+    "proc half\nif @0 < 1 then\nreturn 0.5\nendif\nreturn half(@0 - 1) * 2\nendproc\nprintf(half(4), ' ', half('2'))\n",
+    "proc inc\nreturn @0 + 1\nendproc\nr = array(2)\nr[1] = 8\np = struct()\np.x = 4\na = 5\n"
+    "printf(inc(a), ' ', inc(a + 0), ' ', inc(r[1]), ' ', inc(p.x), ' ', inc(inc(inc(a))), ' ', inc('s'))\n"
+    "printf(inc(r[0]))\n",
+    "proc sum\ns = 0\nfor i = 0 while i < argcnt() step i += 1 do\ns += @i\ndone\nreturn s\nendproc\n"
+    "printf(sum(1, 2, 3), ' ', sum(), ' ', sum(2147483647, 1))\nprintf(sum(1, 'x'))\n",
+    "proc find\nfor i = 0 while i < 5 step i += 1 do\nj = 0\nwhile j < 5 do\nif i * j == @0 then\nreturn i * 10 + j\n"
+    "endif\nj += 1\ndone\ndone\nreturn -1\nendproc\nprintf(find(6), ' ', find(7), ' ', find(0), ' ', i, ' ', j)\n",
+    "proc ack\nif @0 == 0 then\nreturn @1 + 1\nendif\nif @1 == 0 then\nreturn ack(@0 - 1, 1)\nendif\n"
+    "return ack(@0 - 1, ack(@0, @1 - 1))\nendproc\nprintf(ack(2, 3))\n",
     "a = exec('for i = 0 while i < 3 step i += 1 do\nb = i\ndone\n')\nprintf(b, i)\n",
 };
 
 TEST(Machines, CorpusRunsAlikeOnBoth) {
     for (const char *p : corpus)
         expect_same(p);
+}
+
+// Every integer operator with each kind of right operand (a literal, a
+// variable, a procedure argument) and the values that have cases of their
+// own on the left and the right, and pairs equal and one apart (where < and
+// <= part): a procedure that works them out, called with each pair (the
+// last pair lacks an argument, and its failed call ends the program).
+TEST(Machines, IntegerStepsOfEveryOperandKindRunAlike) {
+    static const char *const ops[] = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "&&", "||"};
+    static const char *const pairs[] = {"7, 2", "-7, -1", "2147483647, 0", "-2147483647 - 1, -1", "'5', 2", "1.5, 2", "3, 'x'", "0, 3", "2, 2", "3, 2", "2, 3", "6"};
+    for (const char *op : ops) {
+        std::string o = op;
+        std::string text = "proc h\na = @0 " + o + " @1\nb = @0 " + o + " 3\nc = @1 " + o + " k\nj = (@0 " + o + " k) " + o +
+                           " @1\nreturn (k " + o + " @0) " + o + " 2\nendproc\n";
+        for (const char *args : pairs)
+            text += "k = -1\ns = h(" + std::string(args) + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', j)\nk = 0\ns = h(" +
+                    args + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', j)\n";
+        expect_same(text);
+    }
 }
 
 // Random programs over a few variables: integers mostly, with the values
