@@ -47,12 +47,23 @@ __attribute__((format(printf, 3, 0))) static int c_vsnprintf(char *buf, size_t n
 
 // "%02X" of each of the bytes, without the C library's formatting: a
 // palette is 256 of these per image.
+static const char *hex_pairs() {
+    static char pairs[512];
+    static bool made = [] {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; i++) {
+            pairs[2 * i] = digits[i >> 4];
+            pairs[2 * i + 1] = digits[i & 0xf];
+        }
+        return true;
+    }();
+    (void)made;
+    return pairs;
+}
+
 static void put_hex_bytes(char *buf, const int *v, int n) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < n; i++) {
-        buf[2 * i] = digits[(v[i] >> 4) & 0xf];
-        buf[2 * i + 1] = digits[v[i] & 0xf];
-    }
+    const char *pairs = hex_pairs();
+    for (int i = 0; i < n; i++) memcpy(buf + 2 * i, pairs + 2 * (v[i] & 0xff), 2);
 }
 
 // ---------------------------------------------------------------- COMMENT
@@ -536,11 +547,15 @@ void WRITE_OBJECT_LIST::xwrite_char(int c) {
     }
 }
 
+static const char nl_tabs[] = "\n\t\t\t\t\t\t\t\t";
+
 void WRITE_OBJECT_LIST::write_nl() {
     int d = depth > 0 ? depth : 0;
-    if (char *p = room(1 + d)) {
-        p[0] = '\n';
-        for (int i = 1; i <= d; i++) p[i] = '\t';
+    // Up to eight tabs go in one store; the bytes past the line break's
+    // own are overwritten by what follows.
+    if (char *p = room(d < 8 ? 9 : 1 + d)) {
+        memcpy(p, nl_tabs, 9);
+        for (int i = 9; i <= d; i++) p[i] = '\t';
         stage_len += 1 + d;
     }
 }
@@ -598,29 +613,35 @@ void WRITE_OBJECT_LIST::write_func_end(int blank) {
     xwrite_char(']');
 }
 
-// The decimal digits of u; returns their count (at most 20).
-static int put_unsigned(char *buf, uint64_t u) {
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    int n = 1;
-    for (uint64_t t = u; t >= 10; t /= 10) n++;
-    char *p = buf + n;
-    while (u >= 100) {
+static const char decimal_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last n decimal digits of u, leading zeros included, ending at end.
+static void put_digits_before(char *end, uint64_t u, int n) {
+    for (; n >= 2; n -= 2) {
         unsigned r = (unsigned)(u % 100);
         u /= 100;
-        p -= 2;
-        p[0] = pairs[2 * r];
-        p[1] = pairs[2 * r + 1];
+        end -= 2;
+        memcpy(end, decimal_pairs + 2 * r, 2);
     }
-    if (u >= 10) {
-        p -= 2;
-        p[0] = pairs[2 * u];
-        p[1] = pairs[2 * u + 1];
-    } else {
-        *--p = (char)('0' + u);
+    if (n) end[-1] = (char)('0' + u % 10);
+}
+
+// The decimal digits of u; returns their count (at most 20).
+static int put_unsigned(char *buf, uint64_t u) {
+    if (u < 10) {
+        buf[0] = (char)('0' + u);
+        return 1;
     }
+    if (u < 100) {
+        memcpy(buf, decimal_pairs + 2 * u, 2);
+        return 2;
+    }
+    int n = 3;
+    for (uint64_t t = u / 1000; t; t /= 10) n++;
+    put_digits_before(buf + n, u, n);
     return n;
 }
 
@@ -660,10 +681,7 @@ static int put_decimal(char *buf, bool neg, uint64_t q, int decimals) {
     if (neg) buf[k++] = '-';
     k += put_unsigned(buf + k, q / one);
     buf[k++] = '.';
-    // The decimals with their leading zeros: one + r has one digit more.
-    char d[24];
-    put_unsigned(d, one + q % one);
-    memcpy(buf + k, d + 1, decimals);
+    put_digits_before(buf + k + decimals, q % one, decimals);
     return k + decimals;
 }
 
@@ -857,14 +875,16 @@ void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) {
 }
 
 void WRITE_OBJECT_LIST::write_colour_lines(const PALETTE_ENTRY *colours, int n) {
+    const char *pairs = hex_pairs();
     int d = depth > 0 ? depth : 0;
     for (int i = 0; i < n; i++) {
-        char *p = room(7 + d);
+        char *p = room(d < 8 ? 15 : 7 + d);
         if (!p) return;
-        int v[3] = {colours[i].red & 0xff, colours[i].green & 0xff, colours[i].blue & 0xff};
-        put_hex_bytes(p, v, 3);
-        p[6] = '\n';
-        for (int t = 0; t < d; t++) p[7 + t] = '\t';
+        memcpy(p, pairs + 2 * (colours[i].red & 0xff), 2);
+        memcpy(p + 2, pairs + 2 * (colours[i].green & 0xff), 2);
+        memcpy(p + 4, pairs + 2 * (colours[i].blue & 0xff), 2);
+        memcpy(p + 6, nl_tabs, 9);
+        for (int t = 9; t <= d; t++) p[6 + t] = '\t';
         stage_len += 7 + d;
     }
 }
