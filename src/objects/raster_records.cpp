@@ -22,9 +22,13 @@ void save_colours(WRITE_OBJECT_LIST *w, const char *keyword, const SCREEN_PALETT
     w->write_func_start(keyword);
     w->write(n);
     w->write_nl();
-    for (int i = 0; i < n; i++) {
-        w->write_triple(p.get_red(i), p.get_green(i), p.get_blue(i));
-        w->write_nl();
+    if (n <= 256) {
+        w->write_colour_lines(p.get_colours(), n);
+    } else {
+        for (int i = 0; i < n; i++) {
+            w->write_triple(p.get_red(i), p.get_green(i), p.get_blue(i));
+            w->write_nl();
+        }
     }
     w->write_func_end(0);
 }

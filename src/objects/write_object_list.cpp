@@ -16,12 +16,17 @@
 #include <unistd.h>
 
 #include "objects/read_object_list.h"
+#include "raster/palette.h"
 #include "settings/err_log.h"
 #include "settings/temp_file.h"
 
 DOCUMENT_HEADER_WRITERS document_header_writers;
 
 static const int zbuf_size = 4096;
+// The writer's stage, and the compressor's output between writes to the
+// file.
+static const int stage_size = 65536;
+static const int deflate_out_size = 65536;
 
 static char *copy_str(const char *s) {
     size_t n = strlen(s);
@@ -42,12 +47,23 @@ __attribute__((format(printf, 3, 0))) static int c_vsnprintf(char *buf, size_t n
 
 // "%02X" of each of the bytes, without the C library's formatting: a
 // palette is 256 of these per image.
+static const char *hex_pairs() {
+    static char pairs[512];
+    static bool made = [] {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; i++) {
+            pairs[2 * i] = digits[i >> 4];
+            pairs[2 * i + 1] = digits[i & 0xf];
+        }
+        return true;
+    }();
+    (void)made;
+    return pairs;
+}
+
 static void put_hex_bytes(char *buf, const int *v, int n) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < n; i++) {
-        buf[2 * i] = digits[(v[i] >> 4) & 0xf];
-        buf[2 * i + 1] = digits[v[i] & 0xf];
-    }
+    const char *pairs = hex_pairs();
+    for (int i = 0; i < n; i++) memcpy(buf + 2 * i, pairs + 2 * (v[i] & 0xff), 2);
 }
 
 // ---------------------------------------------------------------- COMMENT
@@ -128,8 +144,8 @@ DEFLATE::DEFLATE(const char *p, FILE *file) : path(copy_str(p ? p : "")), fp(fil
             own_file = 1;
         }
     }
-    dst_buff = static_cast<unsigned char *>(malloc(zbuf_size));
-    if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", zbuf_size);
+    dst_buff = static_cast<unsigned char *>(malloc(deflate_out_size));
+    if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", deflate_out_size);
     if (!error_code) {
         int rc = deflateInit(&zs, Z_DEFAULT_COMPRESSION);
         if (rc != Z_OK) {
@@ -138,20 +154,20 @@ DEFLATE::DEFLATE(const char *p, FILE *file) : path(copy_str(p ? p : "")), fp(fil
         } else {
             zs_open = 1;
             zs.next_out = dst_buff;
-            zs.avail_out = zbuf_size;
+            zs.avail_out = deflate_out_size;
         }
     }
 }
 
 int DEFLATE::flush_out() {
-    size_t n = zbuf_size - zs.avail_out;
+    size_t n = deflate_out_size - zs.avail_out;
     if (n && fwrite(dst_buff, 1, n, fp) != n) {
         error_code = errno ? errno : EIO;
         X_REPORT("error %d detected while trying to write to file '%s'\n", error_code, path);
         return -1;
     }
     zs.next_out = dst_buff;
-    zs.avail_out = zbuf_size;
+    zs.avail_out = deflate_out_size;
     return 0;
 }
 
@@ -368,7 +384,7 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
     // for writing in place.
     if (access(path, F_OK) == 0 && access(path, W_OK) != 0) {
         X_REPORT("error %d detected while trying to open file '%s' for writing\n", errno, path);
-        error = 1;
+        fail();
         return;
     }
     std::string tmpl = dir + (dir == "/" ? "" : "/") + "." + base + ".tmpXXXXXX";
@@ -377,7 +393,7 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
     if (fd < 0) {
         int e = base.empty() ? EISDIR : errno;
         X_REPORT("error %d detected while trying to open file '%s' for writing\n", e, path);
-        error = 1;
+        fail();
         delete[] tmp_path;
         tmp_path = nullptr;
         return;
@@ -399,17 +415,22 @@ WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT
         close(fd);
         unlink(tmp_path);
         release_temp_file(tmp_path);
-        error = 1;
+        fail();
         return;
     }
+    stage = static_cast<unsigned char *>(malloc(stage_size));
+    if (!stage) X_FATAL("could not allocate %d bytes for the output stage\n", stage_size);
+    stage_room = stage_size;
     xwrite("!VELM %d.%d ", 2, 4);
     xwrite_str(type == DATA_FILE_NATIVE ? "native" : "export");
     if (comment) comment->save_object(this);
     xwrite_char('\n');
+    // The first line is plain text, the records after it compressed.
+    flush_stage();
     if (type == DATA_FILE_NATIVE && !error) {
         mode = DATA_FILE_NATIVE;
         deflate = new DEFLATE(path, fp);
-        if (deflate->get_error_code()) error = 1;
+        if (deflate->get_error_code()) fail();
     }
 }
 
@@ -420,39 +441,51 @@ WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
     free(stage);
 }
 
-static const int stage_size = 65536;
-
 void WRITE_OBJECT_LIST::flush_stage() {
-    if (stage_len > 0 && !error && deflate && deflate->copy(stage_len, stage) != stage_len) error = 1;
+    if (stage_len > 0 && !error) {
+        if (deflate) {
+            if (deflate->copy(stage_len, stage) != stage_len) fail();
+        } else {
+            errno = 0;
+            if (fwrite(stage, 1, stage_len, fp) != (size_t)stage_len) write_error();
+        }
+    }
     stage_len = 0;
+}
+
+char *WRITE_OBJECT_LIST::make_room(int n) {
+    if (!stage_room) return nullptr;
+    flush_stage();
+    return n <= stage_room ? reinterpret_cast<char *>(stage) : nullptr;
 }
 
 int WRITE_OBJECT_LIST::finish() {
     if (finished) return error;
     finished = 1;
+    flush_stage();
+    stage_room = 0;
     if (deflate) {
-        flush_stage();
-        if (!error && deflate->finish()) error = 1;
+        if (!error && deflate->finish()) fail();
         delete deflate;
         deflate = nullptr;
     }
     if (fp) {
         if (fflush(fp) != 0 && !error) {
             X_REPORT("error %d detected while trying to write to file '%s'\n", errno, path);
-            error = 1;
+            fail();
         }
         if (!error && fsync(fileno(fp)) != 0 && errno != EINVAL && errno != EROFS) {
             X_REPORT("error %d detected while trying to write to file '%s'\n", errno, path);
-            error = 1;
+            fail();
         }
         if (fclose(fp) != 0 && !error) {
             X_REPORT("error %d detected while trying to close file '%s'\n", errno, path);
-            error = 1;
+            fail();
         }
         fp = nullptr;
         if (!error && rename(tmp_path, path) != 0) {
             X_REPORT("error %d detected while trying to replace file '%s'\n", errno, path);
-            error = 1;
+            fail();
         }
         if (error) unlink(tmp_path);
         release_temp_file(tmp_path);
@@ -466,39 +499,33 @@ int WRITE_OBJECT_LIST::finish() {
 
 void WRITE_OBJECT_LIST::write_error() {
     if (!error) X_REPORT("error %d detected while trying to write to file '%s'\n", errno ? errno : EIO, path);
-    error = 1;
+    fail();
 }
 
 void WRITE_OBJECT_LIST::xwrite(int n, const void *data) {
-    if (error || !fp || finished || n <= 0) return;
-    // Most pieces are a few bytes and fit the stage as it is.
-    if (stage && deflate && mode == DATA_FILE_NATIVE && n < stage_size - stage_len) {
-        memcpy(stage + stage_len, data, n);
+    if (n <= 0) return;
+    if (char *p = room(n)) {
+        memcpy(p, data, n);
         stage_len += n;
         return;
     }
-    if (mode == DATA_FILE_NATIVE && deflate) {
-        if (!stage) {
-            stage = static_cast<unsigned char *>(malloc(stage_size));
-            if (!stage) X_FATAL("could not allocate %d bytes for dst_buff\n", stage_size);
+    // More than the stage holds: it goes through in stage-sized pieces.
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    while (n > 0 && stage_room) {
+        if (stage_len == stage_room) {
+            flush_stage();
+            continue;
         }
-        const unsigned char *p = static_cast<const unsigned char *>(data);
-        while (n > 0 && !error) {
-            int k = stage_size - stage_len < n ? stage_size - stage_len : n;
-            memcpy(stage + stage_len, p, k);
-            stage_len += k;
-            p += k;
-            n -= k;
-            if (stage_len == stage_size) flush_stage();
-        }
-    } else {
-        errno = 0;
-        if (fwrite(data, 1, n, fp) != (size_t)n) write_error();
+        int k = stage_room - stage_len < n ? stage_room - stage_len : n;
+        memcpy(stage + stage_len, p, k);
+        stage_len += k;
+        p += k;
+        n -= k;
     }
 }
 
 void WRITE_OBJECT_LIST::xwrite(const char *format, ...) {
-    if (error || !fp) return;
+    if (!stage_room) return;
     char buf[zbuf_size];
     va_list ap;
     va_start(ap, format);
@@ -514,36 +541,36 @@ void WRITE_OBJECT_LIST::xwrite_str(const char *s) {
 }
 
 void WRITE_OBJECT_LIST::xwrite_char(int c) {
-    if (stage && deflate && mode == DATA_FILE_NATIVE && stage_len < stage_size - 1 && !error && fp && !finished) {
-        stage[stage_len++] = (unsigned char)c;
-        return;
+    if (char *p = room(1)) {
+        *p = (char)c;
+        stage_len++;
     }
-    char b = (char)c;
-    xwrite(1, &b);
 }
 
+static const char nl_tabs[] = "\n\t\t\t\t\t\t\t\t";
+
 void WRITE_OBJECT_LIST::write_nl() {
-    // A palette is a line per colour: the break and its tabs go into the
-    // stage at once when they fit, as xwrite_char would put them.
-    if (stage && deflate && mode == DATA_FILE_NATIVE && !error && fp && !finished && depth >= 0 &&
-        stage_len + 1 + depth < stage_size - 1) {
-        stage[stage_len++] = '\n';
-        memset(stage + stage_len, '\t', depth);
-        stage_len += depth;
-        return;
+    int d = depth > 0 ? depth : 0;
+    // Up to eight tabs go in one store; the bytes past the line break's
+    // own are overwritten by what follows.
+    if (char *p = room(d < 8 ? 9 : 1 + d)) {
+        memcpy(p, nl_tabs, 9);
+        for (int i = 9; i <= d; i++) p[i] = '\t';
+        stage_len += 1 + d;
     }
-    xwrite_char('\n');
-    for (int i = 0; i < depth; i++) xwrite_char('\t');
 }
 
 // The keyword index of a record kind, remembered by the text's address
 // (the kinds pass their keywords as literals): a document has many records
 // of few kinds.  A hit is checked against the table all the same.
 static int cached_keyword(const char *keyword) {
-    static const char *seen[64];
-    static int index[64];
-    unsigned slot = (unsigned)(((uintptr_t)keyword >> 3) & 63);
-    if (seen[slot] == keyword && strcmp(load_desc_tbl[index[slot]].keyword, keyword) == 0) return index[slot];
+    static const char *seen[256];
+    static int index[256];
+    unsigned slot = (unsigned)(((uint64_t)(uintptr_t)keyword * 0x9E3779B97F4A7C15ull) >> 56);
+    if (seen[slot] == keyword) {
+        const char *k = load_desc_tbl[index[slot]].keyword;
+        if (k == keyword || strcmp(k, keyword) == 0) return index[slot];
+    }
     int i = find_keyword(keyword);
     if (i >= 0) {
         seen[slot] = keyword;
@@ -561,16 +588,17 @@ void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
     if (depth > READ_OBJECT_LIST::max_depth && !error) {
         X_REPORT("records nested deeper than %d cannot be read back: '%s' not written\n",
                  READ_OBJECT_LIST::max_depth, path);
-        error = 1;
+        fail();
     }
     if (mode == DATA_FILE_EXPORT) {
         xwrite_str(keyword);
     } else if (mode == DATA_FILE_NATIVE) {
         int i = cached_keyword(keyword);
         if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
-        char buf[2];
-        put_hex_bytes(buf, &i, 1);
-        xwrite(2, buf);
+        if (char *p = room(2)) {
+            put_hex_bytes(p, &i, 1);
+            stage_len += 2;
+        }
     } else {
         X_FATAL("invalid VELM data file type\n");
     }
@@ -585,20 +613,119 @@ void WRITE_OBJECT_LIST::write_func_end(int blank) {
     xwrite_char(']');
 }
 
-// " %ld" without the C library's formatting.
+static const char decimal_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last n decimal digits of u, leading zeros included, ending at end.
+static void put_digits_before(char *end, uint64_t u, int n) {
+    for (; n >= 2; n -= 2) {
+        unsigned r = (unsigned)(u % 100);
+        u /= 100;
+        end -= 2;
+        memcpy(end, decimal_pairs + 2 * r, 2);
+    }
+    if (n) end[-1] = (char)('0' + u % 10);
+}
+
+// The decimal digits of u; returns their count (at most 20).
+static int put_unsigned(char *buf, uint64_t u) {
+    if (u < 10) {
+        buf[0] = (char)('0' + u);
+        return 1;
+    }
+    if (u < 100) {
+        memcpy(buf, decimal_pairs + 2 * u, 2);
+        return 2;
+    }
+    int n = 3;
+    for (uint64_t t = u / 1000; t; t /= 10) n++;
+    put_digits_before(buf + n, u, n);
+    return n;
+}
+
+// " %ld" without the C library's formatting (at most 22 bytes).
 static int format_long(char *buf, long v) {
-    char tmp[24];
-    int n = 0;
     unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
-    do {
-        tmp[n++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u);
     int k = 0;
     buf[k++] = ' ';
     if (v < 0) buf[k++] = '-';
-    while (n) buf[k++] = tmp[--n];
-    return k;
+    return k + put_unsigned(buf + k, u);
+}
+
+static const uint64_t powers_of_ten[] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL};
+
+// " %.*f" of q / 10^decimals, decimals 1 to 17.
+static int put_decimal(char *buf, bool neg, uint64_t q, int decimals) {
+    uint64_t one = powers_of_ten[decimals];
+    int k = 0;
+    buf[k++] = ' ';
+    if (neg) buf[k++] = '-';
+    k += put_unsigned(buf + k, q / one);
+    buf[k++] = '.';
+    put_digits_before(buf + k + decimals, q % one, decimals);
+    return k + decimals;
+}
+
+// format_float for the values documents hold, in 64-bit integers: a float
+// is m * 2^e with m below 2^24, so v * 10^d = m * 5^d * 2^(e + d) with
+// m * 5^d below 2^64 for every d up to 17.  False where this does not
+// reach (very small or large values); the general path takes those.
+static bool format_float_exact(char *buf, float v, int &len) {
+    static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    uint32_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    int biased = (int)((bits >> 23) & 0xff);
+    if (biased == 0xff) return false;
+    uint64_t m = bits & 0x7fffff;
+    int e = -149;
+    if (biased) {
+        m |= 0x800000;
+        e = biased - 150;
+    }
+    bool neg = bits >> 31;
+    uint64_t five = 15625;  // 5^6
+    for (int d = 6; d <= 17; d++, five *= 5) {
+        uint64_t n = m * five, q;
+        int k = e + d;
+        if (k >= 0) {
+            if (k > 53 || (n >> (53 - k)) != 0) return false;
+            q = n << k;
+        } else {
+            int sh = -k;
+            if (sh >= 64) return false;
+            q = n >> sh;
+            uint64_t r = n - (q << sh), half = 1ULL << (sh - 1);
+            if (r > half || (r == half && (q & 1))) q++;
+        }
+        if (q >> 53) return false;
+        float back = (float)((double)q / tens[d]);
+        if (neg) back = -back;
+        if (back == v) {
+            len = put_decimal(buf, neg, q, d);
+            return true;
+        }
+    }
+    return false;
 }
 
 // v * 10^decimals rounded to the nearest integer, ties to even, from the
@@ -683,6 +810,8 @@ int format_float(char *buf, size_t size, float v) {
     // the float, as done here.
     static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                   1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    int len;
+    if (size >= 48 && format_float_exact(buf, v, len)) return len;
     unsigned __int128 q;
     if (size >= 48 && std::isfinite(v))
         for (int d = 6; d <= 17; d++) {
@@ -698,16 +827,15 @@ int format_float(char *buf, size_t size, float v) {
 void WRITE_OBJECT_LIST::write(int v) { write((long)v); }
 
 void WRITE_OBJECT_LIST::write(long v) {
-    char buf[32];
-    xwrite(format_long(buf, v), buf);
+    if (char *p = room(24)) stage_len += format_long(p, v);
 }
 
 void WRITE_OBJECT_LIST::write(float v) {
     if (std::isnan(v)) v = 0;
     else if (std::isinf(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
-    char buf[400];
-    int n = format_float(buf, sizeof buf, v);
-    xwrite(n, buf);
+    // Every float fits 64 bytes: " -" and 39 digits of FLT_MAX, the point
+    // and six decimals, or the more decimals of a small value.
+    if (char *p = room(64)) stage_len += format_float(p, 64, v);
 }
 
 void WRITE_OBJECT_LIST::write(double v) {
@@ -740,15 +868,31 @@ void WRITE_OBJECT_LIST::write(const char *text) {
 
 void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) {
     int v[3] = {a & 0xff, b & 0xff, c & 0xff};
-    char buf[6];
-    put_hex_bytes(buf, v, 3);
-    xwrite(6, buf);
+    if (char *p = room(6)) {
+        put_hex_bytes(p, v, 3);
+        stage_len += 6;
+    }
+}
+
+void WRITE_OBJECT_LIST::write_colour_lines(const PALETTE_ENTRY *colours, int n) {
+    const char *pairs = hex_pairs();
+    int d = depth > 0 ? depth : 0;
+    for (int i = 0; i < n; i++) {
+        char *p = room(d < 8 ? 15 : 7 + d);
+        if (!p) return;
+        memcpy(p, pairs + 2 * (colours[i].red & 0xff), 2);
+        memcpy(p + 2, pairs + 2 * (colours[i].green & 0xff), 2);
+        memcpy(p + 4, pairs + 2 * (colours[i].blue & 0xff), 2);
+        memcpy(p + 6, nl_tabs, 9);
+        for (int t = 9; t <= d; t++) p[6 + t] = '\t';
+        stage_len += 7 + d;
+    }
 }
 
 void WRITE_OBJECT_LIST::write(int n, const char *data) {
     if (n < 0) n = 0;
     write_func_start("!2");
-    xwrite(" %d", n);
+    write((long)n);
     xwrite_char('\n');
     xwrite(n, data);
     if (n > 0 && data[n - 1] != '\n') xwrite_char('\n');
@@ -773,8 +917,8 @@ void WRITE_OBJECT_LIST::write(SCRN_BLK *blk) {
     int w = blk ? record_block_width(blk) : 0, h = blk ? record_block_height(blk) : 0;
     long cnt = (long)w * h;
     write_func_start("!1");
-    xwrite(" %d", w);
-    xwrite(" %d", h);
+    write((long)w);
+    write((long)h);
     xwrite_char('\n');
     if (cnt > 0) {
         unsigned char *px = record_block_pixels(blk);

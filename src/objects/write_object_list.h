@@ -17,6 +17,7 @@
 
 #include "objects/keywords.h"
 
+struct PALETTE_ENTRY;
 struct SCRN_BLK;
 class READ_OBJECT_LIST;
 class WRITE_OBJECT_LIST;
@@ -115,6 +116,8 @@ class WRITE_OBJECT_LIST {
     void write(double v);
     void write(const char *text);
     void write_triple(int a, int b, int c);
+    // n colours as write_triple, each followed by write_nl.
+    void write_colour_lines(const PALETTE_ENTRY *colours, int n);
     void write(int n, const char *data);
     void write_vtext(const char *text);
     void write(SCRN_BLK *blk);
@@ -131,6 +134,10 @@ class WRITE_OBJECT_LIST {
 
   private:
     void write_error();
+    void fail() {
+        error = 1;
+        stage_room = 0;
+    }
     int depth = 0;
     char *path = nullptr;       // the target
     char *tmp_path = nullptr;   // the temporary file beside it
@@ -139,10 +146,16 @@ class WRITE_OBJECT_LIST {
     int mode = DATA_FILE_EXPORT;
     int finished = 0;
     DEFLATE *deflate = nullptr;
-    // Native output is gathered here and compressed in large pieces.
+    // Everything written is gathered here and handed to the compressor
+    // (or the file, for the export form) in large pieces.  The writers
+    // format straight into it: room(n) is where n more bytes go, null once
+    // nothing more can be written (an error, or the document finished).
     void flush_stage();
+    char *room(int n) { return stage_len + n <= stage_room ? reinterpret_cast<char *>(stage) + stage_len : make_room(n); }
+    char *make_room(int n);
     unsigned char *stage = nullptr;
     int stage_len = 0;
+    int stage_room = 0;  // 0 while nothing can be written
 };
 
 // Writes the records every document begins with: the system and default

@@ -845,6 +845,45 @@ TEST(NumberFormat, FixedPointMatchesPrintf) {
     }
 }
 
+// A float is written with six decimals when those read back as the same
+// float, else with the fewest more (up to 17) that do, as long as the
+// decimal scaled to an integer stays below 2^53; past that " %f".  The
+// reference is the C library's "%.*f" read back with strtod.
+std::string reference_float(float v) {
+    char buf[400];
+    if (std::isfinite(v))
+        for (int d = 6; d <= 17; d++) {
+            if (fabsl((long double)v) * powl(10.0L, d) >= 9007199254740992.0L) break;
+            snprintf(buf, sizeof buf, " %.*f", d, (double)v);
+            if ((float)strtod(buf, nullptr) == v) return buf;
+        }
+    snprintf(buf, sizeof buf, " %f", (double)v);
+    return buf;
+}
+
+TEST(NumberFormat, FloatsTakeSixDecimalsOrTheFewestThatReadBack) {
+    std::vector<float> v = {0.0f, -0.0f, 0.5f, 1.0f, -1.0f, 0.1f, 1.0f / 3, -2.0f / 3, 0.0020833334f, 1e-7f, -1e-7f,
+                            5e-7f, 1.5e-6f, 1e-10f, 1e-20f, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, 16777215.0f, 16777216.0f,
+                            8589934592.0f, 8589934080.0f, 9007199254.0f, 1e10f, 1e12f, -3e15f, FLT_MAX, -FLT_MAX,
+                            INFINITY, -INFINITY, 123.456789f, 0.999999f, 0.9999999f, 999999.94f, 2.5e-6f, 0.4375f};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 300000; i++) {
+        uint32_t bits = rng();
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        if (std::isnan(f)) continue;
+        int e;
+        if (i % 3 == 1) f = std::ldexp(std::frexp(f, &e), (int)(rng() % 60) - 30);
+        if (i % 3 == 2) f = (float)((int)(rng() % 2000001) - 1000000) / (float)(1 << (rng() % 12));
+        v.push_back(f);
+    }
+    for (float f : v) {
+        char mine[400];
+        int n = format_float(mine, sizeof mine, f);
+        ASSERT_EQ(std::string(mine, n), reference_float(f)) << std::hexfloat << f;
+    }
+}
+
 TEST_F(Document, NumbersIgnoreTheUserLocale) {
     // A locale whose decimal separator is a comma; compiled here when the
     // system has the locale sources but not the locale.
