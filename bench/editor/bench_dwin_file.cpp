@@ -133,13 +133,16 @@ struct Drawing {
 };
 
 // Argument 0 is the drawing of every kind, 1 the five kinds of the
-// window-update figures; each in a window of its own.
+// window-update figures, 2 the five kinds ten times over (100,000
+// objects); each in a window of its own.
 Drawing &drawing(int which) {
-    static Drawing *d[2];
-    if (!d[0] && !d[1])
+    static Drawing *d[3];
+    static bool started = false;
+    if (!started)
         Drawing::init_program();
+    started = true;
     if (!d[which])
-        d[which] = new Drawing(which ? Drawing::FIVE_KINDS : Drawing::EVERY_KIND, 10000);
+        d[which] = new Drawing(which ? Drawing::FIVE_KINDS : Drawing::EVERY_KIND, which == 2 ? 100000 : 10000);
     return *d[which];
 }
 
@@ -237,6 +240,18 @@ void BM_PickOfAllKinds(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_PickOfAllKinds)->Arg(0)->Arg(1);
+
+// A zoom step (the scale slider between two positions) of the five-kind
+// drawings: the memory-screen side of the window benchmark's zoom rows.
+void BM_ZoomStepOfFiveKinds(benchmark::State &state) {
+    DWIN *w = drawing((int)state.range(0)).window;
+    int k = 0;
+    for (auto _ : state) {
+        w->slider_slog(k & 1 ? 600 : 500);
+        k++;
+    }
+}
+BENCHMARK(BM_ZoomStepOfFiveKinds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
