@@ -1097,7 +1097,9 @@ QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick)
     int f = ++proc_stk_frame_stk_ptr;
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, level};
     return_flag = 0;
-    DOCUMENT_TEXT_SCOPE document_text("procedure", p->get_name(), p->document_name.c_str(), p->document != 0);
+    DOCUMENT_TEXT_SCOPE document_text(false);
+    if (p->document)
+        document_text.hold("procedure", p->get_name(), p->document_name.c_str());
     STATEMENT *body = p->statement;
     document_text_step();
     if (!body)

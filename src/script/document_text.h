@@ -41,6 +41,14 @@ class DOCUMENT_TEXT_SCOPE {
         if (held_)
             enter(kind, name, document);
     }
+    // Takes hold of a scope made unheld, naming what runs; the names are
+    // worked out only by whoever holds one.
+    void hold(const char *kind, const char *name, const char *document) {
+        if (!held_) {
+            held_ = true;
+            enter(kind, name, document);
+        }
+    }
     ~DOCUMENT_TEXT_SCOPE() {
         if (held_)
             --document_text_depth;
