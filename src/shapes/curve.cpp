@@ -605,13 +605,14 @@ void *load_curve(READ_OBJECT_LIST *r, int with_ids) {
     float v[8];
     for (int i = 7; i >= 0; i--) v[i] = checked_document_value(r, r->pop_param_float());
     CURVE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) {
         o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, r->get_ddev(), v[0], v[1], v[2], v[3], v[4], v[5],
                              v[6], v[7], p, glue);
         o->set_p1_glued_to(id1);
         o->set_p2_glued_to(id2);
     }
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

@@ -329,9 +329,10 @@ void *RECTANGLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     RECTANGLE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error())
         o = new RECTANGLE_OBJECT(RECTANGLE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }
