@@ -311,6 +311,7 @@ void *GLUE_OBJECT::load(READ_OBJECT_LIST *r) {
     int two = !r->param_error() && r->get_param_cnt() > 0;
     double earlier = two ? r->pop_param_float() : 0;
     GLUE_OBJECT *g = nullptr;
+    PROPERTY_HANDOVER handover(p);
     // A parameter past the float range would be saved as a word no reader takes.
     if (!r->param_error() && (!std::isfinite((float)later) || !std::isfinite((float)earlier))) {
         r->set_param_error("'%s' value is not a finite number\n", r->record_name());
@@ -329,7 +330,7 @@ void *GLUE_OBJECT::load(READ_OBJECT_LIST *r) {
         }
     }
     delete list;
-    delete p;
+    if (!handover.taken()) delete p;
     delete file_id;
     return g;
 }

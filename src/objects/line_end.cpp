@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <typeindex>
+#include <typeinfo>
 
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -102,6 +106,43 @@ LINE_END_OBJECT *LINE_END_OBJECT::create(int type) {
 }
 
 int LINE_END_OBJECT::get_line_end_type(const LINE_END_OBJECT *e) { return e ? e->type : -1; }
+
+namespace {
+// What makes two ends draw and save alike: the class, the type and the
+// head's size.
+typedef std::tuple<std::type_index, int, int, int> END_KEY;
+END_KEY end_key(const LINE_END_OBJECT *e) {
+    int a = 0, b = 0;
+    if (const auto *arrow = dynamic_cast<const LINE_END_OBJECT_ARROW *>(e)) {
+        a = arrow->get_length();
+        b = arrow->get_half_width();
+    } else if (const auto *ball = dynamic_cast<const LINE_END_OBJECT_BALL *>(e)) {
+        a = ball->get_radius();
+    }
+    return END_KEY(std::type_index(typeid(*e)), e->get_line_end_type(), a, b);
+}
+}  // namespace
+
+LINE_END_OBJECT *LINE_END_OBJECT::shared(LINE_END_OBJECT *e) {
+    if (!e) return nullptr;
+    // Kept for the whole run: pairs may still hold ends while static
+    // objects go away at exit.  A file can name any number of types; each
+    // distinct one is one small entry.
+    static std::map<END_KEY, LINE_END_OBJECT *> *pool = new std::map<END_KEY, LINE_END_OBJECT *>;
+    END_KEY k = end_key(e);
+    auto it = pool->find(k);
+    if (it != pool->end()) return it->second;
+    LINE_END_OBJECT *copy = e->clone_object();
+    pool->emplace(k, copy);
+    return copy;
+}
+
+LINE_END_OBJECT *LINE_END_OBJECT::shared(int type) {
+    LINE_END_OBJECT *e = create(type);
+    LINE_END_OBJECT *s = shared(e);
+    delete e;
+    return s;
+}
 
 void LINE_END_OBJECT::save(WRITE_OBJECT_LIST *w) {
     w->write_func_start("line_end");

@@ -28,6 +28,13 @@ class LINE_END_OBJECT {
     // The end of a type: -1 none, 2 and 3 arrows, 4 and 5 balls, any other
     // a plain end keeping that type.
     static LINE_END_OBJECT *create(int type);
+    // The end equal to e (same class, type and size) that line-end pairs
+    // share, made from a copy of e the first time.  Ends never change once
+    // made, so one object serves every pair; shared ends live as long as
+    // the program and are never deleted.
+    static LINE_END_OBJECT *shared(LINE_END_OBJECT *e);
+    // The shared end of a type (null for -1, as create).
+    static LINE_END_OBJECT *shared(int type);
     int get_line_end_type() const { return type; }
     // The type of an end that may be none: -1 for none.
     static int get_line_end_type(const LINE_END_OBJECT *e);

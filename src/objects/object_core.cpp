@@ -26,11 +26,27 @@ static void delete_property(PROPERTY *p) {
     if (p && object_core_services.delete_property) object_core_services.delete_property(p);
 }
 
+PROPERTY_HANDOVER *PROPERTY_HANDOVER::open = nullptr;
+
+PROPERTY_HANDOVER::PROPERTY_HANDOVER(PROPERTY *p) : offered(p), outer(open) { open = this; }
+
+PROPERTY_HANDOVER::~PROPERTY_HANDOVER() { open = outer; }
+
+PROPERTY *PROPERTY_HANDOVER::take(PROPERTY *p) {
+    for (PROPERTY_HANDOVER *h = open; p && h; h = h->outer)
+        if (h->offered == p && !h->is_taken) {
+            h->is_taken = 1;
+            return p;
+        }
+    return nullptr;
+}
+
 GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, DDEV *f, GRAPHIC_OBJECT_TYPE t, OBJ_ID i, PROPERTY *p,
                                          int vis, int conn, GLUE_POINT_LIST *glue_points)
     : type(t), id(i), visible(vis), connected(conn), frame(f) {
     check_guard(guard);
-    property = clone_property(p);
+    property = PROPERTY_HANDOVER::take(p);
+    if (!property) property = clone_property(p);
     property_shared = 0;
     if (object_core_services.new_glue_point_list) own_glue_points = object_core_services.new_glue_point_list();
     current_glue_points = own_glue_points;

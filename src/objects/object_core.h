@@ -358,6 +358,28 @@ class GRAPHIC_OBJECT_CORE : public TASK {
 
 // The checking cast of the core from an untyped pointer: stops the program
 // with "invalid GRAPHIC_OBJECT_CORE\n" unless it is a valid object.
+// A record loader builds the properties of the object it then makes.
+// Handed over for that construction, each is kept by the first object core
+// made with it instead of being copied; the loader deletes one only when no
+// object took it.  A handover ends with its scope.
+class PROPERTY_HANDOVER {
+  public:
+    explicit PROPERTY_HANDOVER(PROPERTY *p);
+    ~PROPERTY_HANDOVER();
+    PROPERTY_HANDOVER(const PROPERTY_HANDOVER &) = delete;
+    PROPERTY_HANDOVER &operator=(const PROPERTY_HANDOVER &) = delete;
+    int taken() const { return is_taken; }
+    // The property itself when an open handover offers it (taken from then
+    // on), else null.
+    static PROPERTY *take(PROPERTY *p);
+
+  private:
+    static PROPERTY_HANDOVER *open;
+    PROPERTY *offered;
+    PROPERTY_HANDOVER *outer;
+    int is_taken = 0;
+};
+
 GRAPHIC_OBJECT_CORE *get_graphic_object_core(void *p);
 // The first half of every kind's checking cast: the validity word, then
 // the kind ("invalid GRAPHIC_OBJECT_CORE\n" or kind_message, both fatal).

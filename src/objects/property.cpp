@@ -17,41 +17,43 @@ static bool draws(const LINE_END_OBJECT *e) { return e && typeid(*e) != typeid(L
 
 void LINE_END_PROPERTY::note_ends() { drawn_ends = draws(start) || draws(end); }
 
-LINE_END_PROPERTY::LINE_END_PROPERTY() : start(new LINE_END_OBJECT()), end(new LINE_END_OBJECT()) {}
+// A pair holds shared ends only (LINE_END_OBJECT::shared): copying a pair
+// copies two pointers, and a pair deletes nothing.
+LINE_END_PROPERTY::LINE_END_PROPERTY() : start(LINE_END_OBJECT::shared(0)), end(LINE_END_OBJECT::shared(0)) {}
 
 LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_PROPERTY *source)
-    : start(source && source->start ? source->start->clone_object() : nullptr),
-      end(source && source->end ? source->end->clone_object() : nullptr) {
+    : start(source ? source->start : nullptr), end(source ? source->end : nullptr) {
     note_ends();
 }
 
-LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_OBJECT *s, LINE_END_OBJECT *e) : start(s), end(e) { note_ends(); }
-
-LINE_END_PROPERTY::~LINE_END_PROPERTY() {
-    delete start;
-    delete end;
+// The pair takes the ends it is given: each is replaced by its shared
+// equal and goes.
+static LINE_END_OBJECT *adopt(LINE_END_OBJECT *e) {
+    LINE_END_OBJECT *s = LINE_END_OBJECT::shared(e);
+    if (s != e) delete e;
+    return s;
 }
 
+LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_OBJECT *s, LINE_END_OBJECT *e) : start(adopt(s)), end(adopt(e)) {
+    note_ends();
+}
+
+LINE_END_PROPERTY::~LINE_END_PROPERTY() = default;
+
 void LINE_END_PROPERTY::copy(LINE_END_PROPERTY *source) {
-    LINE_END_OBJECT *s = source->start ? source->start->clone_object() : nullptr;
-    LINE_END_OBJECT *e = source->end ? source->end->clone_object() : nullptr;
-    delete start;
-    delete end;
-    start = s;
-    end = e;
+    start = source->start;
+    end = source->end;
     note_ends();
 }
 
 static void replace_by_type(LINE_END_OBJECT *&slot, int type) {
     if (LINE_END_OBJECT::get_line_end_type(slot) == type) return;
-    delete slot;
-    slot = LINE_END_OBJECT::create(type);
+    slot = LINE_END_OBJECT::shared(type);
 }
 
 static void replace_by_clone(LINE_END_OBJECT *&slot, LINE_END_OBJECT *e) {
     if (e == slot) return;
-    delete slot;
-    slot = e ? e->clone_object() : nullptr;
+    slot = LINE_END_OBJECT::shared(e);
 }
 
 void LINE_END_PROPERTY::set_line_start(int type) {

@@ -457,12 +457,13 @@ void *load_arc(READ_OBJECT_LIST *r, int with_ids) {
         r->set_param_error("'%s' span %g is not within one turn\n", r->record_name(), span);
     }
     ARC_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) {
         o = new ARC_OBJECT(ARC_OBJECT::ARC_OBJECT_GUARD, r->get_ddev(), xs, ys, xe, ye, (float)span, p, glue);
         o->set_p1_glued_to(id1);
         o->set_p2_glued_to(id2);
     }
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

@@ -236,8 +236,9 @@ void *CIRCLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float cy = checked_document_value(r, r->pop_param_float());
     float cx = checked_document_value(r, r->pop_param_float());
     CIRCLE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) o = new CIRCLE_OBJECT(CIRCLE_OBJECT_GUARD, r->get_ddev(), cx, cy, cr, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

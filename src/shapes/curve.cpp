@@ -2,6 +2,7 @@
 // bounds, transforms, drawing, printing and the "curve" record.
 #include "shapes/curve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -244,8 +245,8 @@ CURVE_OBJECT::CURVE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
 CURVE_OBJECT::CURVE_OBJECT(const char *guard, CURVE_OBJECT *s)
     : GRAPHIC_OBJECT_CORE((check_shape_guard(guard, CURVE_OBJECT_GUARD, object_message()), graphic_object_core_guard),
                           s),
-      p1_used(s->p1_used), p2_used(s->p2_used), p1_glued_to(s->p1_glued_to), p2_glued_to(s->p2_glued_to),
-      curve_seg(s->curve_seg) {
+      p1_used(s->p1_used), p2_used(s->p2_used), p1_glued_to(s->p1_glued_to), p2_glued_to(s->p2_glued_to) {
+    std::copy(s->seg_points, s->seg_points + 4, seg_points);
     ctl_line1 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, s->ctl_line1);
     ctl_line2 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, s->ctl_line2);
     copy_bounding_rectangle(s);
@@ -257,6 +258,7 @@ CURVE_OBJECT::~CURVE_OBJECT() {
     delete ctl_line1;
     delete ctl_line2;
     free(outline);
+    delete curve_seg;
     tag = 0;
 }
 
@@ -284,9 +286,17 @@ void CURVE_OBJECT::get_points(POINT p[4]) const {
 
 // ---------------------------------------------------------------- geometry
 void CURVE_OBJECT::rebuild_curve_seg() {
-    POINT p[4];
-    get_points(p);
-    reregister_curve_seg(&curve_seg, p[0], p[1], p[2], p[3]);
+    get_points(seg_points);
+    curve_seg_stale = true;
+}
+
+const CURVE_SEG &CURVE_OBJECT::get_curve_seg() const {
+    if (curve_seg_stale) {
+        if (!curve_seg) curve_seg = new CURVE_SEG;
+        reregister_curve_seg(curve_seg, seg_points[0], seg_points[1], seg_points[2], seg_points[3]);
+        curve_seg_stale = false;
+    }
+    return *curve_seg;
 }
 
 // The box of the four points, widened to the curve's own turning points
@@ -374,12 +384,13 @@ void CURVE_OBJECT::set_group_relative_placement(float x, float y) {
 
 int CURVE_OBJECT::cuts_rectangle(int left, int top, int right, int bottom) {
     // A curve on one pixel is that pixel.
-    if (curve_seg.len == 0) {
+    const CURVE_SEG &s = get_curve_seg();
+    if (s.len == 0) {
         int x = get_x1(), y = get_y1();
         return x >= left && x <= right && y >= top && y <= bottom;
     }
-    for (int i = 0; i < curve_seg.len; i++) {
-        const CURVE_SEG_ELEMENT &e = curve_seg.seg[i];
+    for (int i = 0; i < s.len; i++) {
+        const CURVE_SEG_ELEMENT &e = s.seg[i];
         if (e.x1 <= right && e.x2 >= left && e.y1 <= bottom && e.y2 >= top) return 1;
     }
     return 0;
@@ -387,10 +398,11 @@ int CURVE_OBJECT::cuts_rectangle(int left, int top, int right, int bottom) {
 
 // ---------------------------------------------------------------- glue points
 float CURVE_OBJECT::calc_param(int x, int y) {
-    if (curve_seg.len == 0) return x == get_x1() && y == get_y1() ? 0.f : -1.f;
+    const CURVE_SEG &s = get_curve_seg();
+    if (s.len == 0) return x == get_x1() && y == get_y1() ? 0.f : -1.f;
     POINT p[4];
     get_points(p);
-    return get_curve_point(&curve_seg, p, x, y);
+    return get_curve_point(&s, p, x, y);
 }
 
 void CURVE_OBJECT::attach_glue_point(GLUE_OBJECT *g) {
@@ -593,13 +605,14 @@ void *load_curve(READ_OBJECT_LIST *r, int with_ids) {
     float v[8];
     for (int i = 7; i >= 0; i--) v[i] = checked_document_value(r, r->pop_param_float());
     CURVE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) {
         o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, r->get_ddev(), v[0], v[1], v[2], v[3], v[4], v[5],
                              v[6], v[7], p, glue);
         o->set_p1_glued_to(id1);
         o->set_p2_glued_to(id2);
     }
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

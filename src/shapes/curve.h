@@ -22,7 +22,7 @@ struct CURVE_SEG_ELEMENT {
 };
 
 struct CURVE_SEG {
-    enum { ROOM = 13 };
+    enum { ROOM = 11 };  // the twelve samples at t = k / 11 make at most eleven pieces
     int32_t len = 0;
     CURVE_SEG_ELEMENT seg[ROOM];
 };
@@ -62,7 +62,9 @@ class CURVE_OBJECT : public GRAPHIC_OBJECT_CORE {
     LINE_OBJECT *get_ctl_line2() const { return ctl_line2; }
     const CURVE *get_outline_cache() const { return outline; }
     int get_outline_kind() const { return outline_kind; }
-    const CURVE_SEG &get_curve_seg() const { return curve_seg; }
+    // The pieces of the curve as it stood at its last rebuild, flattened
+    // on first use.
+    const CURVE_SEG &get_curve_seg() const;
     int get_p1_used() const { return p1_used; }
     int get_p2_used() const { return p2_used; }
     GLUE_POINT_ID get_p1_glued_to() const { return p1_glued_to; }
@@ -165,7 +167,12 @@ class CURVE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int32_t p1_used = 0, p2_used = 0;
     GLUE_POINT_ID p1_glued_to;
     GLUE_POINT_ID p2_glued_to;
-    CURVE_SEG curve_seg;
+    // The segment cache is made only when a pick, a selection or a glue
+    // point asks for it: most curves of a loaded drawing never need it.
+    // seg_points are the points it is made from.
+    POINT seg_points[4] = {};
+    mutable CURVE_SEG *curve_seg = nullptr;  // owned; null until asked for
+    mutable bool curve_seg_stale = true;
     uint32_t tag = 0;
 };
 

@@ -16,12 +16,13 @@
 // ---------------------------------------------------------------- hit testing
 int CURVE_OBJECT::distance_to_object(int x, int y, int limit) {
     unsigned best;
-    if (curve_seg.len == 0) {
+    const CURVE_SEG &s = get_curve_seg();
+    if (s.len == 0) {
         // A curve on one pixel is that pixel.
         wide_t ex = (wide_t)x - get_x1(), ey = (wide_t)y - get_y1();
         best = (unsigned)wide_distance_result(ex * ex + ey * ey, limit);
     } else {
-        best = (unsigned)distance_to_curve_seg(&curve_seg, x, y, limit);
+        best = (unsigned)distance_to_curve_seg(&s, x, y, limit);
     }
     for (LINE_OBJECT *l : {ctl_line1, ctl_line2})
         if (l->is_visible()) {
@@ -40,7 +41,8 @@ int CURVE_OBJECT::has_point(int x, int y) {
 }
 
 int CURVE_OBJECT::get_curve_edge(int x, int y) {
-    unsigned r0 = (unsigned)(curve_seg.len ? distance_to_curve_seg(&curve_seg, x, y, 12)
+    const CURVE_SEG &s = get_curve_seg();
+    unsigned r0 = (unsigned)(s.len ? distance_to_curve_seg(&s, x, y, 12)
                                            : wide_distance_result(((wide_t)x - get_x1()) * ((wide_t)x - get_x1()) +
                                                                       ((wide_t)y - get_y1()) * ((wide_t)y - get_y1()),
                                                                   12));

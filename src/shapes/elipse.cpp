@@ -287,8 +287,9 @@ void *ELIPSE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float b1 = checked_document_value(r, r->pop_param_float());
     float a1 = checked_document_value(r, r->pop_param_float());
     ELIPSE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) o = new ELIPSE_OBJECT(ELIPSE_OBJECT_GUARD, r->get_ddev(), a1, b1, a2, b2, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

@@ -786,6 +786,7 @@ void *load_group(READ_OBJECT_LIST *r, int form) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     GROUP_OBJECT *g = nullptr;
+    PROPERTY_HANDOVER group_handover(gp), background_handover(bg);
     if (!r->param_error()) {
         if (form == 0)
             g = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, gp, l, glue);
@@ -798,8 +799,8 @@ void *load_group(READ_OBJECT_LIST *r, int form) {
     }
     delete l;
     delete gid;
-    delete bg;
-    delete gp;
+    if (!background_handover.taken()) delete bg;
+    if (!group_handover.taken()) delete gp;
     glue_delete_list(glue);
     return g;
 }

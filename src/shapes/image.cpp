@@ -631,6 +631,7 @@ void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     IMAGE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) {
         o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, glue, true);
         pic = nullptr;
@@ -638,7 +639,7 @@ void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     }
     free(pic);
     delete pal;
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }
@@ -652,6 +653,7 @@ void *IMAGE_OBJECT::load_import_object(READ_OBJECT_LIST *r) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     IMAGE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error() && pal && pic) {
         pal->remap_image_colours(pic);
         o = new IMAGE_OBJECT(IMAGE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, pic, pal, p, nullptr);
@@ -659,7 +661,7 @@ void *IMAGE_OBJECT::load_import_object(READ_OBJECT_LIST *r) {
     }
     free(pic);
     delete pal;
-    delete p;
+    if (!handover.taken()) delete p;
     return o;
 }
 

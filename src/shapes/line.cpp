@@ -350,8 +350,9 @@ void *load_line(READ_OBJECT_LIST *r, int with_ids) {
         glue_delete_list(glue);
         return nullptr;
     }
+    PROPERTY_HANDOVER handover(p);
     LINE_OBJECT *l = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     l->set_p1_glued_to(id1);
     l->set_p2_glued_to(id2);

@@ -415,9 +415,10 @@ void *POLYGON_OBJECT::load_object(READ_OBJECT_LIST *r) {
         r->set_param_error("'%s' side count %ld outside %d to %d\n", r->record_name(), k, MIN_SIDES, MAX_SIDES);
     }
     POLYGON_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error())
         o = new POLYGON_OBJECT(POLYGON_OBJECT_GUARD, r->get_ddev(), (int)k, xc, yc, a, b, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }

@@ -66,7 +66,7 @@ RECTANGLE_OBJECT::RECTANGLE_OBJECT(const char *guard, RECTANGLE_OBJECT *s)
                           s),
       x1(s->x1), y1(s->y1), x2(s->x2), y2(s->y2), sx1(s->sx1), sy1(s->sy1), sx2(s->sx2), sy2(s->sy2),
       used(s->used) {
-    for (int i = 0; i < 4; i++) sides[i] = s->sides[i];
+    for (int i = 0; i < 4; i++) side_box[i] = s->side_box[i];
     tag = RECTANGLE_OBJECT_TAG;
 }
 
@@ -119,11 +119,25 @@ void RECTANGLE_OBJECT::order() {
 }
 
 void RECTANGLE_OBJECT::register_sides() {
-    sides[0].register_component_line(x1, y1, x2, y1);
-    sides[1].register_component_line(x2, y1, x2, y2);
-    sides[2].register_component_line(x2, y2, x1, y2);
-    sides[3].register_component_line(x1, y2, x1, y1);
+    side_box[0] = x1;
+    side_box[1] = y1;
+    side_box[2] = x2;
+    side_box[3] = y2;
     set_bounding_rectangle(x1, y1, x2, y2);
+}
+
+void RECTANGLE_OBJECT::get_sides(COMPONENT_LINE_DIST s[4]) const {
+    int ax = side_box[0], ay = side_box[1], bx = side_box[2], by = side_box[3];
+    s[0].register_component_line(ax, ay, bx, ay);
+    s[1].register_component_line(bx, ay, bx, by);
+    s[2].register_component_line(bx, by, ax, by);
+    s[3].register_component_line(ax, by, ax, ay);
+}
+
+RECTANGLE_OBJECT::COMPONENT_LINE_DIST RECTANGLE_OBJECT::get_side(int i) const {
+    COMPONENT_LINE_DIST s[4];
+    get_sides(s);
+    return s[i & 3];
 }
 
 void RECTANGLE_OBJECT::scale_object() {
@@ -315,9 +329,10 @@ void *RECTANGLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     RECTANGLE_OBJECT *o = nullptr;
+    PROPERTY_HANDOVER handover(p);
     if (!r->param_error())
         o = new RECTANGLE_OBJECT(RECTANGLE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, p, glue);
-    delete p;
+    if (!handover.taken()) delete p;
     glue_delete_list(glue);
     return o;
 }
@@ -325,6 +340,8 @@ void *RECTANGLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
 // ---------------------------------------------------------------- hit testing
 int RECTANGLE_OBJECT::distance_to_object(int x, int y, int limit) {
     unsigned best = (unsigned)-1;
+    COMPONENT_LINE_DIST sides[4];
+    get_sides(sides);
     for (const COMPONENT_LINE_DIST &s : sides) {
         unsigned d = (unsigned)s.distance_to_object(x, y, limit);
         if (d < best) best = d;
@@ -347,6 +364,8 @@ int RECTANGLE_OBJECT::get_rectangle_edge(int x, int y) {
     if (!inside_bounding_rectangle(x, y, 0)) return 0;
     unsigned best = (unsigned)-1;
     int side = -1;
+    COMPONENT_LINE_DIST sides[4];
+    get_sides(sides);
     for (int s = 0; s < 4; s++) {
         unsigned d = (unsigned)sides[s].distance_to_object(x, y, 12);
         if (d < best) {

@@ -43,7 +43,9 @@ class RECTANGLE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int get_used() const { return used; }
     void set_used(int v) { used = v; }
     int is_used() const { return used; }
-    const COMPONENT_LINE_DIST &get_side(int i) const { return sides[i & 3]; }
+    COMPONENT_LINE_DIST get_side(int i) const;
+    // The four sides as they stood at the last registration.
+    void get_sides(COMPONENT_LINE_DIST s[4]) const;
     int get_width() const;
     int get_height() const;
     float calc_param1(int x);
@@ -123,7 +125,9 @@ class RECTANGLE_OBJECT : public GRAPHIC_OBJECT_CORE {
     void move_if(int holds, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     float sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
-    COMPONENT_LINE_DIST sides[4] = {};  // top, right, bottom, left
+    // The corners the sides (top, right, bottom, left) were last registered
+    // with; the sides themselves are made from them when a pick needs them.
+    int32_t side_box[4] = {};
     int32_t used = 0;
     uint32_t tag = 0;
 };

@@ -509,6 +509,7 @@ void *load_textbox(READ_OBJECT_LIST *r, int form) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     TEXTBOX_OBJECT *b = nullptr;
+    PROPERTY_HANDOVER text_handover(tp), background_handover(bg);
     if (!r->param_error()) {
         // A font id past the 32 bits of the field is as unknown as any other.
         int id = font < -0x7fffffffL || font > 0x7fffffffL ? -1 : (int)font;
@@ -523,8 +524,8 @@ void *load_textbox(READ_OBJECT_LIST *r, int form) {
     }
     delete[] t;
     delete gid;
-    delete bg;
-    delete tp;
+    if (!background_handover.taken()) delete bg;
+    if (!text_handover.taken()) delete tp;
     glue_delete_list(glue);
     return b;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "objects/line_end.h"
 #include "objects/property.h"
@@ -99,6 +100,58 @@ TEST(LineEnd, TypesSizesAndClones) {
     EXPECT_EQ(arrow->get_length(), 10);
     EXPECT_EQ(arrow->get_half_width(), 5);
     EXPECT_EQ(ball->get_radius(), 3);
+}
+
+// One shared end per class, type and size; a pair of shared ends copies
+// as pointers but changes as its own.
+TEST(LineEnd, SharedEndsMatchClassTypeAndSize) {
+    EXPECT_EQ(LINE_END_OBJECT::shared(-1), nullptr);
+    EXPECT_EQ(LINE_END_OBJECT::shared(nullptr), nullptr);
+    const int types[] = {0, 1, 2, 3, 4, 5, 7, 1000};
+    for (int type : types) {
+        LINE_END_OBJECT *s = LINE_END_OBJECT::shared(type);
+        std::unique_ptr<LINE_END_OBJECT> fresh(LINE_END_OBJECT::create(type));
+        ASSERT_NE(s, nullptr) << type;
+        EXPECT_EQ(s->get_line_end_type(), type);
+        EXPECT_EQ(typeid(*s), typeid(*fresh)) << type;
+        EXPECT_EQ(LINE_END_OBJECT::shared(fresh.get()), s) << type;
+        EXPECT_NE(s, fresh.get());
+        for (int other : types) {
+            if (other != type) {
+                EXPECT_NE(LINE_END_OBJECT::shared(other), s) << type << " and " << other;
+            }
+        }
+    }
+    // Same type, other class or size: an arrow or ball made directly has
+    // type 0 like the plain end, and two arrows differ only in width.
+    LINE_END_OBJECT_ARROW narrow(10, 3), wide(10, 5), longer(12, 3);
+    LINE_END_OBJECT_BALL ball(7);
+    LINE_END_OBJECT *plain = LINE_END_OBJECT::shared(0);
+    LINE_END_OBJECT *n = LINE_END_OBJECT::shared(&narrow), *w = LINE_END_OBJECT::shared(&wide);
+    LINE_END_OBJECT *l = LINE_END_OBJECT::shared(&longer), *b = LINE_END_OBJECT::shared(&ball);
+    for (LINE_END_OBJECT *e : {n, w, l, b}) EXPECT_NE(e, plain);
+    EXPECT_NE(n, w);
+    EXPECT_NE(n, l);
+    EXPECT_EQ(dynamic_cast<LINE_END_OBJECT_ARROW *>(w)->get_half_width(), 5);
+    EXPECT_EQ(dynamic_cast<LINE_END_OBJECT_ARROW *>(l)->get_length(), 12);
+    EXPECT_EQ(dynamic_cast<LINE_END_OBJECT_BALL *>(b)->get_radius(), 7);
+    EXPECT_EQ(LINE_END_OBJECT::shared(&narrow), n);
+
+    // Pairs take fresh ends (the sanitizer build sees them go) and keep
+    // their own after copies.
+    LINE_END_PROPERTY a(LINE_END_OBJECT::create(2), LINE_END_OBJECT::create(4));
+    LINE_END_PROPERTY c(&a), d;
+    d.copy(&a);
+    EXPECT_TRUE(c.has_drawn_ends());
+    c.set_line_start(5);
+    d.set_line_end(0);
+    d.set_line_start(-1);
+    EXPECT_EQ(a.get_line_start()->get_line_end_type(), 2);
+    EXPECT_EQ(a.get_line_end()->get_line_end_type(), 4);
+    EXPECT_EQ(c.get_line_start()->get_line_end_type(), 5);
+    EXPECT_EQ(d.get_line_start(), nullptr);
+    EXPECT_FALSE(d.has_drawn_ends());
+    EXPECT_TRUE(a.has_drawn_ends());
 }
 
 TEST(LineEnd, FloatToPixelRoundsAndSaturates) {

@@ -58,6 +58,44 @@ TEST_F(ObjectCore, ConstructionTakesACloneOfThePropertyAndNoId) {
     EXPECT_EQ(live_properties, 0) << "the object deletes the property it owns";
 }
 
+// A loader's property handed over: the first core made with it keeps it;
+// any later core, a core made with another property, or one made after the
+// handover's scope takes a copy as usual.
+TEST_F(ObjectCore, AHandedOverPropertyIsKeptByTheFirstCoreMadeWithIt) {
+    PROPERTY *loaded = new PROPERTY(prop);
+    PROPERTY *background = new PROPERTY(prop);
+    PROPERTY other;
+    live_properties = 2;
+    {
+        PROPERTY_HANDOVER h(loaded), b(background);
+        EXPECT_FALSE(h.taken());
+        TEST_OBJECT unrelated(&ddev, &other);
+        EXPECT_NE(unrelated.get_property(), &other);
+        EXPECT_FALSE(h.taken() || b.taken()) << "a core made with another property takes nothing";
+        TEST_OBJECT *first = new TEST_OBJECT(&ddev, loaded);
+        EXPECT_EQ(first->get_property(), loaded);
+        EXPECT_TRUE(h.taken());
+        EXPECT_FALSE(b.taken());
+        TEST_OBJECT second(&ddev, loaded);
+        EXPECT_NE(second.get_property(), loaded) << "only the first core keeps it";
+        EXPECT_EQ(second.get_property()->copies, 1);
+        TEST_OBJECT inner(&ddev, background);
+        EXPECT_EQ(inner.get_property(), background);
+        EXPECT_TRUE(b.taken());
+        EXPECT_EQ(live_properties, 4);
+        delete first;  // deletes the loaded property with it
+        EXPECT_EQ(live_properties, 3);
+    }
+    EXPECT_EQ(live_properties, 0) << "the copies and the taken properties went with their objects";
+    PROPERTY after(prop);
+    {
+        PROPERTY_HANDOVER h(&after);
+    }
+    TEST_OBJECT late(&ddev, &after);
+    EXPECT_NE(late.get_property(), &after) << "a closed handover offers nothing";
+    EXPECT_EQ(live_properties, 1);
+}
+
 TEST_F(ObjectCore, BoundingRectangleAndItsVisibleMargin) {
     TEST_OBJECT o(&ddev);
     o.set_bounding_rectangle(0, 0, 0, 0);

@@ -245,7 +245,9 @@ TEST_F(Property, CopyCloneAndLineEnds) {
     std::unique_ptr<PROPERTY> k(l.clone_object());
     EXPECT_EQ(typeid(*k), typeid(LINE_PROPERTY));
     EXPECT_EQ(k->get_line_end_property()->get_line_start()->get_line_end_type(), 2);
-    EXPECT_NE(k->get_line_end_property()->get_line_start(), l.get_line_end_property()->get_line_start());
+    // The clone's ends are its own: changing them leaves the source's.
+    k->get_line_end_property()->set_line_start(4);
+    EXPECT_EQ(l.get_line_end_property()->get_line_start()->get_line_end_type(), 2);
     EXPECT_EXIT(get_line_property(&c), ::testing::ExitedWithCode(1), "property type is not LINE_PROPERTY");
     EXPECT_EQ(get_circle_property(&c), &c);
 }
@@ -257,8 +259,8 @@ TEST_F(Property, NewPropertiesTakeTheCurrentDefaultLineEnds) {
     GROUP_PROPERTY g;
     EXPECT_EQ(l.get_line_end_property()->get_line_end()->get_line_end_type(), 4);
     EXPECT_EQ(g.get_line_end_property()->get_line_end()->get_line_end_type(), 4);
-    EXPECT_NE(l.get_line_end_property()->get_line_end(), d->get_line_end());
     d->set_line_end(0);
+    EXPECT_EQ(l.get_line_end_property()->get_line_end()->get_line_end_type(), 4) << "taken, not tied to the default";
     EXPECT_EQ(DEFAULT_PROPERTY::default_property->get_colour(), 15);
     EXPECT_EQ(DEFAULT_PROPERTY::default_property->get_line_thickness(), 1);
     EXPECT_EXIT(delete DEFAULT_PROPERTY::default_property, ::testing::ExitedWithCode(1),

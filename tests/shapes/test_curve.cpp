@@ -4,6 +4,7 @@
 // records by version.
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -241,6 +242,46 @@ TEST_F(ShapeTest, ChangingAControlPointSamplesTheCurveAgain) {
               }));
     EXPECT_FLOAT_EQ(c->get_ctl_line1()->get_sx2(), 90);
     delete c;
+}
+
+// The pieces are those of the points at the last rebuild, however late
+// they are first asked for: moving a control point changes nothing until
+// the curve is registered again, and a copy has its source's pieces.
+TEST_F(ShapeTest, ThePiecesAreThoseOfTheLastRebuildWhenFirstAskedFor) {
+    auto same = [](const CURVE_SEG &a, const CURVE_SEG &b) {
+        if (a.len != b.len) return false;
+        for (int i = 0; i < a.len; i++) {
+            const CURVE_SEG_ELEMENT &p = a.seg[i], &q = b.seg[i];
+            if (p.xs != q.xs || p.ys != q.ys || p.xe != q.xe || p.ye != q.ye || p.ts != q.ts || p.te != q.te ||
+                p.x1 != q.x1 || p.y1 != q.y1 || p.x2 != q.x2 || p.y2 != q.y2 || p.squared_length != q.squared_length)
+                return false;
+        }
+        return true;
+    };
+    auto level = [](const CURVE_SEG &s) {
+        for (int i = 0; i < s.len; i++)
+            if (s.seg[i].ys != 0 || s.seg[i].ye != 0) return false;
+        return s.len == 11;
+    };
+    CURVE_OBJECT *asked = curve(&ddev, 0, 0, 10, 0, 20, 0, 30, 0);
+    CURVE_OBJECT *unasked = curve(&ddev, 0, 0, 10, 0, 20, 0, 30, 0);
+    std::unique_ptr<CURVE_OBJECT> copy(get_curve_object(unasked->clone_object()));
+    EXPECT_TRUE(level(asked->get_curve_seg()));
+    for (CURVE_OBJECT *c : {asked, unasked}) c->get_ctl_line1()->set_y2(40);
+    EXPECT_TRUE(level(asked->get_curve_seg())) << "moved, not registered again";
+    EXPECT_TRUE(level(unasked->get_curve_seg())) << "first asked for after the move";
+    EXPECT_TRUE(level(copy->get_curve_seg()));
+    EXPECT_EQ(asked->distance_to_object(15, 0, 8), 0);
+    for (CURVE_OBJECT *c : {asked, unasked}) c->reregister_object();
+    EXPECT_FALSE(level(asked->get_curve_seg()));
+    EXPECT_TRUE(same(asked->get_curve_seg(), unasked->get_curve_seg()));
+    CURVE_SEG fresh;
+    reregister_curve_seg(&fresh, POINT{0, 0}, POINT{10, 40}, POINT{20, 0}, POINT{30, 0});
+    EXPECT_TRUE(same(asked->get_curve_seg(), fresh));
+    EXPECT_NE(asked->distance_to_object(15, 0, 8), 0) << "the pick follows the bent curve";
+    EXPECT_TRUE(level(copy->get_curve_seg())) << "the copy keeps its own points";
+    delete asked;
+    delete unasked;
 }
 
 TEST_F(ShapeTest, CurveLineEndsAtThicknessZeroAndSelectionShowsTheControlLines) {

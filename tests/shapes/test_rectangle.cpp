@@ -2,6 +2,7 @@
 // sizes and parameters, and its drawing against the bare primitives.
 #include <array>
 #include <climits>
+#include <memory>
 
 #include "raster/box.h"
 #include "raster/line.h"
@@ -47,6 +48,33 @@ TEST_F(ShapeTest, RectangleGrabClasses) {
         {45, 30, -1},                                                       // inside, far from the sides
     };
     for (const Case &c : cases) EXPECT_EQ(r->get_rectangle_edge(c.x, c.y), c.cls) << c.x << "," << c.y;
+    delete r;
+}
+
+// Picks go by the sides of the last registration: corners moved but not
+// registered again still pick where the sides were, and a copy picks as
+// its source did.
+TEST_F(ShapeTest, RectanglePicksFollowTheLastRegisteredSides) {
+    RECTANGLE_OBJECT *r = rect(&ddev, 10, 10, 80, 50);
+    r->set_x2(120);
+    r->set_y2(90);
+    std::unique_ptr<RECTANGLE_OBJECT> copy(get_rectangle_object(r->clone_object()));
+    struct Case {
+        int x, y, before, after;  // distances within 8 (-1: none), before and after registering
+    } cases[] = {
+        {45, 10, 0, 0},   {45, 13, 3, 3},  {80, 30, 0, -1}, {83, 30, 3, -1},
+        {120, 70, -1, 0}, {60, 90, -1, 0}, {60, 87, -1, 3}, {100, 50, -1, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(r->distance_to_object(c.x, c.y, 8), c.before) << c.x << "," << c.y;
+        EXPECT_EQ(copy->distance_to_object(c.x, c.y, 8), c.before) << "copy " << c.x << "," << c.y;
+    }
+    EXPECT_EQ(r->get_rectangle_edge(80, 30), 6) << "the right side as registered";
+    r->reregister_object_view();
+    for (const Case &c : cases) EXPECT_EQ(r->distance_to_object(c.x, c.y, 8), c.after) << c.x << "," << c.y;
+    EXPECT_EQ(r->get_rectangle_edge(120, 30), 6);
+    EXPECT_EQ(r->get_rectangle_edge(120, 90), 3);
+    EXPECT_EQ(copy->distance_to_object(120, 70, 8), -1) << "the copy keeps its own sides";
     delete r;
 }
 

@@ -15,6 +15,7 @@
 #include "shapes/group.h"
 #include "shapes/line.h"
 #include "shapes/rectangle_edit.h"
+#include "shapes/curve.h"
 #include "shapes_vchar_support.h"
 #include "shapes/textbox.h"
 #include "shapes/textbox_edit.h"
@@ -649,3 +650,37 @@ TEST_F(TextboxMetrics, ABoxInAGroupPrintsItsTextWhereTheGroupPlacesIt) {
     delete g;
 }
 }  // namespace
+
+// A read object keeps the property its record built; the parts made from
+// it (a curve's control lines, a text box's frame with the background
+// property) keep properties of their own, equal to what was read.
+TEST_F(TextboxTest, ReadObjectsAndTheirPartsHoldPropertiesOfTheirOwn) {
+    CURVE_PROPERTY cp;
+    cp.set_colour(9);
+    TEXTBOX_PROPERTY tp;
+    tp.set_colour(5);
+    TEXT_BACKGROUND_PROPERTY bp;
+    bp.set_colour(12);
+    bp.make_filled(1);
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        CURVE_OBJECT c(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 0.f, 0.f, 10.f, 20.f, 30.f, 20.f, 40.f, 0.f, &cp, nullptr);
+        TEXTBOX_OBJECT t(TEXTBOX_OBJECT::TEXTBOX_OBJECT_GUARD, &ddev, 2, "ab", 5.f, 5.f, 50.f, 30.f, &tp, &bp, nullptr);
+        OBJECT_LIST *back = read_objects(save_objects({&c, &t}, form));
+        ASSERT_NE(back, nullptr) << "form " << form;
+        ASSERT_EQ(back->get_len(), 2);
+        CURVE_OBJECT *bc = get_curve_object(back->get(0));
+        TEXTBOX_OBJECT *bt = get_textbox_object(back->get(1));
+        PROPERTY *own[] = {bc->get_property(), bc->get_ctl_line1()->get_property(), bc->get_ctl_line2()->get_property(),
+                           bt->get_property(), bt->get_rectangle()->get_property()};
+        int colour[] = {9, 9, 9, 5, 12};
+        for (int i = 0; i < 5; i++) {
+            ASSERT_NE(own[i], nullptr) << i;
+            EXPECT_EQ(own[i]->get_colour(), colour[i]) << "form " << form << " property " << i;
+            for (int j = 0; j < i; j++) EXPECT_NE(own[i], own[j]) << "properties " << j << " and " << i;
+        }
+        EXPECT_TRUE(own[4]->is_filled());
+        bc->get_property()->set_colour(3);
+        EXPECT_EQ(bc->get_ctl_line1()->get_property()->get_colour(), 9);
+        delete back;
+    }
+}
