@@ -732,24 +732,6 @@ static bool format_float_exact(char *buf, float v, int &len) {
 // exact binary value; false when the value is not finite or too large for
 // this (|v| >= 2^40).
 static bool scaled_decimal(double v, int decimals, unsigned __int128 &q) {
-    static const uint64_t tens[] = {1ULL,
-                                    10ULL,
-                                    100ULL,
-                                    1000ULL,
-                                    10000ULL,
-                                    100000ULL,
-                                    1000000ULL,
-                                    10000000ULL,
-                                    100000000ULL,
-                                    1000000000ULL,
-                                    10000000000ULL,
-                                    100000000000ULL,
-                                    1000000000000ULL,
-                                    10000000000000ULL,
-                                    100000000000000ULL,
-                                    1000000000000000ULL,
-                                    10000000000000000ULL,
-                                    100000000000000000ULL};
     int e;
     double f = frexp(v, &e);  // v = f * 2^e, 0.5 <= |f| < 1
     if (!std::isfinite(v) || e > 40 || decimals < 0 || decimals > 17) return false;
@@ -757,7 +739,7 @@ static bool scaled_decimal(double v, int decimals, unsigned __int128 &q) {
     if (v == 0) return true;
     uint64_t m = (uint64_t)ldexp(fabs(f), 53);  // exact: |v| = m * 2^(e - 53)
     int sh = 53 - e;                            // v * 10^d = m * 10^d / 2^sh, sh >= 13
-    unsigned __int128 num = (unsigned __int128)m * tens[decimals];
+    unsigned __int128 num = (unsigned __int128)m * powers_of_ten[decimals];
     if (sh < 127) {
         q = num >> sh;
         unsigned __int128 r = num - (q << sh), half = (unsigned __int128)1 << (sh - 1);

@@ -1075,14 +1075,8 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
         result = 0;
     }
     --run_depth;
-    if (outer) {
-        if (!result)
-            cut_to(entry_level);
-        proc_stk_frame_stk_ptr = entry_frame;
-        return_flag = break_flag = continue_flag = 0;
-        abort_pending = 0;
-        flush_repeated_reports();
-    }
+    if (outer)
+        end_outer_run(result, entry_level, entry_frame);
     return result;
 }
 

@@ -282,6 +282,18 @@ void EVAL::drop_arg(int n) {
 
 // ---------------------------------------------------------------- execution
 
+// The end of an outermost run, on either machine: a run that failed
+// leaves nothing behind, and no flag outlives it; the procedure frames an
+// abort went through are closed here.
+void EVAL::end_outer_run(int result, int entry_level, int entry_frame) {
+    if (!result)
+        cut_to(entry_level);
+    proc_stk_frame_stk_ptr = entry_frame;
+    return_flag = break_flag = continue_flag = 0;
+    abort_pending = 0;
+    flush_repeated_reports();
+}
+
 int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     SCRIPT_GUARD guard;
     bool outer = run_depth == 0;
@@ -725,16 +737,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
         result = 0;
     }
     --run_depth;
-    if (outer) {
-        // A run that failed leaves nothing behind, and no flag outlives it;
-        // the procedure frames an abort went through are closed here.
-        if (!result)
-            cut_to(entry_level);
-        proc_stk_frame_stk_ptr = entry_frame;
-        return_flag = break_flag = continue_flag = 0;
-        abort_pending = 0;
-        flush_repeated_reports();
-    }
+    if (outer)
+        end_outer_run(result, entry_level, entry_frame);
     return result;
 }
 

@@ -958,6 +958,7 @@ class EVAL {
     int push_call(PROC *p, int argc);
     int enter_proc(PROC *p, int argc, int32_t *quick);
     int run_code(STATEMENT *s, CODE *c);
+    void end_outer_run(int result, int entry_level, int entry_frame);
     int exec_code(CODE *c);
     friend struct CODE;
 };

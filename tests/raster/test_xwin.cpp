@@ -143,9 +143,8 @@ void draw_off_screen() {
     free(b);
 }
 
-void run_window_checks(int depth, bool shm) {
-    XvfbServer server(depth, 640, 480);
-    ASSERT_TRUE(server.ok());
+// The program's window on the test server, with or without MIT-SHM.
+void open_window_on(XvfbServer &server, bool shm) {
     launch();
     if (shm)
         unsetenv("VELM_NO_SHM");
@@ -154,6 +153,12 @@ void run_window_checks(int depth, bool shm) {
     set_x11_display_name(server.display().c_str());
     distinct_palette(0);
     init_screen();
+}
+
+void run_window_checks(int depth, bool shm) {
+    XvfbServer server(depth, 640, 480);
+    ASSERT_TRUE(server.ok());
+    open_window_on(server, shm);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(xwin_backend->kind(), depth == 8 ? XWIN_PSEUDOCOLOR : XWIN_TRUECOLOR);
     EXPECT_EQ(x11_use_shm, shm);
@@ -267,14 +272,7 @@ void expect_window_shows(const std::vector<unsigned char> &want_idx, const char 
 void run_repaint_checks(int depth, bool shm) {
     XvfbServer server(depth, 640, 480);
     ASSERT_TRUE(server.ok());
-    launch();
-    if (shm)
-        unsetenv("VELM_NO_SHM");
-    else
-        setenv("VELM_NO_SHM", "1", 1);
-    set_x11_display_name(server.display().c_str());
-    distinct_palette(0);
-    init_screen();
+    open_window_on(server, shm);
     ASSERT_NE(display, nullptr);
     std::mt19937 rng(unsigned(depth * 2 + shm));
     // Few indices, so that most eight-pixel groups repeat an earlier one.
