@@ -49,20 +49,28 @@ TEST_P(RefusalSession, TheMessageFieldGivesTheReasonAfterTheMessage) {
         SCOPED_TRACE(c.name);
         file_command(pic.x1 + 100, pic.y1 + 40, FILE_LOAD, c.name);
         ASSERT_FALSE(HasFatalFailure());
-        in_.pause_ms(300);
-        Dump d = dump();
         // The field's text, against the width of a character measured on the
-        // working directory the selector shows.
+        // working directory the selector shows.  The refusal comes once the
+        // reader (or the converter) has failed: the field is read again until
+        // the message shows, for up to 10 s.
         Box field{50 + fsel_["msg_x"] + 4, 50 + fsel_["msg_y"] + 4, 50 + fsel_["msg_x"] + fsel_["msg_xlen"] - 5,
                   50 + fsel_["msg_y"] + fsel_["msg_ylen"] - 5};
         Box cwd{50 + fsel_["cwd_x"] + 4, 50 + fsel_["cwd_y"] + 4, 50 + fsel_["cwd_x"] + fsel_["cwd_xlen"] - 5,
                 50 + fsel_["cwd_y"] + fsel_["cwd_ylen"] - 5};
-        Box cwd_ink = ink_box(d, d.at(cwd.x1, cwd.y1), cwd.x1, cwd.y1, cwd.x2, cwd.y2);
-        ASSERT_FALSE(cwd_ink.empty());
-        double w = double(cwd_ink.x2 - cwd_ink.x1 + 2) / double(inst_.work.size());
-        Box ink = ink_box(d, d.at(field.x1, field.y1), field.x1, field.y1, field.x2, field.y2);
+        double w = 0, chars = 0;
+        Box ink{1, 1, 0, 0};
+        for (int waited = 0; waited <= 10000; waited += 100) {
+            in_.pause_ms(100);
+            Dump d = dump();
+            Box cwd_ink = ink_box(d, d.at(cwd.x1, cwd.y1), cwd.x1, cwd.y1, cwd.x2, cwd.y2);
+            ASSERT_FALSE(cwd_ink.empty());
+            w = double(cwd_ink.x2 - cwd_ink.x1 + 2) / double(inst_.work.size());
+            ink = ink_box(d, d.at(field.x1, field.y1), field.x1, field.y1, field.x2, field.y2);
+            chars = ink.empty() ? 0 : (ink.x2 - ink.x1 + 2) / w;
+            if (chars > c.shown.size() - 1.5 && (!c.logged || inst_.err_log().find(c.logged) != std::string::npos))
+                break;
+        }
         ASSERT_FALSE(ink.empty()) << "a message shows";
-        double chars = (ink.x2 - ink.x1 + 2) / w;
         EXPECT_GT(chars, c.shown.size() - 1.5) << "the message and its reason: " << c.shown;
         if (c.whole) {
             EXPECT_LT(chars, c.shown.size() + 0.5) << "no more than " << c.shown;
