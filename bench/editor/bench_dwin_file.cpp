@@ -47,20 +47,9 @@
 #include "shapes/rectangle.h"
 #include "toolkit/custom_menu.h"
 #include "editor/mixed_document.h"
+#include "objects/doc_util.h"
 
 namespace {
-
-std::string slurp(const std::string &path) {
-    std::string s;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
 
 // A directory of its own under /tmp, emptied at exit.
 struct SCRATCH {
@@ -102,31 +91,13 @@ struct Drawing {
         window->write_document(path.c_str(), DATA_FILE_NATIVE);
         native = slurp(path);
         header = native.find('\n') + 1;
-        records = inflate_all(native.data() + header, native.size() - header);
+        records = inflate_records(native.data() + header, native.size() - header);
     }
     ~Drawing() {
         delete window;
         while (CONTROL_FRAME::get_count() > 0)
             delete CONTROL_FRAME::get_control_frame(CONTROL_FRAME::get_count() - 1);
         ZONE::purge_destroyed_zones();
-    }
-
-    static std::string inflate_all(const char *data, size_t n) {
-        std::string out;
-        z_stream zs{};
-        inflateInit(&zs);
-        zs.next_in = (Bytef *)data;
-        zs.avail_in = (uInt)n;
-        char buf[65536];
-        int rc;
-        do {
-            zs.next_out = (Bytef *)buf;
-            zs.avail_out = sizeof buf;
-            rc = inflate(&zs, Z_NO_FLUSH);
-            out.append(buf, sizeof buf - zs.avail_out);
-        } while (rc == Z_OK);
-        inflateEnd(&zs);
-        return out;
     }
 
     std::string path;
@@ -190,7 +161,7 @@ void BM_InflateAndPlainParse(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));
     for (auto _ : state) {
         std::string text = slurp(d.path);
-        std::string body = Drawing::inflate_all(text.data() + d.header, text.size() - d.header);
+        std::string body = inflate_records(text.data() + d.header, text.size() - d.header);
         long words = 0, depth = 0, deepest = 0;
         bool in_word = false;
         for (size_t i = 0; i < body.size(); i++) {

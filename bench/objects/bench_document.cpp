@@ -15,6 +15,7 @@
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
+#include "objects/doc_util.h"
 #include "objects/test_kinds.h"  // the small object kind of the tests
 
 namespace {
@@ -44,16 +45,6 @@ void save(const std::string &p, DATA_FILE_TYPE t) {
     if (w.finish()) abort();
 }
 
-std::string slurp(const std::string &p) {
-    std::string s;
-    FILE *f = fopen(p.c_str(), "rb");
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 // The uncompressed body of the native file: the export text with keyword
 // indexes, exactly what the writer hands to deflate.
 const std::string &payload() {
@@ -63,21 +54,7 @@ const std::string &payload() {
         std::string file = slurp(p);
         unlink(p.c_str());
         std::string z = file.substr(file.find('\n') + 1);
-        std::string out;
-        z_stream zs = {};
-        inflateInit(&zs);
-        zs.next_in = (Bytef *)z.data();
-        zs.avail_in = z.size();
-        char buf[65536];
-        int rc;
-        do {
-            zs.next_out = (Bytef *)buf;
-            zs.avail_out = sizeof buf;
-            rc = inflate(&zs, Z_NO_FLUSH);
-            out.append(buf, sizeof buf - zs.avail_out);
-        } while (rc == Z_OK);
-        inflateEnd(&zs);
-        return out;
+        return inflate_records(z.data(), z.size());
     }();
     return s;
 }

@@ -148,17 +148,29 @@ bool is_op(const TOKEN &t, const TOKEN &op) {
     return t.tok_type == SYMBOL_TOKEN && t.symb == op.symb && t.symb->kind == OPERATOR_SYMBOL;
 }
 
-// The integer operator a token stands for, when its handler is still the
-// language's own; 0 otherwise.
-int iop_of(const TOKEN &t) {
+// An operator's entry in the tables below: its token, the language's own
+// handler for it and the integer operation it stands for.
+struct IOP_ENTRY {
+    const TOKEN *tok;
+    HANDLER h;
+    IOP_KIND k;
+};
+
+// The operation of table's entry for the operator t stands for, when its
+// handler is still the language's own; -1 otherwise.
+template <size_t N> int iop_in(const TOKEN &t, const IOP_ENTRY (&table)[N]) {
     if (t.tok_type != SYMBOL_TOKEN || t.symb->kind != OPERATOR_SYMBOL)
         return -1;
     OPERATOR *o = static_cast<OPERATOR *>(t.symb);
-    struct {
-        const TOKEN *tok;
-        HANDLER h;
-        IOP_KIND k;
-    } const table[] = {
+    for (const IOP_ENTRY &e : table)
+        if (o == e.tok->symb)
+            return o->func == e.h ? e.k : -1;
+    return -1;
+}
+
+// The integer operator a token stands for.
+int iop_of(const TOKEN &t) {
+    static const IOP_ENTRY table[] = {
         {&tok_add, &EVAL::do_add, I_ADD},   {&tok_sub, &EVAL::do_sub, I_SUB},    {&tok_mult, &EVAL::do_mult, I_MULT},
         {&tok_div, &EVAL::do_div, I_DIV},   {&tok_mod, &EVAL::do_mod, I_MOD},    {&tok_lt, &EVAL::do_lt, I_LT},
         {&tok_le, &EVAL::do_le, I_LE},      {&tok_gt, &EVAL::do_gt, I_GT},       {&tok_ge, &EVAL::do_ge, I_GE},
@@ -167,31 +179,18 @@ int iop_of(const TOKEN &t) {
         {&tok_lor, &EVAL::do_lor, I_LOR},   {&tok_neg, &EVAL::do_neg, I_NEG},    {&tok_not, &EVAL::do_not, I_NOT},
         {&tok_lnot, &EVAL::do_lnot, I_LNOT},
     };
-    for (const auto &e : table)
-        if (o == e.tok->symb)
-            return o->func == e.h ? e.k : -1;
-    return -1;
+    return iop_in(t, table);
 }
 
 // Compound assignments the fused updates do: the operator, as an IOP.
 int update_of(const TOKEN &t) {
-    if (t.tok_type != SYMBOL_TOKEN || t.symb->kind != OPERATOR_SYMBOL)
-        return -1;
-    OPERATOR *o = static_cast<OPERATOR *>(t.symb);
-    struct {
-        const TOKEN *tok;
-        HANDLER h;
-        IOP_KIND k;
-    } const table[] = {
+    static const IOP_ENTRY table[] = {
         {&tok_add_assign, &EVAL::do_add_assign, I_ADD}, {&tok_sub_assign, &EVAL::do_sub_assign, I_SUB},
         {&tok_mult_assign, &EVAL::do_mult_assign, I_MULT}, {&tok_div_assign, &EVAL::do_div_assign, I_DIV},
         {&tok_mod_assign, &EVAL::do_mod_assign, I_MOD},   {&tok_and_assign, &EVAL::do_and_assign, I_AND},
         {&tok_or_assign, &EVAL::do_or_assign, I_OR},      {&tok_xor_assign, &EVAL::do_xor_assign, I_XOR},
     };
-    for (const auto &e : table)
-        if (o == e.tok->symb)
-            return o->func == e.h ? e.k : -1;
-    return -1;
+    return iop_in(t, table);
 }
 
 bool is_plain_var(const TOKEN &t) { return t.tok_type == SYMBOL_TOKEN && t.symb->kind == VARIABLE_SYMBOL; }

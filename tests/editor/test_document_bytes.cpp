@@ -58,24 +58,6 @@ uint64_t fnv1a(const std::string &s) {
     return h;
 }
 
-std::string inflate_all(const std::string &data, size_t from) {
-    std::string out;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return "inflateInit failed";
-    zs.next_in = (Bytef *)data.data() + from;
-    zs.avail_in = (uInt)(data.size() - from);
-    char buf[65536];
-    int rc;
-    do {
-        zs.next_out = (Bytef *)buf;
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - zs.avail_out);
-    } while (rc == Z_OK);
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END ? out : out + "<<damaged stream>>";
-}
 
 std::string deflate_whole(const std::string &records) {
     std::string out(compressBound(records.size()), '\0');
@@ -129,7 +111,7 @@ class DocumentBytes : public ::testing::Test {
         // The stream is the one zlib makes of the records in one piece
         // at the default level: how the writer hands them over in pieces
         // changes nothing in the file.
-        std::string records = inflate_all(native, nl + 1);
+        std::string records = inflate_records(native.data() + nl + 1, native.size() - nl - 1);
         EXPECT_EQ(native.substr(nl + 1), deflate_whole(records)) << "the compressed stream of " << n;
         char buf[64];
         std::string r;

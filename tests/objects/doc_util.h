@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <zlib.h>
+
 #include "settings/err_log.h"
 
 inline std::string slurp(const std::string &path) {
@@ -15,6 +17,28 @@ inline std::string slurp(const std::string &path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+// The inflated bytes of a compressed stream (the records of a native
+// document after its first line); a stream that stops short or is damaged
+// ends with "<<damaged stream>>".
+inline std::string inflate_records(const char *data, size_t n) {
+    std::string out;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return "inflateInit failed";
+    zs.next_in = (Bytef *)data;
+    zs.avail_in = (uInt)n;
+    char buf[65536];
+    int rc;
+    do {
+        zs.next_out = (Bytef *)buf;
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - zs.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : out + "<<damaged stream>>";
 }
 
 inline void spill(const std::string &path, const std::string &data) {

@@ -59,7 +59,8 @@ void pump_exposures() {
     XSync(display, False);
 }
 
-void expect_window_matches(const char *when) {
+// The window against the palette indices it should show.
+void expect_window_holds(const unsigned char *want_idx, const std::string &when) {
     x11_flush();
     XSync(display, False);
     XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
@@ -68,18 +69,21 @@ void expect_window_matches(const char *when) {
     int bad = 0;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            unsigned char b = screen_base[y * W + x];
+            unsigned char b = want_idx[size_t(y) * W + x];
             unsigned long got = XGetPixel(img, x, y);
             unsigned long want = pseudo ? b : x11_palette_rgb(b);
             if (!pseudo)
                 got &= 0xFFFFFF;
             if (got != want && bad++ < 5)
-                ADD_FAILURE() << when << ": pixel " << x << "," << y << " buffer " << int(b) << " window " << std::hex
+                ADD_FAILURE() << when << ": pixel " << x << "," << y << " index " << int(b) << " window " << std::hex
                               << got << " want " << want;
         }
     EXPECT_EQ(bad, 0) << when;
     XDestroyImage(img);
 }
+
+// The window against the frame buffer.
+void expect_window_matches(const char *when) { expect_window_holds(screen_base, when); }
 
 // A bit of everything the layer draws, plain, patterned and exclusive-or.
 void draw_scene(unsigned seed) {
@@ -241,27 +245,9 @@ void run_window_checks(int depth, bool shm) {
     EXPECT_EQ(screen_base[5 * W + 5], 3);
 }
 
-// The window against what it should show (indices through the palette).
+// The window against what it should show at a turn of the repaint checks.
 void expect_window_shows(const std::vector<unsigned char> &want_idx, const char *when, int turn) {
-    x11_flush();
-    XSync(display, False);
-    XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
-    ASSERT_NE(img, nullptr) << when;
-    bool pseudo = xwin_backend->kind() == XWIN_PSEUDOCOLOR;
-    int bad = 0;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            unsigned char b = want_idx[size_t(y) * W + x];
-            unsigned long got = XGetPixel(img, x, y);
-            unsigned long want = pseudo ? b : x11_palette_rgb(b);
-            if (!pseudo)
-                got &= 0xFFFFFF;
-            if (got != want && bad++ < 3)
-                ADD_FAILURE() << when << " (turn " << turn << "): pixel " << x << "," << y << " index " << int(b)
-                              << " window " << std::hex << got << " want " << want;
-        }
-    EXPECT_EQ(bad, 0) << when << " (turn " << turn << ")";
-    XDestroyImage(img);
+    expect_window_holds(want_idx.data(), std::string(when) + " (turn " + std::to_string(turn) + ")");
 }
 
 // Repaints of a window whose earlier pictures are partly the same: pixels
