@@ -30,6 +30,10 @@ class BACKGROUND_DRAW {
     // Deletes every task of the window.
     static void delete_window_tasks(DWIN *window);
     static BACKGROUND_DRAW *find(DWIN *window);
+    // Ends the window's full redraw, if one is under way: a picture of the
+    // whole view drawn at once makes it stale, and its block, finished
+    // later, would be copied over the newer picture.
+    static void end_full_redraw(DWIN *window);
     static int count();
 
     static BACKGROUND_DRAW *root;

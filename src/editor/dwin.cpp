@@ -338,6 +338,7 @@ void DWIN::slider_slog(int position) {
     calc_viewport();
     compute_positions(scale_hpos, scale_vpos);
     move_sliders(scale_hpos, scale_vpos, slider_lock);
+    BACKGROUND_DRAW::end_full_redraw(this);
     push_clip_region();
     reset_solid_box(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
     for (int i = 0; i < gph_obj.get_len(); i++)
@@ -651,6 +652,7 @@ void DWIN::refresh_all_dwin_objects_catagory_list() {
 }
 
 void DWIN::refresh() {
+    BACKGROUND_DRAW::end_full_redraw(this);
     push_clip_region();
     reset_solid_box(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
     draw_objects(0);

@@ -157,6 +157,14 @@ class DwinTest : public ::testing::Test {
                 n += px(x, y) == colour;
         return n;
     }
+    // The picture area's pixels, row after row.
+    static std::vector<unsigned char> picture_of(DWIN *d) {
+        std::vector<unsigned char> v;
+        for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
+            v.insert(v.end(), screen_base + size_t(y) * W + d->get_scrn_x1(),
+                     screen_base + size_t(y) * W + d->get_scrn_x2() + 1);
+        return v;
+    }
     static void fill_picture(DWIN *d, int colour) {
         for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
             memset(screen_base + size_t(y) * W + d->get_scrn_x1(), colour, size_t(d->get_scrn_xlen()));
@@ -567,20 +575,53 @@ TEST_F(DwinTest, ZoomAndScrollStepsShowWhatAFullRedrawShows) {
         x11_flush();
         EXPECT_GE(rec.touching(d->get_scrn_x1(), d->get_scrn_y1(), d->get_scrn_x2(), d->get_scrn_y2()), 1)
             << "the window receives the new picture";
-        std::vector<unsigned char> stepped;
-        for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
-            stepped.insert(stepped.end(), screen_base + size_t(y) * W + d->get_scrn_x1(),
-                           screen_base + size_t(y) * W + d->get_scrn_x2() + 1);
+        std::vector<unsigned char> stepped = picture_of(d);
         EXPECT_EQ(count_in(d, 7), 0) << "nothing of the view before";
         EXPECT_GT(count_in(d, 41) + count_in(d, 42), 0) << "the boxes show";
 
         d->refresh_drawing();
         run_tasks();
-        std::vector<unsigned char> full;
-        for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
-            full.insert(full.end(), screen_base + size_t(y) * W + d->get_scrn_x1(),
-                        screen_base + size_t(y) * W + d->get_scrn_x2() + 1);
-        EXPECT_TRUE(stepped == full) << "the step's picture equals the full redraw's";
+        EXPECT_TRUE(stepped == picture_of(d)) << "the step's picture equals the full redraw's";
+        delete d;
+    }
+}
+
+// A zoom or scroll step that arrives while a full redraw is still drawing
+// into its block ends that redraw: the block holds objects of the view
+// before, and copying it at the end would paint the old view over the new.
+TEST_F(DwinTest, AStepDuringAFullRedrawIsNotPaintedOver) {
+    struct {
+        const char *what;
+        std::function<void(DWIN *)> step;
+    } cases[] = {
+        {"zoom in", [](DWIN *d) { d->slider_slog(700); }},
+        {"scroll right", [](DWIN *d) { d->get_horizontal_slider()->slider_max_op(); }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DWIN *d = open();
+        d->slider_slog(500);
+        run_tasks();
+        DDEV *f = d->get_ddev();
+        int bx = f->x_origin + d->get_scrn_x1(), by = f->y_origin + d->get_scrn_y1();
+        d->get_gph_obj()->append(BOX_OBJECT::make(f, bx + 100, by + 100, bx + 220, by + 180, 41));
+        d->get_gph_obj()->append(BOX_OBJECT::make(f, bx + 160, by + 140, bx + 300, by + 260, 42));
+        d->refresh_drawing();
+        // Run the redraw until all that is left is copying its block.
+        BACKGROUND_DRAW *t = BACKGROUND_DRAW::find(d);
+        ASSERT_NE(t, nullptr);
+        for (int turns = 0; t->steps[t->step] != &DWIN::copy_block_to_screen; turns++) {
+            ASSERT_LT(turns, 100000);
+            BACKGROUND_DRAW::dispatch_root();
+            ASSERT_EQ(BACKGROUND_DRAW::find(d), t);
+        }
+        c.step(d);
+        run_tasks();
+        std::vector<unsigned char> stepped = picture_of(d);
+
+        d->refresh_drawing();
+        run_tasks();
+        EXPECT_TRUE(stepped == picture_of(d)) << "the picture after the step is the new view's";
         delete d;
     }
 }
