@@ -53,15 +53,16 @@ BACKGROUND_DRAW *BACKGROUND_DRAW::find(DWIN *w) {
     return nullptr;
 }
 
-void BACKGROUND_DRAW::end_full_redraw(DWIN *w) {
+bool BACKGROUND_DRAW::end_full_redraw(DWIN *w) {
     BACKGROUND_DRAW *t = find(w);
     if (!t)
-        return;
+        return false;
     for (const STEP &s : t->steps)
         if (s == &DWIN::copy_block_to_screen) {
             delete t;
-            return;
+            return true;
         }
+    return false;
 }
 
 void BACKGROUND_DRAW::delete_window_tasks(DWIN *w) {

@@ -32,8 +32,8 @@ class BACKGROUND_DRAW {
     static BACKGROUND_DRAW *find(DWIN *window);
     // Ends the window's full redraw, if one is under way: a picture of the
     // whole view drawn at once makes it stale, and its block, finished
-    // later, would be copied over the newer picture.
-    static void end_full_redraw(DWIN *window);
+    // later, would be copied over the newer picture.  Whether one was.
+    static bool end_full_redraw(DWIN *window);
     static int count();
 
     static BACKGROUND_DRAW *root;

@@ -430,7 +430,12 @@ void DWIN::relocate_sliders(long x, long y) {
     req_y = ndc_y;
     compute_positions(relocate_hpos, relocate_vpos);
     move_sliders(relocate_hpos, relocate_vpos, relocation_lock);
+    // The objects are drawn over what the window showed; a full redraw
+    // that had not shown its picture yet starts again at the new view.
+    bool redrawing = BACKGROUND_DRAW::end_full_redraw(this);
     draw_all_dwin_objects_safe();
+    if (redrawing)
+        refresh_drawing();
     refresh_locator();
 }
 

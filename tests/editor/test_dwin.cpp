@@ -586,9 +586,9 @@ TEST_F(DwinTest, ZoomAndScrollStepsShowWhatAFullRedrawShows) {
     }
 }
 
-// A zoom or scroll step that arrives while a full redraw is still drawing
-// into its block ends that redraw: the block holds objects of the view
-// before, and copying it at the end would paint the old view over the new.
+// A zoom, scroll or relocation that arrives while a full redraw is still
+// drawing into its block does not let that block, which holds objects of
+// the view before, be copied over the new view at the end.
 TEST_F(DwinTest, AStepDuringAFullRedrawIsNotPaintedOver) {
     struct {
         const char *what;
@@ -596,6 +596,7 @@ TEST_F(DwinTest, AStepDuringAFullRedrawIsNotPaintedOver) {
     } cases[] = {
         {"zoom in", [](DWIN *d) { d->slider_slog(700); }},
         {"scroll right", [](DWIN *d) { d->get_horizontal_slider()->slider_max_op(); }},
+        {"relocate", [](DWIN *d) { d->relocate_sliders(0, 512); }},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
