@@ -129,16 +129,37 @@ struct INSN {
 
 }   // namespace
 
+// Marks of a run kept without alloca, and of a body a call record holds.
+constexpr int CALL_MARKS = 8;
+
 struct CODE {
     TOKEN *tokens;   // the statement's tokens when compiled
     int cnt;
     int marks;       // mark slots used
+    // As a procedure's body: a call to it goes on in the caller's run (no
+    // quick integer form to try first, and its marks fit a call record).
+    bool runs_inline;
     std::vector<INSN> insns;
     std::vector<IOP> iops;
     std::vector<LOOP> loops;
 };
 
 namespace {
+
+// A procedure call that goes on in the caller's run of exec_code: where the
+// caller resumes and what it held.  One record per such call, above those
+// of the runs further out; the marks of the called body live in its record.
+struct CALL_RECORD {
+    CODE *code;          // the caller's
+    const INSN *ip;      // its call
+    int *marks;          // the caller's marks
+    int vbase;           // the caller's frame base
+    int base;            // the level at the call (the last argument)
+    int marks_store[CALL_MARKS];
+};
+// Each record holds a procedure frame, so there are never more than frames.
+CALL_RECORD call_records[FRAME_SLOTS];
+int call_record_top = 0;
 
 int opcode_of(const TOKEN &t) {
     return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
@@ -731,6 +752,31 @@ class COMPILER {
     uint8_t region_now = R_NONE;
 };
 
+namespace {
+
+// A body that pure_int_value is tried on: return of a short expression.
+bool quick_int_shape(const TOKEN *k, int n) {
+    return n >= 3 && n <= 18 && opcode_of(k[n - 1]) == OPCODE_VOID && opcode_of(k[n - 2]) == OPCODE_RETURN;
+}
+
+// Such a body whose expression pure_int_value could ever take: integers,
+// variables and operators only (a call, a string or a float it never takes,
+// whatever the values).
+bool may_be_quick(const TOKEN *k, int n) {
+    if (!quick_int_shape(k, n))
+        return false;
+    for (int i = 0; i < n - 2; ++i) {
+        const TOKEN &t = k[i];
+        if (t.tok_type == VALUE_TOKEN ? t.value.type != INT_VALUE
+                                      : t.tok_type != SYMBOL_TOKEN ||
+                                            (t.symb->kind != VARIABLE_SYMBOL && t.symb->kind != OPERATOR_SYMBOL))
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
 CODE *compile(STATEMENT *s) {
     CODE *c = new CODE;
     c->tokens = s->tokens;
@@ -738,6 +784,7 @@ CODE *compile(STATEMENT *s) {
     COMPILER k(c);
     k.list(s->tokens, s->cnt, false);
     c->marks = k.marks;
+    c->runs_inline = !may_be_quick(s->tokens, s->cnt) && c->marks < CALL_MARKS;
     INSN end{};
     end.op = C_END;
     end.loop = -1;
@@ -1039,6 +1086,14 @@ QEL_ALWAYS_INLINE inline bool update(int kind, int32_t a, int32_t b, int32_t *r)
 
 }   // namespace
 
+namespace {
+
+// The two ends of a run that every way into a body reports from one place.
+[[noreturn]] __attribute__((noinline)) void frames_run_out() { QEL_ABORT_AT_LINE("proc stack overflow\n"); }
+[[noreturn]] __attribute__((noinline)) void nested_too_deeply() { QEL_ABORT_AT_LINE("script nested too deeply\n"); }
+
+}   // namespace
+
 void STATEMENT::drop_code() {
     delete code;
     code = nullptr;
@@ -1059,7 +1114,7 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
             run_stack_budget = stack_budget();
     }
     if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
-        QEL_ABORT_AT_LINE("script nested too deeply\n");
+        nested_too_deeply();
     ++run_depth;
     int result;
     try {
@@ -1086,7 +1141,7 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
 // closes the frame and cuts the stack back.
 QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick) {
     if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
-        QEL_ABORT_AT_LINE("proc stack overflow\n");
+        frames_run_out();
     int f = ++proc_stk_frame_stk_ptr;
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, level};
     return_flag = 0;
@@ -1097,9 +1152,7 @@ QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick)
     document_text_step();
     if (!body)
         return 1;
-    if (body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
-        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
-        pure_int_value(body->tokens, body->cnt - 2, quick)) {
+    if (quick_int_shape(body->tokens, body->cnt) && pure_int_value(body->tokens, body->cnt - 2, quick)) {
         --proc_stk_frame_stk_ptr;
         return 2;
     }
@@ -1173,11 +1226,18 @@ QEL_ALWAYS_INLINE inline int EVAL::push_call(PROC *p, int argc) {
     int to = base - argc < 0 ? 0 : base - argc;
     int32_t quick;
     int ok = enter_proc(p, argc, &quick);
+    return push_result(ok, base, to, quick);
+}
+
+// The end of a call entered at level `base` over the stack down to `to`,
+// its body having ended with `ok` (as enter_proc's): the result pushed
+// and the frame closed.
+QEL_ALWAYS_INLINE inline int EVAL::push_result(int ok, int base, int to, int32_t quick) {
     int type = INVALID_VALUE;
     int32_t ival = 0;
     double fval = 0.0;
     if (ok == 2) {
-        cut_to(base - argc);
+        cut_to(to);
         type = INT_VALUE;
         ival = quick;
     } else {
@@ -1234,16 +1294,20 @@ int EVAL::call_proc_push(PROC *p, int argc) { return push_call(p, argc); }
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
 int EVAL::exec_code(CODE *c) {
-    int few[8];
-    int *marks = c->marks < 8 ? few
-                              : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
+    int few[CALL_MARKS];
+    int *marks = c->marks < CALL_MARKS
+                     ? few
+                     : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
     const INSN *ins = c->insns.data();
     const IOP *iops = c->iops.data();
     const LOOP *loops = c->loops.data();
-    const int n = static_cast<int>(c->insns.size());
-    const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
+    int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
     const INSN *ip = ins;
+    // Calls of this run that go on in it are the records from here up.
+    const int first_record = call_record_top;
+    int body_ok = 0;            // how the body of the innermost such call ended
+    bool body_raised = false;   // it raised a SCRIPT_ERROR
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1279,15 +1343,24 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_ARG,
         &&L_C_RETURN,
     };
-    (void)n;
 #define DISPATCH() goto *at[ip->op]
 #define IN (*ip)
+#define QEL_FAILED() goto failed
+    for (;;) {
+    try {
+    if (body_raised) {
+        // A body's error ends that body alone, as the run of its own would.
+        body_raised = false;
+        body_ok = 0;
+        goto call_done;
+    }
     DISPATCH();
     {
     L_C_PUSH_VAR: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             TOKEN &d = stack[++L];
             d.tok_type = SYMBOL_TOKEN;
@@ -1299,7 +1372,8 @@ int EVAL::exec_code(CODE *c) {
     L_C_PUSH_INT: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             TOKEN &d = stack[++L];
             d.tok_type = VALUE_TOKEN;
@@ -1312,7 +1386,8 @@ int EVAL::exec_code(CODE *c) {
     L_C_PUSH_TOK:
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             put(stack[++L], *static_cast<const TOKEN *>(IN.p));
             ++ip;
@@ -1386,7 +1461,7 @@ int EVAL::exec_code(CODE *c) {
             if (abort_pending)
                 throw SCRIPT_ABORT();
             if (!ok)
-                return 0;
+                QEL_FAILED();
             ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
@@ -1464,20 +1539,49 @@ int EVAL::exec_code(CODE *c) {
             if (L + 2 >= STACK_SLOTS - 1 || argc < 0 || argc > L) {
                 // The general way, with its reports.
                 if (!push_value(TOKEN(argc)) || !push_value(TOKEN(static_cast<SYMBOL *>(p))))
-                    return 0;
+                    QEL_FAILED();
                 int ok = do_exec_proc();
                 QEL_LOAD();
                 if (abort_pending)
                     throw SCRIPT_ABORT();
                 if (!ok)
-                    return 0;
+                    QEL_FAILED();
             } else {
+                STATEMENT *body = p->statement;
+                CODE *bc = body ? body->code : nullptr;
+                if (bc && bc->runs_inline && !p->document && bc->tokens == body->tokens && bc->cnt == body->cnt &&
+                    call_record_top < FRAME_SLOTS) {
+                    // The call goes on here: enter_proc's frame and step,
+                    // run_code's depth bound, then the body's code.
+                    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
+                        frames_run_out();
+                    int f = ++proc_stk_frame_stk_ptr;
+                    proc_stk_frame_stk[f] = PROC_FRAME{argc, L - argc + 1, L};
+                    return_flag = 0;
+                    document_text_step();
+                    if (run_depth >= MAX_RUN_DEPTH)
+                        nested_too_deeply();
+                    ++run_depth;
+                    CALL_RECORD &r = call_records[call_record_top++];
+                    r.code = c;
+                    r.ip = ip;
+                    r.marks = marks;
+                    r.vbase = vbase;
+                    r.base = L;
+                    c = bc;
+                    ins = ip = c->insns.data();
+                    iops = c->iops.data();
+                    loops = c->loops.data();
+                    marks = r.marks_store;
+                    vbase = L;
+                    DISPATCH();
+                }
                 int ok = push_call(p, argc);
                 QEL_LOAD();
                 if (abort_pending)
                     throw SCRIPT_ABORT();
                 if (!ok)
-                    return 0;
+                    QEL_FAILED();
             }
             ++ip;
             if (return_flag | break_flag | continue_flag)
@@ -1511,7 +1615,7 @@ int EVAL::exec_code(CODE *c) {
                     QEL_SYNC();
                     TOKEN t = pop_value();
                     if (t.is_error())
-                        return 0;
+                        QEL_FAILED();
                     truth = t.get_int() != 0;
                     QEL_LOAD();
                 }
@@ -1567,7 +1671,8 @@ int EVAL::exec_code(CODE *c) {
         // The general way: the index pushed, then the handler.
         if (L >= STACK_SLOTS - 1) {
             QEL_SYNC();
-            return stack_full();
+            stack_full();
+            QEL_FAILED();
         }
         TOKEN &d = stack[++L];
         d.tok_type = VALUE_TOKEN;
@@ -1578,23 +1683,18 @@ int EVAL::exec_code(CODE *c) {
     }
     L_C_RETURN:
         return_flag = 1;
-        if (IN.loop < 0) {
-            QEL_SYNC();
-            return 1;
-        }
+        if (IN.loop < 0)
+            goto done;
         ++ip;
         goto flagged;
     L_C_END:
-        QEL_SYNC();
-        return 1;
+        goto done;
     flagged: {
         // A flag was set by ip[-1]: go on where the token machine
         // would.
         const INSN &f = ip[-1];
-        if (f.loop < 0) {
-            QEL_SYNC();
-            return 1;
-        }
+        if (f.loop < 0)
+            goto done;
         const LOOP &lo = loops[f.loop];
         if (f.region == R_BODY && !return_flag && !break_flag) {
             continue_flag = 0;   // a continue: on to the step
@@ -1603,9 +1703,58 @@ int EVAL::exec_code(CODE *c) {
             ip = ins + lo.exit;
         DISPATCH();
     }
+    done:
+        QEL_SYNC();
+        if (call_record_top == first_record)
+            return 1;
+        body_ok = 1;
+        goto call_done;
+    failed:
+        if (call_record_top == first_record)
+            return 0;
+        body_ok = 0;
+    call_done: {
+            // The body of a call that went on here has ended: back to the
+            // caller, as run_code, enter_proc and push_call end a call.
+            --run_depth;
+            CALL_RECORD &r = call_records[--call_record_top];
+            c = r.code;
+            ins = c->insns.data();
+            iops = c->iops.data();
+            loops = c->loops.data();
+            marks = r.marks;
+            vbase = r.vbase;
+            ip = r.ip;
+            return_flag = 0;
+            int ok = push_result(body_ok, r.base, r.base - IN.a, 0);
+            QEL_LOAD();
+            if (abort_pending)
+                throw SCRIPT_ABORT();
+            if (!ok)
+                QEL_FAILED();
+            ++ip;
+            if (return_flag | break_flag | continue_flag)
+                goto flagged;
+            DISPATCH();
+        }
+    }
+    } catch (SCRIPT_ABORT &) {
+        // It ends the whole text: the calls that went on here end with it.
+        run_depth -= call_record_top - first_record;
+        call_record_top = first_record;
+        throw;
+    } catch (SCRIPT_ERROR &) {
+        if (call_record_top == first_record)
+            throw;
+        body_raised = true;
+    } catch (...) {
+        call_record_top = first_record;
+        throw;
+    }
     }
 #undef DISPATCH
 #undef IN
+#undef QEL_FAILED
 }
 
 #undef QEL_SYNC
