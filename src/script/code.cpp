@@ -147,19 +147,20 @@ struct CODE {
 namespace {
 
 // A procedure call that goes on in the caller's run of exec_code: where the
-// caller resumes and what it held.  One record per such call, above those
-// of the runs further out; the marks of the called body live in its record.
+// caller resumes and what it held.  The record of such a call is kept at
+// the index of the procedure frame it opened (frames nest as runs do, so a
+// run further in never takes the record of one further out); the marks of
+// the called body live in its record.
 struct CALL_RECORD {
     CODE *code;          // the caller's
     const INSN *ip;      // its call
     int *marks;          // the caller's marks
     int vbase;           // the caller's frame base
     int base;            // the level at the call (the last argument)
+    CALL_RECORD *outer;  // the record of the caller's own such call, if any
     int marks_store[CALL_MARKS];
 };
-// Each record holds a procedure frame, so there are never more than frames.
 CALL_RECORD call_records[FRAME_SLOTS];
-int call_record_top = 0;
 
 int opcode_of(const TOKEN &t) {
     return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
@@ -497,7 +498,7 @@ class COMPILER {
                 }
             }
             // A procedure call with its count.
-            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && i + 2 < n &&
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && t[i].value.ival >= 0 && i + 2 < n &&
                 t[i + 1].tok_type == SYMBOL_TOKEN && t[i + 1].symb->kind == PROC_SYMBOL &&
                 is_default_op(t[i + 2], tok_exec_proc, &EVAL::do_exec_proc)) {
                 INSN &in = emit(C_CALL_PROC);
@@ -1291,6 +1292,12 @@ int EVAL::call_proc_push(PROC *p, int argc) { return push_call(p, argc); }
 
 #define QEL_SYNC() (level = L)
 #define QEL_LOAD() (L = level)
+// document_text_step(), kept inline in the machine's loop.
+#define QEL_TEXT_STEP()                                                                                                \
+    do {                                                                                                               \
+        if (--document_text_countdown <= 0)                                                                            \
+            document_text_check();                                                                                     \
+    } while (0)
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
 int EVAL::exec_code(CODE *c) {
@@ -1304,8 +1311,9 @@ int EVAL::exec_code(CODE *c) {
     int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
     const INSN *ip = ins;
-    // Calls of this run that go on in it are the records from here up.
-    const int first_record = call_record_top;
+    // The innermost call that goes on in this run (0: none, this run's own
+    // code runs); the records of such calls are chained through `outer`.
+    CALL_RECORD *record = nullptr;
     int body_ok = 0;            // how the body of the innermost such call ended
     bool body_raised = false;   // it raised a SCRIPT_ERROR
     // Threaded dispatch: every instruction jumps to the next one's code.
@@ -1536,7 +1544,7 @@ int EVAL::exec_code(CODE *c) {
             PROC *p = static_cast<PROC *>(IN.p);
             int argc = IN.a;
             QEL_SYNC();
-            if (L + 2 >= STACK_SLOTS - 1 || argc < 0 || argc > L) {
+            if (L + 2 >= STACK_SLOTS - 1 || argc > L) {   // (the count is never negative)
                 // The general way, with its reports.
                 if (!push_value(TOKEN(argc)) || !push_value(TOKEN(static_cast<SYMBOL *>(p))))
                     QEL_FAILED();
@@ -1549,20 +1557,26 @@ int EVAL::exec_code(CODE *c) {
             } else {
                 STATEMENT *body = p->statement;
                 CODE *bc = body ? body->code : nullptr;
-                if (bc && bc->runs_inline && !p->document && bc->tokens == body->tokens && bc->cnt == body->cnt &&
-                    call_record_top < FRAME_SLOTS) {
+                // (A body's code is current while it is there: whatever
+                // changes a statement's tokens drops its code first.)
+                if (bc && bc->runs_inline && !p->document) {
                     // The call goes on here: enter_proc's frame and step,
                     // run_code's depth bound, then the body's code.
                     if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
                         frames_run_out();
                     int f = ++proc_stk_frame_stk_ptr;
-                    proc_stk_frame_stk[f] = PROC_FRAME{argc, L - argc + 1, L};
+                    PROC_FRAME &fr = proc_stk_frame_stk[f];
+                    fr.argc = argc;
+                    fr.first = L - argc + 1;
+                    fr.base = L;
                     return_flag = 0;
-                    document_text_step();
+                    QEL_TEXT_STEP();
                     if (run_depth >= MAX_RUN_DEPTH)
                         nested_too_deeply();
                     ++run_depth;
-                    CALL_RECORD &r = call_records[call_record_top++];
+                    CALL_RECORD &r = call_records[f];
+                    r.outer = record;
+                    record = &r;
                     r.code = c;
                     r.ip = ip;
                     r.marks = marks;
@@ -1596,7 +1610,7 @@ int EVAL::exec_code(CODE *c) {
             int32_t r;
             if (IN.sub) {
                 QEL_SYNC();
-                document_text_step();
+                QEL_TEXT_STEP();
             }
             if (eval_int(*this, iops + IN.e0, IN.n0, &r))
                 ip = ins + (r ? IN.jump : IN.e1);
@@ -1640,7 +1654,7 @@ int EVAL::exec_code(CODE *c) {
             DISPATCH();
     L_C_STEP:
             QEL_SYNC();
-            document_text_step();
+            QEL_TEXT_STEP();
             ++ip;
             DISPATCH();
     L_C_CONTINUE_0:
@@ -1705,19 +1719,20 @@ int EVAL::exec_code(CODE *c) {
     }
     done:
         QEL_SYNC();
-        if (call_record_top == first_record)
+        if (!record)
             return 1;
         body_ok = 1;
         goto call_done;
     failed:
-        if (call_record_top == first_record)
+        if (!record)
             return 0;
         body_ok = 0;
     call_done: {
             // The body of a call that went on here has ended: back to the
             // caller, as run_code, enter_proc and push_call end a call.
             --run_depth;
-            CALL_RECORD &r = call_records[--call_record_top];
+            CALL_RECORD &r = *record;
+            record = r.outer;
             c = r.code;
             ins = c->insns.data();
             iops = c->iops.data();
@@ -1726,30 +1741,55 @@ int EVAL::exec_code(CODE *c) {
             vbase = r.vbase;
             ip = r.ip;
             return_flag = 0;
-            int ok = push_result(body_ok, r.base, r.base - IN.a, 0);
+            int base = r.base, to = base - IN.a;
+            if (body_ok && level == base + 1) {
+                TOKEN &top = stack[base + 1];
+                if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && !top.stmt) {
+                    // The usual end, a number and nothing else left: it
+                    // goes in place of the arguments (push_result's steps,
+                    // the number's own slot needing no release).
+                    int type = top.value.type;
+                    int32_t ival = top.value.ival;
+                    uint64_t bits = top.value.bits;
+                    for (int l = base; l > to; --l)
+                        clear_slot(stack[l]);
+                    --proc_stk_frame_stk_ptr;
+                    TOKEN &d = stack[to + 1];
+                    d.tok_type = VALUE_TOKEN;
+                    d.symb = nullptr;
+                    d.value.type = type;
+                    d.value.ival = ival;
+                    d.value.bits = bits;
+                    level = L = to + 1;
+                    if (abort_pending)
+                        throw SCRIPT_ABORT();
+                    ++ip;
+                    if (break_flag | continue_flag)
+                        goto flagged;
+                    DISPATCH();
+                }
+            }
+            int ok = push_result(body_ok, base, to, 0);
             QEL_LOAD();
             if (abort_pending)
                 throw SCRIPT_ABORT();
             if (!ok)
                 QEL_FAILED();
             ++ip;
-            if (return_flag | break_flag | continue_flag)
+            if (break_flag | continue_flag)   // (return_flag was cleared above)
                 goto flagged;
             DISPATCH();
         }
     }
     } catch (SCRIPT_ABORT &) {
         // It ends the whole text: the calls that went on here end with it.
-        run_depth -= call_record_top - first_record;
-        call_record_top = first_record;
+        for (; record; record = record->outer)
+            --run_depth;
         throw;
     } catch (SCRIPT_ERROR &) {
-        if (call_record_top == first_record)
+        if (!record)
             throw;
         body_raised = true;
-    } catch (...) {
-        call_record_top = first_record;
-        throw;
     }
     }
 #undef DISPATCH
@@ -1759,5 +1799,6 @@ int EVAL::exec_code(CODE *c) {
 
 #undef QEL_SYNC
 #undef QEL_LOAD
+#undef QEL_TEXT_STEP
 
 }   // namespace QEL
