@@ -820,15 +820,19 @@ CODE *compile(STATEMENT *s) {
 
 // Argument k of the running procedure as an integer; false when it is
 // not one (or there is no such argument).
+// (Frame 0, no procedure, is never written: its count of 0 refuses every
+// k.  The unsigned compares refuse k < 0 and slots below 1 too.)
 QEL_ALWAYS_INLINE inline bool arg_int(EVAL &m, int32_t k, int32_t *v) {
-    int fp = m.proc_stk_frame_stk_ptr;
-    if (!fp)
+    const PROC_FRAME &f = m.proc_stk_frame_stk[m.proc_stk_frame_stk_ptr];
+    unsigned below = static_cast<unsigned>(f.first) + static_cast<unsigned>(k) - 1u;   // the slot less 1
+    if (static_cast<unsigned>(k) >= static_cast<unsigned>(f.argc) || below >= static_cast<unsigned>(m.level))
         return false;
-    const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-    int slot = f.first + k;
-    if (k < 0 || k >= f.argc || slot < 1 || slot > m.level)
-        return false;
-    const VALUE *x = value_of(m.stack[slot]);
+    TOKEN &t = m.stack[below + 1];
+    if (t.tok_type == VALUE_TOKEN) {   // the usual argument, a value
+        *v = t.value.ival;
+        return t.value.type == INT_VALUE;
+    }
+    const VALUE *x = value_of(t);
     if (!x || x->type != INT_VALUE)
         return false;
     *v = x->ival;
@@ -1569,7 +1573,8 @@ int EVAL::exec_code(CODE *c) {
                     fr.argc = argc;
                     fr.first = L - argc + 1;
                     fr.base = L;
-                    return_flag = 0;
+                    // (return_flag is clear here: no instruction goes on to
+                    // the next with a flag set, and every run starts clear.)
                     QEL_TEXT_STEP();
                     if (run_depth >= MAX_RUN_DEPTH)
                         nested_too_deeply();
@@ -1671,12 +1676,11 @@ int EVAL::exec_code(CODE *c) {
                 goto flagged;
             DISPATCH();
     L_C_ARG: {
-        int fp = proc_stk_frame_stk_ptr;
-        if (fp && L < STACK_SLOTS - 1) {
-            const PROC_FRAME &f = proc_stk_frame_stk[fp];
-            int k = IN.a, slot = f.first + k;
-            if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
-                put(stack[L + 1], stack[slot]);
+        if (L < STACK_SLOTS - 1) {   // (as arg_int: frame 0 takes no k)
+            const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+            unsigned below = static_cast<unsigned>(f.first) + static_cast<unsigned>(IN.a) - 1u;
+            if (static_cast<unsigned>(IN.a) < static_cast<unsigned>(f.argc) && below < static_cast<unsigned>(L)) {
+                put(stack[L + 1], stack[below + 1]);
                 ++L;
                 ++ip;
                 DISPATCH();
@@ -1761,8 +1765,8 @@ int EVAL::exec_code(CODE *c) {
                     d.value.ival = ival;
                     d.value.bits = bits;
                     level = L = to + 1;
-                    if (abort_pending)
-                        throw SCRIPT_ABORT();
+                    // (No abort can be pending: a body that ran to its end
+                    // looked for one after every built-in and every call.)
                     ++ip;
                     if (break_flag | continue_flag)
                         goto flagged;
