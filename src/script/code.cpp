@@ -829,8 +829,10 @@ QEL_ALWAYS_INLINE inline bool arg_int(EVAL &m, int32_t k, int32_t *v) {
         return false;
     TOKEN &t = m.stack[below + 1];
     if (t.tok_type == VALUE_TOKEN) {   // the usual argument, a value
+        if (t.value.type != INT_VALUE)
+            return false;
         *v = t.value.ival;
-        return t.value.type == INT_VALUE;
+        return true;
     }
     const VALUE *x = value_of(t);
     if (!x || x->type != INT_VALUE)
