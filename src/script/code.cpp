@@ -760,18 +760,48 @@ bool quick_int_shape(const TOKEN *k, int n) {
     return n >= 3 && n <= 18 && opcode_of(k[n - 1]) == OPCODE_VOID && opcode_of(k[n - 2]) == OPCODE_RETURN;
 }
 
+// An operator pure_int_value works out.
+bool pure_int_operator(int op) {
+    switch (op) {
+    case OPCODE_DOT:
+    case OPCODE_ARRAY:
+    case OPCODE_ARG:
+    case OPCODE_ADD:
+    case OPCODE_SUB:
+    case OPCODE_MULT:
+    case OPCODE_DIV:
+    case OPCODE_MOD:
+    case OPCODE_LT:
+    case OPCODE_LE:
+    case OPCODE_GT:
+    case OPCODE_GE:
+    case OPCODE_EQ:
+    case OPCODE_NE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Such a body whose expression pure_int_value could ever take: integers,
-// variables and operators only (a call, a string or a float it never takes,
-// whatever the values).
+// variables and those operators only (a call, an assignment, a string or a
+// float it never takes, whatever the values).
 bool may_be_quick(const TOKEN *k, int n) {
     if (!quick_int_shape(k, n))
         return false;
     for (int i = 0; i < n - 2; ++i) {
         const TOKEN &t = k[i];
-        if (t.tok_type == VALUE_TOKEN ? t.value.type != INT_VALUE
-                                      : t.tok_type != SYMBOL_TOKEN ||
-                                            (t.symb->kind != VARIABLE_SYMBOL && t.symb->kind != OPERATOR_SYMBOL))
+        if (t.tok_type == VALUE_TOKEN) {
+            if (t.value.type != INT_VALUE)
+                return false;
+        } else if (t.tok_type != SYMBOL_TOKEN) {
             return false;
+        } else if (t.symb->kind == OPERATOR_SYMBOL) {
+            if (!pure_int_operator(static_cast<OPERATOR *>(t.symb)->opcode))
+                return false;
+        } else if (t.symb->kind != VARIABLE_SYMBOL) {
+            return false;
+        }
     }
     return true;
 }
