@@ -22,8 +22,10 @@ namespace {
 const char *const watched[] = {"a", "b", "c", "i", "j", "k", "s", "t", "r", "p.x", "p.y"};
 
 // Runs a program in a child process on one machine; what it wrote, its
-// result and the values it left.
-std::string run_on(const std::string &text, bool plain) {
+// result and the values it left.  With an entry, the procedure of that name
+// is then called twice from C++ (as forms, code objects and the start-up
+// script call one) with the arguments 5 and 3.
+std::string run_on(const std::string &text, bool plain, const char *entry = nullptr) {
     int fds[2];
     if (pipe(fds) != 0)
         return "<pipe>";
@@ -47,6 +49,13 @@ std::string run_on(const std::string &text, bool plain) {
         }
         int ok = s ? s->execute() : -1;
         fprintf(log, "\n== result %d level %d\n", ok, eval.level);
+        for (int i = 0; entry && i < 2; ++i) {
+            TOKEN args[2] = {TOKEN(5), TOKEN(3)};
+            TOKEN r = eval.invoke_qel_proc(find_symbol(entry), 2, args);
+            bool number = r.tok_type == VALUE_TOKEN && r.value.type == INT_VALUE;
+            fprintf(log, "\n== call %d: error %d value %d; level %d frames %d depth %d\n", i, r.is_error() ? 1 : 0,
+                    number ? r.value.ival : -999, eval.level, eval.proc_stk_frame_stk_ptr, eval.run_depth);
+        }
         for (const char *name : watched) {
             VALUE v = symbol_table.get_value(name);
             fprintf(log, "%s: %d %s\n", name, v.type, v.type == ARRAY_VALUE ? "<array>" : v.get_str());
@@ -74,8 +83,8 @@ std::string run_on(const std::string &text, bool plain) {
     return out;
 }
 
-void expect_same(const std::string &text) {
-    std::string plain = run_on(text, true), compiled = run_on(text, false);
+void expect_same(const std::string &text, const char *entry = nullptr) {
+    std::string plain = run_on(text, true, entry), compiled = run_on(text, false, entry);
     EXPECT_EQ(plain, compiled) << "program:\n" << text;
 }
 
@@ -210,6 +219,24 @@ const char *const corpus[] = {
 TEST(Machines, CorpusRunsAlikeOnBoth) {
     for (const char *p : corpus)
         expect_same(p);
+}
+
+// Procedures called from C++, whose bodies call others: a recursion, an
+// error and a break deep inside, a runaway that ends the call with the
+// machine at rest.
+const char *const called_from_cpp[] = {
+    "proc entry\nif @0 <= 0 then\nreturn @1\nendif\nreturn entry(@0 - 1, @1 + 1) + 1\nendproc\n",
+    "c = array(4)\nproc ce\nq = c[@0]\nreturn 1\nendproc\nproc ce2\nk = ce(@0)\nreturn k + 10\nendproc\n"
+    "proc entry\nk = ce2(@0)\nreturn ce2(@1) + is_valid(k) * 100 + ce(@0, 1)\nendproc\n",
+    "proc hb\nif @0 == 1 then\nbreak\nendif\nreturn @0\nendproc\nproc entry\ns = 0\n"
+    "for i = 0 while i < @0 step i += 1 do\ns += hb(i)\ndone\nreturn s * 10 + i\nendproc\n",
+    "proc entry\nk = @0\nreturn entry(@0, @1)\nendproc\n",
+    "proc ce\nreturn c[@0]\nendproc\nproc entry\nc = 'x'\nreturn ce(@1) + @0\nendproc\n",
+};
+
+TEST(Machines, CallsFromCppRunAlikeOnBoth) {
+    for (const char *p : called_from_cpp)
+        expect_same(p, "entry");
 }
 
 // Every integer operator with each kind of right operand (a literal, a
