@@ -129,16 +129,38 @@ struct INSN {
 
 }   // namespace
 
+// Marks of a run kept without alloca, and of a body a call record holds.
+constexpr int CALL_MARKS = 8;
+
 struct CODE {
     TOKEN *tokens;   // the statement's tokens when compiled
     int cnt;
     int marks;       // mark slots used
+    // As a procedure's body: a call to it goes on in the caller's run (no
+    // quick integer form to try first, and its marks fit a call record).
+    bool runs_inline;
     std::vector<INSN> insns;
     std::vector<IOP> iops;
     std::vector<LOOP> loops;
 };
 
 namespace {
+
+// A procedure call that goes on in the caller's run of exec_code: where the
+// caller resumes and what it held.  The record of such a call is kept at
+// the index of the procedure frame it opened (frames nest as runs do, so a
+// run further in never takes the record of one further out); the marks of
+// the called body live in its record.
+struct CALL_RECORD {
+    CODE *code;          // the caller's
+    const INSN *ip;      // its call
+    int *marks;          // the caller's marks
+    int vbase;           // the caller's frame base
+    int base;            // the level at the call (the last argument)
+    CALL_RECORD *outer;  // the record of the caller's own such call, if any
+    int marks_store[CALL_MARKS];
+};
+CALL_RECORD call_records[FRAME_SLOTS];
 
 int opcode_of(const TOKEN &t) {
     return t.tok_type == SYMBOL_TOKEN && t.symb->kind == OPERATOR_SYMBOL ? static_cast<OPERATOR *>(t.symb)->opcode : 0;
@@ -476,7 +498,7 @@ class COMPILER {
                 }
             }
             // A procedure call with its count.
-            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && i + 2 < n &&
+            if (t[i].tok_type == VALUE_TOKEN && t[i].value.type == INT_VALUE && t[i].value.ival >= 0 && i + 2 < n &&
                 t[i + 1].tok_type == SYMBOL_TOKEN && t[i + 1].symb->kind == PROC_SYMBOL &&
                 is_default_op(t[i + 2], tok_exec_proc, &EVAL::do_exec_proc)) {
                 INSN &in = emit(C_CALL_PROC);
@@ -731,6 +753,61 @@ class COMPILER {
     uint8_t region_now = R_NONE;
 };
 
+namespace {
+
+// A body that pure_int_value is tried on: return of a short expression.
+bool quick_int_shape(const TOKEN *k, int n) {
+    return n >= 3 && n <= 18 && opcode_of(k[n - 1]) == OPCODE_VOID && opcode_of(k[n - 2]) == OPCODE_RETURN;
+}
+
+// An operator pure_int_value works out.
+bool pure_int_operator(int op) {
+    switch (op) {
+    case OPCODE_DOT:
+    case OPCODE_ARRAY:
+    case OPCODE_ARG:
+    case OPCODE_ADD:
+    case OPCODE_SUB:
+    case OPCODE_MULT:
+    case OPCODE_DIV:
+    case OPCODE_MOD:
+    case OPCODE_LT:
+    case OPCODE_LE:
+    case OPCODE_GT:
+    case OPCODE_GE:
+    case OPCODE_EQ:
+    case OPCODE_NE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Such a body whose expression pure_int_value could ever take: integers,
+// variables and those operators only (a call, an assignment, a string or a
+// float it never takes, whatever the values).
+bool may_be_quick(const TOKEN *k, int n) {
+    if (!quick_int_shape(k, n))
+        return false;
+    for (int i = 0; i < n - 2; ++i) {
+        const TOKEN &t = k[i];
+        if (t.tok_type == VALUE_TOKEN) {
+            if (t.value.type != INT_VALUE)
+                return false;
+        } else if (t.tok_type != SYMBOL_TOKEN) {
+            return false;
+        } else if (t.symb->kind == OPERATOR_SYMBOL) {
+            if (!pure_int_operator(static_cast<OPERATOR *>(t.symb)->opcode))
+                return false;
+        } else if (t.symb->kind != VARIABLE_SYMBOL) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}   // namespace
+
 CODE *compile(STATEMENT *s) {
     CODE *c = new CODE;
     c->tokens = s->tokens;
@@ -738,6 +815,7 @@ CODE *compile(STATEMENT *s) {
     COMPILER k(c);
     k.list(s->tokens, s->cnt, false);
     c->marks = k.marks;
+    c->runs_inline = !may_be_quick(s->tokens, s->cnt) && c->marks < CALL_MARKS;
     INSN end{};
     end.op = C_END;
     end.loop = -1;
@@ -772,15 +850,21 @@ CODE *compile(STATEMENT *s) {
 
 // Argument k of the running procedure as an integer; false when it is
 // not one (or there is no such argument).
+// (Frame 0, no procedure, is never written: its count of 0 refuses every
+// k.  The unsigned compares refuse k < 0 and slots below 1 too.)
 QEL_ALWAYS_INLINE inline bool arg_int(EVAL &m, int32_t k, int32_t *v) {
-    int fp = m.proc_stk_frame_stk_ptr;
-    if (!fp)
+    const PROC_FRAME &f = m.proc_stk_frame_stk[m.proc_stk_frame_stk_ptr];
+    unsigned below = static_cast<unsigned>(f.first) + static_cast<unsigned>(k) - 1u;   // the slot less 1
+    if (static_cast<unsigned>(k) >= static_cast<unsigned>(f.argc) || below >= static_cast<unsigned>(m.level))
         return false;
-    const PROC_FRAME &f = m.proc_stk_frame_stk[fp];
-    int slot = f.first + k;
-    if (k < 0 || k >= f.argc || slot < 1 || slot > m.level)
-        return false;
-    const VALUE *x = value_of(m.stack[slot]);
+    TOKEN &t = m.stack[below + 1];
+    if (t.tok_type == VALUE_TOKEN) {   // the usual argument, a value
+        if (t.value.type != INT_VALUE)
+            return false;
+        *v = t.value.ival;
+        return true;
+    }
+    const VALUE *x = value_of(t);
     if (!x || x->type != INT_VALUE)
         return false;
     *v = x->ival;
@@ -1039,6 +1123,14 @@ QEL_ALWAYS_INLINE inline bool update(int kind, int32_t a, int32_t b, int32_t *r)
 
 }   // namespace
 
+namespace {
+
+// The two ends of a run that every way into a body reports from one place.
+[[noreturn]] __attribute__((noinline)) void frames_run_out() { QEL_ABORT_AT_LINE("proc stack overflow\n"); }
+[[noreturn]] __attribute__((noinline)) void nested_too_deeply() { QEL_ABORT_AT_LINE("script nested too deeply\n"); }
+
+}   // namespace
+
 void STATEMENT::drop_code() {
     delete code;
     code = nullptr;
@@ -1059,7 +1151,7 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
             run_stack_budget = stack_budget();
     }
     if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
-        QEL_ABORT_AT_LINE("script nested too deeply\n");
+        nested_too_deeply();
     ++run_depth;
     int result;
     try {
@@ -1086,7 +1178,7 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
 // closes the frame and cuts the stack back.
 QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick) {
     if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
-        QEL_ABORT_AT_LINE("proc stack overflow\n");
+        frames_run_out();
     int f = ++proc_stk_frame_stk_ptr;
     proc_stk_frame_stk[f] = PROC_FRAME{argc, level - argc + 1, level};
     return_flag = 0;
@@ -1097,9 +1189,7 @@ QEL_ALWAYS_INLINE inline int EVAL::enter_proc(PROC *p, int argc, int32_t *quick)
     document_text_step();
     if (!body)
         return 1;
-    if (body->cnt >= 3 && body->cnt <= 18 && opcode_of(body->tokens[body->cnt - 1]) == OPCODE_VOID &&
-        opcode_of(body->tokens[body->cnt - 2]) == OPCODE_RETURN &&
-        pure_int_value(body->tokens, body->cnt - 2, quick)) {
+    if (quick_int_shape(body->tokens, body->cnt) && pure_int_value(body->tokens, body->cnt - 2, quick)) {
         --proc_stk_frame_stk_ptr;
         return 2;
     }
@@ -1173,11 +1263,18 @@ QEL_ALWAYS_INLINE inline int EVAL::push_call(PROC *p, int argc) {
     int to = base - argc < 0 ? 0 : base - argc;
     int32_t quick;
     int ok = enter_proc(p, argc, &quick);
+    return push_result(ok, base, to, quick);
+}
+
+// The end of a call entered at level `base` over the stack down to `to`,
+// its body having ended with `ok` (as enter_proc's): the result pushed
+// and the frame closed.
+QEL_ALWAYS_INLINE inline int EVAL::push_result(int ok, int base, int to, int32_t quick) {
     int type = INVALID_VALUE;
     int32_t ival = 0;
     double fval = 0.0;
     if (ok == 2) {
-        cut_to(base - argc);
+        cut_to(to);
         type = INT_VALUE;
         ival = quick;
     } else {
@@ -1231,19 +1328,30 @@ int EVAL::call_proc_push(PROC *p, int argc) { return push_call(p, argc); }
 
 #define QEL_SYNC() (level = L)
 #define QEL_LOAD() (L = level)
+// document_text_step(), kept inline in the machine's loop.
+#define QEL_TEXT_STEP()                                                                                                \
+    do {                                                                                                               \
+        if (--document_text_countdown <= 0)                                                                            \
+            document_text_check();                                                                                     \
+    } while (0)
 
 // Runs compiled code; the caller (run_code) holds the guard and catches.
 int EVAL::exec_code(CODE *c) {
-    int few[8];
-    int *marks = c->marks < 8 ? few
-                              : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
+    int few[CALL_MARKS];
+    int *marks = c->marks < CALL_MARKS
+                     ? few
+                     : static_cast<int *>(__builtin_alloca(sizeof(int) * static_cast<size_t>(c->marks + 1)));
     const INSN *ins = c->insns.data();
     const IOP *iops = c->iops.data();
     const LOOP *loops = c->loops.data();
-    const int n = static_cast<int>(c->insns.size());
-    const int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
+    int vbase = proc_stk_frame_stk_ptr ? proc_stk_frame_stk[proc_stk_frame_stk_ptr].base : 0;
     int L = level;
     const INSN *ip = ins;
+    // The innermost call that goes on in this run (0: none, this run's own
+    // code runs); the records of such calls are chained through `outer`.
+    CALL_RECORD *record = nullptr;
+    int body_ok = 0;            // how the body of the innermost such call ended
+    bool body_raised = false;   // it raised a SCRIPT_ERROR
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1279,15 +1387,24 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_ARG,
         &&L_C_RETURN,
     };
-    (void)n;
 #define DISPATCH() goto *at[ip->op]
 #define IN (*ip)
+#define QEL_FAILED() goto failed
+    for (;;) {
+    try {
+    if (body_raised) {
+        // A body's error ends that body alone, as the run of its own would.
+        body_raised = false;
+        body_ok = 0;
+        goto call_done;
+    }
     DISPATCH();
     {
     L_C_PUSH_VAR: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             TOKEN &d = stack[++L];
             d.tok_type = SYMBOL_TOKEN;
@@ -1299,7 +1416,8 @@ int EVAL::exec_code(CODE *c) {
     L_C_PUSH_INT: {
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             TOKEN &d = stack[++L];
             d.tok_type = VALUE_TOKEN;
@@ -1312,7 +1430,8 @@ int EVAL::exec_code(CODE *c) {
     L_C_PUSH_TOK:
             if (L >= STACK_SLOTS - 1) {
                 QEL_SYNC();
-                return stack_full();
+                stack_full();
+                QEL_FAILED();
             }
             put(stack[++L], *static_cast<const TOKEN *>(IN.p));
             ++ip;
@@ -1386,7 +1505,7 @@ int EVAL::exec_code(CODE *c) {
             if (abort_pending)
                 throw SCRIPT_ABORT();
             if (!ok)
-                return 0;
+                QEL_FAILED();
             ++ip;
             if (return_flag | break_flag | continue_flag)
                 goto flagged;
@@ -1461,23 +1580,59 @@ int EVAL::exec_code(CODE *c) {
             PROC *p = static_cast<PROC *>(IN.p);
             int argc = IN.a;
             QEL_SYNC();
-            if (L + 2 >= STACK_SLOTS - 1 || argc < 0 || argc > L) {
+            if (L + 2 >= STACK_SLOTS - 1 || argc > L) {   // (the count is never negative)
                 // The general way, with its reports.
                 if (!push_value(TOKEN(argc)) || !push_value(TOKEN(static_cast<SYMBOL *>(p))))
-                    return 0;
+                    QEL_FAILED();
                 int ok = do_exec_proc();
                 QEL_LOAD();
                 if (abort_pending)
                     throw SCRIPT_ABORT();
                 if (!ok)
-                    return 0;
+                    QEL_FAILED();
             } else {
+                STATEMENT *body = p->statement;
+                CODE *bc = body ? body->code : nullptr;
+                // (A body's code is current while it is there: whatever
+                // changes a statement's tokens drops its code first.)
+                if (bc && bc->runs_inline && !p->document) {
+                    // The call goes on here: enter_proc's frame and step,
+                    // run_code's depth bound, then the body's code.
+                    if (proc_stk_frame_stk_ptr + 1 >= FRAME_SLOTS)
+                        frames_run_out();
+                    int f = ++proc_stk_frame_stk_ptr;
+                    PROC_FRAME &fr = proc_stk_frame_stk[f];
+                    fr.argc = argc;
+                    fr.first = L - argc + 1;
+                    fr.base = L;
+                    // (return_flag is clear here: no instruction goes on to
+                    // the next with a flag set, and every run starts clear.)
+                    QEL_TEXT_STEP();
+                    if (run_depth >= MAX_RUN_DEPTH)
+                        nested_too_deeply();
+                    ++run_depth;
+                    CALL_RECORD &r = call_records[f];
+                    r.outer = record;
+                    record = &r;
+                    r.code = c;
+                    r.ip = ip;
+                    r.marks = marks;
+                    r.vbase = vbase;
+                    r.base = L;
+                    c = bc;
+                    ins = ip = c->insns.data();
+                    iops = c->iops.data();
+                    loops = c->loops.data();
+                    marks = r.marks_store;
+                    vbase = L;
+                    DISPATCH();
+                }
                 int ok = push_call(p, argc);
                 QEL_LOAD();
                 if (abort_pending)
                     throw SCRIPT_ABORT();
                 if (!ok)
-                    return 0;
+                    QEL_FAILED();
             }
             ++ip;
             if (return_flag | break_flag | continue_flag)
@@ -1492,7 +1647,7 @@ int EVAL::exec_code(CODE *c) {
             int32_t r;
             if (IN.sub) {
                 QEL_SYNC();
-                document_text_step();
+                QEL_TEXT_STEP();
             }
             if (eval_int(*this, iops + IN.e0, IN.n0, &r))
                 ip = ins + (r ? IN.jump : IN.e1);
@@ -1511,7 +1666,7 @@ int EVAL::exec_code(CODE *c) {
                     QEL_SYNC();
                     TOKEN t = pop_value();
                     if (t.is_error())
-                        return 0;
+                        QEL_FAILED();
                     truth = t.get_int() != 0;
                     QEL_LOAD();
                 }
@@ -1536,7 +1691,7 @@ int EVAL::exec_code(CODE *c) {
             DISPATCH();
     L_C_STEP:
             QEL_SYNC();
-            document_text_step();
+            QEL_TEXT_STEP();
             ++ip;
             DISPATCH();
     L_C_CONTINUE_0:
@@ -1553,12 +1708,11 @@ int EVAL::exec_code(CODE *c) {
                 goto flagged;
             DISPATCH();
     L_C_ARG: {
-        int fp = proc_stk_frame_stk_ptr;
-        if (fp && L < STACK_SLOTS - 1) {
-            const PROC_FRAME &f = proc_stk_frame_stk[fp];
-            int k = IN.a, slot = f.first + k;
-            if (k >= 0 && k < f.argc && slot >= 1 && slot <= L) {
-                put(stack[L + 1], stack[slot]);
+        if (L < STACK_SLOTS - 1) {   // (as arg_int: frame 0 takes no k)
+            const PROC_FRAME &f = proc_stk_frame_stk[proc_stk_frame_stk_ptr];
+            unsigned below = static_cast<unsigned>(f.first) + static_cast<unsigned>(IN.a) - 1u;
+            if (static_cast<unsigned>(IN.a) < static_cast<unsigned>(f.argc) && below < static_cast<unsigned>(L)) {
+                put(stack[L + 1], stack[below + 1]);
                 ++L;
                 ++ip;
                 DISPATCH();
@@ -1567,7 +1721,8 @@ int EVAL::exec_code(CODE *c) {
         // The general way: the index pushed, then the handler.
         if (L >= STACK_SLOTS - 1) {
             QEL_SYNC();
-            return stack_full();
+            stack_full();
+            QEL_FAILED();
         }
         TOKEN &d = stack[++L];
         d.tok_type = VALUE_TOKEN;
@@ -1578,23 +1733,18 @@ int EVAL::exec_code(CODE *c) {
     }
     L_C_RETURN:
         return_flag = 1;
-        if (IN.loop < 0) {
-            QEL_SYNC();
-            return 1;
-        }
+        if (IN.loop < 0)
+            goto done;
         ++ip;
         goto flagged;
     L_C_END:
-        QEL_SYNC();
-        return 1;
+        goto done;
     flagged: {
         // A flag was set by ip[-1]: go on where the token machine
         // would.
         const INSN &f = ip[-1];
-        if (f.loop < 0) {
-            QEL_SYNC();
-            return 1;
-        }
+        if (f.loop < 0)
+            goto done;
         const LOOP &lo = loops[f.loop];
         if (f.region == R_BODY && !return_flag && !break_flag) {
             continue_flag = 0;   // a continue: on to the step
@@ -1603,12 +1753,88 @@ int EVAL::exec_code(CODE *c) {
             ip = ins + lo.exit;
         DISPATCH();
     }
+    done:
+        QEL_SYNC();
+        if (!record)
+            return 1;
+        body_ok = 1;
+        goto call_done;
+    failed:
+        if (!record)
+            return 0;
+        body_ok = 0;
+    call_done: {
+            // The body of a call that went on here has ended: back to the
+            // caller, as run_code, enter_proc and push_call end a call.
+            --run_depth;
+            CALL_RECORD &r = *record;
+            record = r.outer;
+            c = r.code;
+            ins = c->insns.data();
+            iops = c->iops.data();
+            loops = c->loops.data();
+            marks = r.marks;
+            vbase = r.vbase;
+            ip = r.ip;
+            return_flag = 0;
+            int base = r.base, to = base - IN.a;
+            if (body_ok && level == base + 1) {
+                TOKEN &top = stack[base + 1];
+                if (top.tok_type == VALUE_TOKEN && top.value.type <= FLOAT_VALUE && !top.stmt) {
+                    // The usual end, a number and nothing else left: it
+                    // goes in place of the arguments (push_result's steps,
+                    // the number's own slot needing no release).
+                    int type = top.value.type;
+                    int32_t ival = top.value.ival;
+                    uint64_t bits = top.value.bits;
+                    for (int l = base; l > to; --l)
+                        clear_slot(stack[l]);
+                    --proc_stk_frame_stk_ptr;
+                    TOKEN &d = stack[to + 1];
+                    d.tok_type = VALUE_TOKEN;
+                    d.symb = nullptr;
+                    d.value.type = type;
+                    d.value.ival = ival;
+                    d.value.bits = bits;
+                    level = L = to + 1;
+                    // (No abort can be pending: a body that ran to its end
+                    // looked for one after every built-in and every call.)
+                    ++ip;
+                    if (break_flag | continue_flag)
+                        goto flagged;
+                    DISPATCH();
+                }
+            }
+            int ok = push_result(body_ok, base, to, 0);
+            QEL_LOAD();
+            if (abort_pending)
+                throw SCRIPT_ABORT();
+            if (!ok)
+                QEL_FAILED();
+            ++ip;
+            if (break_flag | continue_flag)   // (return_flag was cleared above)
+                goto flagged;
+            DISPATCH();
+        }
+    }
+    } catch (SCRIPT_ABORT &) {
+        // It ends the whole text: the calls that went on here end with it.
+        for (; record; record = record->outer)
+            --run_depth;
+        throw;
+    } catch (SCRIPT_ERROR &) {
+        if (!record)
+            throw;
+        body_raised = true;
+    }
     }
 #undef DISPATCH
 #undef IN
+#undef QEL_FAILED
 }
 
 #undef QEL_SYNC
 #undef QEL_LOAD
+#undef QEL_TEXT_STEP
 
 }   // namespace QEL

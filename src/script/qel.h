@@ -956,6 +956,7 @@ class EVAL {
     bool call_proc(PROC *p, int argc, VALUE *result);
     int call_proc_push(PROC *p, int argc);
     int push_call(PROC *p, int argc);
+    int push_result(int ok, int base, int to, int32_t quick);
     int enter_proc(PROC *p, int argc, int32_t *quick);
     int run_code(STATEMENT *s, CODE *c);
     void end_outer_run(int result, int entry_level, int entry_frame);

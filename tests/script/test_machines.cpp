@@ -22,8 +22,10 @@ namespace {
 const char *const watched[] = {"a", "b", "c", "i", "j", "k", "s", "t", "r", "p.x", "p.y"};
 
 // Runs a program in a child process on one machine; what it wrote, its
-// result and the values it left.
-std::string run_on(const std::string &text, bool plain) {
+// result and the values it left.  With an entry, the procedure of that name
+// is then called twice from C++ (as forms, code objects and the start-up
+// script call one) with the arguments 5 and 3.
+std::string run_on(const std::string &text, bool plain, const char *entry = nullptr) {
     int fds[2];
     if (pipe(fds) != 0)
         return "<pipe>";
@@ -47,6 +49,13 @@ std::string run_on(const std::string &text, bool plain) {
         }
         int ok = s ? s->execute() : -1;
         fprintf(log, "\n== result %d level %d\n", ok, eval.level);
+        for (int i = 0; entry && i < 2; ++i) {
+            TOKEN args[2] = {TOKEN(5), TOKEN(3)};
+            TOKEN r = eval.invoke_qel_proc(find_symbol(entry), 2, args);
+            bool number = r.tok_type == VALUE_TOKEN && r.value.type == INT_VALUE;
+            fprintf(log, "\n== call %d: error %d value %d; level %d frames %d depth %d\n", i, r.is_error() ? 1 : 0,
+                    number ? r.value.ival : -999, eval.level, eval.proc_stk_frame_stk_ptr, eval.run_depth);
+        }
         for (const char *name : watched) {
             VALUE v = symbol_table.get_value(name);
             fprintf(log, "%s: %d %s\n", name, v.type, v.type == ARRAY_VALUE ? "<array>" : v.get_str());
@@ -74,8 +83,8 @@ std::string run_on(const std::string &text, bool plain) {
     return out;
 }
 
-void expect_same(const std::string &text) {
-    std::string plain = run_on(text, true), compiled = run_on(text, false);
+void expect_same(const std::string &text, const char *entry = nullptr) {
+    std::string plain = run_on(text, true, entry), compiled = run_on(text, false, entry);
     EXPECT_EQ(plain, compiled) << "program:\n" << text;
 }
 
@@ -173,11 +182,61 @@ const char *const corpus[] = {
     "proc ack\nif @0 == 0 then\nreturn @1 + 1\nendif\nif @1 == 0 then\nreturn ack(@0 - 1, 1)\nendif\n"
     "return ack(@0 - 1, ack(@0, @1 - 1))\nendproc\nprintf(ack(2, 3))\n",
     "a = exec('for i = 0 while i < 3 step i += 1 do\nb = i\ndone\n')\nprintf(b, i)\n",
+    // calls inside calls: every kind of value handed up through the levels
+    "proc up1\nr = array(2)\nr[1] = @0\nreturn r\nendproc\nproc up2\nreturn up1(@0)\nendproc\n"
+    "proc up3\nq = up2(@0)\nreturn q[1]\nendproc\nproc st\np = struct()\np.x = up3(@0)\nreturn p\nendproc\n"
+    "proc mem\nq = st(@0)\nreturn q.x\nendproc\nprintf(up3(5), ' ', up3('w'), ' ', up3(1.5), ' ', mem(7))\n"
+    "p = st(2)\na = up2(4)\nb = up3(up3(6))\nc = mem(up2(1))\nprintf($ a, is_valid(c))\n",
+    "proc pick\nc = @0\nreturn c[@1]\nendproc\nproc pick2\nreturn pick(@0, @1)\nendproc\nproc whole\nreturn s\nendproc\n"
+    "proc whole2\nreturn whole()\nendproc\nr = array(3)\nr[0] = array(2)\nr[2] = 'z'\ns = 'one'\n"
+    "a = pick2(r, 2)\nb = pick2(r, 0)\nc = pick2(r, 5)\nt = whole2()\ns = 'two'\nprintf(a, is_valid(c), t, whole2())\n",
+    // errors inside nested bodies end only that body; flags set in a
+    // nested body reach the caller as they would one level up
+    "proc e3\nq = array(@0)\nreturn 3\nendproc\nproc e2\nb = e3(@0)\nreturn is_valid(b) * 10 + @1\nendproc\n"
+    "proc e1\nreturn e2(@0, @1) + 100\nendproc\nprintf(e1(-1, 4), ' ', e1(2, 4), ' ', e1(-1, 5))\nr = array(2)\n"
+    "proc e4\nreturn r[1, 1]\nendproc\nproc e5\nk = e4()\nreturn 1 + e4()\nendproc\nc = e5()\n"
+    "proc e6\nfor i = 0 while i < 3 step i += 1 do\nj = e4()\ndone\nreturn i\nendproc\n"
+    "printf(is_valid(k), is_valid(c), e6(), e1(e1(-1, 1), 2))\n",
+    "proc hb\nif @0 == 2 then\nbreak\nendif\nreturn @0\nendproc\nproc mid\nk = hb(@0)\nreturn k + 10\nendproc\n"
+    "s = 0\nfor i = 0 while i < 5 step i += 1 do\ns += mid(i)\ndone\nprintf(s, ' ', i, ' ', k)\n"
+    "proc hc\nfor j = 0 while j < 4 step j += 1 do\nif j == 1 then\ncontinue\nendif\nif j == @0 then\nbreak\nendif\n"
+    "done\nreturn j\nendproc\nproc hd\nreturn hc(@0) * 2\nendproc\nproc he\ncontinue\nendproc\nproc hf\nhe()\nt += 1\nendproc\n"
+    "t = 0\nfor i = 0 while i < 3 step i += 1 do\nhf()\nt += 10\ndone\nprintf(hd(2), ' ', hd(1), ' ', hd(9), ' ', t)\n",
+    // mutual recursion; wrong argument counts at every level
+    "proc od\nreturn 'stub'\nendproc\nproc ev\nif @0 == 0 then\nreturn 1\nendif\nreturn od(@0 - 1)\nendproc\n"
+    "printf(ev(2), ev(0))\nproc od\nif @0 == 0 then\nreturn 0\nendif\nreturn ev(@0 - 1)\nendproc\n"
+    "printf(ev(10), od(7), ev(301), od(300))\na = od()\nb = ev('x')\n",
+    "proc two\nreturn @0 * 10 + @1\nendproc\nproc w\nreturn two(@0) + two(@0, 1, 2) + argcnt()\nendproc\n"
+    "proc w2\nreturn w(@0, @1) + w()\nendproc\nprintf(w(3), ' ', w(3, 4))\na = two()\nb = w()\nc = w2(1)\n",
+    // recursion to the bounds and past them: the frames, the stack
+    "proc nz\nk += 1\nif k >= @0 then\nreturn k\nendif\nreturn nz(@0)\nendproc\nk = 0\na = nz(300)\nk = 0\n"
+    "proc ny\nk += 1\nif k >= 999 then\nreturn k\nendif\nreturn ny()\nendproc\nb = ny()\nprintf(a, ' ', b)\nk = 0\n"
+    "proc nx\nk += 1\nreturn nx()\nendproc\nc = nx()\nprintf('not reached')\n",
+    "proc down\nif @0 <= 0 then\nreturn 'end'\nendif\nreturn down(@0 - 1)\nendproc\nprintf(down(10), down(300))\n"
+    "s = down(900)\nprintf(s)\nt = down(1200)\nprintf('not reached')\n",
 };
 
 TEST(Machines, CorpusRunsAlikeOnBoth) {
     for (const char *p : corpus)
         expect_same(p);
+}
+
+// Procedures called from C++, whose bodies call others: a recursion, an
+// error and a break deep inside, a runaway that ends the call with the
+// machine at rest.
+const char *const called_from_cpp[] = {
+    "proc entry\nif @0 <= 0 then\nreturn @1\nendif\nreturn entry(@0 - 1, @1 + 1) + 1\nendproc\n",
+    "c = array(4)\nproc ce\nq = c[@0]\nreturn 1\nendproc\nproc ce2\nk = ce(@0)\nreturn k + 10\nendproc\n"
+    "proc entry\nk = ce2(@0)\nreturn ce2(@1) + is_valid(k) * 100 + ce(@0, 1)\nendproc\n",
+    "proc hb\nif @0 == 1 then\nbreak\nendif\nreturn @0\nendproc\nproc entry\ns = 0\n"
+    "for i = 0 while i < @0 step i += 1 do\ns += hb(i)\ndone\nreturn s * 10 + i\nendproc\n",
+    "proc entry\nk = @0\nreturn entry(@0, @1)\nendproc\n",
+    "proc ce\nreturn c[@0]\nendproc\nproc entry\nc = 'x'\nreturn ce(@1) + @0\nendproc\n",
+};
+
+TEST(Machines, CallsFromCppRunAlikeOnBoth) {
+    for (const char *p : called_from_cpp)
+        expect_same(p, "entry");
 }
 
 // Every integer operator with each kind of right operand (a literal, a
