@@ -125,27 +125,23 @@ CONTACT_REACH contact_box(GRAPHIC_OBJECT_CORE *o, CONTACT_BOX *b) {
 }
 
 namespace {
-constexpr int64_t MAX_CELLS_PER_AXIS = 512;
-constexpr int64_t MAX_CELLS_PER_BOX = 64;
+// The finest cell; each level's cells are twice as wide as the one below.
+constexpr int64_t FINEST_CELL = 4;
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// The value at fraction f of the sorted v (v is reordered).
-int64_t quantile(std::vector<int64_t> &v, double f) {
-    size_t k = (size_t)((double)(v.size() - 1) * f);
-    std::nth_element(v.begin(), v.begin() + (long)k, v.end());
-    return v[k];
-}
+uint64_t cell_key(int64_t cx, int64_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; }
 }  // namespace
 
-// The grid covers the middle of the drawing; boxes beyond it go to its
-// border cells (the cell of a coordinate is clamped), so boxes that meet
-// still share a cell, and a far outlier does not coarsen the grid.
+// A box goes to the level whose cells are at least as wide and as high as
+// it, into the one cell that holds its top left corner; so a box meeting
+// a given one lies in the cells from one to the left of and above that
+// box's corner to the cell of its far corner. Cells are kept in a hash of
+// their position, so that far-off boxes do not stretch a grid.
 CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     count = window_object_count(ctx);
     boxes.resize((size_t)count);
     reach.resize((size_t)count);
-    std::vector<int64_t> xs, ys, sides;
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
         CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
@@ -153,65 +149,40 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         if (r == CONTACT_UNBOUNDED) always.push_back(i);
         if (r != CONTACT_BOUNDED) continue;
         const CONTACT_BOX &b = boxes[(size_t)i];
-        xs.push_back(b.x1), xs.push_back(b.x2), ys.push_back(b.y1), ys.push_back(b.y2);
-        sides.push_back(std::max(b.x2 - b.x1, b.y2 - b.y1) + 1);
-    }
-    if (sides.empty()) return;
-    int64_t xa = quantile(xs, 0.02), xb = quantile(xs, 0.98);
-    int64_t ya = quantile(ys, 0.02), yb = quantile(ys, 0.98);
-    cell = std::max<int64_t>(4, quantile(sides, 0.5));
-    // The spans are below 2^33 (int coordinates and margins), so this is exact.
-    int64_t w = xb - xa + 1, h = yb - ya + 1;
-    cell = std::max({cell, w / (MAX_CELLS_PER_AXIS - 1) + 1, h / (MAX_CELLS_PER_AXIS - 1) + 1});
-    x0 = xa, y0 = ya;
-    cols = w / cell + 1, rows = h / cell + 1;
-    cell_start.assign((size_t)(cols * rows + 1), 0);
-    // Two passes: count what each cell holds, then place it.
-    for (int pass = 0; pass < 2; pass++) {
-        std::vector<int> fill;
-        if (pass == 1) {
-            for (size_t c = 1; c < cell_start.size(); c++) cell_start[c] += cell_start[c - 1];
-            cell_items.resize((size_t)cell_start.back());
-            fill.assign(cell_start.begin(), cell_start.end() - 1);
-        }
-        for (int i = 0; i < count; i++) {
-            if (reach[(size_t)i] != CONTACT_BOUNDED) continue;
-            const CONTACT_BOX &b = boxes[(size_t)i];
-            int64_t cx1 = cell_x(b.x1), cx2 = cell_x(b.x2), cy1 = cell_y(b.y1), cy2 = cell_y(b.y2);
-            if ((cx2 - cx1 + 1) * (cy2 - cy1 + 1) > MAX_CELLS_PER_BOX) {
-                if (pass == 1) always.push_back(i);
-                continue;
-            }
-            for (int64_t cy = cy1; cy <= cy2; cy++)
-                for (int64_t cx = cx1; cx <= cx2; cx++) {
-                    size_t c = (size_t)(cy * cols + cx);
-                    if (pass == 0) cell_start[c + 1]++;
-                    else cell_items[(size_t)fill[c]++] = i;
-                }
-        }
+        // The sides are below 2^35 (int coordinates and margins).
+        int64_t side = std::max(b.x2 - b.x1, b.y2 - b.y1) + 1;
+        size_t l = 0;
+        while ((FINEST_CELL << l) < side) l++;
+        while (levels.size() <= l) levels.push_back(LEVEL{FINEST_CELL << levels.size(), {}});
+        levels[l].cells[cell_key(floor_div(b.x1, levels[l].cell), floor_div(b.y1, levels[l].cell))].push_back(
+            ENTRY{b, i});
     }
 }
 
-int64_t CONTACT_INDEX::cell_x(int64_t x) const { return std::clamp<int64_t>(floor_div(x - x0, cell), 0, cols - 1); }
-int64_t CONTACT_INDEX::cell_y(int64_t y) const { return std::clamp<int64_t>(floor_div(y - y0, cell), 0, rows - 1); }
-
 void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) const {
     out->clear();
-    for (int i : always)
-        if (reach[(size_t)i] == CONTACT_UNBOUNDED || meets(b, boxes[(size_t)i])) out->push_back(i);
-    if (!cell_items.empty()) {
-        int64_t cx1 = cell_x(b.x1), cx2 = cell_x(b.x2), cy1 = cell_y(b.y1), cy2 = cell_y(b.y2);
+    for (int i : always) out->push_back(i);
+    auto take = [&](const std::vector<ENTRY> &items) {
+        for (const ENTRY &e : items)
+            if (meets(b, e.box)) out->push_back(e.object);
+    };
+    for (const LEVEL &v : levels) {
+        if (v.cells.empty()) continue;
+        int64_t cx1 = floor_div(b.x1 - v.cell, v.cell), cx2 = floor_div(b.x2, v.cell);
+        int64_t cy1 = floor_div(b.y1 - v.cell, v.cell), cy2 = floor_div(b.y2, v.cell);
+        // A box over more cells than the level holds: every cell is cheaper.
+        if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
+            for (const auto &c : v.cells) take(c.second);
+            continue;
+        }
         for (int64_t cy = cy1; cy <= cy2; cy++)
             for (int64_t cx = cx1; cx <= cx2; cx++) {
-                size_t c = (size_t)(cy * cols + cx);
-                for (int k = cell_start[c]; k < cell_start[c + 1]; k++) {
-                    int i = cell_items[(size_t)k];
-                    if (meets(b, boxes[(size_t)i])) out->push_back(i);
-                }
+                auto c = v.cells.find(cell_key(cx, cy));
+                if (c != v.cells.end()) take(c->second);
             }
     }
+    // Each object is in one cell, so nothing is found twice.
     std::sort(out->begin(), out->end());
-    out->erase(std::unique(out->begin(), out->end()), out->end());
 }
 
 namespace {

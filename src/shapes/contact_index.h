@@ -5,6 +5,7 @@
 #define VELM_SHAPES_CONTACT_INDEX_H
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/edit_object.h"
@@ -36,7 +37,7 @@ struct CONTACT_SEARCH_TUNING {
 };
 extern CONTACT_SEARCH_TUNING contact_search_tuning;
 
-// The boxes of one window's objects in a grid of cells.
+// The boxes of one window's objects in grids of cells.
 class CONTACT_INDEX {
   public:
     explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
@@ -46,17 +47,20 @@ class CONTACT_INDEX {
     void near(const CONTACT_BOX &b, std::vector<int> *out) const;
 
   private:
-    int64_t cell_x(int64_t x) const;
-    int64_t cell_y(int64_t y) const;
-
+    // A cell holds copies of its boxes, so that a search reads them in a row.
+    struct ENTRY {
+        CONTACT_BOX box;
+        int object;
+    };
+    struct LEVEL {
+        int64_t cell;  // pixels a side
+        std::unordered_map<uint64_t, std::vector<ENTRY>> cells;
+    };
     int count = 0;
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
-    std::vector<int> always;  // unbounded objects and boxes over many cells
-    int64_t x0 = 0, y0 = 0, cell = 1;
-    int64_t cols = 1, rows = 1;
-    std::vector<int> cell_start;  // cols * rows + 1 offsets into cell_items
-    std::vector<int> cell_items;
+    std::vector<int> always;  // the objects without a box
+    std::vector<LEVEL> levels;
 };
 
 // The list positions, ascending, of the window objects that may answer a

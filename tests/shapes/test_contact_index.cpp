@@ -281,6 +281,7 @@ TEST_F(ContactSearch, GridBuildsTheSameChainsAsAskingEveryObject) {
         line(-50, 200, 300, -40);       // far over every edge
         rectangle(0, 0, 240, 200);      // over much of the grid, with ends on it
         circle(120, 100, 90);
+        rectangle(-5000, 10, 5000, 90);  // far wider than the picture
         EXPECT_EQ(differences("seed " + std::to_string(seed)), 0);
 
         // Moves, resizes and deletes: the next press sees the new drawing.
