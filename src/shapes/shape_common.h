@@ -20,8 +20,10 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o);
 // Writes one object as a document of its own; on failure the message holds
 // the reason and the old file is intact.
 int save_shape_alone(GRAPHIC_OBJECT_CORE *o, const char *path, int native, char *message, int size);
-// Asks every other object of the context's window list for its part in
-// the drag of `dragged` (connect_from), in list order.
+// Asks the other objects of the context's window list for their part in
+// the drag of `dragged` (connect_from), in list order; those whose contact
+// box does not meet the dragged one's are passed over, as their answer
+// would be to do nothing.
 template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
 // The same, passing over the objects that are `me` (same_object) instead
 // of those that are `dragged`.
