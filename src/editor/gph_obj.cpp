@@ -147,6 +147,8 @@ GRAPHIC_OBJECT_CORE *GPH_OBJ::next_selected_object() {
 }
 
 int GPH_OBJ::build_first_object_list(EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    // A new search: whatever the shapes kept of the last one is stale.
+    if (ctx) ctx->get_search_cache().reset();
     for (int i = 0; i < objects.get_len(); i++)
         if (GRAPHIC_OBJECT_CORE *o = objects.get(i))
             o->not_used();

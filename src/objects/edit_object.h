@@ -5,6 +5,7 @@
 #define VELM_OBJECTS_EDIT_OBJECT_H
 
 #include <cstdint>
+#include <memory>
 
 #include "objects/glued_to_list.h"
 #include "objects/object_core.h"
@@ -104,10 +105,14 @@ class EDIT_OBJECT_CONTEXT {
     EDIT_OBJECT_CONTEXT(GPH_OBJ *objects, EDIT_OBJECT_LIST *list) : object_list(objects), edit_list(list) {}
     GPH_OBJ *get_object_list() const { return object_list; }
     EDIT_OBJECT_LIST *get_edit_object_list() const { return edit_list; }
+    // Whatever the shapes keep to speed up the neighbour search of one
+    // press (they own its type); dropped when a new search starts.
+    std::shared_ptr<void> &get_search_cache() { return search_cache; }
 
   private:
     GPH_OBJ *object_list;
     EDIT_OBJECT_LIST *edit_list;
+    std::shared_ptr<void> search_cache;
 };
 
 class EDIT_OBJECT {

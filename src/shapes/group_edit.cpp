@@ -207,11 +207,7 @@ EDIT_OBJECT *GROUP_OBJECT::build_edit_object(EDIT_OBJECT_CONTEXT *c, int x, int 
 
 void GROUP_OBJECT::build_group_edge_list(GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *c, int x, int y) {
     if (frame_thickness() <= 0) return;
-    int n = window_object_count(c);
-    for (int i = 0; i < n; i++) {
-        GRAPHIC_OBJECT_CORE *o = window_object(c, i);
-        if (o && !o->same_object(me)) o->connect_from(this, c, x, y);
-    }
+    ask_neighbours(this, me, c, x, y);
 }
 
 EDIT_OBJECT *GROUP_OBJECT::make_edit_obj(int x, int y) {

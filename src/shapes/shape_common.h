@@ -3,6 +3,9 @@
 #ifndef VELM_SHAPES_SHAPE_COMMON_H
 #define VELM_SHAPES_SHAPE_COMMON_H
 
+#include <vector>
+
+#include "shapes/contact_index.h"
 #include "shapes/kinds.h"
 
 // The property dialog at (x - 8, y - 8), completing through the object's
@@ -17,9 +20,15 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o);
 // Writes one object as a document of its own; on failure the message holds
 // the reason and the old file is intact.
 int save_shape_alone(GRAPHIC_OBJECT_CORE *o, const char *path, int native, char *message, int size);
-// Asks every other object of the context's window list for its part in
-// the drag of `dragged` (connect_from), in list order.
+// Asks the other objects of the context's window list for their part in
+// the drag of `dragged` (connect_from), in list order; those whose contact
+// box does not meet the dragged one's are passed over, as their answer
+// would be to do nothing.
 template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
+// The same, passing over the objects that are `me` (same_object) instead
+// of those that are `dragged`.
+template <class KIND>
+void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
 int window_object_count(EDIT_OBJECT_CONTEXT *ctx);
 GRAPHIC_OBJECT_CORE *window_object(EDIT_OBJECT_CONTEXT *ctx, int i);
 void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y);
@@ -28,12 +37,26 @@ void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y);
 class LINE_END_OBJECT;
 LINE_END_OBJECT *drawn_line_end(LINE_END_OBJECT *e);
 
-template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+// Only the objects near `dragged` can answer (contact_index.h); the rest
+// would do nothing, so they are skipped, and the order stays the list's.
+template <class KIND>
+void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    std::vector<int> near;
+    if (contact_candidates(dragged, ctx, &near)) {
+        for (int i : near) {
+            GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+            if (o && !o->same_object(me)) o->connect_from(dragged, ctx, x, y);
+        }
+        return;
+    }
     int n = window_object_count(ctx);
     for (int i = 0; i < n; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
-        if (o && !o->same_object(dragged)) o->connect_from(dragged, ctx, x, y);
+        if (o && !o->same_object(me)) o->connect_from(dragged, ctx, x, y);
     }
+}
+template <class KIND> void ask_neighbours(KIND *dragged, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    ask_neighbours(dragged, dragged, ctx, x, y);
 }
 
 #endif

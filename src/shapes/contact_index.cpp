@@ -1,0 +1,212 @@
+// The contact boxes of the kinds and the grid that narrows a neighbour
+// search to the objects near the dragged one.
+//
+// Why the boxes are enough: every connect_from that does more than report
+// a refusal holds only when one of these tests holds between the dragged
+// object E and the asked object O, and each test needs the two boxes to
+// meet:
+// - O's end lies on E, or E's end on O (has_point of the one at an end of
+//   the other): the end is in both boxes;
+// - two circles: the integer square root of the centres' squared distance
+//   is at most r1 + r2 + 2, so each axis offset is too, and the boxes
+//   (centre +- |r| + 2) meet;
+// - a circle and a rectangle: the centre lies within |r| + 2 of the
+//   rectangle's corners' hull, so the circle's box meets the hull;
+// - two rectangles: a side of one on a side line of the other, with the
+//   other axis overlapping, so their hulls meet.
+// Glue points follow through their own search (glue objects and free glue
+// points have no box and are always asked).
+#include "shapes/contact_index.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "objects/glue_object.h"
+#include "shapes/arc.h"
+#include "shapes/circle.h"
+#include "shapes/curve.h"
+#include "shapes/elipse.h"
+#include "shapes/group.h"
+#include "shapes/kinds.h"
+#include "shapes/line.h"
+#include "shapes/rectangle.h"
+#include "shapes/shape_common.h"
+#include "shapes/textbox.h"
+
+CONTACT_SEARCH_TUNING contact_search_tuning;
+
+namespace {
+// Line, rectangle and curve ends count within 2 pixels (has_point).
+constexpr int64_t END_REACH = 2;
+
+CONTACT_BOX hull(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t margin) {
+    return CONTACT_BOX{std::min(ax, bx) - margin, std::min(ay, by) - margin, std::max(ax, bx) + margin,
+                       std::max(ay, by) + margin};
+}
+CONTACT_BOX around(int64_t x, int64_t y, int64_t hx, int64_t hy) { return CONTACT_BOX{x - hx, y - hy, x + hx, y + hy}; }
+
+bool meets(const CONTACT_BOX &a, const CONTACT_BOX &b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// has_point needs the outer sum of thousandths, (1000 dx / a)^2 + (1000 dy
+// / b)^2 with a = radius + 2 and each quotient truncated, at most 10^6; so
+// |1000 dx / a| <= 1000, that is 1000 |dx| < 1001 |a|.
+int64_t elipse_reach(int64_t radius) {
+    int64_t a = std::llabs(radius + 2);
+    return a ? (1001 * a - 1) / 1000 : 0;
+}
+
+template <class KIND> KIND *as_kind(GRAPHIC_OBJECT_CORE *o) { return dynamic_cast<KIND *>(o); }
+}  // namespace
+
+CONTACT_REACH contact_box(GRAPHIC_OBJECT_CORE *o, CONTACT_BOX *b) {
+    CONTACT_REACH r = CONTACT_BOUNDED;
+    switch (o->get_type()) {
+    case GRAPHIC_OBJECT_LINE:
+        if (LINE_OBJECT *l = as_kind<LINE_OBJECT>(o))
+            *b = hull(l->get_x1(), l->get_y1(), l->get_x2(), l->get_y2(), END_REACH);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_CIRCLE:
+        // has_point: the squared distance within (r + 2)^2; below r = 0
+        // it holds nowhere, so |r| + 2 bounds it either way.
+        if (CIRCLE_OBJECT *c = as_kind<CIRCLE_OBJECT>(o)) {
+            int64_t h = std::llabs((int64_t)c->get_radius()) + END_REACH;
+            *b = around(c->get_x1(), c->get_y1(), h, h);
+        } else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_ELIPSE:
+        if (ELIPSE_OBJECT *e = as_kind<ELIPSE_OBJECT>(o))
+            *b = around(e->get_x1(), e->get_y1(), elipse_reach(e->get_x_radius()), elipse_reach(e->get_y_radius()));
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_CURVE:
+        // Only the two ends count, as for a line.
+        if (CURVE_OBJECT *c = as_kind<CURVE_OBJECT>(o))
+            *b = hull(c->get_x1(), c->get_y1(), c->get_x2(), c->get_y2(), END_REACH);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_ARC:
+        // has_point is the start or the end pixel exactly.
+        if (ARC_OBJECT *a = as_kind<ARC_OBJECT>(o)) *b = hull(a->start_x(), a->start_y(), a->end_x(), a->end_y(), 0);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_RECTANGLE:
+        if (RECTANGLE_OBJECT *q = as_kind<RECTANGLE_OBJECT>(o))
+            *b = hull(q->get_x1(), q->get_y1(), q->get_x2(), q->get_y2(), END_REACH);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_TEXTBOX:
+    case GRAPHIC_OBJECT_CODE:
+    case GRAPHIC_OBJECT_INST_CODE:
+        // Text boxes and code objects answer through their frame rectangle.
+        if (TEXTBOX_OBJECT *t = as_kind<TEXTBOX_OBJECT>(o))
+            *b = hull(t->get_x1(), t->get_y1(), t->get_x2(), t->get_y2(), END_REACH);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_GROUP:
+        // Its frame, and only while drawn; the box holds either way.
+        if (GROUP_OBJECT *g = as_kind<GROUP_OBJECT>(o))
+            *b = hull(g->get_x1(), g->get_y1(), g->get_x2(), g->get_y2(), END_REACH);
+        else r = CONTACT_UNBOUNDED;
+        break;
+    case GRAPHIC_OBJECT_POLYGON:
+    case GRAPHIC_OBJECT_IMAGE: r = CONTACT_NEVER; break;
+    default: r = CONTACT_UNBOUNDED; break;
+    }
+    if (r == CONTACT_BOUNDED && contact_search_tuning.slack &&
+        (!contact_search_tuning.slack_kind || contact_search_tuning.slack_kind == (int)o->get_type())) {
+        int64_t s = contact_search_tuning.slack;
+        b->x1 -= s, b->y1 -= s, b->x2 += s, b->y2 += s;
+    }
+    return r;
+}
+
+namespace {
+// The finest cell; each level's cells are twice as wide as the one below.
+constexpr int64_t FINEST_CELL = 4;
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+uint64_t cell_key(int64_t cx, int64_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; }
+}  // namespace
+
+// A box goes to the level whose cells are at least as wide and as high as
+// it, into the one cell that holds its top left corner; so a box meeting
+// a given one lies in the cells from one to the left of and above that
+// box's corner to the cell of its far corner. Cells are kept in a hash of
+// their position, so that far-off boxes do not stretch a grid.
+CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
+    count = window_object_count(ctx);
+    boxes.resize((size_t)count);
+    reach.resize((size_t)count);
+    for (int i = 0; i < count; i++) {
+        GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+        CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
+        reach[(size_t)i] = (uint8_t)r;
+        if (r == CONTACT_UNBOUNDED) always.push_back(i);
+        if (r != CONTACT_BOUNDED) continue;
+        const CONTACT_BOX &b = boxes[(size_t)i];
+        // The sides are below 2^35 (int coordinates and margins).
+        int64_t side = std::max(b.x2 - b.x1, b.y2 - b.y1) + 1;
+        size_t l = 0;
+        while ((FINEST_CELL << l) < side) l++;
+        while (levels.size() <= l) levels.push_back(LEVEL{FINEST_CELL << levels.size(), {}});
+        levels[l].cells[cell_key(floor_div(b.x1, levels[l].cell), floor_div(b.y1, levels[l].cell))].push_back(
+            ENTRY{b, i});
+    }
+}
+
+void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) const {
+    out->clear();
+    for (int i : always) out->push_back(i);
+    auto take = [&](const std::vector<ENTRY> &items) {
+        for (const ENTRY &e : items)
+            if (meets(b, e.box)) out->push_back(e.object);
+    };
+    for (const LEVEL &v : levels) {
+        if (v.cells.empty()) continue;
+        int64_t cx1 = floor_div(b.x1 - v.cell, v.cell), cx2 = floor_div(b.x2, v.cell);
+        int64_t cy1 = floor_div(b.y1 - v.cell, v.cell), cy2 = floor_div(b.y2, v.cell);
+        // A box over more cells than the level holds: every cell is cheaper.
+        if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
+            for (const auto &c : v.cells) take(c.second);
+            continue;
+        }
+        for (int64_t cy = cy1; cy <= cy2; cy++)
+            for (int64_t cx = cx1; cx <= cx2; cx++) {
+                auto c = v.cells.find(cell_key(cx, cy));
+                if (c != v.cells.end()) take(c->second);
+            }
+    }
+    // Each object is in one cell, so nothing is found twice.
+    std::sort(out->begin(), out->end());
+}
+
+namespace {
+bool refusals_reported() {
+    int *flag = shape_hooks.show_invalid_connections ? shape_hooks.show_invalid_connections : &show_invalid_connections_flg;
+    return *flag != 0;
+}
+}  // namespace
+
+bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out) {
+    if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return false;
+    if (!ctx->get_object_list()) return false;
+    CONTACT_BOX b;
+    if (contact_box(dragged, &b) != CONTACT_BOUNDED) return false;
+    // One index serves the whole search of a press: the objects do not
+    // move until the drag is released, and a list of another length
+    // means the search is not the one the index was built for.
+    std::shared_ptr<void> &cache = ctx->get_search_cache();
+    CONTACT_INDEX *index = static_cast<CONTACT_INDEX *>(cache.get());
+    if (!index || index->get_count() != window_object_count(ctx)) {
+        auto fresh = std::make_shared<CONTACT_INDEX>(ctx);
+        index = fresh.get();
+        cache = fresh;
+    }
+    index->near(b, out);
+    return true;
+}

@@ -1,0 +1,72 @@
+// Which objects of a drawing window can answer another object's drag: for
+// each kind the box outside which none of its contact tests can hold, and a
+// grid of those boxes, so that a dragged object asks only its near objects.
+#ifndef VELM_SHAPES_CONTACT_INDEX_H
+#define VELM_SHAPES_CONTACT_INDEX_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "objects/edit_object.h"
+#include "objects/object_core.h"
+
+struct CONTACT_BOX {
+    int64_t x1, y1, x2, y2;  // inclusive, x1 <= x2 and y1 <= y2
+};
+
+enum CONTACT_REACH {
+    CONTACT_BOUNDED,    // the box holds everything its tests look at
+    CONTACT_UNBOUNDED,  // no box is known: always asked
+    CONTACT_NEVER,      // refuses every drag (polygons, images)
+};
+
+// The box of o: every point for which o's has_point holds, every end of o
+// that another object's has_point is asked about, and for circles and
+// rectangles the extent their own pair tests compare.
+CONTACT_REACH contact_box(GRAPHIC_OBJECT_CORE *o, CONTACT_BOX *b);
+
+// For tests: ask_all makes every search ask every object (the plain
+// search the grid must agree with); slack widens (or, negative, narrows)
+// the boxes of the kind slack_kind (0: of every kind), so that a test can
+// show that one pixel less is caught.
+struct CONTACT_SEARCH_TUNING {
+    bool ask_all = false;
+    int slack = 0;
+    int slack_kind = 0;
+};
+extern CONTACT_SEARCH_TUNING contact_search_tuning;
+
+// The boxes of one window's objects in grids of cells.
+class CONTACT_INDEX {
+  public:
+    explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
+    int get_count() const { return count; }
+    // The list positions, ascending, of the objects whose box meets b or
+    // that have no box.
+    void near(const CONTACT_BOX &b, std::vector<int> *out) const;
+
+  private:
+    // A cell holds copies of its boxes, so that a search reads them in a row.
+    struct ENTRY {
+        CONTACT_BOX box;
+        int object;
+    };
+    struct LEVEL {
+        int64_t cell;  // pixels a side
+        std::unordered_map<uint64_t, std::vector<ENTRY>> cells;
+    };
+    int count = 0;
+    std::vector<CONTACT_BOX> boxes;
+    std::vector<uint8_t> reach;
+    std::vector<int> always;  // the objects without a box
+    std::vector<LEVEL> levels;
+};
+
+// The list positions, ascending, of the window objects that may answer a
+// drag of `dragged`; false when every object must be asked: `dragged` has
+// no box, refused connections are being reported, or a contact test of a
+// later kind is not installed (its absence is noted where it is needed).
+bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out);
+
+#endif

@@ -1,0 +1,335 @@
+// The neighbour search of a press through the grid of contact boxes: it
+// must build exactly the edit objects, in the same order, as asking every
+// object of the window, for every kind, at the exact reach of each contact
+// test, and one pixel less must be seen to lose contacts.
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "objects/edit_object.h"
+#include "shapes/arc.h"
+#include "shapes/circle.h"
+#include "shapes/contact_index.h"
+#include "shapes/curve.h"
+#include "shapes/elipse.h"
+#include "shapes/group.h"
+#include "shapes/polygon.h"
+#include "shapes/textbox.h"
+#include "shapes_vchar_support.h"
+
+namespace {
+
+struct PRESS {
+    int object;
+    int x, y;
+};
+
+class ContactSearch : public VcharTest {
+  protected:
+    void SetUp() override {
+        VcharTest::SetUp();
+        win.install();
+        d.scale = 1;
+        shape_hooks.show_invalid_connections = &flag_j;
+        contact_search_tuning = CONTACT_SEARCH_TUNING();
+    }
+    void TearDown() override {
+        contact_search_tuning = CONTACT_SEARCH_TUNING();
+        VcharTest::TearDown();
+    }
+  public:
+    // Presses on the given point and, for the kinds grabbed by a side or a
+    // corner, on their box's corner and middle too.
+    template <class T> T *add(T *o, int px, int py) {
+        o->scale_object();
+        o->set_id((int)win.objects.size());
+        presses.push_back(PRESS{(int)win.objects.size(), px, py});
+        CONTACT_BOX b;
+        if (contact_box(o, &b) == CONTACT_BOUNDED) {
+            presses.push_back(PRESS{(int)win.objects.size(), (int)b.x1 + 2, (int)b.y1 + 2});
+            presses.push_back(PRESS{(int)win.objects.size(), (int)((b.x1 + b.x2) / 2), (int)((b.y1 + b.y2) / 2)});
+        }
+        win.objects.push_back(o);
+        return o;
+    }
+    void line(float x1, float y1, float x2, float y2) {
+        LINE_PROPERTY p;
+        style(p, 5, 1);
+        add(new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, &d, x1, y1, x2, y2, &p, nullptr), (int)((x1 + x2) / 2),
+            (int)((y1 + y2) / 2));
+    }
+    void rectangle(float x1, float y1, float x2, float y2) {
+        RECTANGLE_PROPERTY p;
+        style(p, 5, 1);
+        add(new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &d, x1, y1, x2, y2, &p, nullptr),
+            (int)((x1 + x2) / 2), (int)y1);
+    }
+    void circle(float x, float y, float r) {
+        CIRCLE_PROPERTY p;
+        style(p, 5, 1);
+        add(new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, &d, x, y, r, &p, nullptr), (int)(x + r), (int)y);
+    }
+    void elipse(float x1, float y1, float x2, float y2) {
+        ELIPSE_PROPERTY p;
+        style(p, 5, 1);
+        add(new ELIPSE_OBJECT(ELIPSE_OBJECT::ELIPSE_OBJECT_GUARD, &d, x1, y1, x2, y2, &p, nullptr), (int)x2,
+            (int)y1);
+    }
+    void arc(float xs, float ys, float xe, float ye, float angle) {
+        ARC_PROPERTY p;
+        style(p, 5, 1);
+        add(new ARC_OBJECT(ARC_OBJECT::ARC_OBJECT_GUARD, &d, xs, ys, xe, ye, angle, &p, nullptr), (int)xs, (int)ys);
+    }
+    void curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+        CURVE_PROPERTY p;
+        style(p, 5, 1);
+        add(new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, &d, x0, y0, x1, y1, x2, y2, x3, y3, &p, nullptr),
+            (int)x0, (int)y0);
+    }
+    void textbox(float x1, float y1, float x2, float y2) {
+        TEXTBOX_PROPERTY p;
+        style(p, 5, 1);
+        add(new TEXTBOX_OBJECT("Textbox Object Valiation", &d, 2, "t", x1, y1, x2, y2, &p, nullptr),
+            (int)((x1 + x2) / 2), (int)y1);
+    }
+    void group(int x1, int y1, int x2, int y2, int thickness) {
+        GROUP_OBJECT *g = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &d, x1, y1, x2, y2, new OBJECT_LIST(), -1);
+        if (PROPERTY *p = g->get_frame()->get_property()) p->set_line_thickness(thickness);
+        g->set_id((int)win.objects.size());
+        presses.push_back(PRESS{(int)win.objects.size(), (x1 + x2) / 2, y1});
+        win.objects.push_back(g);
+        presses.push_back(PRESS{(int)win.objects.size() - 1, x1, y1});
+        presses.push_back(PRESS{(int)win.objects.size() - 1, (x1 + x2) / 2, (y1 + y2) / 2});
+    }
+    void polygon(int cx, int cy, int r) {
+        POLYGON_PROPERTY p;
+        style(p, 5, 1);
+        POLYGON_OBJECT *o =
+            new POLYGON_OBJECT(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, &d, 5, cx, cy, cx + r, cy, 0, -1, &p, 1, 0);
+        o->reregister_object();
+        o->set_id((int)win.objects.size());
+        presses.push_back(PRESS{(int)win.objects.size(), cx + r, cy});
+        win.objects.push_back(o);
+    }
+
+    // What a press builds, depth first: each edit object's id and type.
+    static void describe(EDIT_OBJECT_LIST *l, std::string *out) {
+        for (int i = 0; l && i < l->get_len(); i++) {
+            EDIT_OBJECT *e = l->get(i);
+            if (!e) {
+                *out += "- ";
+                continue;
+            }
+            *out += std::to_string(e->get_id()) + ":" + std::to_string(e->get_edit_object_type()) + "(";
+            describe(e->get_edit_object_list(), out);
+            *out += ") ";
+        }
+    }
+    std::string chain(const PRESS &p, bool ask_all) {
+        GRAPHIC_OBJECT_CORE *o = win.objects[(size_t)p.object];
+        if (!o) return "";
+        contact_search_tuning.ask_all = ask_all;
+        for (GRAPHIC_OBJECT_CORE *w : win.objects)
+            if (w) w->not_used();
+        EDIT_OBJECT_LIST list(nullptr);
+        EDIT_OBJECT_CONTEXT ctx(win.as_gph(), &list);
+        o->build_object_list(&ctx, p.x, p.y);
+        contact_search_tuning.ask_all = false;
+        std::string s;
+        describe(&list, &s);
+        return s;
+    }
+    // Every press of the drawing, through the grid and by asking everyone;
+    // the number of presses that differ.
+    int differences(const std::string &what, bool report = true) {
+        int n = 0;
+        for (const PRESS &p : presses) {
+            std::string plain = chain(p, true), grid = chain(p, false);
+            if (plain != grid) {
+                n++;
+                if (report)
+                    ADD_FAILURE() << what << ": press on object " << p.object << " at (" << p.x << ", " << p.y
+                                  << ")\n  everyone: " << plain << "\n  grid:     " << grid;
+            }
+            longest = std::max(longest, (int)std::count(plain.begin(), plain.end(), '('));
+            // The kinds that joined another object's drag.
+            for (size_t at = 0; (at = plain.find(':', at)) != std::string::npos; at++) {
+                size_t from = at;
+                while (from > 0 && isdigit((unsigned char)plain[from - 1])) from--;
+                int id = std::stoi(plain.substr(from, at - from));
+                if (id != p.object && id >= 0 && id < (int)win.objects.size() && win.objects[(size_t)id])
+                    joined_kinds.insert(win.objects[(size_t)id]->get_type());
+            }
+        }
+        return n;
+    }
+    // Presses over the whole box of every object, every other pixel, so
+    // that each way of grabbing it is tried.
+    void press_all_over() {
+        for (size_t i = 0; i < win.objects.size(); i++) {
+            CONTACT_BOX b;
+            if (!win.objects[i] || contact_box(win.objects[i], &b) != CONTACT_BOUNDED) continue;
+            for (int64_t y = b.y1; y <= b.y2; y += 2)
+                for (int64_t x = b.x1; x <= b.x2; x += 2) presses.push_back(PRESS{(int)i, (int)x, (int)y});
+        }
+    }
+    void clear() {
+        for (GRAPHIC_OBJECT_CORE *o : win.objects) delete o;
+        win.objects.clear();
+        presses.clear();
+    }
+
+    FakeWindow win;
+    DDEV d;
+    int flag_j = 0;
+    std::vector<PRESS> presses;
+    int longest = 0;
+    std::set<int> joined_kinds;
+};
+
+// Pairs that touch exactly at the reach of one kind's test: an arc's start
+// (its box has no margin there) at the farthest point that the kind's
+// has_point takes. The grid must find each; narrowing that kind's boxes by
+// one pixel must lose it, so every margin is shown to be needed.
+TEST_F(ContactSearch, EachKindIsFoundAtTheExactReachOfItsTest) {
+    struct CASE {
+        const char *what;
+        GRAPHIC_OBJECT_TYPE kind;
+        std::function<void(ContactSearch *)> build;
+    };
+    const float quarter = 1.5707964f;
+    const CASE cases[] = {
+        {"2 right of a line's end", GRAPHIC_OBJECT_LINE,
+         [&](ContactSearch *t) { t->line(10, 10, 40, 10); t->arc(42, 10, 62, 30, quarter); }},
+        {"2 right of a rectangle's side", GRAPHIC_OBJECT_RECTANGLE,
+         [&](ContactSearch *t) { t->rectangle(10, 10, 40, 30); t->arc(42, 20, 62, 40, quarter); }},
+        {"2 outside a circle", GRAPHIC_OBJECT_CIRCLE,
+         [&](ContactSearch *t) { t->circle(50, 50, 20); t->arc(72, 50, 92, 70, quarter); }},
+        {"2 right of an elipse's side", GRAPHIC_OBJECT_ELIPSE,
+         [&](ContactSearch *t) {
+             t->elipse(40, 40, 70, 55);
+             ELIPSE_OBJECT *e = get_elipse_object(t->win.objects.back());
+             float x = (float)(e->get_x1() + e->get_x_radius() + 2), y = (float)e->get_y1();
+             t->arc(x, y, x + 20, y + 20, quarter);
+         }},
+        {"2 right of a curve's end", GRAPHIC_OBJECT_CURVE,
+         [&](ContactSearch *t) { t->curve(10, 20, 20, 0, 30, 40, 40, 20); t->arc(42, 20, 62, 40, quarter); }},
+        {"on another arc's end", GRAPHIC_OBJECT_ARC,
+         [&](ContactSearch *t) { t->arc(20, 20, 40, 40, quarter); t->arc(40, 40, 60, 60, quarter); }},
+        {"2 right of a text box's frame", GRAPHIC_OBJECT_TEXTBOX,
+         [&](ContactSearch *t) { t->textbox(10, 10, 60, 30); t->arc(62, 20, 82, 40, quarter); }},
+        {"2 right of a drawn group frame", GRAPHIC_OBJECT_GROUP,
+         [&](ContactSearch *t) { t->group(10, 10, 60, 40, 1); t->arc(62, 20, 82, 40, quarter); }},
+    };
+    for (const CASE &c : cases) {
+        clear();
+        c.build(this);
+        press_all_over();
+        EXPECT_EQ(differences(c.what), 0);
+        int joined = 0;
+        for (const PRESS &p : presses) {
+            std::string s = chain(p, false);
+            joined = std::max(joined, (int)std::count(s.begin(), s.end(), '('));
+        }
+        EXPECT_GE(joined, 2) << c.what << ": the pair takes part in one drag";
+        contact_search_tuning.slack = -1;
+        contact_search_tuning.slack_kind = c.kind;
+        EXPECT_GT(differences(c.what, false), 0) << c.what << ": a box one pixel too small is caught";
+        contact_search_tuning = CONTACT_SEARCH_TUNING();
+    }
+    clear();
+}
+
+// Dense generated drawings of every kind, on a coarse lattice so that ends
+// meet often, with zero-size objects and objects partly outside the
+// picture; then again after objects moved, grew and went.
+TEST_F(ContactSearch, GridBuildsTheSameChainsAsAskingEveryObject) {
+    int total_longest = 0;
+    for (unsigned seed = 1; seed <= 3; seed++) {
+        clear();
+        std::mt19937 rng(seed);
+        auto at = [&](int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1)) * 2); };
+        // Positions over 240 x 200 pixels, a few beyond the picture's top left.
+        auto px = [&]() { return at(-5, 120); };
+        auto py = [&]() { return at(-5, 100); };
+        auto place = [&]() {
+            switch (rng() % 10) {
+            case 0: { float x = px(), y = py(); line(x, y, x + at(-6, 6), y + at(-6, 6)); break; }
+            case 1: { float x = px(), y = py(); rectangle(x, y, x + at(0, 10), y + at(0, 8)); break; }
+            case 2: circle(px(), py(), at(0, 8)); break;
+            case 3: { float x = px(), y = py(); elipse(x, y, x + at(1, 8), y + at(1, 6)); break; }
+            case 4: { float x = px(), y = py(); arc(x, y, x + at(1, 8), y + at(1, 8), 1.5707964f); break; }
+            case 5: {
+                float x = px(), y = py();
+                curve(x, y, x + at(-8, 8), y + at(-8, 8), x + at(-8, 8), y + at(-8, 8), x + at(-8, 8), y + at(-8, 8));
+                break;
+            }
+            case 6: { float x = px(), y = py(); textbox(x, y, x + at(2, 12), y + at(2, 8)); break; }
+            case 7: { int x = (int)px(), y = (int)py(); group(x, y, x + (int)at(1, 10), y + (int)at(1, 8), (int)(rng() % 2)); break; }
+            case 8: polygon((int)px(), (int)py(), (int)at(1, 6)); break;
+            default: { float x = px(), y = py(); line(x, y, x + at(-20, 20), y + at(-20, 20)); break; }  // longer lines
+            }
+        };
+        for (int i = 0; i < 500; i++) place();
+        line(30, 30, 30, 30);          // a zero-length line
+        circle(70, 70, 0);              // a circle of radius 0
+        rectangle(-40, -30, 20, 20);    // partly outside the picture
+        line(-50, 200, 300, -40);       // far over every edge
+        rectangle(0, 0, 240, 200);      // over much of the grid, with ends on it
+        circle(120, 100, 90);
+        rectangle(-5000, 10, 5000, 90);  // far wider than the picture
+        EXPECT_EQ(differences("seed " + std::to_string(seed)), 0);
+
+        // Moves, resizes and deletes: the next press sees the new drawing.
+        for (int k = 0; k < 100; k++) {
+            size_t i = rng() % win.objects.size();
+            delete win.objects[i];
+            win.objects[i] = nullptr;
+            if (k % 2) {
+                size_t before = win.objects.size(), pressed = presses.size();
+                place();  // the replacement, at the end of the list
+                win.objects[i] = win.objects.back();
+                win.objects[i]->reset_id();
+                win.objects[i]->set_id((OBJ_ID)i);
+                win.objects.pop_back();
+                for (size_t k2 = pressed; k2 < presses.size(); k2++) presses[k2].object = (int)i;
+                ASSERT_EQ(win.objects.size(), before);
+            }
+        }
+        EXPECT_EQ(differences("seed " + std::to_string(seed) + " after changes"), 0);
+        total_longest = std::max(total_longest, longest);
+    }
+    EXPECT_GE(total_longest, 8) << "the drawings hold chains, not only lone objects";
+    for (int kind : {GRAPHIC_OBJECT_LINE, GRAPHIC_OBJECT_CIRCLE, GRAPHIC_OBJECT_ELIPSE, GRAPHIC_OBJECT_CURVE,
+                     GRAPHIC_OBJECT_RECTANGLE, GRAPHIC_OBJECT_GROUP, GRAPHIC_OBJECT_TEXTBOX, GRAPHIC_OBJECT_ARC})
+        EXPECT_TRUE(joined_kinds.count(kind)) << "kind " << kind << " follows a neighbour in some drag";
+    clear();
+}
+
+// The index serves one search; a list that grew since is not searched
+// with the old index.
+TEST_F(ContactSearch, AnIndexIsNotReusedForAListOfAnotherLength) {
+    circle(30, 30, 10);
+    EDIT_OBJECT_LIST list(nullptr);
+    EDIT_OBJECT_CONTEXT ctx(win.as_gph(), &list);
+    win.not_used();
+    win.objects[0]->build_object_list(&ctx, 40, 30);
+    ASSERT_EQ(list.get_len(), 1);
+    circle(52, 30, 10);  // touches the first from outside
+    win.not_used();
+    EDIT_OBJECT_LIST again(nullptr);
+    EDIT_OBJECT_CONTEXT later(win.as_gph(), &again);
+    later.get_search_cache() = ctx.get_search_cache();  // the index of the first search
+    ASSERT_NE(later.get_search_cache(), nullptr);
+    win.objects[0]->build_object_list(&later, 40, 30);
+    std::string s;
+    describe(&again, &s);
+    EXPECT_NE(s.find("1:"), std::string::npos) << "the new circle follows: " << s;
+    clear();
+}
+
+}  // namespace
