@@ -127,6 +127,7 @@ void make_document(const std::string &path, int objects) {
     CURVE_PROPERTY up;
     // Document pixel (x, y) shows at picture pixel (x, y) in the first view.
     int ox = 0, oy = 0;
+    auto doc = [d](int v) { return (float)v / (float)d->scale; };
     for (int i = 0; g->get_len() < objects - kTargets; i++) {
         int s = 12 + next(29);
         int px = next(576 - s) + 1, py = next(480 - s) + 1;
@@ -143,8 +144,9 @@ void make_document(const std::string &path, int objects) {
         case 2: o = new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, d, x + s / 2, y + s / 2, s / 2, -1, &cp, 1, 0); break;
         case 3: o = new TEXTBOX_OBJECT("Textbox Object Valiation", d, 0, "Ab", x, y, x + s, y + s / 2, -1, &tp, 1, 0); break;
         case 4:
-            o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, d, (float)x, (float)(y + s), (float)(x + s / 3),
-                                 (float)y, (float)(x + 2 * s / 3), (float)y, (float)(x + s), (float)(y + s), &up, nullptr);
+            // This constructor takes document units, not pixels.
+            o = new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, d, doc(x), doc(y + s), doc(x + s / 3), doc(y),
+                                 doc(x + 2 * s / 3), doc(y), doc(x + s), doc(y + s), &up, nullptr);
             break;
         }
         o->reregister_object();
