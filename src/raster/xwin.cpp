@@ -43,7 +43,7 @@ constexpr long kParallelPixels = 128L * 1024;
 constexpr long kBandPixels = 64L * 1024;
 // How often the bands of a large put that are done are sent while the rest
 // are converted.
-constexpr auto kSendEvery = std::chrono::microseconds(100);
+constexpr auto kSendEvery = std::chrono::microseconds(150);
 
 // Threads a large conversion is shared between: one a processor the
 // program may run on, at most four (more gain little against the memory

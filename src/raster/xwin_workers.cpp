@@ -6,11 +6,12 @@
 // the puts of one flush, one after the other, do not pay a wake-up each.
 // Nothing spins while the program is idle.
 //
-// Waking a sleeping thread took 0.3-1 ms on the build machine (a virtual
-// machine whose idle processors halt), longer than the whole conversion of
-// a window.  So nobody waits for a worker to wake: the bands are taken one
-// at a time from a shared counter, the caller takes them too, and a worker
-// that arrives late finds fewer left, or none.  The counter carries the
+// Waking sleeping threads took 20-70 µs on the build machine, and one in
+// ten times over half a millisecond (a virtual machine whose idle
+// processors halt), longer than the whole conversion of a window.  So
+// nobody waits for a worker to wake: the bands are taken one at a time
+// from a shared counter, the caller takes them too, and a worker that
+// arrives late finds fewer left, or none.  The counter carries the
 // job's number, so a worker still waking from an earlier job takes nothing
 // of the next.
 #include "raster/xwin_workers.h"
@@ -43,7 +44,7 @@ constexpr std::chrono::microseconds kCallerSpin(500);
 // The caller converts the first band alone; when the rest would take less
 // than this at its pace (a repaint that changed little), waking workers
 // costs more than it saves and the caller goes on alone.
-constexpr std::chrono::microseconds kWorthHelp(200);
+constexpr std::chrono::microseconds kWorthHelp(300);
 
 void futex_wait(std::atomic<uint32_t> &a, uint32_t was) {
     syscall(SYS_futex, reinterpret_cast<uint32_t *>(&a), FUTEX_WAIT_PRIVATE, was, nullptr, nullptr, 0);
