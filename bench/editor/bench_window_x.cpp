@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -677,6 +678,90 @@ TEST_P(RefreshBench, FullWindow) {
         printf("repair from the clear / put: %.2fx\n", median(repaired) / median(put));
     }
     XCloseDisplay(ctl);
+    prog_.stop(200);
+}
+
+// A whole window of new pixels: a step of the palette editor's red slider
+// (a press on its rail, alternately above and below the knob) changes one
+// palette entry, and through a software palette (depth 24) every pixel of
+// the window is converted again and sent.  Timed from the press to the
+// last damage, beside the ready put and the memcpy in alternate steps.  At
+// depth 8 the colour map changes in place and nothing is sent.
+TEST_P(RefreshBench, PaletteEditorStep) {
+    printf("| whole window of new pixels | depth | median | range | steps |\n|---|---|---|---|---|\n");
+    const int steps = 20;
+    int w = in_.width(), h = in_.height();
+    READY_PUT ready(x_.display(), w, h);
+    ASSERT_TRUE(ready.ok());
+    std::map<std::string, int> pw = startup::scope_values(startup::read_file(inst_.launch + "/velm.ini"), "palette_window");
+
+    // A blank image ("Image", "New", a band dragged out), its menu opened
+    // just outside its right edge, "paint image": the palette window opens;
+    // its "edit palette" button adds the editor.
+    Box pic = open_draw_window();
+    const int ax = pic.x1 + 100, ay = pic.y1 + 80;
+    window_command(pic.x1 + 40, pic.y1 + 20, 2, 0, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    confirmed_drag({ax, ay}, {ax + 39, ay + 29});
+    dump();
+    // Edit mode, its corner dragged out to ten screen pixels a source
+    // pixel, then the menu.
+    window_command(pic.x1 + 40, pic.y1 + 20, MENU_OBJECT, OBJECT_EDIT, OBJECT_ROWS);
+    ASSERT_FALSE(HasFatalFailure());
+    confirmed_drag({ax + 39, ay + 29}, {ax + 399, ay + 299});
+    dump();
+    const int mx = ax + 402, my = ay + 40;
+    right_click_at(mx, my);
+    dump();
+    click_at(mx + 30, my + 35 + 21 * 4);
+    dump();
+    click_at(pw.at("x1") + pw.at("edit_palette_button_x") + pw.at("edit_palette_button_xlen") / 2,
+             pw.at("y1") + pw.at("edit_palette_button_y") + pw.at("edit_palette_button_ylen") / 2);
+    dump();
+    if (getenv("VELM_BENCH_DEBUG"))
+        for (int k = 0; k < dumps_; k++)
+            startup::write_file("/tmp/palette-step-" + std::to_string(k) + ".png",
+                                startup::read_file(inst_.dump_name(k)));
+    // The window grew to the left by the editor's width; the red slider is
+    // 256 pixels long, 10 right of and 10 below the editor's corner.
+    const int sx = pw.at("x1") - pw.at("palette_editor_xlen") + pw.at("palette_editor_x1") + 10 + 13;
+    const int sy = pw.at("y1") + pw.at("palette_editor_y1") + 10;
+
+    DAMAGE_TIMES program(x_.display(), in_.window());
+    DAMAGE_TIMES anchor(x_.display(), ready.drawable());
+    ASSERT_TRUE(program.ok() && anchor.ok()) << "no XDamage";
+    std::vector<double> step, put, copied;
+    std::vector<uint32_t> a(size_t(w) * size_t(h), 0x123456), b(a.size());
+    for (int i = 0; i < steps; i++) {
+        wait_turn();
+        in_.move(sx, sy + (i % 2 ? 40 : 216));
+        in_.pause_ms(100);
+        std::vector<double> t = program.after(
+            [&] {
+                in_.press(1);
+                in_.release(1);
+            },
+            150);
+        last_ = Clock::now();
+        if (!t.empty())
+            step.push_back(t.back());
+        t = anchor.after([&] { ready.put(); }, 150);
+        if (!t.empty())
+            put.push_back(t.back());
+        Clock::time_point t0 = Clock::now();
+        memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark_keep(b.data());
+        copied.push_back(ms_since(t0, Clock::now()));
+    }
+    char what[80];
+    snprintf(what, sizeof what, "palette editor step, %dx%d repainted", w, h);
+    row(what, depth(), step);
+    snprintf(what, sizeof what, "%dx%d %d-bit image put (%s)", w, h, ready.bits_per_pixel(),
+             ready.shm() ? "MIT-SHM" : "XPutImage");
+    row(what, depth(), put);
+    row("memcpy of the 32-bit image (memory)", depth(), copied);
+    if (!step.empty())
+        printf("palette step / put: %.2fx\n", median(step) / median(put));
     prog_.stop(200);
 }
 

@@ -273,11 +273,14 @@ void BM_PutBlock(benchmark::State &state) {
 // changed 0: the frame buffer holds what the window was last sent (an
 // exposure, a refresh of an unchanged picture); changed 1: every pixel
 // differs from the last put (a whole new picture; the 768 KB copy that
-// makes it is inside the figure).
+// makes it is inside the figure).  bands: the threads the conversion is
+// split between (0: the program's own choice, 1: the calling thread
+// alone); the figure is wall time, and CPU time is that of all threads.
 void BM_FullRefresh(benchmark::State &state) {
     int depth = int(state.range(0));
     if (!use_target(state, depth))
         return;
+    x11_set_convert_parts(int(state.range(3)));
     std::vector<unsigned char> pictures[2];
     for (int k = 0; k < 2; k++) {
         pictures[k].resize(size_t(W) * H);
@@ -300,8 +303,30 @@ void BM_FullRefresh(benchmark::State &state) {
             x11_flush();
     }
     sync_window();
+    x11_set_convert_parts(0);
     state.counters["pixels/s"] = benchmark::Counter(double(W) * H, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(depth == 24 ? (x11_use_shm ? "TrueColor, MIT-SHM" : "TrueColor, XPutImage") : "PseudoColor");
+}
+
+// One palette entry changed: through a software palette every pixel of the
+// window is converted again and sent (what a step of the palette editor's
+// slider costs at depth 24).
+void BM_PaletteRepaint(benchmark::State &state) {
+    if (!use_target(state, 24))
+        return;
+    x11_set_convert_parts(int(state.range(0)));
+    for (int i = 0; i < W * H; i++)
+        screen_base[i] = (unsigned char)(i * 7);
+    x11_refresh_screen(0, 0, W - 1, H - 1);
+    sync_window();
+    int turn = 0;
+    for (auto _ : state) {
+        x11_store_colour(77, turn & 63, (turn >> 1) & 63, 9);
+        turn++;
+        sync_window();
+    }
+    x11_set_convert_parts(0);
+    state.counters["pixels/s"] = benchmark::Counter(double(W) * H, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The put alone: the window's own 32-bit image of the whole window sent
@@ -367,19 +392,27 @@ BENCHMARK(BM_Memcpy32BitImage);
 BENCHMARK(BM_Lines)->Arg(8)->ArgName("depth")->UseRealTime();
 BENCHMARK(BM_SolidBox)->Args({8, 7})->Args({8, 256 + 3})->ArgNames({"depth", "colour"})->UseRealTime();
 BENCHMARK(BM_PutBlock)->Arg(8)->ArgName("depth")->UseRealTime();
-BENCHMARK(BM_FullRefresh)->Args({8, 1, 0})->Args({8, 1, 1})->ArgNames({"depth", "sync", "changed"})->UseRealTime();
+BENCHMARK(BM_FullRefresh)
+    ->Args({8, 1, 0, 0})
+    ->Args({8, 1, 1, 0})
+    ->ArgNames({"depth", "sync", "changed", "bands"})
+    ->UseRealTime();
 BENCHMARK(BM_Lines)->Arg(24)->ArgName("depth")->UseRealTime();
 BENCHMARK(BM_SolidBox)->Args({24, 7})->Args({24, 256 + 3})->Args({24, 0x8000 | 7})->ArgNames({"depth", "colour"})->UseRealTime();
 BENCHMARK(BM_PutBlock)->Arg(24)->ArgName("depth")->UseRealTime();
 // sync 1: until the server has copied the image; sync 0: the client's
 // share (conversion and request).
 BENCHMARK(BM_FullRefresh)
-    ->Args({24, 1, 0})
-    ->Args({24, 0, 0})
-    ->Args({24, 1, 1})
-    ->Args({24, 0, 1})
-    ->ArgNames({"depth", "sync", "changed"})
-    ->UseRealTime();
+    ->Args({24, 1, 0, 0})
+    ->Args({24, 0, 0, 0})
+    ->Args({24, 1, 1, 1})
+    ->Args({24, 1, 1, 0})
+    ->Args({24, 0, 1, 1})
+    ->Args({24, 0, 1, 0})
+    ->ArgNames({"depth", "sync", "changed", "bands"})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PaletteRepaint)->Arg(1)->Arg(0)->ArgName("bands")->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_PutImage32)->Arg(1)->Arg(0)->ArgName("sync")->UseRealTime();
 BENCHMARK(BM_Memcpy32BitImage)->Name("BM_Memcpy32BitImage/again");
 

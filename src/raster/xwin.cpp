@@ -2,6 +2,7 @@
 #include "raster/xwin_x11.h"
 
 #include "raster/screen.h"
+#include "raster/xwin_workers.h"
 #include "settings/err_log.h"
 
 #include <X11/Xutil.h>
@@ -9,9 +10,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <vector>
@@ -29,6 +33,31 @@ bool x11_use_shm;
 unsigned char xwin_palette[256][3];
 
 namespace {
+
+int convert_parts_wanted;
+
+// Puts of at least this many pixels are converted in bands by several
+// threads; below it the hand-over costs more than it saves.  A band is
+// about kBandPixels.
+constexpr long kParallelPixels = 128L * 1024;
+constexpr long kBandPixels = 64L * 1024;
+// How often the bands of a large put that are done are sent while the rest
+// are converted.
+constexpr auto kSendEvery = std::chrono::microseconds(150);
+
+// Threads a large conversion is shared between: one a processor the
+// program may run on, at most four (more gain little against the memory
+// they all write).
+int convert_parts() {
+    if (convert_parts_wanted > 0)
+        return convert_parts_wanted;
+    static int parts = [] {
+        cpu_set_t set;
+        int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        return std::max(1, std::min(n, 4));
+    }();
+    return parts;
+}
 
 class NULL_BACKEND : public XWIN_BACKEND {
   public:
@@ -242,11 +271,12 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
+        if (img->bits_per_pixel == 32 && long(w) * h >= kParallelPixels) {
+            convert_in_bands(src, stride, dx, dy, w, h);
+            return;
+        }
         convert(src, stride, dx, dy, w, h);
-        if (x11_use_shm)
-            XShmPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h), False);
-        else
-            XPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h));
+        send(dx, dy, w, h);
     }
 
     void store_colours(int, int, const unsigned char (*)[3]) override {
@@ -261,6 +291,13 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     unsigned long pixel_of(int i) const { return table[i]; }
 
   private:
+    void send(int dx, int dy, int w, int h) {
+        if (x11_use_shm)
+            XShmPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h), False);
+        else
+            XPutImage(display, window, graphics_context, img, dx, dy, dx, dy, unsigned(w), unsigned(h));
+    }
+
     static unsigned long scale_to(int c6, int bits) {
         unsigned c8 = unsigned((c6 << 2) | (c6 >> 4));
         return bits >= 8 ? (unsigned long)c8 << (bits - 8) : (unsigned long)(c8 >> (8 - bits));
@@ -278,13 +315,13 @@ class TRUE_BACKEND : public XWIN_BACKEND {
 
     // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
     // little-endian memory lays two 32-bit pixels out.  Made when the next
-    // put needs it, so a palette loaded entry by entry costs one rebuild.
-    void rebuild_pairs() {
-        pair_table.resize(65536);
-        for (int b = 0; b < 256; b++)
+    // put needs it, so a palette loaded entry by entry costs one rebuild;
+    // this fills the entries whose second pixel is b0 .. b1 - 1.
+    void fill_pairs(int b0, int b1) {
+        uint64_t *t2 = pair_table.data();
+        for (int b = b0; b < b1; b++)
             for (int a = 0; a < 256; a++)
-                pair_table[size_t(b << 8 | a)] = uint64_t(table32[a]) | (uint64_t(table32[b]) << 32);
-        pairs_stale = false;
+                t2[size_t(b << 8 | a)] = uint64_t(table32[a]) | (uint64_t(table32[b]) << 32);
     }
 
     // Eight source pixels into the image through the tables: a run of one
@@ -376,30 +413,17 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     // converted, so a repaint of what the window already showed (an
     // exposure, a refresh of an unchanged part) costs a comparison and the
     // put.  After a palette change every pixel is converted once again.
-    // Rows that follow each other in both the frame buffer and the image (a
-    // put of whole rows) are converted as one run.
     void convert(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
         if (img->bits_per_pixel == 32) {
-            long run = w, rows = h;
-            if (dx == 0 && w == stride && w == xlen && long(img->bytes_per_line) == 4L * w) {
-                run = long(w) * h;
-                rows = 1;
-            }
+            bool whole_rows = dx == 0 && w == stride && w == xlen && long(img->bytes_per_line) == 4L * w;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            if (pairs_stale && run >= 64)
-                rebuild_pairs();
-#endif
-            for (long y = 0; y < rows; y++) {
-                const unsigned char *s = src + y * stride;
-                uint32_t *d = (uint32_t *)(img->data + (dy + y) * long(img->bytes_per_line)) + dx;
-                unsigned char *was = shown.data() + (dy + y) * long(xlen) + dx;
-                if (image_stale)
-                    memcpy(was, s, size_t(run));
-                convert_run(s, image_stale ? nullptr : was, d, run);
+            if (pairs_stale && (whole_rows ? long(w) * h : w) >= 64) {
+                fill_pairs(0, 256);
+                pairs_stale = false;
             }
-            // The whole image converted with the current tables.
-            if (dx == 0 && dy == 0 && w == xlen && h == ylen)
-                image_stale = false;
+#endif
+            convert_rows(src, stride, dx, dy, w, 0, h);
+            converted_whole(dx, dy, w, h);
             return;
         }
         for (int y = 0; y < h; y++)
@@ -407,12 +431,91 @@ class TRUE_BACKEND : public XWIN_BACKEND {
                 XPutPixel(img, dx + x, dy + y, table[src[long(y) * stride + x]]);
     }
 
+    void converted_whole(int dx, int dy, int w, int h) {
+        // The whole image converted with the current tables.
+        if (dx == 0 && dy == 0 && w == xlen && h == ylen)
+            image_stale = false;
+    }
+
+    // A large put: bands of rows converted by the caller and, when there is
+    // enough to convert, the workers at once; what is done is sent while
+    // the rest is converted (band_sent).
+    void convert_in_bands(const unsigned char *src, int stride, int dx, int dy, int w, int h) {
+        int helpers = convert_parts() - 1;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (pairs_stale) {
+            workers.run(helpers, 4, pairs_part, nullptr, this, convert_parts_wanted > 1);
+            pairs_stale = false;
+        }
+#endif
+        BAND_JOB job{this, src, stride, dx, dy, w, h, 0, 0, std::chrono::steady_clock::now()};
+        long bands = std::max(2L, long(w) * h / kBandPixels);
+        job.bands = int(std::min({bands, long(h), long(XWIN_WORKERS::kMaxBands)}));
+        workers.run(helpers, job.bands, band_part, band_sent, &job, convert_parts_wanted > 1);
+        converted_whole(dx, dy, w, h);
+    }
+
+    // Rows y0 .. y1 - 1 of a put.  Rows that follow each other in both the
+    // frame buffer and the image (a put of whole rows) are converted as one
+    // run.
+    void convert_rows(const unsigned char *src, int stride, int dx, int dy, int w, int y0, int y1) {
+        long run = w, rows = y1 - y0;
+        if (dx == 0 && w == stride && w == xlen && long(img->bytes_per_line) == 4L * w) {
+            run = long(w) * rows;
+            rows = 1;
+        }
+        for (long y = y0; y < y0 + rows; y++) {
+            const unsigned char *s = src + y * stride;
+            uint32_t *d = (uint32_t *)(img->data + (dy + y) * long(img->bytes_per_line)) + dx;
+            unsigned char *was = shown.data() + (dy + y) * long(xlen) + dx;
+            if (image_stale)
+                memcpy(was, s, size_t(run));
+            convert_run(s, image_stale ? nullptr : was, d, run);
+        }
+    }
+
+    // A put split into bands of about equal heights; band k holds rows
+    // h * k / bands up to h * (k + 1) / bands.
+    struct BAND_JOB {
+        TRUE_BACKEND *b;
+        const unsigned char *src;
+        int stride, dx, dy, w, h, bands;
+        // Bands before `unsent` are sent; the last put went at `sent`.
+        int unsent;
+        std::chrono::steady_clock::time_point sent;
+        int row(int band) const { return int(long(h) * band / bands); }
+    };
+    static void band_part(void *ctx, int band, int) {
+        const BAND_JOB &j = *static_cast<const BAND_JOB *>(ctx);
+        j.b->convert_rows(j.src, j.stride, j.dx, j.dy, j.w, j.row(band), j.row(band + 1));
+    }
+    // Bands that are done go out together once a while has passed since
+    // the last put, and the rest at the end: a picture that needed little
+    // converting (an exposure) goes as one put, one converted from scratch
+    // in a few, the server copying the first while the rest are converted.
+    static void band_sent(void *ctx, int, int last) {
+        BAND_JOB &j = *static_cast<BAND_JOB *>(ctx);
+        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (last < j.bands && now - j.sent < kSendEvery)
+            return;
+        int y0 = j.row(j.unsent), y1 = j.row(last);
+        j.b->send(j.dx, j.dy + y0, j.w, y1 - y0);
+        if (last < j.bands)
+            XFlush(display);
+        j.unsent = last;
+        j.sent = now;
+    }
+    static void pairs_part(void *ctx, int part, int parts) {
+        static_cast<TRUE_BACKEND *>(ctx)->fill_pairs(256 * part / parts, 256 * (part + 1) / parts);
+    }
+
     int xlen, ylen;
     int rshift, gshift, bshift, rbits, gbits, bbits;
     unsigned long table[256];
     uint32_t table32[256];
-    std::vector<uint64_t> pair_table;
+    std::vector<uint64_t> pair_table = std::vector<uint64_t>(65536);
     bool pairs_stale = true;
+    XWIN_WORKERS workers;
     // The indices the image holds converted (xlen x ylen), meaningful only
     // while image_stale is false.
     std::vector<unsigned char> shown;
@@ -539,6 +642,8 @@ void x11_get_colour(int index, int &r6, int &g6, int &b6) {
     g6 = xwin_palette[index][1];
     b6 = xwin_palette[index][2];
 }
+
+void x11_set_convert_parts(int n) { convert_parts_wanted = std::max(0, n); }
 
 unsigned long x11_palette_rgb(int index) {
     index &= 0xff;

@@ -6,7 +6,9 @@
 //   TrueColor    the same 8-bit frame buffer and a software palette; pixels
 //                are converted through a palette-to-pixel table and sent with
 //                XPutImage (MIT-SHM where the server has it); a palette
-//                change repaints the window.
+//                change repaints the window.  A large put is converted in
+//                bands of rows by a few threads (raster/xwin_workers.h)
+//                and sent band by band as they are done.
 //   null         no window at all (memory-only drawing, tests).
 //
 // Primitives write the frame buffer and mark what they changed as window
@@ -52,6 +54,12 @@ void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]);
 void x11_get_colour(int index, int &r6, int &g6, int &b6);
 // The 24-bit colour (0xRRGGBB) palette entry i shows in the window.
 unsigned long x11_palette_rgb(int index);
+
+// Threads a large TrueColor conversion is shared between (0: one for each
+// processor the program may run on, at most four, and only when there is
+// enough to convert; more than 1: always that many); for the tests and
+// benchmarks that compare the splits.
+void x11_set_convert_parts(int n);
 
 // X state of the open window (0 / null without one).  Xlib's macros
 // (None, Bool, Status) come with this header: tests include gtest first.

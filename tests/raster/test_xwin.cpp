@@ -13,6 +13,7 @@
 #include "raster/xwin_x11.h"
 #include "support/xvfb.h"
 #include "test_screen_ini.h"
+#include "test_xwin_util.h"
 
 #include <X11/Xutil.h>
 #include <cstdlib>
@@ -34,52 +35,6 @@ const TempDir &launch() {
         written = true;
     }
     return dir;
-}
-
-// Every entry a different colour, so a wrong index shows.
-void distinct_palette(int salt) {
-    unsigned char rgb[256][3];
-    for (int i = 0; i < 256; i++) {
-        rgb[i][0] = (unsigned char)((i + salt) & 63);
-        rgb[i][1] = (unsigned char)(i >> 2);
-        rgb[i][2] = (unsigned char)((i * 7 + salt) & 63);
-    }
-    x11_store_colours(0, 256, rgb);
-}
-
-void pump_exposures() {
-    XSync(display, False);
-    while (XPending(display)) {
-        XEvent ev;
-        XNextEvent(display, &ev);
-        if (ev.type == Expose)
-            x11_refresh_screen(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width - 1,
-                               ev.xexpose.y + ev.xexpose.height - 1);
-    }
-    XSync(display, False);
-}
-
-// The window against the palette indices it should show.
-void expect_window_holds(const unsigned char *want_idx, const std::string &when) {
-    x11_flush();
-    XSync(display, False);
-    XImage *img = XGetImage(display, window, 0, 0, W, H, AllPlanes, ZPixmap);
-    ASSERT_NE(img, nullptr) << when;
-    bool pseudo = xwin_backend->kind() == XWIN_PSEUDOCOLOR;
-    int bad = 0;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            unsigned char b = want_idx[size_t(y) * W + x];
-            unsigned long got = XGetPixel(img, x, y);
-            unsigned long want = pseudo ? b : x11_palette_rgb(b);
-            if (!pseudo)
-                got &= 0xFFFFFF;
-            if (got != want && bad++ < 5)
-                ADD_FAILURE() << when << ": pixel " << x << "," << y << " index " << int(b) << " window " << std::hex
-                              << got << " want " << want;
-        }
-    EXPECT_EQ(bad, 0) << when;
-    XDestroyImage(img);
 }
 
 // The window against the frame buffer.
