@@ -26,6 +26,10 @@ static void delete_property(PROPERTY *p) {
     if (p && object_core_services.delete_property) object_core_services.delete_property(p);
 }
 
+static PROPERTY *share_property(PROPERTY *p) {
+    return p && object_core_services.share_property ? object_core_services.share_property(p) : p;
+}
+
 PROPERTY_HANDOVER *PROPERTY_HANDOVER::open = nullptr;
 
 PROPERTY_HANDOVER::PROPERTY_HANDOVER(PROPERTY *p) : offered(p), outer(open) { open = this; }
@@ -46,7 +50,7 @@ GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, DDEV *f, GRAPHIC_OBJ
     : type(t), id(i), visible(vis), connected(conn), frame(f) {
     check_guard(guard);
     property = PROPERTY_HANDOVER::take(p);
-    if (!property) property = clone_property(p);
+    property = property ? share_property(property) : clone_property(p);
     property_shared = 0;
     if (object_core_services.new_glue_point_list) own_glue_points = object_core_services.new_glue_point_list();
     current_glue_points = own_glue_points;
@@ -93,6 +97,12 @@ void GRAPHIC_OBJECT_CORE::change_object_type(GRAPHIC_OBJECT_TYPE from, GRAPHIC_O
 void GRAPHIC_OBJECT_CORE::set_id(OBJ_ID new_id) {
     if (id >= 0) X_FATAL("trying to change id of graphic core object\n");
     id = new_id;
+}
+
+PROPERTY *GRAPHIC_OBJECT_CORE::get_property() {
+    if (property && !property_shared && object_core_services.own_property)
+        property = object_core_services.own_property(property);
+    return property;
 }
 
 int GRAPHIC_OBJECT_CORE::get_colour() const {
@@ -352,7 +362,7 @@ void GRAPHIC_OBJECT_CORE::map_palette_to_system_palette() {}
 void GRAPHIC_OBJECT_CORE::pdraw_prepare_colour_map(PRT_PARAM *) {}
 
 void GRAPHIC_OBJECT_CORE::notify_property_change(PROPERTY *p) {
-    if (property && p && object_core_services.copy_property) object_core_services.copy_property(property, p);
+    if (property && p && object_core_services.copy_property) object_core_services.copy_property(get_property(), p);
 }
 
 void GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh(PROPERTY *p) {
