@@ -198,9 +198,11 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     int get_vy2() const { return vy2; }
 
     // Glue points: the current glue point list (normally the own list).
-    // The forwarding operations are defined with the glue point list.
-    GLUE_POINT_LIST *get_glue_point_list() const { return current_glue_points; }
-    GLUE_POINT_LIST *get_own_glue_point_list() const { return own_glue_points; }
+    // The forwarding operations are defined with the glue point list.  Most
+    // objects never have a glue point: the own list is made when first
+    // asked for (or appended to), and until then counts as empty.
+    GLUE_POINT_LIST *get_glue_point_list() const;
+    GLUE_POINT_LIST *get_own_glue_point_list() const;
     void set_glue_point_list(GLUE_POINT_LIST *list);
     int get_glue_point_cnt();
     GLUE_OBJECT *get_glue_point(int i);
@@ -361,9 +363,10 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     int32_t connected = 0;
     int32_t being_edited = 0;
     int32_t property_shared = 0;
+    mutable bool current_is_own = true;  // the current list is the own one, made or not
     PROPERTY *property = nullptr;
-    GLUE_POINT_LIST *current_glue_points = nullptr;
-    GLUE_POINT_LIST *own_glue_points = nullptr;  // owned
+    mutable GLUE_POINT_LIST *current_glue_points = nullptr;
+    mutable GLUE_POINT_LIST *own_glue_points = nullptr;  // owned, made on first need
     DDEV *frame = nullptr;
 };
 
