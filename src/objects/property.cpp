@@ -3,7 +3,7 @@
 
 #include <cstring>
 #include <typeinfo>
-#include <unordered_set>
+#include <vector>
 
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -155,29 +155,77 @@ unsigned long PROPERTY::sharing_hash() const {
     }
     for (int i = 0; i < catagory_list.get_len(); i++)
         mix((unsigned long)names_of(&catagory_list).get_name_token(i).get_indx());
+    // The low bits pick the table slot: let every bit reach them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdul;
+    h ^= h >> 33;
     return h;
 }
 
 namespace {
-struct SHARING_HASH {
-    size_t operator()(const PROPERTY *p) const { return p->sharing_hash(); }
+// The shared properties, one of each value, in an open-addressed table
+// (linear probing), so that sharing a property allocates nothing of its
+// own.  Made on first use and kept to the end of the program, since objects
+// may go after static destructors.
+class SHARED_PROPERTIES {
+  public:
+    // The shared equal of p, or p itself once entered.
+    PROPERTY *find_or_enter(PROPERTY *p) {
+        if ((used + 1) * 4 > slots.size() * 3) grow();
+        size_t mask = slots.size() - 1;
+        for (size_t i = p->sharing_hash() & mask;; i = (i + 1) & mask) {
+            if (!slots[i]) {
+                slots[i] = p;
+                used++;
+                return p;
+            }
+            if (slots[i]->same_as(p)) return slots[i];
+        }
+    }
+    // Takes the entered p out; the entries after it close up.
+    void remove(PROPERTY *p) {
+        if (slots.empty()) return;
+        size_t mask = slots.size() - 1, i = p->sharing_hash() & mask;
+        while (slots[i] != p) {
+            if (!slots[i]) return;
+            i = (i + 1) & mask;
+        }
+        for (size_t j = (i + 1) & mask; slots[j]; j = (j + 1) & mask) {
+            size_t home = slots[j]->sharing_hash() & mask;
+            // The entry at j may fill the gap at i unless its home lies
+            // in the cyclic range (i, j].
+            bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = nullptr;
+        used--;
+    }
+
+  private:
+    void grow() {
+        std::vector<PROPERTY *> old(slots.empty() ? 64 : slots.size() * 2, nullptr);
+        old.swap(slots);
+        used = 0;
+        for (PROPERTY *p : old)
+            if (p) find_or_enter(p);
+    }
+    std::vector<PROPERTY *> slots;
+    size_t used = 0;
 };
-struct SHARING_EQUAL {
-    bool operator()(const PROPERTY *a, const PROPERTY *b) const { return a->same_as(b); }
-};
-// The shared properties, one of each value.  Made on first use and kept to
-// the end of the program, since objects may go after static destructors.
-std::unordered_set<PROPERTY *, SHARING_HASH, SHARING_EQUAL> &shared_properties() {
-    static auto *set = new std::unordered_set<PROPERTY *, SHARING_HASH, SHARING_EQUAL>;
-    return *set;
+
+SHARED_PROPERTIES &shared_properties() {
+    static SHARED_PROPERTIES *table = new SHARED_PROPERTIES;
+    return *table;
 }
 }  // namespace
 
 PROPERTY *PROPERTY::share(PROPERTY *p) {
     // A property of the category table is never an object's alone.
     if (!p || p->holders || p->in_use || p->validate_property()) return p;
-    auto found = shared_properties().insert(p);
-    PROPERTY *q = *found.first;
+    PROPERTY *q = shared_properties().find_or_enter(p);
     if (q == p) {
         p->holders = 1;
         return p;
@@ -203,7 +251,7 @@ void PROPERTY::release(PROPERTY *p) {
         return;
     }
     if (p->holders == 1) {
-        shared_properties().erase(p);
+        shared_properties().remove(p);
         p->holders = 0;
     }
     delete p;
@@ -212,7 +260,7 @@ void PROPERTY::release(PROPERTY *p) {
 PROPERTY *PROPERTY::own(PROPERTY *p) {
     if (!p || !p->holders) return p;
     if (p->holders == 1) {
-        shared_properties().erase(p);
+        shared_properties().remove(p);
         p->holders = 0;
         return p;
     }

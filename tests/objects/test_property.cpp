@@ -487,3 +487,30 @@ TEST_F(Setup, PropertiesDifferingInAnyCopiedFieldAreNotShared) {
     EXPECT_EQ(base->get_holder_cnt(), 2);
     for (PROPERTY *p : {line, with_callback, base, base}) PROPERTY::release(p);
 }
+
+// Many shared values, some let go in between: each value still finds its
+// one shared property, and a value let go is shared anew.
+TEST_F(Setup, ManySharedValuesComeAndGo) {
+    auto of_colour = [](int c) {
+        PROPERTY *p = new RECTANGLE_PROPERTY();
+        p->set_colour(c);
+        return p;
+    };
+    const int n = 1500;  // the table some three quarters full
+    std::vector<PROPERTY *> held;
+    for (int c = 0; c < n; c++) held.push_back(PROPERTY::share(of_colour(c)));
+    for (int c = 0; c < n; c += 3) PROPERTY::release(held[c]);
+    for (int c = 0; c < n; c++) {
+        PROPERTY *again = PROPERTY::share(of_colour(c));
+        if (c % 3 == 0) {
+            EXPECT_EQ(again->get_holder_cnt(), 1) << c;
+            held[c] = again;
+        } else {
+            EXPECT_EQ(again, held[c]) << c;
+            EXPECT_EQ(again->get_holder_cnt(), 2) << c;
+            PROPERTY::release(again);
+        }
+        EXPECT_EQ(again->get_colour(), c);
+    }
+    for (PROPERTY *p : held) PROPERTY::release(p);
+}
