@@ -32,7 +32,7 @@ EDIT_OBJECT::EDIT_OBJECT(DDEV *f, PROPERTY *p)
 
 EDIT_OBJECT::EDIT_OBJECT(GRAPHIC_OBJECT_CORE *o)
     : frame(o->get_ddev()), id(o->get_id()), visible(o->is_visible()), connected(o->is_connected()),
-      property(clone_of(o->get_property())), colour(property ? property->get_colour() : 0), own_list(this) {
+      property(clone_of(const_cast<PROPERTY *>(o->read_property()))), colour(property ? property->get_colour() : 0), own_list(this) {
     validity = EDIT_OBJECT_VALID;
 }
 

@@ -246,7 +246,7 @@ static int origin_y(GRAPHIC_OBJECT_CORE *o) { return o->get_ddev() ? o->get_ddev
 
 void GLUE_OBJECT::x_draw_object(int colour) {
     if (get_type() != GRAPHIC_OBJECT_GLUE) X_FATAL("graphic object is not glue\n");
-    PROPERTY *p = get_property();
+    const PROPERTY *p = read_property();
     if (p && p->get_line_thickness() > 0)
         draw_glue_point(clamp_int((int64_t)x1 - origin_x(this)), clamp_int((int64_t)y1 - origin_y(this)), colour);
 }
@@ -296,7 +296,7 @@ void GLUE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(param1);
     if (param2_valid) w->write(param2);
     glue_id.save(w);
-    if (get_property()) get_property()->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     if (get_glue_point_list()) get_glue_point_list()->save(w);
     w->write_func_end(0);
 }

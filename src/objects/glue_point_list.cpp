@@ -274,7 +274,8 @@ void install_glue_loaders() {
 
 // ---------------------------------------------------------------- the core's forwarding
 
-#define GLUE_LIST get_glue_point_list()
+// The current list as it stands: an own list not made yet has no glue points.
+#define GLUE_LIST current_glue_points
 
 int GRAPHIC_OBJECT_CORE::get_glue_point_cnt() { return GLUE_LIST ? GLUE_LIST->get_len() : 0; }
 GLUE_OBJECT *GRAPHIC_OBJECT_CORE::get_glue_point(int i) {
@@ -282,7 +283,7 @@ GLUE_OBJECT *GRAPHIC_OBJECT_CORE::get_glue_point(int i) {
     return GLUE_LIST->get(i);
 }
 void GRAPHIC_OBJECT_CORE::append_glue_point(GLUE_OBJECT *g) {
-    if (GLUE_LIST) GLUE_LIST->append(g);
+    if (GLUE_POINT_LIST *l = get_glue_point_list()) l->append(g);
 }
 void GRAPHIC_OBJECT_CORE::delete_glue_point(int i) {
     if (!GLUE_LIST) X_FATAL("invalid list\n");

@@ -59,7 +59,8 @@ GLUEPOINT_OBJECT::GLUEPOINT_OBJECT(const char *guard, DDEV *frame, GLUE_OBJECT *
 }
 
 GLUEPOINT_OBJECT::GLUEPOINT_OBJECT(const char *guard, DDEV *frame, GLUE_OBJECT *g)
-    : GRAPHIC_OBJECT_CORE(graphic_object_core_guard, frame, GRAPHIC_OBJECT_GLUEPOINT, -1, g->get_property(), 1, 0,
+    : GRAPHIC_OBJECT_CORE(graphic_object_core_guard, frame, GRAPHIC_OBJECT_GLUEPOINT, -1,
+                          const_cast<PROPERTY *>(g->read_property()), 1, 0,
                           nullptr),
       glue(g) {
     check_own_guard(guard);
@@ -152,9 +153,9 @@ void GLUEPOINT_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     // The record is the glue object's, and a loaded point takes its
     // property from it: it carries the point's own property, which its
     // colour and category changes went to.
-    PROPERTY *own = get_property(), *kept = glue->get_property();
-    if (own && kept && own != kept && own->get_type() == kept->get_type())
-        kept->copy(own);
+    const PROPERTY *own = read_property(), *kept = glue->read_property();
+    if (own && kept && own != kept && own->get_type() == kept->get_type() && !kept->same_as(own))
+        glue->get_property()->copy(const_cast<PROPERTY *>(own));
     w->write_func_start("glue_point");
     glue->save_object(w);
     w->write_func_end(0);

@@ -26,6 +26,10 @@ static void delete_property(PROPERTY *p) {
     if (p && object_core_services.delete_property) object_core_services.delete_property(p);
 }
 
+static PROPERTY *share_property(PROPERTY *p) {
+    return p && object_core_services.share_property ? object_core_services.share_property(p) : p;
+}
+
 PROPERTY_HANDOVER *PROPERTY_HANDOVER::open = nullptr;
 
 PROPERTY_HANDOVER::PROPERTY_HANDOVER(PROPERTY *p) : offered(p), outer(open) { open = this; }
@@ -46,11 +50,10 @@ GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, DDEV *f, GRAPHIC_OBJ
     : type(t), id(i), visible(vis), connected(conn), frame(f) {
     check_guard(guard);
     property = PROPERTY_HANDOVER::take(p);
-    if (!property) property = clone_property(p);
+    property = property ? share_property(property) : clone_property(p);
     property_shared = 0;
-    if (object_core_services.new_glue_point_list) own_glue_points = object_core_services.new_glue_point_list();
-    current_glue_points = own_glue_points;
-    if (glue_points && own_glue_points && object_core_services.take_glue_points)
+    if (glue_points && object_core_services.take_glue_points && object_core_services.glue_point_cnt &&
+        object_core_services.glue_point_cnt(glue_points) > 0 && get_own_glue_point_list())
         object_core_services.take_glue_points(own_glue_points, glue_points);
     validity = GRAPHIC_OBJECT_CORE_VALID;
 }
@@ -65,10 +68,10 @@ GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, GRAPHIC_OBJECT_CORE 
     being_edited = s->being_edited;
     property_shared = s->property_shared;
     property = property_shared ? s->property : clone_property(s->property);
-    if (s->current_glue_points && object_core_services.copy_glue_point_list)
+    // A source without glue points gives a copy whose list is yet to be made.
+    if (s->current_glue_points && object_core_services.copy_glue_point_list && object_core_services.glue_point_cnt &&
+        object_core_services.glue_point_cnt(s->current_glue_points) > 0)
         own_glue_points = object_core_services.copy_glue_point_list(s->current_glue_points);
-    else if (object_core_services.new_glue_point_list)
-        own_glue_points = object_core_services.new_glue_point_list();
     current_glue_points = own_glue_points;
     validity = GRAPHIC_OBJECT_CORE_VALID;
 }
@@ -80,6 +83,7 @@ GRAPHIC_OBJECT_CORE::~GRAPHIC_OBJECT_CORE() {
     if (own_glue_points && object_core_services.delete_glue_point_list)
         object_core_services.delete_glue_point_list(own_glue_points);
     own_glue_points = current_glue_points = nullptr;
+    current_is_own = true;
     validity = GRAPHIC_OBJECT_CORE_VALID + 1;
 }
 
@@ -93,6 +97,12 @@ void GRAPHIC_OBJECT_CORE::change_object_type(GRAPHIC_OBJECT_TYPE from, GRAPHIC_O
 void GRAPHIC_OBJECT_CORE::set_id(OBJ_ID new_id) {
     if (id >= 0) X_FATAL("trying to change id of graphic core object\n");
     id = new_id;
+}
+
+PROPERTY *GRAPHIC_OBJECT_CORE::get_property() {
+    if (property && !property_shared && object_core_services.own_property)
+        property = object_core_services.own_property(property);
+    return property;
 }
 
 int GRAPHIC_OBJECT_CORE::get_colour() const {
@@ -147,15 +157,29 @@ void GRAPHIC_OBJECT_CORE::clip_to_object() {
     object_core_services.push_clip(bx1 - ox, by1 - oy, bx2 - ox, by2 - oy);
 }
 
+GLUE_POINT_LIST *GRAPHIC_OBJECT_CORE::get_own_glue_point_list() const {
+    if (!own_glue_points && object_core_services.new_glue_point_list) {
+        own_glue_points = object_core_services.new_glue_point_list();
+        if (current_is_own) current_glue_points = own_glue_points;
+    }
+    return own_glue_points;
+}
+
+GLUE_POINT_LIST *GRAPHIC_OBJECT_CORE::get_glue_point_list() const {
+    if (current_is_own) get_own_glue_point_list();
+    return current_glue_points;
+}
+
 void GRAPHIC_OBJECT_CORE::set_glue_point_list(GLUE_POINT_LIST *list) {
-    if (current_glue_points == own_glue_points && own_glue_points && object_core_services.glue_point_cnt &&
+    if (current_is_own && own_glue_points && object_core_services.glue_point_cnt &&
         object_core_services.glue_point_cnt(own_glue_points) > 0)
         X_REPORT("WARNING: redirection to glue_point_list hides glue points\n");
     current_glue_points = list;
+    current_is_own = list == own_glue_points;
 }
 
 void GRAPHIC_OBJECT_CORE::attach_glue_point_to_list(GLUE_OBJECT *g) {
-    if (current_glue_points && object_core_services.append_glue_point)
+    if (get_glue_point_list() && object_core_services.append_glue_point)
         object_core_services.append_glue_point(current_glue_points, g);
 }
 
@@ -352,7 +376,7 @@ void GRAPHIC_OBJECT_CORE::map_palette_to_system_palette() {}
 void GRAPHIC_OBJECT_CORE::pdraw_prepare_colour_map(PRT_PARAM *) {}
 
 void GRAPHIC_OBJECT_CORE::notify_property_change(PROPERTY *p) {
-    if (property && p && object_core_services.copy_property) object_core_services.copy_property(property, p);
+    if (property && p && object_core_services.copy_property) object_core_services.copy_property(get_property(), p);
 }
 
 void GRAPHIC_OBJECT_CORE::notify_property_change_and_refresh(PROPERTY *p) {

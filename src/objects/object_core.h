@@ -85,8 +85,14 @@ struct GLUE_POINT_POSITION {
 // it, so the core is linked and tested without them.
 struct OBJECT_CORE_SERVICES {
     // Properties.  Without them a property pointer is only carried along.
+    // Equal properties of objects may be one shared property: holding
+    // one for a new object may give back a shared one, letting it go
+    // deletes it only with its last holder, and an object about to change
+    // its property first makes it its own (a copy while others hold it).
     PROPERTY *(*clone_property)(PROPERTY *) = nullptr;          // null: the same pointer
     void (*delete_property)(PROPERTY *) = nullptr;              // null: nothing
+    PROPERTY *(*share_property)(PROPERTY *) = nullptr;          // a taken property; null: itself
+    PROPERTY *(*own_property)(PROPERTY *) = nullptr;            // null: itself
     int (*property_colour)(PROPERTY *) = nullptr;               // null: 15
     void (*set_property_colour)(PROPERTY *, int) = nullptr;     // null: nothing
     int (*property_filled)(PROPERTY *) = nullptr;               // null: not filled
@@ -164,7 +170,12 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     void make_connected(int v) { connected = v; }
     int is_being_edited() const { return being_edited; }
     void make_being_edited(int v) { being_edited = v; }
-    PROPERTY *get_property() const { return property; }
+    // The property for a change: the object's own from then on, never
+    // shared with another object (a copy is made if it was).
+    PROPERTY *get_property();
+    // The property for reading only (drawing, printing, saving): it may be
+    // shared with other objects, so nothing may change through it.
+    const PROPERTY *read_property() const { return property; }
     int is_property_shared() const { return property_shared; }
     int get_colour() const;
     void set_uniq_property(PROPERTY *p);
@@ -187,9 +198,11 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     int get_vy2() const { return vy2; }
 
     // Glue points: the current glue point list (normally the own list).
-    // The forwarding operations are defined with the glue point list.
-    GLUE_POINT_LIST *get_glue_point_list() const { return current_glue_points; }
-    GLUE_POINT_LIST *get_own_glue_point_list() const { return own_glue_points; }
+    // The forwarding operations are defined with the glue point list.  Most
+    // objects never have a glue point: the own list is made when first
+    // asked for (or appended to), and until then counts as empty.
+    GLUE_POINT_LIST *get_glue_point_list() const;
+    GLUE_POINT_LIST *get_own_glue_point_list() const;
     void set_glue_point_list(GLUE_POINT_LIST *list);
     int get_glue_point_cnt();
     GLUE_OBJECT *get_glue_point(int i);
@@ -350,18 +363,21 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     int32_t connected = 0;
     int32_t being_edited = 0;
     int32_t property_shared = 0;
+    mutable bool current_is_own = true;  // the current list is the own one, made or not
     PROPERTY *property = nullptr;
-    GLUE_POINT_LIST *current_glue_points = nullptr;
-    GLUE_POINT_LIST *own_glue_points = nullptr;  // owned
+    mutable GLUE_POINT_LIST *current_glue_points = nullptr;
+    mutable GLUE_POINT_LIST *own_glue_points = nullptr;  // owned, made on first need
     DDEV *frame = nullptr;
 };
 
 // The checking cast of the core from an untyped pointer: stops the program
 // with "invalid GRAPHIC_OBJECT_CORE\n" unless it is a valid object.
 // A record loader builds the properties of the object it then makes.
-// Handed over for that construction, each is kept by the first object core
-// made with it instead of being copied; the loader deletes one only when no
-// object took it.  A handover ends with its scope.
+// Handed over for that construction, each is taken by the first object core
+// made with it instead of being copied: the core keeps it, or holds its
+// shared equal and deletes it, so once taken the loader may not use it
+// again.  The loader deletes one only when no object took it.  A handover
+// ends with its scope.
 class PROPERTY_HANDOVER {
   public:
     explicit PROPERTY_HANDOVER(PROPERTY *p);

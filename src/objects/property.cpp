@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
@@ -98,6 +99,7 @@ PROPERTY::PROPERTY(PROPERTY_TYPE t, PROPERTY *source, LINE_END_PROPERTY *ends) :
 
 PROPERTY::~PROPERTY() {
     if (in_use) X_FATAL("trying to delete PROPERTY that is in use\n");
+    if (holders) X_FATAL("trying to delete PROPERTY that is shared\n");
     if (validity != PROPERTY_VALID) X_FATAL("trying to delete invalid PROPERTY\n");
     validity = PROPERTY_VALID + 1;
     delete line_ends;
@@ -117,6 +119,153 @@ void PROPERTY::copy(PROPERTY *source) {
         if (!source->line_ends) X_FATAL("destination object needs line ends which source object cannot supply\n");
         line_ends->copy(source->line_ends);
     }
+}
+
+// ---------------------------------------------------------------- sharing
+
+static CATAGORY_LIST &names_of(const CATAGORY_LIST *l) { return *const_cast<CATAGORY_LIST *>(l); }
+
+bool PROPERTY::same_as(const PROPERTY *o) const {
+    if (o == this) return true;
+    if (typeid(*o) != typeid(*this) || o->type != type || o->colour != colour ||
+        o->line_thickness != line_thickness || o->filled != filled || o->callback != callback ||
+        o->receiver != receiver || !o->line_ends != !line_ends)
+        return false;
+    if (line_ends && (o->line_ends->get_line_start() != line_ends->get_line_start() ||
+                      o->line_ends->get_line_end() != line_ends->get_line_end()))
+        return false;
+    int n = catagory_list.get_len();
+    if (o->catagory_list.get_len() != n) return false;
+    for (int i = 0; i < n; i++)
+        if (names_of(&o->catagory_list).get_name_token(i) != names_of(&catagory_list).get_name_token(i)) return false;
+    return true;
+}
+
+unsigned long PROPERTY::sharing_hash() const {
+    unsigned long h = 14695981039346656037ul;
+    auto mix = [&h](unsigned long v) { h = (h ^ v) * 1099511628211ul; };
+    mix((unsigned long)type);
+    mix((unsigned long)(uint32_t)colour);
+    mix((unsigned long)(uint32_t)line_thickness);
+    mix((unsigned long)filled);
+    mix((unsigned long)(uintptr_t)receiver);
+    if (line_ends) {
+        mix((unsigned long)(uintptr_t)line_ends->get_line_start());
+        mix((unsigned long)(uintptr_t)line_ends->get_line_end());
+    }
+    for (int i = 0; i < catagory_list.get_len(); i++)
+        mix((unsigned long)names_of(&catagory_list).get_name_token(i).get_indx());
+    // The low bits pick the table slot: let every bit reach them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdul;
+    h ^= h >> 33;
+    return h;
+}
+
+namespace {
+// The shared properties, one of each value, in an open-addressed table
+// (linear probing), so that sharing a property allocates nothing of its
+// own.  Made on first use and kept to the end of the program, since objects
+// may go after static destructors.
+class SHARED_PROPERTIES {
+  public:
+    // The shared equal of p, or p itself once entered.
+    PROPERTY *find_or_enter(PROPERTY *p) {
+        if ((used + 1) * 4 > slots.size() * 3) grow();
+        size_t mask = slots.size() - 1;
+        for (size_t i = p->sharing_hash() & mask;; i = (i + 1) & mask) {
+            if (!slots[i]) {
+                slots[i] = p;
+                used++;
+                return p;
+            }
+            if (slots[i]->same_as(p)) return slots[i];
+        }
+    }
+    // Takes the entered p out; the entries after it close up.
+    void remove(PROPERTY *p) {
+        if (slots.empty()) return;
+        size_t mask = slots.size() - 1, i = p->sharing_hash() & mask;
+        while (slots[i] != p) {
+            if (!slots[i]) return;
+            i = (i + 1) & mask;
+        }
+        for (size_t j = (i + 1) & mask; slots[j]; j = (j + 1) & mask) {
+            size_t home = slots[j]->sharing_hash() & mask;
+            // The entry at j may fill the gap at i unless its home lies
+            // in the cyclic range (i, j].
+            bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = nullptr;
+        used--;
+    }
+
+  private:
+    void grow() {
+        std::vector<PROPERTY *> old(slots.empty() ? 64 : slots.size() * 2, nullptr);
+        old.swap(slots);
+        used = 0;
+        for (PROPERTY *p : old)
+            if (p) find_or_enter(p);
+    }
+    std::vector<PROPERTY *> slots;
+    size_t used = 0;
+};
+
+SHARED_PROPERTIES &shared_properties() {
+    static SHARED_PROPERTIES *table = new SHARED_PROPERTIES;
+    return *table;
+}
+}  // namespace
+
+PROPERTY *PROPERTY::share(PROPERTY *p) {
+    // A property of the category table is never an object's alone.
+    if (!p || p->holders || p->in_use || p->validate_property()) return p;
+    PROPERTY *q = shared_properties().find_or_enter(p);
+    if (q == p) {
+        p->holders = 1;
+        return p;
+    }
+    q->holders++;
+    delete p;
+    return q;
+}
+
+PROPERTY *PROPERTY::hold(PROPERTY *p) {
+    if (!p) return nullptr;
+    if (p->holders) {
+        p->holders++;
+        return p;
+    }
+    return share(p->clone_object());
+}
+
+void PROPERTY::release(PROPERTY *p) {
+    if (!p) return;
+    if (p->holders > 1) {
+        p->holders--;
+        return;
+    }
+    if (p->holders == 1) {
+        shared_properties().remove(p);
+        p->holders = 0;
+    }
+    delete p;
+}
+
+PROPERTY *PROPERTY::own(PROPERTY *p) {
+    if (!p || !p->holders) return p;
+    if (p->holders == 1) {
+        shared_properties().remove(p);
+        p->holders = 0;
+        return p;
+    }
+    p->holders--;
+    return p->clone_object();
 }
 
 void PROPERTY::change_catagory_list(CATAGORY_LIST *l) {

@@ -113,6 +113,27 @@ class PROPERTY : public TASK {
     PROPERTY_CALLBACK get_callback() const { return callback; }
     TASK *get_callback_receiver() const { return receiver; }
 
+    // Sharing among objects.  Objects whose properties are equal hold one
+    // property; while it is shared nothing may change it.  share() takes a
+    // property the caller made (unshared) and gives back the shared equal
+    // (deleting the one given) or the property itself, shared from now on.
+    // hold() gives a new object a property equal to p: p itself when it is
+    // shared, else a shared copy.  release() lets one holder go.  own()
+    // gives a holder a property it may change: p itself, no longer shared,
+    // when no one else holds it, else a copy of its own.
+    static PROPERTY *share(PROPERTY *p);
+    static PROPERTY *hold(PROPERTY *p);
+    static void release(PROPERTY *p);
+    static PROPERTY *own(PROPERTY *p);
+    int is_shared() const { return holders > 0; }
+    int get_holder_cnt() const { return holders; }
+    // Whether the two are equal in everything a copy carries over.
+    bool same_as(const PROPERTY *other) const;
+    unsigned long sharing_hash() const;
+    // Saving changes nothing, so a shared property may be saved.
+    void save_record(WRITE_OBJECT_LIST *w) const { const_cast<PROPERTY *>(this)->save(w); }
+    const CATAGORY_LIST *get_catagory_list() const { return &catagory_list; }
+
     // The two record layouts: the load functions fail the read (and say
     // why) rather than take a record that does not fit the class.
     void save_base(WRITE_OBJECT_LIST *w, const char *keyword);
@@ -135,6 +156,7 @@ class PROPERTY : public TASK {
     int32_t colour = 0;
     int32_t line_thickness = 0;
     int32_t filled = 0;
+    int32_t holders = 0;  // objects holding it while shared, else 0
 };
 
 // The class of each kind.  All have the same shape; they differ in type,

@@ -21,16 +21,19 @@ static PROPERTY_TYPE resolution_type(GRAPHIC_OBJECT_TYPE kind) {
 }
 
 static PROPERTY *effective_property(GRAPHIC_OBJECT_CORE *o) {
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     if (!p) return nullptr;
     EFFECTIVE_PROPERTY e;
-    return e.get_property(p->get_catagory_list(), resolution_type(o->get_type()));
+    // reads the list only
+    return e.get_property(const_cast<CATAGORY_LIST *>(p->get_catagory_list()), resolution_type(o->get_type()));
 }
 
 static void install_property_services() {
     OBJECT_CORE_SERVICES &s = object_core_services;
-    s.clone_property = [](PROPERTY *p) { return p->clone_object(); };
-    s.delete_property = [](PROPERTY *p) { delete p; };
+    s.clone_property = PROPERTY::hold;
+    s.delete_property = PROPERTY::release;
+    s.share_property = PROPERTY::share;
+    s.own_property = PROPERTY::own;
     s.property_colour = [](PROPERTY *p) { return p->get_colour(); };
     s.set_property_colour = [](PROPERTY *p, int c) { p->set_colour(c); };
     s.property_filled = [](PROPERTY *p) { return p->is_filled(); };

@@ -194,11 +194,12 @@ void CODE_OBJECT::save_fields(WRITE_OBJECT_LIST *w) {
     w->write(get_sy1());
     w->write(get_sx2());
     w->write(get_sy2());
-    if (PROPERTY *p = get_property())
-        p->save(w);
+    if (const PROPERTY *p = read_property())
+        p->save_record(w);
     // The frame's own property, whatever its class, goes out as the
-    // background record.
-    std::unique_ptr<TEXT_BACKGROUND_PROPERTY> background(new TEXT_BACKGROUND_PROPERTY(frame->get_property()));
+    // background record (a copy only reads its source).
+    std::unique_ptr<TEXT_BACKGROUND_PROPERTY> background(
+        new TEXT_BACKGROUND_PROPERTY(const_cast<PROPERTY *>(frame->read_property())));
     background->save(w);
     GLUE_POINT_ID glued = get_glued_to();
     glued.save(w);

@@ -130,7 +130,7 @@ bool connector_ends(GRAPHIC_OBJECT_CORE *c, int *x1, int *y1, int *x2, int *y2) 
 
 // The line end at the start or the end of a connector.
 int line_end_type(GRAPHIC_OBJECT_CORE *c, bool at_start) {
-    PROPERTY *p = c->get_property();
+    const PROPERTY *p = c->read_property();
     LINE_END_PROPERTY *e = p ? p->get_line_end_property() : nullptr;
     LINE_END_OBJECT *o = at_start ? LINE_END_PROPERTY::get_line_start(e) : LINE_END_PROPERTY::get_line_end(e);
     return LINE_END_OBJECT::get_line_end_type(o);

@@ -36,7 +36,7 @@ void trigger(int handle, char *name) {
 
 int get_colour(int handle) {
     GRAPHIC_OBJECT_CORE *o = get_object(handle);
-    return o && o->get_property() ? o->get_property()->get_colour() : 0;
+    return o && o->read_property() ? o->read_property()->get_colour() : 0;
 }
 
 void set_colour(int handle, int colour) {

@@ -26,7 +26,7 @@ namespace {
 const char *object_message() { return shape_kind(GRAPHIC_OBJECT_ARC)->object_message; }
 int px(float v) { return to_pixel(v, 1); }
 int thickness_of(GRAPHIC_OBJECT_CORE *o) {
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p ? p->get_line_thickness() : 1;
 }
 int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
@@ -48,8 +48,10 @@ ARC_OBJECT::ARC_OBJECT(const char *guard, DDEV *d, float a, float b, float c, fl
     sradius = finite_or_zero(calc_dist(sxc, syc, sxs, sys));
     start_angle = calc_angle(sxc, syc, sxs, sys);
     set_sbound();
-    start_radius = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, sxc, syc, sxs, sys, get_property(), nullptr);
-    end_radius = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, sxc, syc, sxe, sye, get_property(), nullptr);
+    // The radii hold properties equal to the arc's.
+    PROPERTY *own = const_cast<PROPERTY *>(read_property());
+    start_radius = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, sxc, syc, sxs, sys, own, nullptr);
+    end_radius = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, sxc, syc, sxe, sye, own, nullptr);
     for (LINE_OBJECT *l : {start_radius, end_radius}) {
         l->make_visible(1);
         l->make_connected(1);
@@ -331,7 +333,7 @@ void ARC_OBJECT::x_draw_object(int colour) {
         start_radius->x_draw_object(colour);
         end_radius->x_draw_object(colour);
     }
-    if (PROPERTY *p = get_property()) {
+    if (const PROPERTY *p = read_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
         if (LINE_END_PROPERTY::has_drawn_ends(e)) {
             if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
@@ -369,7 +371,7 @@ void ARC_OBJECT::x_draw_dither_object(int colour) {
         start_radius->x_draw_dither_object(colour);
         end_radius->x_draw_dither_object(colour);
     }
-    if (PROPERTY *p = get_property()) {
+    if (const PROPERTY *p = read_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
         if (LINE_END_PROPERTY::has_drawn_ends(e)) {
             if (LINE_END_OBJECT *s = drawn_line_end(LINE_END_PROPERTY::get_line_start(e)))
@@ -426,7 +428,7 @@ void ARC_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(sxe);
     w->write(sye);
     w->write(angle);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     p1_glued_to.save(w);
     p2_glued_to.save(w);
     glue_save(this, w);
@@ -615,7 +617,7 @@ int end_touched_by(GLUE_POINT_ID id, GRAPHIC_OBJECT_CORE *o, int x, int y, const
                  id.as_int());
         return 0;
     }
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p && (p->get_line_thickness() > 0 || p->is_filled()) && o->has_point(x, y);
 }
 }  // namespace

@@ -25,7 +25,7 @@ const char CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD[] = "Circle Object Valiation";
 namespace {
 const char *object_message() { return shape_kind(GRAPHIC_OBJECT_CIRCLE)->object_message; }
 int thickness_of(GRAPHIC_OBJECT_CORE *o) {
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p ? p->get_line_thickness() : 1;
 }
 // The raster's wide outlines take plain colours only and stop the program
@@ -224,7 +224,7 @@ void CIRCLE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(sx);
     w->write(sy);
     w->write(sr);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     glue_save(this, w);
     w->write_func_end(0);
 }

@@ -30,7 +30,7 @@ const char CURVE_OBJECT::CURVE_OBJECT_GUARD[] = "Curve Object Valiation";
 namespace {
 const char *object_message() { return shape_kind(GRAPHIC_OBJECT_CURVE)->object_message; }
 int thickness_of(GRAPHIC_OBJECT_CORE *o) {
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p ? p->get_line_thickness() : 1;
 }
 // The raster stops the program for an exclusive-or or patterned path
@@ -231,8 +231,10 @@ CURVE_OBJECT::CURVE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
                            float x4, float y4, PROPERTY *p, GLUE_POINT_LIST *glue_points)
     : GRAPHIC_OBJECT_CORE((check_shape_guard(guard, CURVE_OBJECT_GUARD, object_message()), graphic_object_core_guard),
                           d, GRAPHIC_OBJECT_CURVE, -1, p, 1, 0, glue_points) {
-    ctl_line1 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, x1, y1, x2, y2, get_property(), nullptr);
-    ctl_line2 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, x3, y3, x4, y4, get_property(), nullptr);
+    // The control lines hold properties equal to the curve's.
+    PROPERTY *own = const_cast<PROPERTY *>(read_property());
+    ctl_line1 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, x1, y1, x2, y2, own, nullptr);
+    ctl_line2 = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, d, x3, y3, x4, y4, own, nullptr);
     for (LINE_OBJECT *l : {ctl_line1, ctl_line2}) {
         l->make_visible(0);
         l->make_connected(1);
@@ -465,7 +467,7 @@ void draw_big_curve(const POINT w[4], int colour, int width, bool dithered) {
 }  // namespace
 
 void CURVE_OBJECT::draw_line_ends(const POINT w[4], int colour) {
-    PROPERTY *p = get_property();
+    const PROPERTY *p = read_property();
     if (!p) return;
     LINE_END_PROPERTY *e = p->get_line_end_property();
     if (!LINE_END_PROPERTY::has_drawn_ends(e)) return;
@@ -581,7 +583,7 @@ void CURVE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(ctl_line2->get_sy1());
     w->write(ctl_line2->get_sx2());
     w->write(ctl_line2->get_sy2());
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     p1_glued_to.save(w);
     p2_glued_to.save(w);
     glue_save(this, w);

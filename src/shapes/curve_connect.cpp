@@ -232,7 +232,7 @@ int touched_by(GLUE_POINT_ID id, GRAPHIC_OBJECT_CORE *o, int x, int y, const cha
                  id.as_int());
         return 0;
     }
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p && (p->get_line_thickness() > 0 || p->is_filled()) && o->has_point(x, y);
 }
 }  // namespace

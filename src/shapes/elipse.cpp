@@ -25,7 +25,7 @@ const char ELIPSE_OBJECT::ELIPSE_OBJECT_GUARD[] = "Elipse Object Valiation";
 namespace {
 const char *object_message() { return shape_kind(GRAPHIC_OBJECT_ELIPSE)->object_message; }
 int thickness_of(GRAPHIC_OBJECT_CORE *o) {
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     return p ? p->get_line_thickness() : 1;
 }
 int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
@@ -274,7 +274,7 @@ void ELIPSE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(sy1);
     w->write(sx2);
     w->write(sy2);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     glue_save(this, w);
     w->write_func_end(0);
 }

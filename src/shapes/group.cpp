@@ -216,7 +216,7 @@ float GROUP_OBJECT::height_in_member_units() const {
 }
 
 int GROUP_OBJECT::frame_thickness() const {
-    PROPERTY *p = frame->get_property();
+    const PROPERTY *p = frame->read_property();
     return p ? p->get_line_thickness() : 0;
 }
 
@@ -741,13 +741,13 @@ void GROUP_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(frame->get_sy1());
     w->write(frame->get_sx2());
     w->write(frame->get_sy2());
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     else {
         GROUP_PROPERTY gp;
         gp.save(w);
     }
-    if (PROPERTY *fp = frame->get_property()) {
-        GROUP_BACKGROUND_PROPERTY b(fp);
+    if (const PROPERTY *fp = frame->read_property()) {
+        GROUP_BACKGROUND_PROPERTY b(const_cast<PROPERTY *>(fp));  // a copy only reads its source
         b.save(w);
     } else {
         GROUP_BACKGROUND_PROPERTY b;

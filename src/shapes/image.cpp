@@ -182,7 +182,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, i
                            SCREEN_PALETTE *p, PROPERTY *prop)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
       source(picture_or_blank(picture), source_palette_copy(p)) {
-    frame = RECTANGLE_OBJECT::create_new_object(d, x1, y1, x2, y2, prop ? prop->get_colour() : 15);
+    frame = RECTANGLE_OBJECT::create_new_object(d, x1, y1, x2, y2, get_colour());
     set_glue_point_list(frame->get_glue_point_list());
     palette = palette_copy(p);
     tag = IMAGE_OBJECT_TAG;
@@ -194,7 +194,10 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
                            SCREEN_PALETTE *p, PROPERTY *prop, GLUE_POINT_LIST *glue_points, bool take_palette)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_IMAGE, -1, prop, 1, 0, nullptr),
       source(picture_or_blank(picture), source_palette_copy(p)) {
-    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, prop, glue_points);
+    // The frame holds a property equal to the image's (a property handed
+    // over by a loader may be gone once the image holds its equal).
+    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2,
+                                 const_cast<PROPERTY *>(read_property()), glue_points);
     set_glue_point_list(frame->get_glue_point_list());
     if (take_palette && p) {
         p->set_count(0);  // as a copy has it
@@ -605,7 +608,7 @@ void IMAGE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(frame->get_sy1());
     w->write(frame->get_sx2());
     w->write(frame->get_sy2());
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     else {
         IMAGE_PROPERTY ip;
         ip.save(w);

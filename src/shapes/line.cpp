@@ -259,7 +259,7 @@ void LINE_OBJECT::x_draw_object(int colour) {
     int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
     int ax = clamp_pixel((int64_t)x1 - ox), ay = clamp_pixel((int64_t)y1 - oy);
     int bx = clamp_pixel((int64_t)x2 - ox), by = clamp_pixel((int64_t)y2 - oy);
-    PROPERTY *p = get_property();
+    const PROPERTY *p = read_property();
     int thickness = p ? p->get_line_thickness() : 1;
     draw_line(ax, ay, bx, by, colour, thickness);
     if (thickness > 0 && p) {
@@ -275,7 +275,7 @@ void LINE_OBJECT::x_draw_dither_object(int colour) {
     int ax = clamp_pixel((int64_t)x1 - ox), ay = clamp_pixel((int64_t)y1 - oy);
     int bx = clamp_pixel((int64_t)x2 - ox), by = clamp_pixel((int64_t)y2 - oy);
     draw_dither_line(ax, ay, bx, by, colour, 31, 7);
-    if (PROPERTY *p = get_property()) {
+    if (const PROPERTY *p = read_property()) {
         LINE_END_PROPERTY *e = p->get_line_end_property();
         if (LINE_END_OBJECT *s = LINE_END_PROPERTY::get_line_start(e)) s->draw_object(bx, by, ax, ay, colour);
         if (LINE_END_OBJECT *t = LINE_END_PROPERTY::get_line_end(e)) t->draw_object(ax, ay, bx, by, colour);
@@ -300,11 +300,11 @@ void LINE_OBJECT::erase_dither_object(int colour) {
 }
 
 void LINE_OBJECT::pdraw_object(PRT_PARAM *p) {
-    PROPERTY *pr = get_property();
+    const PROPERTY *pr = read_property();
     p->draw_line(sx1, sy1, sx2, sy2, get_colour(), pr ? pr->get_line_thickness() : 1);
 }
 void LINE_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float xo, float yo) {
-    PROPERTY *pr = get_property();
+    const PROPERTY *pr = read_property();
     p->draw_line(xo + s * sx1, yo + s * sy1, xo + s * sx2, yo + s * sy2, get_colour(),
                  pr ? pr->get_line_thickness() : 1);
 }
@@ -316,7 +316,7 @@ void LINE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(sy1);
     w->write(sx2);
     w->write(sy2);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     p1_glued_to.save(w);
     p2_glued_to.save(w);
     glue_save(this, w);
@@ -565,7 +565,7 @@ int end_touched_by(GLUE_POINT_ID id, GRAPHIC_OBJECT_CORE *o, int x, int y, const
                  id.as_int());
         return 0;
     }
-    PROPERTY *p = o->get_property();
+    const PROPERTY *p = o->read_property();
     int drawn = p && (p->get_line_thickness() > 0 || p->is_filled());
     return drawn && o->has_point(x, y);
 }

@@ -115,8 +115,8 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
         px[k] = (float)(r * std::cos(k * step + a0) + ccx);
         py[k] = (float)(r * std::sin(k * step + a0) + ccy);
     }
-    PROPERTY *pp = get_property();
-    LINE_PROPERTY *lp = pp ? new LINE_PROPERTY(pp) : new LINE_PROPERTY();
+    const PROPERTY *pp = read_property();
+    LINE_PROPERTY *lp = pp ? new LINE_PROPERTY(const_cast<PROPERTY *>(pp)) : new LINE_PROPERTY();
     // A polygon's record keeps no line ends: its sides have none, whatever
     // the line ends of new lines are when it is made or read.
     if (LINE_END_PROPERTY *ends = lp->get_line_end_property()) {
@@ -284,7 +284,7 @@ void POLYGON_OBJECT::x_draw_object(int colour) {
     // The sides are made without glue points, so their own drawing is all;
     // sides whose ends draw nothing go straight to the line primitive.
     if (sides_plain && (int)side_ends.size() == 4 * n) {
-        PROPERTY *p = get_property();
+        const PROPERTY *p = read_property();
         int thickness = p ? p->get_line_thickness() : 1;
         int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
         const int32_t *e = side_ends.data();
@@ -311,7 +311,7 @@ void POLYGON_OBJECT::x_draw_dither_object(int colour) {
 // Every side takes a copy of the same property (and property changes reach
 // them all): their ends draw nothing when the first side's ends are plain.
 int POLYGON_OBJECT::plain_side_ends() const {
-    PROPERTY *p = n > 0 && sides ? sides[0]->get_property() : nullptr;
+    const PROPERTY *p = n > 0 && sides ? sides[0]->read_property() : nullptr;
     LINE_END_PROPERTY *e = p ? p->get_line_end_property() : nullptr;
     if (!e) return 1;
     auto plain = [](LINE_END_OBJECT *o) {
@@ -324,7 +324,7 @@ void POLYGON_OBJECT::cache_sides() {
     side_ends.clear();
     sides_plain = plain_side_ends();
     if (!sides) return;
-    PROPERTY *p = get_property(), *q = n > 0 ? sides[0]->get_property() : nullptr;
+    const PROPERTY *p = read_property(), *q = n > 0 ? sides[0]->read_property() : nullptr;
     // The fast path draws with the polygon's thickness: only when the sides agree.
     if (p && q && p->get_line_thickness() != q->get_line_thickness()) sides_plain = 0;
     side_ends.resize(4 * (size_t)n);
@@ -397,7 +397,7 @@ void POLYGON_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(svx);
     w->write(svy);
     w->write((int)n);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     glue_save(this, w);
     w->write_func_end(0);
 }

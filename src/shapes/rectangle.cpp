@@ -245,7 +245,7 @@ void RECTANGLE_OBJECT::x_draw_object(int colour) {
     check_shape_type(this, GRAPHIC_OBJECT_RECTANGLE);
     int ox = frame_x_origin(get_ddev()), oy = frame_y_origin(get_ddev());
     int64_t l = (int64_t)x1 - ox, t = (int64_t)y1 - oy, r = (int64_t)x2 - ox, b = (int64_t)y2 - oy;
-    PROPERTY *p = get_property();
+    const PROPERTY *p = read_property();
     int n = p ? p->get_line_thickness() : 1;
     // The border grows inward and stops where the boxes meet, so that it
     // never reaches outside the rectangle: ring k is the box inset by k.
@@ -300,11 +300,11 @@ void RECTANGLE_OBJECT::erase_dither_object(int colour) {
 }
 
 void RECTANGLE_OBJECT::pdraw_object(PRT_PARAM *p) {
-    PROPERTY *pr = get_property();
+    const PROPERTY *pr = read_property();
     p->draw_rectangle(sx1, sy1, sx2, sy2, get_colour(), pr ? pr->get_line_thickness() : 1);
 }
 void RECTANGLE_OBJECT::pdraw_group_relative_object(PRT_PARAM *p, float s, float xo, float yo) {
-    PROPERTY *pr = get_property();
+    const PROPERTY *pr = read_property();
     p->draw_rectangle(xo + s * sx1, yo + s * sy1, xo + s * sx2, yo + s * sy2, get_colour(),
                       pr ? pr->get_line_thickness() : 1);
 }
@@ -316,7 +316,7 @@ void RECTANGLE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(sy1);
     w->write(sx2);
     w->write(sy2);
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     glue_save(this, w);
     w->write_func_end(0);
 }

@@ -30,7 +30,7 @@ void install_shape_glue() {
     s.nearest_distance = [](GRAPHIC_OBJECT_CORE *o, int x, int y, int bound) {
         return o->find_nearest_glue_point_distance(x, y, bound);
     };
-    s.count = [](GRAPHIC_OBJECT_CORE *o) { return o->get_glue_point_list() ? o->get_glue_point_cnt() : 0; };
+    s.count = [](GRAPHIC_OBJECT_CORE *o) { return o->get_glue_point_cnt(); };
     s.get = [](GRAPHIC_OBJECT_CORE *o, int i) { return o->get_glue_point(i); };
     s.draw = [](GRAPHIC_OBJECT_CORE *o, int c) { o->draw_glue_points(c); };
     s.erase = [](GRAPHIC_OBJECT_CORE *o, int c) { o->erase_glue_points(c); };

@@ -84,8 +84,9 @@ TEXTBOX_OBJECT::TEXTBOX_OBJECT(const char *guard, DDEV *d, int font, const char 
                                float y2, PROPERTY *p, GLUE_POINT_LIST *glue_points)
     : GRAPHIC_OBJECT_CORE(checked(guard), d, GRAPHIC_OBJECT_TEXTBOX, -1, p, 1, 0, nullptr),
       font_id(checked_font_id(font)) {
-    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, get_property(),
-                                 glue_points);
+    // The frame holds a property equal to the text box's.
+    frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2,
+                                 const_cast<PROPERTY *>(read_property()), glue_points);
     set_glue_point_list(frame->get_glue_point_list());
     init_text_buff(t);
     tag = TEXTBOX_OBJECT_TAG;
@@ -246,7 +247,7 @@ int TEXTBOX_OBJECT::text_origin_y() const {
 }
 
 int TEXTBOX_OBJECT::property_thickness() const {
-    PROPERTY *p = get_property();
+    const PROPERTY *p = read_property();
     return p ? p->get_line_thickness() : 1;
 }
 
@@ -472,13 +473,13 @@ void TEXTBOX_OBJECT::save_object(WRITE_OBJECT_LIST *w) {
     w->write(frame->get_sy1());
     w->write(frame->get_sx2());
     w->write(frame->get_sy2());
-    if (PROPERTY *p = get_property()) p->save(w);
+    if (const PROPERTY *p = read_property()) p->save_record(w);
     else {
         TEXTBOX_PROPERTY tp;
         tp.save(w);
     }
-    if (PROPERTY *fp = frame->get_property()) {
-        TEXT_BACKGROUND_PROPERTY b(fp);
+    if (const PROPERTY *fp = frame->read_property()) {
+        TEXT_BACKGROUND_PROPERTY b(const_cast<PROPERTY *>(fp));  // a copy only reads its source
         b.save(w);
     } else {
         TEXT_BACKGROUND_PROPERTY b;

@@ -489,6 +489,23 @@ TEST_F(CodeObjects, ContextIsAssignableAndColoursChange) {
     EXPECT_EQ(value("col"), 9);
 }
 
+// Two rectangles of equal properties hold one; a script's colour change
+// goes to the object it names alone.
+TEST_F(CodeObjects, AScriptsColourChangeLeavesAnEqualObjectAlone) {
+    RECTANGLE_OBJECT *r = rect(100, 100, 150, 130), *twin = rect(200, 100, 250, 130);
+    ASSERT_EQ(r->read_property(), twin->read_property());
+    CODE_OBJECT *c = code(500, 500, 560, 520);
+    std::string s = "set_colour(" + std::to_string(pos(r)) + ", 9)\nmine = get_colour(" + std::to_string(pos(r)) +
+                    ")\ntwins = get_colour(" + std::to_string(pos(twin)) + ")\n";
+    section(c, "run", s.c_str());
+    c->execute_section("run");
+    EXPECT_EQ(value("mine"), 9);
+    EXPECT_EQ(value("twins"), 15);
+    EXPECT_EQ(r->get_colour(), 9);
+    EXPECT_EQ(twin->get_colour(), 15);
+    EXPECT_NE(r->read_property(), twin->read_property());
+}
+
 // Each case reports, fails its call or run, and the next script runs.
 TEST_F(CodeObjects, FailuresReportAndTheNextScriptRuns) {
     RECTANGLE_OBJECT *r = rect(100, 100, 150, 130);

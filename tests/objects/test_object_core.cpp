@@ -2,6 +2,8 @@
 // through the window and the checking casts.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "objects/object_core.h"
 #include "doc_util.h"
 #include "test_kinds.h"
@@ -333,4 +335,63 @@ TEST_F(ObjectCore, GlueListsAreTakenOverAndRedirectionWarns) {
     o.set_glue_point_list(given);
     EXPECT_NE(log.text().find("WARNING: redirection to glue_point_list hides glue points"), std::string::npos);
     EXPECT_EQ(o.get_glue_point_list(), given);
+}
+
+// An object that attaches glue points the way the kinds do.
+struct ATTACHING : TEST_OBJECT {
+    using TEST_OBJECT::TEST_OBJECT;
+    void attach(GLUE_OBJECT *g) { attach_glue_point_to_list(g); }
+};
+
+// Most objects never have a glue point: the own list is made only when it
+// is asked for or appended to, a copy of an object without glue points has
+// none made, and one with glue points copies them.
+TEST_F(ObjectCore, AnOwnGlueListIsMadeOnlyWhenNeeded) {
+    static int deleted;
+    next_list = 0;
+    deleted = 0;
+    counts[0] = counts[1] = counts[2] = 0;
+    object_core_services.new_glue_point_list = [] { return reinterpret_cast<GLUE_POINT_LIST *>(&lists[next_list++]); };
+    object_core_services.delete_glue_point_list = [](GLUE_POINT_LIST *) { deleted++; };
+    object_core_services.copy_glue_point_list = [](GLUE_POINT_LIST *l) {
+        GLUE_POINT_LIST *c = reinterpret_cast<GLUE_POINT_LIST *>(&lists[next_list++]);
+        counts[list_index(c)] = counts[list_index(l)];
+        return c;
+    };
+    object_core_services.glue_point_cnt = [](GLUE_POINT_LIST *l) { return counts[list_index(l)]; };
+    object_core_services.append_glue_point = [](GLUE_POINT_LIST *l, GLUE_OBJECT *) { counts[list_index(l)]++; };
+    object_core_services.take_glue_points = [](GLUE_POINT_LIST *to, GLUE_POINT_LIST *from) {
+        counts[list_index(to)] += counts[list_index(from)];
+        counts[list_index(from)] = 0;
+    };
+    {
+        ATTACHING plain(&ddev);
+        std::unique_ptr<GRAPHIC_OBJECT_CORE> copy(plain.clone_object());
+        plain.draw_glue_points(0);
+        plain.xlat_cloned_glue_point();
+        EXPECT_EQ(plain.get_glue_point_cnt(), 0);
+        EXPECT_EQ(next_list, 0) << "nothing asked for a list";
+
+        plain.attach(nullptr);
+        ASSERT_EQ(next_list, 1);
+        EXPECT_EQ(plain.get_glue_point_list(), reinterpret_cast<GLUE_POINT_LIST *>(&lists[0]));
+        EXPECT_EQ(plain.get_own_glue_point_list(), plain.get_glue_point_list());
+        EXPECT_EQ(counts[0], 1) << "the glue point went to the list made for it";
+        std::unique_ptr<GRAPHIC_OBJECT_CORE> glued(plain.clone_object());
+        EXPECT_EQ(next_list, 2);
+        EXPECT_EQ(counts[1], 1) << "a copy of an object with glue points copies them";
+
+        // An object whose current list is another's never makes its own
+        // behind it, and asked for its own list it makes it then.
+        TEST_OBJECT redirected(&ddev);
+        redirected.set_glue_point_list(plain.get_glue_point_list());
+        EXPECT_EQ(redirected.get_glue_point_list(), plain.get_glue_point_list());
+        EXPECT_EQ(next_list, 2);
+        GLUE_POINT_LIST *own = redirected.get_own_glue_point_list();
+        EXPECT_EQ(next_list, 3);
+        EXPECT_EQ(redirected.get_glue_point_list(), plain.get_glue_point_list()) << "still redirected";
+        redirected.set_glue_point_list(own);
+        EXPECT_EQ(redirected.get_glue_point_list(), own);
+    }
+    EXPECT_EQ(deleted, 3) << "each list made goes with its object";
 }

@@ -23,6 +23,11 @@ struct Setup : ::testing::Test {
     void TearDown() override { CATAGORY_LIST::reset_all_catagory_tables(); }
 };
 
+// Where a property dialog would report.
+struct OWNER_FOR_SHARING : TASK {
+    void changed(PROPERTY *) {}
+};
+
 struct ClassRow {
     const char *keyword;
     PROPERTY_TYPE type;
@@ -396,3 +401,116 @@ TEST_F(Property, LineEndPairKnowsWhetherItDrawsAfterEveryChange) {
 }
 
 }  // namespace
+
+// Equal properties are shared: one is kept, the holders counted; a holder
+// that changes its property gets its own first and the others keep theirs.
+TEST_F(Setup, SharedPropertiesAreCountedAndCopiedBeforeAChange) {
+    auto made = [] {
+        LINE_PROPERTY *p = new LINE_PROPERTY();
+        p->set_colour(9);
+        p->get_line_end_property()->set_line_end(2);
+        return p;
+    };
+    PROPERTY *a = PROPERTY::share(made());
+    PROPERTY *b = PROPERTY::share(made());
+    ASSERT_EQ(a, b) << "the equal one given is deleted";
+    PROPERTY *c = PROPERTY::hold(a);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(a->get_holder_cnt(), 3);
+    LINE_PROPERTY plain;
+    plain.set_colour(9);
+    plain.get_line_end_property()->set_line_end(2);
+    PROPERTY *d = PROPERTY::hold(&plain);
+    EXPECT_EQ(d, a) << "a copy of an unshared equal is the shared one";
+    EXPECT_EQ(a->get_holder_cnt(), 4);
+
+    PROPERTY *mine = PROPERTY::own(b);
+    ASSERT_NE(mine, a);
+    EXPECT_FALSE(mine->is_shared());
+    mine->set_colour(3);
+    mine->get_line_end_property()->set_line_start(4);
+    EXPECT_EQ(a->get_colour(), 9);
+    EXPECT_EQ(LINE_END_OBJECT::get_line_end_type(a->get_line_end_property()->get_line_start()), 0);
+    EXPECT_EQ(a->get_holder_cnt(), 3);
+    EXPECT_EQ(PROPERTY::own(mine), mine) << "an unshared property is its holder's already";
+    EXPECT_EQ(PROPERTY::share(PROPERTY::own(mine)), mine) << "no equal is shared: it becomes the shared one";
+    PROPERTY::release(mine);
+
+    PROPERTY::release(c);
+    PROPERTY::release(d);
+    EXPECT_EQ(a->get_holder_cnt(), 1);
+    PROPERTY *last = PROPERTY::own(a);
+    EXPECT_EQ(last, a) << "the last holder takes it over";
+    EXPECT_FALSE(last->is_shared());
+    last->set_colour(1);
+    PROPERTY *fresh = PROPERTY::share(made());
+    EXPECT_NE(fresh, last) << "a property taken over is no longer offered";
+    PROPERTY::release(fresh);
+    PROPERTY::release(last);
+}
+
+// Properties that differ in anything a copy carries are never one.
+TEST_F(Setup, PropertiesDifferingInAnyCopiedFieldAreNotShared) {
+    CATAGORY_LIST cats;
+    cats.create("red");
+    struct {
+        const char *what;
+        std::function<void(PROPERTY *)> change;
+    } rows[] = {
+        {"colour", [](PROPERTY *p) { p->set_colour(10); }},
+        {"thickness", [](PROPERTY *p) { p->set_line_thickness(4); }},
+        {"filled", [](PROPERTY *p) { p->make_filled(1); }},
+        {"line start", [](PROPERTY *p) { p->get_line_end_property()->set_line_start(1); }},
+        {"line end", [](PROPERTY *p) { p->get_line_end_property()->set_line_end(5); }},
+        {"categories", [&cats](PROPERTY *p) { p->change_catagory_list(&cats); }},
+    };
+    PROPERTY *base = PROPERTY::share(new CURVE_PROPERTY());
+    for (auto &r : rows) {
+        PROPERTY *p = new CURVE_PROPERTY();
+        r.change(p);
+        PROPERTY *s = PROPERTY::share(p);
+        EXPECT_NE(s, base) << r.what;
+        PROPERTY *q = new CURVE_PROPERTY();
+        r.change(q);
+        EXPECT_EQ(PROPERTY::share(q), s) << r.what << ": an equal one is";
+        PROPERTY::release(s);
+        PROPERTY::release(s);
+    }
+    PROPERTY *line = PROPERTY::share(new LINE_PROPERTY());
+    EXPECT_NE(line, base) << "another class";
+    OWNER_FOR_SHARING owner;
+    PROPERTY *called = new CURVE_PROPERTY();
+    called->invoke_property_dialog(0, 0, task_func(&OWNER_FOR_SHARING::changed), &owner, nullptr);
+    PROPERTY *with_callback = PROPERTY::share(called);
+    EXPECT_NE(with_callback, base) << "a callback";
+    EXPECT_EQ(PROPERTY::hold(base), base);
+    EXPECT_EQ(base->get_holder_cnt(), 2);
+    for (PROPERTY *p : {line, with_callback, base, base}) PROPERTY::release(p);
+}
+
+// Many shared values, some let go in between: each value still finds its
+// one shared property, and a value let go is shared anew.
+TEST_F(Setup, ManySharedValuesComeAndGo) {
+    auto of_colour = [](int c) {
+        PROPERTY *p = new RECTANGLE_PROPERTY();
+        p->set_colour(c);
+        return p;
+    };
+    const int n = 1500;  // the table some three quarters full
+    std::vector<PROPERTY *> held;
+    for (int c = 0; c < n; c++) held.push_back(PROPERTY::share(of_colour(c)));
+    for (int c = 0; c < n; c += 3) PROPERTY::release(held[c]);
+    for (int c = 0; c < n; c++) {
+        PROPERTY *again = PROPERTY::share(of_colour(c));
+        if (c % 3 == 0) {
+            EXPECT_EQ(again->get_holder_cnt(), 1) << c;
+            held[c] = again;
+        } else {
+            EXPECT_EQ(again, held[c]) << c;
+            EXPECT_EQ(again->get_holder_cnt(), 2) << c;
+            PROPERTY::release(again);
+        }
+        EXPECT_EQ(again->get_colour(), c);
+    }
+    for (PROPERTY *p : held) PROPERTY::release(p);
+}

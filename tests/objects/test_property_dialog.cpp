@@ -2,10 +2,12 @@
 // shipped settings: changes reported at once on the edited copy, the
 // dialogs that go when the pointer leaves, the option pictures, and the
 // category editor's commands, live reports and deep hierarchies.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "objects/cat_selector.h"
+#include "objects/glue_object.h"
 #include "objects/property.h"
 #include "objects/property_dialog.h"
 #include "raster/box.h"
@@ -137,6 +139,32 @@ TEST_F(DialogTest, EveryChangeReachesTheOwnerAtOnceOnTheEditedCopy) {
     EXPECT_EQ(CONTROL_FRAME::get_count(), 0);
     EXPECT_EQ(owner.calls.size(), 7u) << "leaving reports nothing";
     delete p;
+}
+
+// Two glue points of equal properties hold one; the dialog opened on one
+// the way its menu opens it changes that one alone.
+TEST_F(DialogTest, TheDialogOfAnObjectWhosePropertyIsSharedChangesThatObjectAlone) {
+    install_property_loaders();
+    GLUE_PROPERTY gp;
+    gp.set_colour(200);
+    gp.set_line_thickness(1);
+    DDEV frame;
+    frame.scale = 1;
+    std::unique_ptr<GLUE_OBJECT> a(new GLUE_OBJECT(glue_object_guard, &frame, 10, 10, -1, &gp, 1, 0));
+    std::unique_ptr<GLUE_OBJECT> b(new GLUE_OBJECT(glue_object_guard, &frame, 20, 10, -1, &gp, 1, 0));
+    ASSERT_EQ(a->read_property(), b->read_property());
+    PROPERTY_DIALOG *d = static_cast<PROPERTY_DIALOG *>(a->get_property()->invoke_property_dialog(
+        X, Y, task_func(&GRAPHIC_OBJECT_CORE::notify_property_change), a.get(), nullptr));
+    ASSERT_NE(d, nullptr);
+    d->draw();
+    d->get_quick_palette()->set_colour(5, 77);
+    ev.press(cell_x(5), cell_y(5));
+    EXPECT_EQ(a->get_colour(), 77);
+    EXPECT_EQ(b->get_colour(), 200);
+    EXPECT_EQ(b->read_property()->get_callback(), nullptr) << "the dialog's callback is in the changed one only";
+    EXPECT_NE(a->read_property(), b->read_property());
+    ev.send(ZE_ZONE_ACTIVATED, d->get_x2() + 1, Y + 20);
+    EXPECT_EQ(CONTROL_FRAME::get_count(), 0);
 }
 
 TEST_F(DialogTest, ThePropertysColourIsShownInItsCellOrInCellFifteen) {

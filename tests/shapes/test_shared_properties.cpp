@@ -1,0 +1,165 @@
+// Objects whose properties are equal hold one property: read documents,
+// copies and the parts of a curve share it, and every way of changing an
+// object's property (a change through the object, the property dialog,
+// a reported copy, the colour menu, a category change, line ends) changes
+// that object alone.
+#include <functional>
+#include <memory>
+
+#include "shape_support.h"
+#include "shapes/curve.h"
+
+namespace {
+
+class SharedProperties : public ShapeTest {
+  protected:
+    void SetUp() override {
+        ShapeTest::SetUp();
+        CATAGORY_LIST::reset_all_catagory_tables();
+        lp.set_colour(7);
+        lp.set_line_thickness(2);
+        lp.get_line_end_property()->set_line_end(2);
+        cp.set_colour(7);
+        cp.set_line_thickness(2);
+    }
+    void TearDown() override {
+        CATAGORY_LIST::reset_all_catagory_tables();
+        ShapeTest::TearDown();
+    }
+    LINE_OBJECT *line(float y) {
+        return new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, &ddev, 10.f, y, 90.f, y + 20.f, &lp, nullptr);
+    }
+    CURVE_OBJECT *curve(float y) {
+        return new CURVE_OBJECT(CURVE_OBJECT::CURVE_OBJECT_GUARD, &ddev, 10.f, y, 30.f, y - 10.f, 60.f, y - 10.f, 80.f,
+                                y, &cp, nullptr);
+    }
+    static std::string saved(GRAPHIC_OBJECT_CORE *o) { return save_objects({o}, DATA_FILE_EXPORT); }
+    LINE_PROPERTY lp;
+    CURVE_PROPERTY cp;
+};
+
+}  // namespace
+
+TEST_F(SharedProperties, EqualPropertiesAreHeldOnceByMadeReadAndCopiedObjects) {
+    std::unique_ptr<LINE_OBJECT> a(line(10.f)), b(line(50.f));
+    std::unique_ptr<CURVE_OBJECT> c(curve(100.f));
+    EXPECT_EQ(a->read_property(), b->read_property());
+    EXPECT_NE(a->read_property(), &lp) << "the given property stays the caller's";
+    EXPECT_EQ(a->read_property()->get_holder_cnt(), 2);
+    EXPECT_EQ(c->get_ctl_line1()->read_property(), c->read_property()) << "control lines hold the curve's";
+    EXPECT_EQ(c->get_ctl_line2()->read_property(), c->read_property());
+    std::unique_ptr<GRAPHIC_OBJECT_CORE> copy(a->clone_object());
+    EXPECT_EQ(copy->read_property(), a->read_property());
+    EXPECT_EQ(a->read_property()->get_holder_cnt(), 3);
+
+    std::string doc = save_objects({a.get(), b.get(), c.get()}, DATA_FILE_NATIVE);
+    std::unique_ptr<OBJECT_LIST> back(read_objects(doc));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->get_len(), 3);
+    EXPECT_EQ(back->get(0)->read_property(), a->read_property()) << "a read line holds the made lines' property";
+    EXPECT_EQ(back->get(1)->read_property(), a->read_property());
+    CURVE_OBJECT *bc = get_curve_object(back->get(2));
+    EXPECT_EQ(bc->read_property(), c->read_property());
+    EXPECT_EQ(bc->get_ctl_line1()->read_property(), c->read_property());
+    EXPECT_EQ(save_objects({back->get(0), back->get(1), back->get(2)}, DATA_FILE_NATIVE), doc);
+
+    // Unequal properties are not shared.
+    lp.set_colour(8);
+    std::unique_ptr<LINE_OBJECT> other(line(10.f));
+    EXPECT_NE(other->read_property(), a->read_property());
+    back.reset();
+    copy.reset();
+    EXPECT_EQ(a->read_property()->get_holder_cnt(), 2) << "the holders that went let it go";
+}
+
+// Each writer changes one of two objects holding one property; the other
+// keeps its record byte for byte, whether the two were made alike or one is
+// a copy of the other (as pasted), and whichever of the two is changed.
+TEST_F(SharedProperties, EveryWayOfChangingAPropertyChangesThatObjectAlone) {
+    struct WRITER {
+        const char *name;
+        std::function<void(GRAPHIC_OBJECT_CORE *)> change;
+        std::function<bool(GRAPHIC_OBJECT_CORE *)> changed;
+    };
+    const WRITER writers[] = {
+        {"a change through the object", [](GRAPHIC_OBJECT_CORE *o) { o->get_property()->set_line_thickness(5); },
+         [](GRAPHIC_OBJECT_CORE *o) { return o->read_property()->get_line_thickness() == 5; }},
+        {"the property dialog's report",
+         [](GRAPHIC_OBJECT_CORE *o) {
+             // The dialog stores its callback in the property, edits a copy
+             // and reports the copy.
+             PROPERTY *p = o->get_property();
+             p->invoke_property_dialog(0, 0, task_func(&GRAPHIC_OBJECT_CORE::notify_property_change), o, nullptr);
+             std::unique_ptr<PROPERTY> edited(p->clone_object());
+             edited->set_colour(77);
+             edited->make_filled(1);
+             o->notify_property_change(edited.get());
+         },
+         [](GRAPHIC_OBJECT_CORE *o) { return o->get_colour() == 77 && o->read_property()->is_filled(); }},
+        {"a report of a changed copy (as a category refresh makes)",
+         [](GRAPHIC_OBJECT_CORE *o) {
+             std::unique_ptr<PROPERTY> edited(const_cast<PROPERTY *>(o->read_property())->clone_object());
+             edited->set_colour(78);
+             o->notify_property_change(edited.get());
+         },
+         [](GRAPHIC_OBJECT_CORE *o) { return o->get_colour() == 78; }},
+        {"the colour menu", [](GRAPHIC_OBJECT_CORE *o) { o->change_object_colour_confirm(12); },
+         [](GRAPHIC_OBJECT_CORE *o) { return o->get_colour() == 12; }},
+        {"a category change",
+         [](GRAPHIC_OBJECT_CORE *o) {
+             CATAGORY_LIST l;
+             l.create("shared");
+             o->notify_catagory_list_change(&l);
+         },
+         [](GRAPHIC_OBJECT_CORE *o) { return o->get_cat() && std::string(o->get_cat()) == "shared"; }},
+        {"line ends",
+         [](GRAPHIC_OBJECT_CORE *o) { o->get_property()->get_line_end_property()->set_line_start(3); },
+         [](GRAPHIC_OBJECT_CORE *o) {
+             return LINE_END_OBJECT::get_line_end_type(o->read_property()->get_line_end_property()->get_line_start()) ==
+                    3;
+         }},
+    };
+    for (const WRITER &w : writers) {
+        for (int pasted = 0; pasted < 2; pasted++) {
+            for (int first = 0; first < 2; first++) {
+                SCOPED_TRACE(std::string(w.name) + (pasted ? ", a copy" : ", made alike") +
+                             (first ? ", the first changed" : ", the second changed"));
+                std::unique_ptr<GRAPHIC_OBJECT_CORE> a(line(10.f));
+                std::unique_ptr<GRAPHIC_OBJECT_CORE> b(pasted ? a->clone_object() : line(10.f));
+                ASSERT_EQ(a->read_property(), b->read_property());
+                GRAPHIC_OBJECT_CORE *changed = first ? a.get() : b.get();
+                GRAPHIC_OBJECT_CORE *kept = first ? b.get() : a.get();
+                std::string before = saved(kept);
+                w.change(changed);
+                EXPECT_TRUE(w.changed(changed));
+                EXPECT_FALSE(w.changed(kept));
+                EXPECT_EQ(saved(kept), before);
+                EXPECT_NE(saved(changed), before);
+                EXPECT_EQ(kept->read_property()->get_callback(), nullptr);
+                EXPECT_NE(changed->read_property(), kept->read_property());
+                EXPECT_EQ(kept->read_property()->get_holder_cnt(), 1);
+                EXPECT_FALSE(changed->read_property()->is_shared()) << "a changed property is its object's own";
+            }
+        }
+    }
+}
+
+// The parts of a curve hold its property; a change of one curve's property
+// leaves its control lines with the property they were made with, and an
+// equal curve and its parts alone.
+TEST_F(SharedProperties, ACurveChangeLeavesItsPartsAndAnEqualCurveAlone) {
+    std::unique_ptr<CURVE_OBJECT> a(curve(50.f)), b(curve(100.f));
+    ASSERT_EQ(a->read_property(), b->read_property());
+    std::string before = saved(b.get());
+    std::unique_ptr<PROPERTY> edited(cp.clone_object());
+    edited->set_colour(3);
+    a->notify_property_change(edited.get());
+    EXPECT_EQ(a->get_colour(), 3);
+    EXPECT_EQ(a->get_ctl_line1()->get_colour(), 7);
+    EXPECT_EQ(a->get_ctl_line2()->get_colour(), 7);
+    EXPECT_EQ(a->get_ctl_line1()->read_property(), b->read_property());
+    EXPECT_EQ(b->get_colour(), 7);
+    EXPECT_EQ(b->get_ctl_line1()->get_colour(), 7);
+    EXPECT_EQ(b->get_ctl_line2()->get_colour(), 7);
+    EXPECT_EQ(saved(b.get()), before);
+}
