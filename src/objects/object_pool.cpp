@@ -31,6 +31,7 @@ void release(void *p, size_t) { ::operator delete(p); }
 bool active() { return false; }
 size_t slab_total() { return 0; }
 long pieces_in_use() { return 0; }
+size_t bytes_in_use() { return 0; }
 
 #else
 
@@ -62,6 +63,7 @@ struct POOLS {
     int empty_count;
     size_t slab_total;
     long in_use;
+    size_t bytes_in_use;
 } pools;
 
 int class_of(size_t n) { return n == 0 ? 0 : int((n - 1) / grain); }
@@ -124,6 +126,7 @@ void *allocate(size_t n) {
     }
     s->live++;
     pools.in_use++;
+    pools.bytes_in_use += piece_bytes(c);
     if (!s->free && size_t(slab_end(s) - s->rest) < piece_bytes(c)) unlist_slab(s);
     return p;
 }
@@ -136,6 +139,7 @@ void release(void *p, size_t n) {
     }
     SLAB *s = slab_of(p);
     pools.in_use--;
+    pools.bytes_in_use -= piece_bytes(s->size_class);
     if (--s->live == 0) {
         // Emptied: laid out afresh when it is next used, by any class.
         if (s->listed) unlist_slab(s);
@@ -158,6 +162,7 @@ void release(void *p, size_t n) {
 bool active() { return true; }
 size_t slab_total() { return pools.slab_total; }
 long pieces_in_use() { return pools.in_use; }
+size_t bytes_in_use() { return pools.bytes_in_use; }
 
 #endif
 

@@ -33,6 +33,9 @@ bool active();
 // build, where nothing goes through the pools).
 size_t slab_total();
 long pieces_in_use();
+// The bytes of the pieces handed out and not yet released, rounded up to
+// their size classes (0 in a sanitizer build).
+size_t bytes_in_use();
 
 }  // namespace object_pool
 

@@ -49,6 +49,7 @@ struct LARGE_KIND : SMALL_KIND {
 
 TEST(ObjectPool, PiecesOfEverySizeStayDistinctAlignedAndIntact) {
     long before = object_pool::pieces_in_use();
+    size_t bytes_before = object_pool::bytes_in_use();
     // Sizes at and around each edge: the grain, a class boundary, the
     // largest pooled size and the first one left to operator new.
     const size_t sizes[] = {1, 8, 15, 16, 17, 31, 32, 33, 200, 496, 511, 512, 513, 4000};
@@ -62,6 +63,11 @@ TEST(ObjectPool, PiecesOfEverySizeStayDistinctAlignedAndIntact) {
         starts.insert(uintptr_t(x.p));
     }
     EXPECT_EQ(starts.size(), live.size());
+    // Each pooled piece counts with its size rounded up to the grain.
+    size_t pooled = 0;
+    for (const PIECE &x : live)
+        if (x.n <= object_pool::largest_piece) pooled += (x.n + 15) / 16 * 16;
+    EXPECT_EQ(object_pool::bytes_in_use() - bytes_before, object_pool::active() ? pooled : 0);
     // Free every other piece and take new ones of other sizes in their
     // place: the pieces kept must not be touched.
     std::vector<PIECE> kept;
@@ -76,6 +82,7 @@ TEST(ObjectPool, PiecesOfEverySizeStayDistinctAlignedAndIntact) {
     for (const PIECE &x : kept) EXPECT_TRUE(intact(x)) << x.n;
     for (const PIECE &x : kept) object_pool::release(x.p, x.n);
     EXPECT_EQ(object_pool::pieces_in_use(), before);
+    EXPECT_EQ(object_pool::bytes_in_use(), bytes_before);
 }
 
 TEST(ObjectPool, MakingAndFreeingOverAndOverTakesNoNewSlabs) {
