@@ -443,9 +443,12 @@ int READ_OBJECT_LIST::next_char_refill() {
     return ch;
 }
 
+// Grows by half at least, so that a long word costs a few copies, not one
+// per 32 characters.
 static void grow_word(char *&word, int &cap, int need) {
     if (need < cap) return;
     int ncap = (need + 32) & ~31;
+    if (ncap < cap + cap / 2) ncap = (cap + cap / 2 + 31) & ~31;
     char *n = static_cast<char *>(realloc(word, ncap));
     if (!n) X_FATAL("could not allocate %d bytes for symbol buffer\n", ncap);
     word = n;

@@ -54,6 +54,7 @@ std::string in_form(const std::string &body, bool compressed) {
 
 struct TAKEN {
     std::vector<long> longs;
+    std::vector<std::string> words;
     bool failed = false;
     SCREEN_PALETTE *palette = nullptr;
 } taken;
@@ -71,6 +72,13 @@ void *take_longs(READ_OBJECT_LIST *r) {
     return nullptr;
 }
 
+void *take_words(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) taken.words.push_back(r->get_param_str(i) ? r->get_param_str(i) : "<none>");
+    for (int i = 0; i < n; i++) r->pop_param_str();
+    return nullptr;
+}
+
 void *take_palette(READ_OBJECT_LIST *r) {
     delete taken.palette;
     taken.palette = static_cast<SCREEN_PALETTE *>(r->pop_param("user_palette"));
@@ -83,6 +91,7 @@ class ReadWords : public ::testing::Test {
         install_raster_record_loaders();
         install_record_loader("dwin_param", nullptr, take_longs);
         install_record_loader("proc_table", nullptr, take_palette);
+        install_record_loader("code_section_table_list", nullptr, take_words);
     }
     void SetUp() override { taken = TAKEN(); }
     void TearDown() override {
@@ -134,6 +143,31 @@ TEST_F(ReadWords, WholeNumbersAreReadAsStrtolReadsThem) {
                     << w << "\n" << log;
             }
         }
+    }
+}
+
+TEST_F(ReadWords, LongAndShortWordsInTurnComeBackWhole) {
+    // Long words between short ones, quoted and plain, some longer than
+    // the decompressed window: each buffer handed on keeps its own text.
+    std::vector<std::string> words;
+    for (int i = 0; i < 12; i++) {
+        size_t n = i % 3 == 0 ? 1 : i % 3 == 1 ? 40000 + 997 * i : 70 + i;
+        std::string w;
+        for (size_t k = 0; k < n; k++) w += char('a' + (k * 7 + i) % 26);
+        words.push_back(w);
+    }
+    std::string body = "\n[@code_section_table_list";
+    for (size_t i = 0; i < words.size(); i++) body += (i % 2 ? " '" + words[i] + "'" : "\n" + words[i]);
+    body += "]\n[@code_section_table_list x yy]\n";
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), words.size() + 2) << compressed;
+        for (size_t i = 0; i < words.size(); i++)
+            EXPECT_TRUE(taken.words[i] == words[i]) << compressed << " word " << i << " of " << words[i].size();
+        EXPECT_EQ(taken.words[words.size()], "x");
+        EXPECT_EQ(taken.words[words.size() + 1], "yy");
     }
 }
 
