@@ -152,7 +152,7 @@ void BM_LoadDrawingNotDrawn(benchmark::State &state) {
     }
     state.counters["top_level_objects"] = objects;
     // The heap the objects read hold (the reader's own buffers are gone):
-    // what malloc holds for them and their pieces from the object pools.
+    // what malloc holds for them and their chunks from the object pools.
     state.counters["heap_bytes"] = (double)held;
 }
 BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,10 @@
 // The size-class pools of the objects' small allocations.
 //
 // Each 64 KB slab serves one size class and is aligned to its size, so the
-// slab of a piece is its address with the low bits cleared.  A slab hands
-// out pieces from its own free list first, then from the untouched rest
+// slab of a chunk is its address with the low bits cleared.  A slab hands
+// out chunks from its own free list first, then from the untouched rest
 // (so a fresh document is laid out in the order it is read); a slab whose
-// last piece is freed is emptied and kept for any class, so that the next
+// last chunk is freed is emptied and kept for any class, so that the next
 // document read after one is closed is laid out afresh in the same
 // memory.  Empty slabs beyond a few are given back.
 #include "objects/object_pool.h"
@@ -30,24 +30,24 @@ void *allocate(size_t n) { return ::operator new(n); }
 void release(void *p, size_t) { ::operator delete(p); }
 bool active() { return false; }
 size_t slab_total() { return 0; }
-long pieces_in_use() { return 0; }
+long chunks_in_use() { return 0; }
 size_t bytes_in_use() { return 0; }
 
 #else
 
 namespace {
 
-const size_t grain = 16;  // every piece keeps the alignment of operator new
-const int class_count = int(largest_piece / grain);
+const size_t grain = 16;  // every chunk keeps the alignment of operator new
+const int class_count = int(largest_chunk / grain);
 const int empty_slabs_kept = 8;
 
-struct FREE_PIECE {
-    FREE_PIECE *next;
+struct FREE_CHUNK {
+    FREE_CHUNK *next;
 };
 
 struct SLAB {
     SLAB *prev, *next;  // the class's list of slabs with room
-    FREE_PIECE *free;
+    FREE_CHUNK *free;
     char *rest;         // the untouched rest, up to the slab's end
     int size_class;
     int live;
@@ -58,7 +58,7 @@ const size_t header = (sizeof(SLAB) + grain - 1) / grain * grain;
 
 // Objects are made and freed on the editor's thread only.
 struct POOLS {
-    SLAB *room[class_count];  // slabs of the class with a free piece
+    SLAB *room[class_count];  // slabs of the class with a free chunk
     SLAB *empty;              // emptied slabs, linked through next
     int empty_count;
     size_t slab_total;
@@ -67,7 +67,7 @@ struct POOLS {
 } pools;
 
 int class_of(size_t n) { return n == 0 ? 0 : int((n - 1) / grain); }
-size_t piece_bytes(int c) { return size_t(c + 1) * grain; }
+size_t chunk_bytes(int c) { return size_t(c + 1) * grain; }
 char *slab_end(SLAB *s) { return reinterpret_cast<char *>(s) + slab_bytes; }
 SLAB *slab_of(void *p) { return reinterpret_cast<SLAB *>(uintptr_t(p) & ~uintptr_t(slab_bytes - 1)); }
 
@@ -112,34 +112,34 @@ SLAB *new_slab(int c) {
 }  // namespace
 
 void *allocate(size_t n) {
-    if (n > largest_piece) return ::operator new(n);
+    if (n > largest_chunk) return ::operator new(n);
     int c = class_of(n);
     SLAB *s = pools.room[c];
     if (!s) s = new_slab(c);
     void *p;
-    if (FREE_PIECE *f = s->free) {
+    if (FREE_CHUNK *f = s->free) {
         s->free = f->next;
         p = f;
     } else {
         p = s->rest;
-        s->rest += piece_bytes(c);
+        s->rest += chunk_bytes(c);
     }
     s->live++;
     pools.in_use++;
-    pools.bytes_in_use += piece_bytes(c);
-    if (!s->free && size_t(slab_end(s) - s->rest) < piece_bytes(c)) unlist_slab(s);
+    pools.bytes_in_use += chunk_bytes(c);
+    if (!s->free && size_t(slab_end(s) - s->rest) < chunk_bytes(c)) unlist_slab(s);
     return p;
 }
 
 void release(void *p, size_t n) {
     if (!p) return;
-    if (n > largest_piece) {
+    if (n > largest_chunk) {
         ::operator delete(p);
         return;
     }
     SLAB *s = slab_of(p);
     pools.in_use--;
-    pools.bytes_in_use -= piece_bytes(s->size_class);
+    pools.bytes_in_use -= chunk_bytes(s->size_class);
     if (--s->live == 0) {
         // Emptied: laid out afresh when it is next used, by any class.
         if (s->listed) unlist_slab(s);
@@ -153,7 +153,7 @@ void release(void *p, size_t n) {
         pools.empty_count++;
         return;
     }
-    FREE_PIECE *f = static_cast<FREE_PIECE *>(p);
+    FREE_CHUNK *f = static_cast<FREE_CHUNK *>(p);
     f->next = s->free;
     s->free = f;
     if (!s->listed) list_slab(s);
@@ -161,7 +161,7 @@ void release(void *p, size_t n) {
 
 bool active() { return true; }
 size_t slab_total() { return pools.slab_total; }
-long pieces_in_use() { return pools.in_use; }
+long chunks_in_use() { return pools.in_use; }
 size_t bytes_in_use() { return pools.bytes_in_use; }
 
 #endif
