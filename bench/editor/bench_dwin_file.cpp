@@ -27,6 +27,7 @@
 #include "objects/glue_point_list.h"
 #include "objects/gluepoint_object.h"
 #include "objects/object_list.h"
+#include "objects/object_pool.h"
 #include "objects/property.h"
 #include "objects/raster_records.h"
 #include "objects/read_object_list.h"
@@ -143,14 +144,15 @@ void BM_LoadDrawingNotDrawn(benchmark::State &state) {
     int objects = 0;
     size_t held = 0;
     for (auto _ : state) {
-        size_t before = mallinfo2().uordblks;
+        size_t before = mallinfo2().uordblks + object_pool::bytes_in_use();
         OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(d.path.c_str(), d.window);
-        held = mallinfo2().uordblks - before;
+        held = mallinfo2().uordblks + object_pool::bytes_in_use() - before;
         objects = l ? l->get_len() : -1;
         delete l;
     }
     state.counters["top_level_objects"] = objects;
-    // The heap the objects read hold (the reader's own buffers are gone).
+    // The heap the objects read hold (the reader's own buffers are gone):
+    // what malloc holds for them and their chunks from the object pools.
     state.counters["heap_bytes"] = (double)held;
 }
 BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@ extern const char glue_point_list_guard[];  // "Glue Point List Validation"
 
 class GLUE_POINT_LIST {
   public:
+    VELM_POOLED_ALLOCATION
     explicit GLUE_POINT_LIST(const char *guard);
     // A deep copy: every glue point cloned with a fresh id, the clones then
     // translating their own stored ids.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "objects/object_pool.h"
 #include "toolkit/task.h"
 
 // Classes of other parts of the program that objects refer to.
@@ -149,6 +150,7 @@ enum { OBJECT_OPTION_EDIT, OBJECT_OPTION_SELECT, OBJECT_OPTION_DELETE, OBJECT_OP
 
 class GRAPHIC_OBJECT_CORE : public TASK {
   public:
+    VELM_POOLED_ALLOCATION
     GRAPHIC_OBJECT_CORE(const char *guard, DDEV *frame, GRAPHIC_OBJECT_TYPE type, OBJ_ID id, PROPERTY *property,
                         int visible, int connected, GLUE_POINT_LIST *glue_points);
     GRAPHIC_OBJECT_CORE(const char *guard, GRAPHIC_OBJECT_CORE *source);

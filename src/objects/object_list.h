@@ -8,6 +8,7 @@
 
 class OBJECT_LIST {
   public:
+    VELM_POOLED_ALLOCATION
     OBJECT_LIST();
     explicit OBJECT_LIST(OBJECT_LIST *source);       // clones every object
     OBJECT_LIST(DDEV *frame, OBJECT_LIST *source);   // clones, moved into frame

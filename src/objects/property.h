@@ -42,6 +42,7 @@ enum PROPERTY_TYPE {
 // The start and the end of a line, both owned.
 class LINE_END_PROPERTY {
   public:
+    VELM_POOLED_ALLOCATION
     LINE_END_PROPERTY();
     explicit LINE_END_PROPERTY(LINE_END_PROPERTY *source);
     LINE_END_PROPERTY(LINE_END_OBJECT *start, LINE_END_OBJECT *end);
@@ -76,6 +77,7 @@ typedef TASK_FUNC<CATAGORY_LIST *> CATAGORY_LIST_CALLBACK;
 
 class PROPERTY : public TASK {
   public:
+    VELM_POOLED_ALLOCATION
     PROPERTY(PROPERTY_TYPE type, LINE_END_PROPERTY *ends);
     PROPERTY(PROPERTY_TYPE type, PROPERTY *source, LINE_END_PROPERTY *ends);
     virtual ~PROPERTY();

@@ -62,19 +62,21 @@ SCREEN_PALETTE *SCREEN_PALETTE::read_palette(READ_OBJECT_LIST *r, int n) {
     if (n > 256)
         X_REPORT("Some palette entries are being truncated\nMAX Palette len %d\n    Palette len %d\n", 256, n);
     p->count = 0;
-    for (long k = 0; k < n; k++) {
-        int red = r->read_hex_byte();
-        int green = red < 0 ? -1 : r->read_hex_byte();
-        int blue = green < 0 ? -1 : r->read_hex_byte();
-        if (blue < 0 || r->param_error()) {
+    // The colours in runs of up to 256, read in one pass each; those past
+    // the 256th are read and dropped.
+    unsigned char rgb[3 * 256];
+    for (long k = 0; k < n;) {
+        int run = n - k < 256 ? int(n - k) : 256;
+        if (r->read_hex_bytes(rgb, 3 * run) < 0 || r->param_error()) {
             r->set_param_error();
             delete p;
             return nullptr;
         }
-        if (k < 256) {
-            p->set_colour(int(k), red, green, blue);
+        for (int i = 0; i < run && k + i < 256; i++) {
+            p->set_colour(int(k + i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
             p->count++;
         }
+        k += run;
     }
     return p;
 }

@@ -39,6 +39,15 @@ static char *copy_str(const char *s) {
 
 static int hex_value(int c) { return READ_OBJECT_LIST::hex_lookup[c + 1]; }
 
+// The characters that end an unquoted word: blanks and brackets.
+static const struct WORD_ENDS {
+    bool at[256] = {};
+    constexpr WORD_ENDS() {
+        at[int(' ')] = at[int('\t')] = at[int('\n')] = at[int('[')] = at[int(']')] = true;
+    }
+} word_ends;
+static const bool *const ends_word = word_ends.at;
+
 // Rows whose record is finished by a post-loader; the others (raw data,
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
 // their parameters belong to the enclosing record.
@@ -434,9 +443,12 @@ int READ_OBJECT_LIST::next_char_refill() {
     return ch;
 }
 
+// Grows by half at least, so that a long word costs a few copies, not one
+// per 32 characters.
 static void grow_word(char *&word, int &cap, int need) {
     if (need < cap) return;
     int ncap = (need + 32) & ~31;
+    if (ncap < cap + cap / 2) ncap = (cap + cap / 2 + 31) & ~31;
     char *n = static_cast<char *>(realloc(word, ncap));
     if (!n) X_FATAL("could not allocate %d bytes for symbol buffer\n", ncap);
     word = n;
@@ -448,6 +460,18 @@ int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
     word[0] = 0;
+    // Blanks inside the decompressed window are passed over inline, as
+    // next_char would take them, line breaks counted.
+    if (!error) {
+        int c = ch, p = window_pos, lines = 0;
+        while ((c == ' ' || c == '\t' || c == '\n') && p < window_len) {
+            c = window[p++];
+            lines += c == '\n';
+        }
+        ch = c;
+        window_pos = p;
+        line += lines;
+    }
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
     if (ch == '[' || ch == ']') {
@@ -484,9 +508,7 @@ int READ_OBJECT_LIST::read_word() {
     // the reader as the loop below would.
     if (window_pos > 0 && window_pos <= window_len && window[window_pos - 1] == ch) {
         int end = window_pos;
-        while (end < window_len && window[end] != ' ' && window[end] != '\t' && window[end] != '\n' &&
-               window[end] != '[' && window[end] != ']')
-            end++;
+        while (end < window_len && !ends_word[window[end]]) end++;
         if (end < window_len) {
             int n = end - window_pos + 1;
             if (n + 1 >= word_cap) grow_word(word, word_cap, n + 1);
@@ -526,6 +548,39 @@ int READ_OBJECT_LIST::read_hex_byte_slow() {
     }
     next_char();
     return 16 * ha + hb;
+}
+
+int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
+    int k = 0;
+    while (k < n) {
+        if (error) return -1;
+        // ch is the window's character before window_pos whenever the
+        // window holds what follows it; elsewhere nothing is taken here.
+        int c = ch, p = window_pos, lines = 0;
+        for (; k < n; k++) {
+            int q = p, d = c, l = lines;
+            while ((d == ' ' || d == '\t' || d == '\n') && q < window_len) {
+                d = window[q++];
+                l += d == '\n';
+            }
+            if (window_len - q < 2) break;
+            int ha = hex_lookup[d + 1], hb = hex_lookup[window[q] + 1];
+            if (ha < 0 || hb < 0) break;
+            out[k] = (unsigned char)(16 * ha + hb);
+            c = window[q + 1];
+            p = q + 2;
+            lines = l + (c == '\n');
+        }
+        ch = c;
+        window_pos = p;
+        line += lines;
+        if (k < n) {
+            int v = read_hex_byte_slow();
+            if (v < 0) return -1;
+            out[k++] = (unsigned char)v;
+        }
+    }
+    return 0;
 }
 
 int READ_OBJECT_LIST::read_keyword_hex() { return read_hex_byte(); }
@@ -577,6 +632,28 @@ void READ_OBJECT_LIST::push_atom(const char *text, int n) {
     memcpy(e.text, text, n);
     e.text[n] = 0;
     e.value = e.text;
+}
+
+// The word just read becomes the text of a new atom: the word's buffer
+// and the entry's change places, so the text is not copied.
+void READ_OBJECT_LIST::push_word() {
+    push(-1, nullptr);
+    RES_LOAD_DESC &e = stk[stk_ptr];
+    char *t = e.text;
+    int cap = e.capacity;
+    e.text = word;
+    e.capacity = word_cap;
+    e.value = e.text;
+    if (!t || cap < 32) {
+        free(t);
+        cap = 32;
+        t = static_cast<char *>(malloc(cap));
+        if (!t) X_FATAL("could not allocate %d bytes for symbol buffer\n", cap);
+    }
+    word = t;
+    word_cap = cap;
+    word[0] = 0;
+    word_len = 0;
 }
 
 void READ_OBJECT_LIST::cut_stack(int to) {
@@ -709,7 +786,7 @@ void READ_OBJECT_LIST::read_object() {
                              record_name(), start_line, line - (ch == '\n'), word);
                     unused_reported = true;
                 }
-                push_atom(word, word_len);
+                push_word();
             }
         }
         if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
@@ -767,6 +844,21 @@ const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
 static bool parse_long(const char *s, long &v) {
     if (!s) return false;
+    // The words a document holds: a plain decimal that does not start with
+    // 0 (which strtol would take as octal or hexadecimal), or a lone 0.
+    const char *p = s + (*s == '-' || *s == '+');
+    if (*p >= '1' && *p <= '9') {
+        int64_t m = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
+        if (!(*p >= '0' && *p <= '9')) {
+            v = long(*s == '-' ? -m : m);
+            return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
+        }
+    } else if (*p == '0' && !(p[1] >= '0' && p[1] <= '9') && p[1] != 'x' && p[1] != 'X') {
+        v = 0;
+        return true;
+    }
     char *end;
     errno = 0;
     v = strtol(s, &end, 0);
@@ -847,7 +939,10 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     // Keywords are unique, so the entry's own keyword decides without a
     // search of the table.
-    bool match = e && keyword && e->type >= 0 && e->type < KW_COUNT && strcmp(load_desc_tbl[e->type].keyword, keyword) == 0;
+    // The linker usually merges equal literals, so the pointers often
+    // match without a comparison of the texts.
+    bool match = e && keyword && e->type >= 0 && e->type < KW_COUNT &&
+                 (load_desc_tbl[e->type].keyword == keyword || strcmp(load_desc_tbl[e->type].keyword, keyword) == 0);
     if (!match) {
         const char *found = !e ? "none" : e->type == -1 ? "str" : (e->type >= 0 && e->type < KW_COUNT) ? load_desc_tbl[e->type].keyword : "?";
         // A record of the wrong kind is damaged input: the read fails.

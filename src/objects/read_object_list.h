@@ -148,8 +148,8 @@ class READ_OBJECT_LIST {
         if (!error) {
             int c = ch, p = window_pos, lines = 0;
             while ((c == ' ' || c == '\t' || c == '\n') && p < window_len) {
-                lines += c == '\n';
                 c = window[p++];
+                lines += c == '\n';
             }
             if (window_len - p >= 2) {
                 int ha = hex_lookup[c + 1], hb = hex_lookup[window[p] + 1];
@@ -165,6 +165,9 @@ class READ_OBJECT_LIST {
         return read_hex_byte_slow();
     }
     int read_hex_byte_slow();
+    // n bytes as n calls of read_hex_byte would read them, in one pass
+    // over the window; 0, or -1 after an error (reported as there).
+    int read_hex_bytes(unsigned char *out, int n);
     char *read_text(long n);           // new[]-allocated, null on error
     char *read_vtext();                // new[]-allocated, null on error
     SCRN_BLK *read_image(long w, long h);  // malloc-allocated, null on error
@@ -212,6 +215,7 @@ class READ_OBJECT_LIST {
     int skip_to_line_end();
     void push(int type, void *value);
     void push_atom(const char *text, int n);
+    void push_word();
     void cut_stack(int to);
     void discard_entry(RES_LOAD_DESC &e);
     int close_input();

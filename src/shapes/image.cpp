@@ -57,22 +57,27 @@ void palette_tables(SCREEN_PALETTE *p, unsigned char *t[6]) {
     t[5] = p->get_halftone17_xlat();
 }
 
+// Four lanes, each over every fourth word, so that the multiplications
+// of a palette's 5 KB do not wait on one another.
 uint64_t palette_sum(SCREEN_PALETTE *p) {
-    uint64_t h = 1469598103934665603ull ^ (uint32_t)p->get_count();
+    uint64_t h[4] = {1469598103934665603ull ^ (uint32_t)p->get_count(), 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                     0x165667b19e3779f9ull};
     auto mix = [&h](const void *data, size_t n) {
         const unsigned char *b = static_cast<const unsigned char *>(data);
-        for (size_t i = 0; i + 8 <= n; i += 8) {
-            uint64_t w;
-            memcpy(&w, b + i, 8);
-            h = (h ^ w) * 1099511628211ull;
-            h ^= h >> 29;
-        }
+        for (size_t i = 0; i + 32 <= n; i += 32)
+            for (int k = 0; k < 4; k++) {
+                uint64_t w;
+                memcpy(&w, b + i + 8 * k, 8);
+                h[k] = (h[k] ^ w) * 1099511628211ull;
+                h[k] ^= h[k] >> 29;
+            }
     };
+    static_assert(256 * sizeof(PALETTE_ENTRY) % 32 == 0, "the colours are whole runs of four words");
     mix(p->get_colours(), 256 * sizeof(PALETTE_ENTRY));
     unsigned char *t[6];
     palette_tables(p, t);
     for (unsigned char *table : t) mix(table, 256);
-    return h;
+    return ((h[0] * 31 + h[1]) * 31 + h[2]) * 31 + h[3];
 }
 
 bool same_palette(SCREEN_PALETTE *a, SCREEN_PALETTE *b) {

@@ -1,0 +1,252 @@
+// The reader's words: whole numbers come out as the C library reads them,
+// palettes read in one pass hold the colours the text gives however the
+// text is laid out, and a fault after a palette names the same line in
+// both forms of a document.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "doc_util.h"
+#include "objects/keywords.h"
+#include "objects/object_list.h"
+#include "objects/raster_records.h"
+#include "objects/read_object_list.h"
+#include "objects/write_object_list.h"
+#include "raster/palette.h"
+
+namespace {
+
+std::string native(const std::string &body) {
+    std::vector<unsigned char> z(compressBound(body.size()));
+    uLongf n = z.size();
+    compress(z.data(), &n, reinterpret_cast<const Bytef *>(body.data()), body.size());
+    return "!VELM 2.4 native\n" + std::string(reinterpret_cast<char *>(z.data()), n);
+}
+
+// A body written with "@name" for each record keyword, in either form.
+std::string in_form(const std::string &body, bool compressed) {
+    std::string out;
+    for (size_t i = 0; i < body.size(); i++) {
+        if (body[i] != '@') {
+            out += body[i];
+            continue;
+        }
+        size_t end = body.find_first_of(" \t\n]", i);
+        std::string name = body.substr(i + 1, end - i - 1);
+        if (compressed) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "%02X", find_keyword(name.c_str()));
+            out += hex;
+        } else {
+            out += name;
+        }
+        i = end - 1;
+    }
+    return compressed ? native(out) : "!VELM 2.4 export\n" + out;
+}
+
+struct TAKEN {
+    std::vector<long> longs;
+    std::vector<std::string> words;
+    bool failed = false;
+    SCREEN_PALETTE *palette = nullptr;
+} taken;
+
+// "dwin_param" takes its words as whole numbers, "proc_table" its one
+// palette.
+void *take_longs(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) {
+        long v = r->get_param_long(i);
+        if (r->param_error()) return nullptr;
+        taken.longs.push_back(v);
+    }
+    for (int i = 0; i < n; i++) r->pop_param_str();
+    return nullptr;
+}
+
+void *take_words(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) taken.words.push_back(r->get_param_str(i) ? r->get_param_str(i) : "<none>");
+    for (int i = 0; i < n; i++) r->pop_param_str();
+    return nullptr;
+}
+
+void *take_palette(READ_OBJECT_LIST *r) {
+    delete taken.palette;
+    taken.palette = static_cast<SCREEN_PALETTE *>(r->pop_param("user_palette"));
+    return nullptr;
+}
+
+class ReadWords : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        install_raster_record_loaders();
+        install_record_loader("dwin_param", nullptr, take_longs);
+        install_record_loader("proc_table", nullptr, take_palette);
+        install_record_loader("code_section_table_list", nullptr, take_words);
+    }
+    void SetUp() override { taken = TAKEN(); }
+    void TearDown() override {
+        delete taken.palette;
+        taken.palette = nullptr;
+    }
+    // Reads the document as "w.vlm"; the reports go to *log.
+    static bool read(const std::string &doc, std::string *log = nullptr) {
+        LogCapture cap;
+        OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(reinterpret_cast<const unsigned char *>(doc.data()),
+                                                            doc.size(), "w.vlm", nullptr);
+        delete READ_OBJECT_LIST::get_comment();
+        if (log) *log = cap.text();
+        bool ok = l != nullptr;
+        delete l;
+        return ok;
+    }
+};
+
+TEST_F(ReadWords, WholeNumbersAreReadAsStrtolReadsThem) {
+    // Decimal, octal and hexadecimal forms, signs, the 32-bit limits either
+    // side, digits strtol stops before, and words that are no number.
+    const char *words[] = {"0",          "-0",          "+7",         "7",          "-12",        "010",
+                           "08",         "0x1F",        "0X1f",       "-0x10",      "2147483647", "-2147483648",
+                           "-2147483649", "4294967295", "4294967296", "99999999999", "123456789012", "00",
+                           "12abc",      "1e5",         "3.75",       "0.5",        "-",          "+",
+                           "x12",        "999999999999999999999"};
+    int lines = 0;  // reports that repeat the last one are dropped: each names another line
+    for (const char *w : words) {
+        for (bool compressed : {false, true}) {
+            taken = TAKEN();
+            std::string log;
+            lines++;
+            bool ok = read(in_form(std::string(lines, '\n') + "[@dwin_param " + w + "]\n", compressed), &log);
+            // The reference: strtol with base 0, some digits taken, no
+            // overflow, and in the range of 32 bits signed or unsigned.
+            char *end;
+            errno = 0;
+            long v = strtol(w, &end, 0);
+            bool number = end != w && errno != ERANGE && v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
+            EXPECT_EQ(ok, number) << w << " compressed " << compressed << "\n" << log;
+            if (number && ok) {
+                ASSERT_EQ(taken.longs.size(), 1u) << w;
+                EXPECT_EQ(taken.longs[0], v) << w;
+            } else if (!number) {
+                std::string report = "integer value expected for parameter 0 of 'dwin_param' at line " +
+                                     std::to_string(lines + 2) + " of file w.vlm";
+                EXPECT_NE(log.find(report), std::string::npos)
+                    << w << "\n" << log;
+            }
+        }
+    }
+}
+
+TEST_F(ReadWords, LongAndShortWordsInTurnComeBackWhole) {
+    // Long words between short ones, quoted and plain, some longer than
+    // the decompressed window: each buffer handed on keeps its own text.
+    std::vector<std::string> words;
+    for (int i = 0; i < 12; i++) {
+        size_t n = i % 3 == 0 ? 1 : i % 3 == 1 ? 40000 + 997 * i : 70 + i;
+        std::string w;
+        for (size_t k = 0; k < n; k++) w += char('a' + (k * 7 + i) % 26);
+        words.push_back(w);
+    }
+    std::string body = "\n[@code_section_table_list";
+    for (size_t i = 0; i < words.size(); i++) body += (i % 2 ? " '" + words[i] + "'" : "\n" + words[i]);
+    body += "]\n[@code_section_table_list x yy]\n";
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), words.size() + 2) << compressed;
+        for (size_t i = 0; i < words.size(); i++)
+            EXPECT_TRUE(taken.words[i] == words[i]) << compressed << " word " << i << " of " << words[i].size();
+        EXPECT_EQ(taken.words[words.size()], "x");
+        EXPECT_EQ(taken.words[words.size() + 1], "yy");
+    }
+}
+
+TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
+    struct {
+        const char *name;
+        std::string colours;  // the text after the count
+        int count;
+        std::vector<int> rgb;  // the first colours, as written
+    } cases[] = {
+        {"a line each", "\n\t000000\n\tFFFFFF\n\t0a1B2c\n", 3, {0, 0, 0, 255, 255, 255, 10, 27, 44}},
+        {"all on one line", " 102030 405060", 2, {16, 32, 48, 64, 80, 96}},
+        {"bytes apart", " 10 20\t30\n\n40  50\n\t \t60 ", 2, {16, 32, 48, 64, 80, 96}},
+        {"no colours", "", 0, {}},
+    };
+    for (auto &c : cases) {
+        for (bool compressed : {false, true}) {
+            std::string log;
+            std::string body = "\n[@proc_table [@user_palette " + std::to_string(c.count) + c.colours + "]]\n";
+            ASSERT_TRUE(read(in_form(body, compressed), &log)) << c.name << "\n" << log;
+            ASSERT_NE(taken.palette, nullptr) << c.name;
+            EXPECT_EQ(taken.palette->get_count(), c.count) << c.name;
+            for (size_t i = 0; i < c.rgb.size() / 3; i++) {
+                EXPECT_EQ(taken.palette->get_red(int(i)), c.rgb[3 * i]) << c.name << " " << i;
+                EXPECT_EQ(taken.palette->get_green(int(i)), c.rgb[3 * i + 1]) << c.name << " " << i;
+                EXPECT_EQ(taken.palette->get_blue(int(i)), c.rgb[3 * i + 2]) << c.name << " " << i;
+            }
+        }
+    }
+    // Past 256 colours the rest is read and dropped; every colour differs,
+    // so a shifted or repeated run shows.
+    std::string many;
+    for (int i = 0; i < 300; i++) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "\n\t%02x%02x%02x", i & 255, (i * 7) & 255, i / 256);
+        many += hex;
+    }
+    for (bool compressed : {false, true}) {
+        taken.longs.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form("\n[@proc_table [@user_palette 300" + many + "\n]]\n[@dwin_param 5]\n", compressed), &log))
+            << log;
+        ASSERT_NE(taken.palette, nullptr);
+        EXPECT_EQ(taken.palette->get_count(), 256);
+        for (int i = 0; i < 256; i++) {
+            EXPECT_EQ(taken.palette->get_red(i), i & 255) << i;
+            EXPECT_EQ(taken.palette->get_green(i), (i * 7) & 255) << i;
+            EXPECT_EQ(taken.palette->get_blue(i), i / 256) << i;
+        }
+        ASSERT_EQ(taken.longs.size(), 1u);
+        EXPECT_EQ(taken.longs[0], 5);
+        EXPECT_NE(log.find("Some palette entries are being truncated"), std::string::npos) << log;
+    }
+}
+
+TEST_F(ReadWords, AFaultAfterAPaletteNamesTheSameLineInBothForms) {
+    std::string lines300;
+    for (int i = 0; i < 300; i++) lines300 += "\n\t" + std::string(i % 2 ? "abcdef" : "012345");
+    struct {
+        std::string body;
+        const char *report;  // the text after the reporter's "func ..., file '...' : "
+    } cases[] = {
+        {"\n[@user_palette 3\n\t000000\n\tffffff\n\t10zz30\n]\n", "invalid HEX byte at line 6 of file w.vlm"},
+        {"\n[@user_palette 2\n\t000000\n\tffffff\n]\n[@dwin_param x]\n",
+         "integer value expected for parameter 0 of 'dwin_param' at line 7 of file w.vlm"},
+        {"\n[@user_palette 2 00 00\n00\nff\tff ff]\n\n[@dwin_param\n\ny]\n",
+         "integer value expected for parameter 0 of 'dwin_param' at line 9 of file w.vlm"},
+        {"\n[@user_palette 300" + lines300 + "\n]\n[@dwin_param 1 2\nq]\n",
+         "integer value expected for parameter 2 of 'dwin_param' at line 306 of file w.vlm"},
+        {"\n[\n@dwin_param 1 z]\n", "integer value expected for parameter 1 of 'dwin_param' at line 4 of file w.vlm"},
+    };
+    for (auto &c : cases) {
+        for (bool compressed : {false, true}) {
+            std::string log;
+            EXPECT_FALSE(read(in_form(c.body, compressed), &log)) << c.body;
+            EXPECT_NE(log.find(" : " + std::string(c.report) + "\n"), std::string::npos)
+                << "compressed " << compressed << "\n" << c.body << "\n" << log;
+        }
+    }
+}
+
+}  // namespace
