@@ -12,11 +12,18 @@
 
 #include "settings/err_log.h"
 
+// The whole file; empty when it cannot be read.  Plain reads of large
+// pieces: the load benchmark's anchor reads files through it.
 inline std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    std::string s;
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+    }
+    return s;
 }
 
 // The inflated bytes of a compressed stream (the records of a native
