@@ -161,9 +161,31 @@ BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // brackets: the least any reader of the same file does.
 void BM_InflateAndPlainParse(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));
+    // The file's bytes and the records go to buffers kept from round to
+    // round, so that no round pays for fresh pages of the heap.
+    std::string text, body;
+    std::vector<char> buf(65536);
     for (auto _ : state) {
-        std::string text = slurp(d.path);
-        std::string body = inflate_records(text.data() + d.header, text.size() - d.header);
+        text.clear();
+        if (FILE *f = fopen(d.path.c_str(), "rb")) {
+            size_t n;
+            while ((n = fread(buf.data(), 1, buf.size(), f)) > 0)
+                text.append(buf.data(), n);
+            fclose(f);
+        }
+        body.clear();
+        z_stream zs{};
+        inflateInit(&zs);
+        zs.next_in = (Bytef *)text.data() + d.header;
+        zs.avail_in = (uInt)(text.size() - d.header);
+        int rc;
+        do {
+            zs.next_out = (Bytef *)buf.data();
+            zs.avail_out = (uInt)buf.size();
+            rc = inflate(&zs, Z_NO_FLUSH);
+            body.append(buf.data(), buf.size() - zs.avail_out);
+        } while (rc == Z_OK);
+        inflateEnd(&zs);
         long words = 0, depth = 0, deepest = 0;
         bool in_word = false;
         for (size_t i = 0; i < body.size(); i++) {
