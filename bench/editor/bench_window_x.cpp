@@ -627,6 +627,31 @@ class DAMAGE_TIMES {
 // Keeps the copy from being optimised away.
 void benchmark_keep(void *p) { asm volatile("" : : "g"(p) : "memory"); }
 
+// The anchors of a refresh row, timed in the same rounds as the program: a
+// put of a ready image of the window's size, to the last damage of its
+// window, and a memcpy of the window's 32-bit pixels.
+struct REFRESH_ANCHORS {
+    std::vector<double> put, copied;
+    std::vector<uint32_t> a, b;
+    REFRESH_ANCHORS(int w, int h) : a(size_t(w) * size_t(h), 0x123456), b(a.size()) {}
+    void round(DAMAGE_TIMES &anchor, READY_PUT &ready) {
+        std::vector<double> t = anchor.after([&] { ready.put(); }, 150);
+        if (!t.empty())
+            put.push_back(t.back());
+        Clock::time_point t0 = Clock::now();
+        memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark_keep(b.data());
+        copied.push_back(ms_since(t0, Clock::now()));
+    }
+    void rows(int depth, int w, int h, READY_PUT &ready) const {
+        char what[80];
+        snprintf(what, sizeof what, "%dx%d %d-bit image put (%s)", w, h, ready.bits_per_pixel(),
+                 ready.shm() ? "MIT-SHM" : "XPutImage");
+        row(what, depth, put);
+        row("memcpy of the 32-bit image (memory)", depth, copied);
+    }
+};
+
 class RefreshBench : public WindowBench {};
 
 TEST_P(RefreshBench, FullWindow) {
@@ -645,8 +670,8 @@ TEST_P(RefreshBench, FullWindow) {
         wait_turn();
         // The server clears the window and sends the exposure at once: the
         // clear's own damage marks the moment the program is told.
-        std::vector<double> exposed, repaired, put, copied;
-        std::vector<uint32_t> a(size_t(w) * size_t(h), 0x123456), b(a.size());
+        std::vector<double> exposed, repaired;
+        REFRESH_ANCHORS anchors(w, h);
         for (int i = 0; i < steps; i++) {
             std::vector<double> t = program.after(
                 [&] {
@@ -658,24 +683,15 @@ TEST_P(RefreshBench, FullWindow) {
                 exposed.push_back(t.back());
                 repaired.push_back(t.back() - t.front());
             }
-            t = anchor.after([&] { ready.put(); }, 150);
-            if (!t.empty())
-                put.push_back(t.back());
-            Clock::time_point t0 = Clock::now();
-            memcpy(b.data(), a.data(), a.size() * 4);
-            benchmark_keep(b.data());
-            copied.push_back(ms_since(t0, Clock::now()));
+            anchors.round(anchor, ready);
         }
         char what[80];
         snprintf(what, sizeof what, "%dx%d exposure: from the request", w, h);
         row(what, depth(), exposed);
         snprintf(what, sizeof what, "%dx%d exposure: from the server's clear", w, h);
         row(what, depth(), repaired);
-        snprintf(what, sizeof what, "%dx%d %d-bit image put (%s)", w, h, ready.bits_per_pixel(),
-                 ready.shm() ? "MIT-SHM" : "XPutImage");
-        row(what, depth(), put);
-        row("memcpy of the 32-bit image (memory)", depth(), copied);
-        printf("repair from the clear / put: %.2fx\n", median(repaired) / median(put));
+        anchors.rows(depth(), w, h, ready);
+        printf("repair from the clear / put: %.2fx\n", median(repaired) / median(anchors.put));
     }
     XCloseDisplay(ctl);
     prog_.stop(200);
@@ -730,8 +746,8 @@ TEST_P(RefreshBench, PaletteEditorStep) {
     DAMAGE_TIMES program(x_.display(), in_.window());
     DAMAGE_TIMES anchor(x_.display(), ready.drawable());
     ASSERT_TRUE(program.ok() && anchor.ok()) << "no XDamage";
-    std::vector<double> step, put, copied;
-    std::vector<uint32_t> a(size_t(w) * size_t(h), 0x123456), b(a.size());
+    std::vector<double> step;
+    REFRESH_ANCHORS anchors(w, h);
     for (int i = 0; i < steps; i++) {
         wait_turn();
         in_.move(sx, sy + (i % 2 ? 40 : 216));
@@ -745,23 +761,14 @@ TEST_P(RefreshBench, PaletteEditorStep) {
         last_ = Clock::now();
         if (!t.empty())
             step.push_back(t.back());
-        t = anchor.after([&] { ready.put(); }, 150);
-        if (!t.empty())
-            put.push_back(t.back());
-        Clock::time_point t0 = Clock::now();
-        memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark_keep(b.data());
-        copied.push_back(ms_since(t0, Clock::now()));
+        anchors.round(anchor, ready);
     }
     char what[80];
     snprintf(what, sizeof what, "palette editor step, %dx%d repainted", w, h);
     row(what, depth(), step);
-    snprintf(what, sizeof what, "%dx%d %d-bit image put (%s)", w, h, ready.bits_per_pixel(),
-             ready.shm() ? "MIT-SHM" : "XPutImage");
-    row(what, depth(), put);
-    row("memcpy of the 32-bit image (memory)", depth(), copied);
+    anchors.rows(depth(), w, h, ready);
     if (!step.empty())
-        printf("palette step / put: %.2fx\n", median(step) / median(put));
+        printf("palette step / put: %.2fx\n", median(step) / median(anchors.put));
     prog_.stop(200);
 }
 

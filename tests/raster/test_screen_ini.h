@@ -21,4 +21,17 @@ inline void use_launch_dir(const TempDir &dir) {
     launch_dir = strdup(dir.path().c_str());
 }
 
+// The launch directory of a test program whose screen is w x h, made on the
+// first call (a program keeps one size).
+inline const TempDir &launch_screen(int w, int h) {
+    static TempDir dir;
+    static bool written;
+    if (!written) {
+        write_screen_ini(dir, w, h, w, h);
+        use_launch_dir(dir);
+        written = true;
+    }
+    return dir;
+}
+
 #endif

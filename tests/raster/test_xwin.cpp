@@ -26,16 +26,7 @@ namespace {
 
 constexpr int W = 320, H = 240;
 
-const TempDir &launch() {
-    static TempDir dir;
-    static bool written;
-    if (!written) {
-        write_screen_ini(dir, W, H, W, H);
-        use_launch_dir(dir);
-        written = true;
-    }
-    return dir;
-}
+const TempDir &launch() { return launch_screen(W, H); }
 
 // The window against the frame buffer.
 void expect_window_matches(const char *when) { expect_window_holds(screen_base, when); }

@@ -24,15 +24,7 @@ namespace {
 // bands is even.
 constexpr int W = 1021, H = 763;
 
-void launch() {
-    static TempDir dir;
-    static bool written;
-    if (!written) {
-        write_screen_ini(dir, W, H, W, H);
-        use_launch_dir(dir);
-        written = true;
-    }
-}
+void launch() { launch_screen(W, H); }
 
 size_t at(int x, int y) { return size_t(y) * W + size_t(x); }
 
