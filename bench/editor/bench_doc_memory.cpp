@@ -2,7 +2,8 @@
 // private X server at depth 8 and 24, past its start-up windows, a drawing
 // window opened and the document loaded through the window menu's
 // File / Load and the file selector, as a user does.  Once the picture has
-// settled the program's VmHWM and VmRSS are read from /proc.
+// settled the program's VmHWM and VmRSS are read from /proc, and the VmHWM
+// again after zoom steps in and out.
 //
 // Documents: 10,000 and 100,000 objects of the five kinds of the
 // window-update figures (lines, rectangles, circles, text boxes, curves)
@@ -137,9 +138,22 @@ TEST_P(DocMemory, PeakWithTheDrawingLoaded) {
     double hwm = quiet_peak();
     double rss = status_mb(pid, "VmRSS:");
     EXPECT_GT(session_x::count_differing(base_, loaded, pic), 100) << "the drawing shows";
-    printf("figure: depth %d %s (%d objects): VmHWM %.1f MB, VmRSS %.1f MB, VmHWM before the load %.1f MB\n",
-           depth(), doc.name, doc.objects, hwm, rss, before);
+    // Then the drawing in use: zoom steps in and back out (each arrow five
+    // times, twice), as a user looks around it.
+    int zx = dw_.at("sslider_x1") + 14;
+    int ya = dw_.at("sslider_y1") + 7, yb = dw_.at("sslider_y1") + dw_.at("sslider_len") - 8;
+    for (int round = 0; round < 2; round++)
+        for (int y : {ya, yb})
+            for (int i = 0; i < 5; i++) {
+                click_at(zx, y);
+                in_.pause_ms(doc.objects > 50000 ? 400 : 100);
+            }
+    double zoomed = quiet_peak();
+    printf("figure: depth %d %s (%d objects): VmHWM %.1f MB, VmRSS %.1f MB, VmHWM before the load %.1f MB, "
+           "after 20 zoom steps %.1f MB\n",
+           depth(), doc.name, doc.objects, hwm, rss, before, zoomed);
     RecordProperty("VmHWM_kB", (int)(hwm * 1024));
+    RecordProperty("VmHWM_zoomed_kB", (int)(zoomed * 1024));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DocMemory, ::testing::Values(8, 24, 1008, 1024, 2008, 2024),

@@ -171,7 +171,7 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     int is_connected() const { return connected; }
     void make_connected(int v) { connected = v; }
     int is_being_edited() const { return being_edited; }
-    void make_being_edited(int v) { being_edited = v; }
+    void make_being_edited(int v) { being_edited = v != 0; }
     // The property for a change: the object's own from then on, never
     // shared with another object (a copy is made if it was).
     PROPERTY *get_property();
@@ -363,8 +363,10 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     OBJ_ID id = -1;
     int32_t visible = 0;
     int32_t connected = 0;
-    int32_t being_edited = 0;
-    int32_t property_shared = 0;
+    // Flags of 0 and 1 only, in bytes: with the one below they fill the
+    // word after the counts.
+    int8_t being_edited = 0;
+    int8_t property_shared = 0;
     mutable bool current_is_own = true;  // the current list is the own one, made or not
     PROPERTY *property = nullptr;
     mutable GLUE_POINT_LIST *current_glue_points = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "objects/glue_object.h"
 #include "objects/property.h"
@@ -35,7 +37,42 @@ int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
     return t > 1 && (is_xor_colour(colour) || is_pattern_colour(colour)) ? 1 : t;
 }
 uint64_t square_distance(int64_t dx, int64_t dy) { return squared_offset(dx, dy); }
+
+// The outline records of one kind and radius are the same points about the
+// centre, so circles share one: each draw places it at its own centre and
+// uses it at once.  A record goes with its last holder.
+struct SHARED_OUTLINE {
+    ELIPSE *record;
+    int holders;
+};
+std::map<std::pair<int, int>, SHARED_OUTLINE> &shared_outlines() {
+    static auto *outlines = new std::map<std::pair<int, int>, SHARED_OUTLINE>;
+    return *outlines;
+}
+ELIPSE *take_outline(int kind, int radius) {
+    auto &m = shared_outlines();
+    auto it = m.find({kind, radius});
+    if (it != m.end()) {
+        it->second.holders++;
+        return it->second.record;
+    }
+    ELIPSE *e = kind == 2 ? describe_dither_circle(0, 0, radius) : describe_circle(0, 0, radius);
+    if (e) m[{kind, radius}] = SHARED_OUTLINE{e, 1};
+    return e;
+}
+void give_back_outline(int kind, ELIPSE *e) {
+    if (!e) return;
+    auto &m = shared_outlines();
+    auto it = m.find({kind, e->size});
+    if (it == m.end() || it->second.record != e) X_FATAL("outline record held by no table entry\n");
+    if (--it->second.holders == 0) {
+        free(e);
+        m.erase(it);
+    }
+}
 }  // namespace
+
+int CIRCLE_OBJECT::shared_outline_count() { return (int)shared_outlines().size(); }
 
 // ---------------------------------------------------------------- constructors
 CIRCLE_OBJECT::CIRCLE_OBJECT(const char *guard, CIRCLE_OBJECT *s)
@@ -63,7 +100,7 @@ CIRCLE_OBJECT::CIRCLE_OBJECT(const char *guard, DDEV *d, float x, float y, float
     scale_object();
 }
 
-CIRCLE_OBJECT::~CIRCLE_OBJECT() { free(cache); }
+CIRCLE_OBJECT::~CIRCLE_OBJECT() { give_back_outline(cache_kind, cache); }
 
 CIRCLE_OBJECT *get_circle_object(GRAPHIC_OBJECT_CORE *o) {
     if (!o || GRAPHIC_OBJECT_CORE::validate_core_pointer(o)) X_FATAL("invalid GRAPHIC_OBJECT_CORE\n");
@@ -151,16 +188,16 @@ void CIRCLE_OBJECT::fix_object_from(GLUE_OBJECT *g) {
 // ---------------------------------------------------------------- drawing
 ELIPSE *CIRCLE_OBJECT::outline(int kind, int cx, int cy) {
     if (cache && (cache_kind != kind || cache->size != radius)) {
-        free(cache);
+        give_back_outline(cache_kind, cache);
         cache = nullptr;
     }
     if (too_large()) return nullptr;
     if (!cache) {
-        cache = kind == 2 ? describe_dither_circle(cx, cy, radius) : describe_circle(cx, cy, radius);
+        cache = take_outline(kind, radius);
         cache_kind = kind;
         if (!cache) return nullptr;
     }
-    if (cache->xc != cx || cache->yc != cy) relocate_circle(cache, cx, cy);
+    relocate_circle(cache, cx, cy);
     return cache;
 }
 

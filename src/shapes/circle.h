@@ -29,8 +29,11 @@ class CIRCLE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int get_used() const { return used; }
     void set_used(int v) { used = v; }
     // The outline cache and its kind (1 plain and filled, 2 dithered).
+    // Circles of one kind and radius share one record.
     const ELIPSE *get_outline_cache() const { return cache; }
     int get_outline_cache_kind() const { return cache_kind; }
+    // The records held by circles now.
+    static int shared_outline_count();
     float calc_param1(int x, int y);
     float calc_param2(int x, int y);
 

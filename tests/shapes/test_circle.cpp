@@ -179,6 +179,37 @@ TEST_F(ShapeTest, CircleDrawsAsThePrimitivesAndKeepsItsOutline) {
     delete c;
 }
 
+// Circles of one kind and radius draw from one outline record, placed at
+// each circle's own centre when it draws; the record goes with its last
+// holder.
+TEST_F(ShapeTest, CirclesOfOneRadiusShareOneOutline) {
+    int before = CIRCLE_OBJECT::shared_outline_count();
+    CIRCLE_OBJECT *a = circle(&ddev, 80, 70, 20, 9);
+    std::vector<unsigned char> alone = picture([&] { a->x_draw_object(9); });
+    CIRCLE_OBJECT *b = circle(&ddev, 170, 110, 20, 9);
+    CIRCLE_OBJECT *c = circle(&ddev, 120, 70, 25, 9);
+    std::vector<unsigned char> of_b = picture([&] { b->x_draw_object(9); });
+    c->x_draw_object(9);
+    EXPECT_NE(of_b, alone);
+    EXPECT_EQ(picture([&] { a->x_draw_object(9); }), alone) << "drawn at its own centre after another";
+    EXPECT_EQ(a->get_outline_cache(), b->get_outline_cache());
+    EXPECT_NE(a->get_outline_cache(), c->get_outline_cache());
+    EXPECT_EQ(CIRCLE_OBJECT::shared_outline_count(), before + 2);
+
+    a->x_draw_dither_object(9);
+    EXPECT_NE(a->get_outline_cache(), b->get_outline_cache()) << "a dithered outline is another record";
+    EXPECT_EQ(CIRCLE_OBJECT::shared_outline_count(), before + 3);
+    EXPECT_EQ(picture([&] { b->x_draw_object(9); }), of_b);
+    delete b;
+    EXPECT_EQ(CIRCLE_OBJECT::shared_outline_count(), before + 2) << "the plain radius-20 record went with b";
+    CIRCLE_OBJECT *d = circle(&ddev, 80, 70, 20, 9);
+    EXPECT_EQ(picture([&] { d->x_draw_object(9); }), alone) << "a record made again draws the same";
+    delete a;
+    delete c;
+    delete d;
+    EXPECT_EQ(CIRCLE_OBJECT::shared_outline_count(), before);
+}
+
 TEST_F(ShapeTest, HugeCirclesDrawTheirVisiblePartInBoundedTime) {
     auto t0 = std::chrono::steady_clock::now();
     struct Case {
