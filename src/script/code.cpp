@@ -1153,22 +1153,7 @@ QEL_ALWAYS_INLINE inline int EVAL::run_code(STATEMENT *, CODE *c) {
     if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
         nested_too_deeply();
     ++run_depth;
-    int result;
-    try {
-        result = exec_code(c);
-    } catch (SCRIPT_ABORT &) {
-        if (!outer) {
-            --run_depth;
-            throw;
-        }
-        result = 0;
-    } catch (SCRIPT_ERROR &) {
-        result = 0;
-    }
-    --run_depth;
-    if (outer)
-        end_outer_run(result, entry_level, entry_frame);
-    return result;
+    return guarded_run(outer, entry_level, entry_frame, [&] { return exec_code(c); });
 }
 
 // Opens a frame over the `argc` arguments on top of the stack and runs the

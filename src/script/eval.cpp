@@ -309,10 +309,10 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
     if (run_depth >= MAX_RUN_DEPTH || run_stack_base - here > run_stack_budget)
         QEL_ABORT_AT_LINE("script nested too deeply\n");
     ++run_depth;
-    int result = 1;
-    int L = level;   // kept in a register; written back around calls
-    const int start_level = level;
-    try {
+    return guarded_run(outer, entry_level, entry_frame, [&]() -> int {
+        int result = 1;
+        int L = level;   // kept in a register; written back around calls
+        const int start_level = level;
         for (TOKEN *t = tokens, *e = tokens + count; t < e; ++t) {
             if (t->tok_type == SYMBOL_TOKEN && t->symb->kind == OPERATOR_SYMBOL) {
                 OPERATOR *op = static_cast<OPERATOR *>(t->symb);
@@ -727,19 +727,8 @@ int EVAL::exec_rev_pol(int count, TOKEN *tokens) {
             }
         }
         level = L;
-    } catch (SCRIPT_ABORT &) {
-        if (!outer) {
-            --run_depth;
-            throw;
-        }
-        result = 0;
-    } catch (SCRIPT_ERROR &) {
-        result = 0;
-    }
-    --run_depth;
-    if (outer)
-        end_outer_run(result, entry_level, entry_frame);
-    return result;
+        return result;
+    });
 }
 
 // ---------------------------------------------------------------- traps and markers

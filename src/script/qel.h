@@ -960,6 +960,27 @@ class EVAL {
     int enter_proc(PROC *p, int argc, int32_t *quick);
     int run_code(STATEMENT *s, CODE *c);
     void end_outer_run(int result, int entry_level, int entry_frame);
+    // The guard of a run on either machine, around `run` (which gives the
+    // run's result): an abort goes on up from a nested run and ends an
+    // outermost one; an error ends the run; an outermost run is tidied.
+    template <class RUN> int guarded_run(bool outer, int entry_level, int entry_frame, RUN &&run) {
+        int result;
+        try {
+            result = run();
+        } catch (SCRIPT_ABORT &) {
+            if (!outer) {
+                --run_depth;
+                throw;
+            }
+            result = 0;
+        } catch (SCRIPT_ERROR &) {
+            result = 0;
+        }
+        --run_depth;
+        if (outer)
+            end_outer_run(result, entry_level, entry_frame);
+        return result;
+    }
     int exec_code(CODE *c);
     friend struct CODE;
 };
