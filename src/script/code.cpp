@@ -102,6 +102,13 @@ enum OPC : uint8_t {
     C_END,          // the end of the list
     C_ARG,          // k @
     C_RETURN,       // return
+    // One integer operation of an argument or a variable and a literal
+    // (ibin the operator, n0 the argument's k, p the variable, n1 the
+    // literal), as C_IPUSH and C_ICOND.
+    C_IPUSH_AK,
+    C_IPUSH_VK,
+    C_ICOND_AK,
+    C_ICOND_VK,
 };
 
 // Regions of a loop, for the flags.
@@ -118,6 +125,7 @@ struct INSN {
     OPC op;
     uint8_t sub;      // compound operator of C_IUPD / C_EUPD
     uint8_t region;   // region of the innermost loop
+    uint8_t ibin;     // the operator of C_IPUSH_AK .. C_ICOND_VK
     int16_t loop;     // innermost loop of this instruction, -1 none
     int32_t a;        // integer operand, mark number, count
     int32_t alt;      // where the general form of a fused instruction starts
@@ -222,6 +230,8 @@ bool is_int_const(const TOKEN &t, int32_t v) {
 bool is_default_op(const TOKEN &t, const TOKEN &op, HANDLER h) {
     return is_op(t, op) && static_cast<OPERATOR *>(t.symb)->func == h;
 }
+
+bool is_icond(OPC op) { return op == C_ICOND || op == C_ICOND_AK || op == C_ICOND_VK; }
 
 class COMPILER {
   public:
@@ -377,6 +387,28 @@ class COMPILER {
         return at;
     }
 
+    // The one-operation form of an integer expression (C_IPUSH_AK ..
+    // C_ICOND_VK from the argument form `ak`), or -1 when it has another
+    // shape.
+    int one_operation(const std::vector<IOP> &ops, OPC ak) {
+        if (ops.size() != 3 || ops[1].kind != I_CONST || ops[2].kind < I_ADD || ops[2].kind > I_LOR)
+            return -1;
+        // (A division by 0 or -1 has its case of its own: the general way.)
+        if ((ops[2].kind == I_DIV || ops[2].kind == I_MOD) && (ops[1].k == 0 || ops[1].k == -1))
+            return -1;
+        if (ops[0].kind == I_ARGK)
+            return ak;
+        if (ops[0].kind == I_VAR)
+            return ak + 1;
+        return -1;
+    }
+    void set_operation(INSN &in, const std::vector<IOP> &ops) {
+        in.ibin = ops[2].kind;
+        in.n0 = ops[0].k;
+        in.p = ops[0].p;
+        in.n1 = ops[1].k;
+    }
+
     INSN &emit(OPC op) {
         INSN i{};
         i.op = op;
@@ -515,9 +547,12 @@ class COMPILER {
                 if (m >= 2) {
                     int e = add_iops(ops);
                     int at = here();
-                    INSN &in = emit(C_IPUSH);
+                    int one = one_operation(ops, C_IPUSH_AK);
+                    INSN &in = emit(one < 0 ? C_IPUSH : static_cast<OPC>(one));
                     in.e0 = e;
                     in.n0 = static_cast<int>(ops.size());
+                    if (one >= 0)
+                        set_operation(in, ops);
                     code->insns[at].alt = here();
                     int d = depth_here;
                     emit_general(t, i, i + m);
@@ -621,9 +656,12 @@ class COMPILER {
         int fused = -1;
         if (cond->cnt > 0 && operand_expr(cond->tokens, 0, cond->cnt, &ops) == cond->cnt) {
             fused = here();
-            INSN &in = emit(C_ICOND);
+            int one = one_operation(ops, C_ICOND_AK);
+            INSN &in = emit(one < 0 ? C_ICOND : static_cast<OPC>(one));
             in.e0 = add_iops(ops);
             in.n0 = static_cast<int>(ops.size());
+            if (one >= 0)
+                set_operation(in, ops);
             in.a = mark;
             in.sub = head;
             false_jumps->push_back(fused);
@@ -655,7 +693,7 @@ class COMPILER {
         }
         int false_target = here();
         for (int f : false_jumps) {
-            if (code->insns[f].op == C_ICOND) {
+            if (is_icond(code->insns[f].op)) {
                 code->insns[f].e1 = false_target;
             } else {
                 code->insns[f].jump = false_target;
@@ -705,7 +743,7 @@ class COMPILER {
         region_now = saved_region;
         code->loops[id].exit = here();
         for (int f : false_jumps) {
-            if (code->insns[f].op == C_ICOND)
+            if (is_icond(code->insns[f].op))
                 code->insns[f].e1 = here();
             else
                 code->insns[f].jump = here();
@@ -830,6 +868,8 @@ CODE *compile(STATEMENT *s) {
         switch (in.op) {
         case C_JUMP:
         case C_IPUSH:
+        case C_IPUSH_AK:
+        case C_IPUSH_VK:
         case C_ISET:
         case C_IUPD:
         case C_ESET:
@@ -838,6 +878,8 @@ CODE *compile(STATEMENT *s) {
             in.jump = final_target(in.jump);
             break;
         case C_ICOND:
+        case C_ICOND_AK:
+        case C_ICOND_VK:
             in.jump = final_target(in.jump);
             in.e1 = final_target(in.e1);
             break;
@@ -1131,6 +1173,66 @@ namespace {
 
 }   // namespace
 
+// One step of an integer chain, a op b; false when it has a case of its own.
+QEL_ALWAYS_INLINE inline bool operation(int kind, int32_t a, int32_t b, int32_t *r) {
+    switch (kind) {
+    case I_ADD:
+        *r = wrap_add(a, b);
+        return true;
+    case I_SUB:
+        *r = wrap_sub(a, b);
+        return true;
+    case I_MULT:
+        *r = wrap_mult(a, b);
+        return true;
+    case I_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a / b;
+        return true;
+    case I_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        *r = a % b;
+        return true;
+    case I_LT:
+        *r = a < b;
+        return true;
+    case I_LE:
+        *r = a <= b;
+        return true;
+    case I_GT:
+        *r = a > b;
+        return true;
+    case I_GE:
+        *r = a >= b;
+        return true;
+    case I_EQ:
+        *r = a == b;
+        return true;
+    case I_NE:
+        *r = a != b;
+        return true;
+    case I_AND:
+        *r = a & b;
+        return true;
+    case I_OR:
+        *r = a | b;
+        return true;
+    case I_XOR:
+        *r = a ^ b;
+        return true;
+    case I_LAND:
+        *r = (a && b) ? 1 : 0;
+        return true;
+    case I_LOR:
+        *r = (a || b) ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void STATEMENT::drop_code() {
     delete code;
     code = nullptr;
@@ -1371,6 +1473,10 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_END,
         &&L_C_ARG,
         &&L_C_RETURN,
+        &&L_C_IPUSH_AK,
+        &&L_C_IPUSH_VK,
+        &&L_C_ICOND_AK,
+        &&L_C_ICOND_VK,
     };
 #define DISPATCH() goto *at[ip->op]
 #define IN (*ip)
@@ -1715,6 +1821,52 @@ int EVAL::exec_code(CODE *c) {
         d.value.type = INT_VALUE;
         d.value.ival = IN.a;
         goto general;
+    }
+    // The one-operation forms: the operand, then the operator.
+    {
+        int32_t a, r;
+    L_C_IPUSH_AK:
+        if (L < STACK_SLOTS - 1 && arg_int(*this, IN.n0, &a) && operation(IN.ibin, a, IN.n1, &r))
+            goto pushed;
+        ip = ins + IN.alt;
+        DISPATCH();
+    L_C_IPUSH_VK:
+        if (L < STACK_SLOTS - 1 && static_cast<VARIABLE *>(IN.p)->value.type == INT_VALUE &&
+            operation(IN.ibin, static_cast<VARIABLE *>(IN.p)->value.ival, IN.n1, &r))
+            goto pushed;
+        ip = ins + IN.alt;
+        DISPATCH();
+    pushed: {
+            TOKEN &d = stack[++L];
+            d.tok_type = VALUE_TOKEN;
+            d.symb = nullptr;
+            d.value.type = INT_VALUE;
+            d.value.ival = r;
+            ip = ins + IN.jump;
+            DISPATCH();
+        }
+    L_C_ICOND_AK:
+        if (IN.sub) {
+            QEL_SYNC();
+            QEL_TEXT_STEP();
+        }
+        if (arg_int(*this, IN.n0, &a) && operation(IN.ibin, a, IN.n1, &r))
+            goto tested;
+        ip = ins + IN.alt;
+        DISPATCH();
+    L_C_ICOND_VK:
+        if (IN.sub) {
+            QEL_SYNC();
+            QEL_TEXT_STEP();
+        }
+        if (static_cast<VARIABLE *>(IN.p)->value.type == INT_VALUE &&
+            operation(IN.ibin, static_cast<VARIABLE *>(IN.p)->value.ival, IN.n1, &r))
+            goto tested;
+        ip = ins + IN.alt;
+        DISPATCH();
+    tested:
+        ip = ins + (r ? IN.jump : IN.e1);
+        DISPATCH();
     }
     L_C_RETURN:
         return_flag = 1;

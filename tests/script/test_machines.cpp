@@ -258,6 +258,32 @@ TEST(Machines, IntegerStepsOfEveryOperandKindRunAlike) {
     }
 }
 
+// One operator between an argument or a variable and a literal, where a
+// value is pushed (a call's argument, a returned value) and where it is
+// tested (a branch, a loop's condition), with every operator and the
+// literals that have cases of their own; the operand an integer at the
+// extremes, a string, a float, or missing (the last call, which ends the
+// program).
+TEST(Machines, OneOperatorOfAnOperandAndALiteralRunsAlike) {
+    static const char *const ops[] = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "&&", "||"};
+    static const char *const literals[] = {"3", "0", "-1", "2147483647"};
+    static const char *const values[] = {"7", "-7", "0", "3", "2", "2147483647", "-2147483647 - 1", "'5'", "'x'", "1.5", ""};
+    for (const char *op : ops) {
+        for (const char *lit : literals) {
+            std::string e = std::string(" ") + op + " " + lit;
+            std::string text = "proc g\nreturn @0\nendproc\nproc h\nk = @0\na = g(@0" + e + ")\nb = g(k" + e +
+                               ")\nc = 0\nif @0" + e + " then\nc += 1\nendif\nif k" + e +
+                               " then\nc += 2\nendif\nfor i = -2 while i" + e +
+                               " step i += 1 do\nif i > 2 then\nbreak\nendif\nc += 10\ndone\nj = 0\n"
+                               "while @0" + e + " do\nj += 1\nif j > 1 then\nbreak\nendif\ndone\nreturn @0" + e +
+                               "\nendproc\n";
+            for (const char *v : values)
+                text += "s = h(" + std::string(v) + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', i, ' ', j)\n";
+            expect_same(text);
+        }
+    }
+}
+
 // Random programs over a few variables: integers mostly, with the values
 // that have cases of their own (0, -1, the largest integer), some floats
 // and strings, arrays and a structure, branches, loops with break and
