@@ -1869,9 +1869,18 @@ int EVAL::exec_code(CODE *c) {
         DISPATCH();
     }
     L_C_RETURN:
-        return_flag = 1;
-        if (IN.loop < 0)
+        if (IN.loop < 0) {
+            // The body's end.  (The end of a call that went on here would
+            // clear the flag again at once.)
+            if (record) {
+                QEL_SYNC();
+                body_ok = 1;
+                goto call_done;
+            }
+            return_flag = 1;
             goto done;
+        }
+        return_flag = 1;
         ++ip;
         goto flagged;
     L_C_END:
