@@ -102,14 +102,34 @@ enum OPC : uint8_t {
     C_END,          // the end of the list
     C_ARG,          // k @
     C_RETURN,       // return
-    // One integer operation of an argument or a variable and a literal
-    // (ibin the operator, n0 the argument's k, p the variable, n1 the
-    // literal), as C_IPUSH and C_ICOND.
-    C_IPUSH_AK,
-    C_IPUSH_VK,
-    C_ICOND_AK,
-    C_ICOND_VK,
+    // One integer operator between an argument or a variable and a literal
+    // (n0 the argument's k, p the variable, n1 the literal), pushed as by
+    // C_IPUSH or tested as by C_ICOND: C_ONE + 4 * (operator - I_ADD) +
+    // ONE_FORM, an instruction for each operator.
+    C_ONE,
 };
+
+enum ONE_FORM : uint8_t { PUSH_ARG, PUSH_VAR, TEST_ARG, TEST_VAR };
+
+// The operators of C_ONE, in the order of IOP_KIND from I_ADD, and what
+// each works out of a and b.  (A division's literal is never 0 or -1.)
+#define QEL_ONE_OPERATORS(X)                                                                                           \
+    X(ADD, wrap_add(a, b))                                                                                             \
+    X(SUB, wrap_sub(a, b))                                                                                             \
+    X(MULT, wrap_mult(a, b))                                                                                           \
+    X(DIV, a / b)                                                                                                      \
+    X(MOD, a % b)                                                                                                      \
+    X(LT, a < b)                                                                                                       \
+    X(LE, a <= b)                                                                                                      \
+    X(GT, a > b)                                                                                                       \
+    X(GE, a >= b)                                                                                                      \
+    X(EQ, a == b)                                                                                                      \
+    X(NE, a != b)                                                                                                      \
+    X(AND, a & b)                                                                                                      \
+    X(OR, a | b)                                                                                                       \
+    X(XOR, a ^ b)                                                                                                      \
+    X(LAND, (a && b) ? 1 : 0)                                                                                          \
+    X(LOR, (a || b) ? 1 : 0)
 
 // Regions of a loop, for the flags.
 enum REGION : uint8_t { R_NONE, R_INIT, R_COND, R_BODY, R_STEP };
@@ -125,7 +145,6 @@ struct INSN {
     OPC op;
     uint8_t sub;      // compound operator of C_IUPD / C_EUPD
     uint8_t region;   // region of the innermost loop
-    uint8_t ibin;     // the operator of C_IPUSH_AK .. C_ICOND_VK
     int16_t loop;     // innermost loop of this instruction, -1 none
     int32_t a;        // integer operand, mark number, count
     int32_t alt;      // where the general form of a fused instruction starts
@@ -231,7 +250,7 @@ bool is_default_op(const TOKEN &t, const TOKEN &op, HANDLER h) {
     return is_op(t, op) && static_cast<OPERATOR *>(t.symb)->func == h;
 }
 
-bool is_icond(OPC op) { return op == C_ICOND || op == C_ICOND_AK || op == C_ICOND_VK; }
+bool is_icond(OPC op) { return op == C_ICOND || (op >= C_ONE && (op - C_ONE) % 4 >= TEST_ARG); }
 
 class COMPILER {
   public:
@@ -387,23 +406,19 @@ class COMPILER {
         return at;
     }
 
-    // The one-operation form of an integer expression (C_IPUSH_AK ..
-    // C_ICOND_VK from the argument form `ak`), or -1 when it has another
-    // shape.
-    int one_operation(const std::vector<IOP> &ops, OPC ak) {
+    // The one-operator instruction of an integer expression, pushed or
+    // tested, or -1 when it has another shape.
+    int one_operation(const std::vector<IOP> &ops, bool test) {
         if (ops.size() != 3 || ops[1].kind != I_CONST || ops[2].kind < I_ADD || ops[2].kind > I_LOR)
             return -1;
         // (A division by 0 or -1 has its case of its own: the general way.)
         if ((ops[2].kind == I_DIV || ops[2].kind == I_MOD) && (ops[1].k == 0 || ops[1].k == -1))
             return -1;
-        if (ops[0].kind == I_ARGK)
-            return ak;
-        if (ops[0].kind == I_VAR)
-            return ak + 1;
-        return -1;
+        if (ops[0].kind != I_ARGK && ops[0].kind != I_VAR)
+            return -1;
+        return C_ONE + 4 * (ops[2].kind - I_ADD) + (test ? TEST_ARG : PUSH_ARG) + (ops[0].kind == I_VAR ? 1 : 0);
     }
     void set_operation(INSN &in, const std::vector<IOP> &ops) {
-        in.ibin = ops[2].kind;
         in.n0 = ops[0].k;
         in.p = ops[0].p;
         in.n1 = ops[1].k;
@@ -547,7 +562,7 @@ class COMPILER {
                 if (m >= 2) {
                     int e = add_iops(ops);
                     int at = here();
-                    int one = one_operation(ops, C_IPUSH_AK);
+                    int one = one_operation(ops, false);
                     INSN &in = emit(one < 0 ? C_IPUSH : static_cast<OPC>(one));
                     in.e0 = e;
                     in.n0 = static_cast<int>(ops.size());
@@ -656,7 +671,7 @@ class COMPILER {
         int fused = -1;
         if (cond->cnt > 0 && operand_expr(cond->tokens, 0, cond->cnt, &ops) == cond->cnt) {
             fused = here();
-            int one = one_operation(ops, C_ICOND_AK);
+            int one = one_operation(ops, true);
             INSN &in = emit(one < 0 ? C_ICOND : static_cast<OPC>(one));
             in.e0 = add_iops(ops);
             in.n0 = static_cast<int>(ops.size());
@@ -868,8 +883,6 @@ CODE *compile(STATEMENT *s) {
         switch (in.op) {
         case C_JUMP:
         case C_IPUSH:
-        case C_IPUSH_AK:
-        case C_IPUSH_VK:
         case C_ISET:
         case C_IUPD:
         case C_ESET:
@@ -878,12 +891,15 @@ CODE *compile(STATEMENT *s) {
             in.jump = final_target(in.jump);
             break;
         case C_ICOND:
-        case C_ICOND_AK:
-        case C_ICOND_VK:
             in.jump = final_target(in.jump);
             in.e1 = final_target(in.e1);
             break;
         default:
+            if (in.op >= C_ONE) {
+                in.jump = final_target(in.jump);
+                if (is_icond(in.op))
+                    in.e1 = final_target(in.e1);
+            }
             break;
         }
     }
@@ -1173,66 +1189,6 @@ namespace {
 
 }   // namespace
 
-// One step of an integer chain, a op b; false when it has a case of its own.
-QEL_ALWAYS_INLINE inline bool operation(int kind, int32_t a, int32_t b, int32_t *r) {
-    switch (kind) {
-    case I_ADD:
-        *r = wrap_add(a, b);
-        return true;
-    case I_SUB:
-        *r = wrap_sub(a, b);
-        return true;
-    case I_MULT:
-        *r = wrap_mult(a, b);
-        return true;
-    case I_DIV:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a / b;
-        return true;
-    case I_MOD:
-        if (b == 0 || b == -1)
-            return false;
-        *r = a % b;
-        return true;
-    case I_LT:
-        *r = a < b;
-        return true;
-    case I_LE:
-        *r = a <= b;
-        return true;
-    case I_GT:
-        *r = a > b;
-        return true;
-    case I_GE:
-        *r = a >= b;
-        return true;
-    case I_EQ:
-        *r = a == b;
-        return true;
-    case I_NE:
-        *r = a != b;
-        return true;
-    case I_AND:
-        *r = a & b;
-        return true;
-    case I_OR:
-        *r = a | b;
-        return true;
-    case I_XOR:
-        *r = a ^ b;
-        return true;
-    case I_LAND:
-        *r = (a && b) ? 1 : 0;
-        return true;
-    case I_LOR:
-        *r = (a || b) ? 1 : 0;
-        return true;
-    default:
-        return false;
-    }
-}
-
 void STATEMENT::drop_code() {
     delete code;
     code = nullptr;
@@ -1439,6 +1395,7 @@ int EVAL::exec_code(CODE *c) {
     CALL_RECORD *record = nullptr;
     int body_ok = 0;            // how the body of the innermost such call ended
     bool body_raised = false;   // it raised a SCRIPT_ERROR
+    int32_t one = 0;            // what a one-operator instruction pushes
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1473,10 +1430,9 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_END,
         &&L_C_ARG,
         &&L_C_RETURN,
-        &&L_C_IPUSH_AK,
-        &&L_C_IPUSH_VK,
-        &&L_C_ICOND_AK,
-        &&L_C_ICOND_VK,
+#define QEL_ONE_AT(N, E) &&L_##N##_PUSH_ARG, &&L_##N##_PUSH_VAR, &&L_##N##_TEST_ARG, &&L_##N##_TEST_VAR,
+        QEL_ONE_OPERATORS(QEL_ONE_AT)
+#undef QEL_ONE_AT
     };
 #define DISPATCH() goto *at[ip->op]
 #define IN (*ip)
@@ -1822,50 +1778,64 @@ int EVAL::exec_code(CODE *c) {
         d.value.ival = IN.a;
         goto general;
     }
-    // The one-operation forms: the operand, then the operator.
-    {
-        int32_t a, r;
-    L_C_IPUSH_AK:
-        if (L < STACK_SLOTS - 1 && arg_int(*this, IN.n0, &a) && operation(IN.ibin, a, IN.n1, &r))
-            goto pushed;
-        ip = ins + IN.alt;
-        DISPATCH();
-    L_C_IPUSH_VK:
-        if (L < STACK_SLOTS - 1 && static_cast<VARIABLE *>(IN.p)->value.type == INT_VALUE &&
-            operation(IN.ibin, static_cast<VARIABLE *>(IN.p)->value.ival, IN.n1, &r))
-            goto pushed;
-        ip = ins + IN.alt;
-        DISPATCH();
-    pushed: {
-            TOKEN &d = stack[++L];
-            d.tok_type = VALUE_TOKEN;
-            d.symb = nullptr;
-            d.value.type = INT_VALUE;
-            d.value.ival = r;
-            ip = ins + IN.jump;
-            DISPATCH();
-        }
-    L_C_ICOND_AK:
-        if (IN.sub) {
-            QEL_SYNC();
-            QEL_TEXT_STEP();
-        }
-        if (arg_int(*this, IN.n0, &a) && operation(IN.ibin, a, IN.n1, &r))
-            goto tested;
-        ip = ins + IN.alt;
-        DISPATCH();
-    L_C_ICOND_VK:
-        if (IN.sub) {
-            QEL_SYNC();
-            QEL_TEXT_STEP();
-        }
-        if (static_cast<VARIABLE *>(IN.p)->value.type == INT_VALUE &&
-            operation(IN.ibin, static_cast<VARIABLE *>(IN.p)->value.ival, IN.n1, &r))
-            goto tested;
-        ip = ins + IN.alt;
-        DISPATCH();
-    tested:
-        ip = ins + (r ? IN.jump : IN.e1);
+    // The one-operator instructions: the operand, then the operator's own
+    // code.
+#define QEL_ONE_CODE(N, E)                                                                                             \
+    L_##N##_PUSH_ARG: {                                                                                                \
+        int32_t a, b = IN.n1;                                                                                          \
+        if (L < STACK_SLOTS - 1 && arg_int(*this, IN.n0, &a)) {                                                        \
+            one = (E);                                                                                                 \
+            goto one_pushed;                                                                                           \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_PUSH_VAR: {                                                                                                \
+        const VALUE &x = static_cast<VARIABLE *>(IN.p)->value;                                                         \
+        if (L < STACK_SLOTS - 1 && x.type == INT_VALUE) {                                                              \
+            int32_t a = x.ival, b = IN.n1;                                                                             \
+            one = (E);                                                                                                 \
+            goto one_pushed;                                                                                           \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_TEST_ARG: {                                                                                                \
+        if (IN.sub) {                                                                                                  \
+            QEL_SYNC();                                                                                                \
+            QEL_TEXT_STEP();                                                                                           \
+        }                                                                                                              \
+        int32_t a, b = IN.n1;                                                                                          \
+        if (arg_int(*this, IN.n0, &a)) {                                                                               \
+            ip = ins + ((E) ? IN.jump : IN.e1);                                                                        \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_TEST_VAR: {                                                                                                \
+        if (IN.sub) {                                                                                                  \
+            QEL_SYNC();                                                                                                \
+            QEL_TEXT_STEP();                                                                                           \
+        }                                                                                                              \
+        const VALUE &x = static_cast<VARIABLE *>(IN.p)->value;                                                         \
+        if (x.type == INT_VALUE) {                                                                                     \
+            int32_t a = x.ival, b = IN.n1;                                                                             \
+            ip = ins + ((E) ? IN.jump : IN.e1);                                                                        \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }
+    QEL_ONE_OPERATORS(QEL_ONE_CODE)
+#undef QEL_ONE_CODE
+    one_pushed: {
+        TOKEN &d = stack[++L];
+        d.tok_type = VALUE_TOKEN;
+        d.symb = nullptr;
+        d.value.type = INT_VALUE;
+        d.value.ival = one;
+        ip = ins + IN.jump;
         DISPATCH();
     }
     L_C_RETURN:
@@ -1982,5 +1952,6 @@ int EVAL::exec_code(CODE *c) {
 #undef QEL_SYNC
 #undef QEL_LOAD
 #undef QEL_TEXT_STEP
+#undef QEL_ONE_OPERATORS
 
 }   // namespace QEL
