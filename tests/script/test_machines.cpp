@@ -202,6 +202,11 @@ const char *const corpus[] = {
     "proc hc\nfor j = 0 while j < 4 step j += 1 do\nif j == 1 then\ncontinue\nendif\nif j == @0 then\nbreak\nendif\n"
     "done\nreturn j\nendproc\nproc hd\nreturn hc(@0) * 2\nendproc\nproc he\ncontinue\nendproc\nproc hf\nhe()\nt += 1\nendproc\n"
     "t = 0\nfor i = 0 while i < 3 step i += 1 do\nhf()\nt += 10\ndone\nprintf(hd(2), ' ', hd(1), ' ', hd(9), ' ', t)\n",
+    // a return at the top of a body and inside its branch: a string, a
+    // float, with a bare value left below it, through two levels
+    "proc r1\nif @0 > 1 then\nreturn 'big'\nendif\n@0 + 1\nreturn 7.5\nendproc\nproc r2\na = 5\na\nb = r1(@0)\n"
+    "return b\nendproc\nproc r3\nreturn r2(@0) + r1(@0 - 1)\nendproc\n"
+    "printf(r1(0), ' ', r1(2), ' ', r2(0), ' ', r2(3), ' ', r3(1))\nprintf(r3(5))\nc = r1()\nprintf(c)\n",
     // mutual recursion; wrong argument counts at every level
     "proc od\nreturn 'stub'\nendproc\nproc ev\nif @0 == 0 then\nreturn 1\nendif\nreturn od(@0 - 1)\nendproc\n"
     "printf(ev(2), ev(0))\nproc od\nif @0 == 0 then\nreturn 0\nendif\nreturn ev(@0 - 1)\nendproc\n"
