@@ -102,7 +102,34 @@ enum OPC : uint8_t {
     C_END,          // the end of the list
     C_ARG,          // k @
     C_RETURN,       // return
+    // One integer operator between an argument or a variable and a literal
+    // (n0 the argument's k, p the variable, n1 the literal), pushed as by
+    // C_IPUSH or tested as by C_ICOND: C_ONE + 4 * (operator - I_ADD) +
+    // ONE_FORM, an instruction for each operator.
+    C_ONE,
 };
+
+enum ONE_FORM : uint8_t { PUSH_ARG, PUSH_VAR, TEST_ARG, TEST_VAR };
+
+// The operators of C_ONE, in the order of IOP_KIND from I_ADD, and what
+// each works out of a and b.  (A division's literal is never 0 or -1.)
+#define QEL_ONE_OPERATORS(X)                                                                                           \
+    X(ADD, wrap_add(a, b))                                                                                             \
+    X(SUB, wrap_sub(a, b))                                                                                             \
+    X(MULT, wrap_mult(a, b))                                                                                           \
+    X(DIV, a / b)                                                                                                      \
+    X(MOD, a % b)                                                                                                      \
+    X(LT, a < b)                                                                                                       \
+    X(LE, a <= b)                                                                                                      \
+    X(GT, a > b)                                                                                                       \
+    X(GE, a >= b)                                                                                                      \
+    X(EQ, a == b)                                                                                                      \
+    X(NE, a != b)                                                                                                      \
+    X(AND, a & b)                                                                                                      \
+    X(OR, a | b)                                                                                                       \
+    X(XOR, a ^ b)                                                                                                      \
+    X(LAND, (a && b) ? 1 : 0)                                                                                          \
+    X(LOR, (a || b) ? 1 : 0)
 
 // Regions of a loop, for the flags.
 enum REGION : uint8_t { R_NONE, R_INIT, R_COND, R_BODY, R_STEP };
@@ -222,6 +249,8 @@ bool is_int_const(const TOKEN &t, int32_t v) {
 bool is_default_op(const TOKEN &t, const TOKEN &op, HANDLER h) {
     return is_op(t, op) && static_cast<OPERATOR *>(t.symb)->func == h;
 }
+
+bool is_icond(OPC op) { return op == C_ICOND || (op >= C_ONE && (op - C_ONE) % 4 >= TEST_ARG); }
 
 class COMPILER {
   public:
@@ -377,6 +406,24 @@ class COMPILER {
         return at;
     }
 
+    // The one-operator instruction of an integer expression, pushed or
+    // tested, or -1 when it has another shape.
+    int one_operation(const std::vector<IOP> &ops, bool test) {
+        if (ops.size() != 3 || ops[1].kind != I_CONST || ops[2].kind < I_ADD || ops[2].kind > I_LOR)
+            return -1;
+        // (A division by 0 or -1 has its case of its own: the general way.)
+        if ((ops[2].kind == I_DIV || ops[2].kind == I_MOD) && (ops[1].k == 0 || ops[1].k == -1))
+            return -1;
+        if (ops[0].kind != I_ARGK && ops[0].kind != I_VAR)
+            return -1;
+        return C_ONE + 4 * (ops[2].kind - I_ADD) + (test ? TEST_ARG : PUSH_ARG) + (ops[0].kind == I_VAR ? 1 : 0);
+    }
+    void set_operation(INSN &in, const std::vector<IOP> &ops) {
+        in.n0 = ops[0].k;
+        in.p = ops[0].p;
+        in.n1 = ops[1].k;
+    }
+
     INSN &emit(OPC op) {
         INSN i{};
         i.op = op;
@@ -515,9 +562,12 @@ class COMPILER {
                 if (m >= 2) {
                     int e = add_iops(ops);
                     int at = here();
-                    INSN &in = emit(C_IPUSH);
+                    int one = one_operation(ops, false);
+                    INSN &in = emit(one < 0 ? C_IPUSH : static_cast<OPC>(one));
                     in.e0 = e;
                     in.n0 = static_cast<int>(ops.size());
+                    if (one >= 0)
+                        set_operation(in, ops);
                     code->insns[at].alt = here();
                     int d = depth_here;
                     emit_general(t, i, i + m);
@@ -621,9 +671,12 @@ class COMPILER {
         int fused = -1;
         if (cond->cnt > 0 && operand_expr(cond->tokens, 0, cond->cnt, &ops) == cond->cnt) {
             fused = here();
-            INSN &in = emit(C_ICOND);
+            int one = one_operation(ops, true);
+            INSN &in = emit(one < 0 ? C_ICOND : static_cast<OPC>(one));
             in.e0 = add_iops(ops);
             in.n0 = static_cast<int>(ops.size());
+            if (one >= 0)
+                set_operation(in, ops);
             in.a = mark;
             in.sub = head;
             false_jumps->push_back(fused);
@@ -655,7 +708,7 @@ class COMPILER {
         }
         int false_target = here();
         for (int f : false_jumps) {
-            if (code->insns[f].op == C_ICOND) {
+            if (is_icond(code->insns[f].op)) {
                 code->insns[f].e1 = false_target;
             } else {
                 code->insns[f].jump = false_target;
@@ -705,7 +758,7 @@ class COMPILER {
         region_now = saved_region;
         code->loops[id].exit = here();
         for (int f : false_jumps) {
-            if (code->insns[f].op == C_ICOND)
+            if (is_icond(code->insns[f].op))
                 code->insns[f].e1 = here();
             else
                 code->insns[f].jump = here();
@@ -842,6 +895,11 @@ CODE *compile(STATEMENT *s) {
             in.e1 = final_target(in.e1);
             break;
         default:
+            if (in.op >= C_ONE) {
+                in.jump = final_target(in.jump);
+                if (is_icond(in.op))
+                    in.e1 = final_target(in.e1);
+            }
             break;
         }
     }
@@ -1337,6 +1395,7 @@ int EVAL::exec_code(CODE *c) {
     CALL_RECORD *record = nullptr;
     int body_ok = 0;            // how the body of the innermost such call ended
     bool body_raised = false;   // it raised a SCRIPT_ERROR
+    int32_t one = 0;            // what a one-operator instruction pushes
     // Threaded dispatch: every instruction jumps to the next one's code.
     static void *const at[] = {
         &&L_C_PUSH_VAR,
@@ -1371,6 +1430,9 @@ int EVAL::exec_code(CODE *c) {
         &&L_C_END,
         &&L_C_ARG,
         &&L_C_RETURN,
+#define QEL_ONE_AT(N, E) &&L_##N##_PUSH_ARG, &&L_##N##_PUSH_VAR, &&L_##N##_TEST_ARG, &&L_##N##_TEST_VAR,
+        QEL_ONE_OPERATORS(QEL_ONE_AT)
+#undef QEL_ONE_AT
     };
 #define DISPATCH() goto *at[ip->op]
 #define IN (*ip)
@@ -1716,10 +1778,79 @@ int EVAL::exec_code(CODE *c) {
         d.value.ival = IN.a;
         goto general;
     }
+    // The one-operator instructions: the operand, then the operator's own
+    // code.
+#define QEL_ONE_CODE(N, E)                                                                                             \
+    L_##N##_PUSH_ARG: {                                                                                                \
+        int32_t a, b = IN.n1;                                                                                          \
+        if (L < STACK_SLOTS - 1 && arg_int(*this, IN.n0, &a)) {                                                        \
+            one = (E);                                                                                                 \
+            goto one_pushed;                                                                                           \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_PUSH_VAR: {                                                                                                \
+        const VALUE &x = static_cast<VARIABLE *>(IN.p)->value;                                                         \
+        if (L < STACK_SLOTS - 1 && x.type == INT_VALUE) {                                                              \
+            int32_t a = x.ival, b = IN.n1;                                                                             \
+            one = (E);                                                                                                 \
+            goto one_pushed;                                                                                           \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_TEST_ARG: {                                                                                                \
+        if (IN.sub) {                                                                                                  \
+            QEL_SYNC();                                                                                                \
+            QEL_TEXT_STEP();                                                                                           \
+        }                                                                                                              \
+        int32_t a, b = IN.n1;                                                                                          \
+        if (arg_int(*this, IN.n0, &a)) {                                                                               \
+            ip = ins + ((E) ? IN.jump : IN.e1);                                                                        \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    L_##N##_TEST_VAR: {                                                                                                \
+        if (IN.sub) {                                                                                                  \
+            QEL_SYNC();                                                                                                \
+            QEL_TEXT_STEP();                                                                                           \
+        }                                                                                                              \
+        const VALUE &x = static_cast<VARIABLE *>(IN.p)->value;                                                         \
+        if (x.type == INT_VALUE) {                                                                                     \
+            int32_t a = x.ival, b = IN.n1;                                                                             \
+            ip = ins + ((E) ? IN.jump : IN.e1);                                                                        \
+            DISPATCH();                                                                                                \
+        }                                                                                                              \
+        ip = ins + IN.alt;                                                                                             \
+        DISPATCH();                                                                                                    \
+    }
+    QEL_ONE_OPERATORS(QEL_ONE_CODE)
+#undef QEL_ONE_CODE
+    one_pushed: {
+        TOKEN &d = stack[++L];
+        d.tok_type = VALUE_TOKEN;
+        d.symb = nullptr;
+        d.value.type = INT_VALUE;
+        d.value.ival = one;
+        ip = ins + IN.jump;
+        DISPATCH();
+    }
     L_C_RETURN:
-        return_flag = 1;
-        if (IN.loop < 0)
+        if (IN.loop < 0) {
+            // The body's end.  (The end of a call that went on here would
+            // clear the flag again at once.)
+            if (record) {
+                QEL_SYNC();
+                body_ok = 1;
+                goto call_done;
+            }
+            return_flag = 1;
             goto done;
+        }
+        return_flag = 1;
         ++ip;
         goto flagged;
     L_C_END:
@@ -1821,5 +1952,6 @@ int EVAL::exec_code(CODE *c) {
 #undef QEL_SYNC
 #undef QEL_LOAD
 #undef QEL_TEXT_STEP
+#undef QEL_ONE_OPERATORS
 
 }   // namespace QEL

@@ -202,6 +202,11 @@ const char *const corpus[] = {
     "proc hc\nfor j = 0 while j < 4 step j += 1 do\nif j == 1 then\ncontinue\nendif\nif j == @0 then\nbreak\nendif\n"
     "done\nreturn j\nendproc\nproc hd\nreturn hc(@0) * 2\nendproc\nproc he\ncontinue\nendproc\nproc hf\nhe()\nt += 1\nendproc\n"
     "t = 0\nfor i = 0 while i < 3 step i += 1 do\nhf()\nt += 10\ndone\nprintf(hd(2), ' ', hd(1), ' ', hd(9), ' ', t)\n",
+    // a return at the top of a body and inside its branch: a string, a
+    // float, with a bare value left below it, through two levels
+    "proc r1\nif @0 > 1 then\nreturn 'big'\nendif\n@0 + 1\nreturn 7.5\nendproc\nproc r2\na = 5\na\nb = r1(@0)\n"
+    "return b\nendproc\nproc r3\nreturn r2(@0) + r1(@0 - 1)\nendproc\n"
+    "printf(r1(0), ' ', r1(2), ' ', r2(0), ' ', r2(3), ' ', r3(1))\nprintf(r3(5))\nc = r1()\nprintf(c)\n",
     // mutual recursion; wrong argument counts at every level
     "proc od\nreturn 'stub'\nendproc\nproc ev\nif @0 == 0 then\nreturn 1\nendif\nreturn od(@0 - 1)\nendproc\n"
     "printf(ev(2), ev(0))\nproc od\nif @0 == 0 then\nreturn 0\nendif\nreturn ev(@0 - 1)\nendproc\n"
@@ -255,6 +260,32 @@ TEST(Machines, IntegerStepsOfEveryOperandKindRunAlike) {
             text += "k = -1\ns = h(" + std::string(args) + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', j)\nk = 0\ns = h(" +
                     args + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', j)\n";
         expect_same(text);
+    }
+}
+
+// One operator between an argument or a variable and a literal, where a
+// value is pushed (a call's argument, a returned value) and where it is
+// tested (a branch, a loop's condition), with every operator and the
+// literals that have cases of their own; the operand an integer at the
+// extremes, a string, a float, or missing (the last call, which ends the
+// program).
+TEST(Machines, OneOperatorOfAnOperandAndALiteralRunsAlike) {
+    static const char *const ops[] = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "&&", "||"};
+    static const char *const literals[] = {"3", "0", "-1", "2147483647"};
+    static const char *const values[] = {"7", "-7", "0", "3", "2", "2147483647", "-2147483647 - 1", "'5'", "'x'", "1.5", ""};
+    for (const char *op : ops) {
+        for (const char *lit : literals) {
+            std::string e = std::string(" ") + op + " " + lit;
+            std::string text = "proc g\nreturn @0\nendproc\nproc h\nk = @0\na = g(@0" + e + ")\nb = g(k" + e +
+                               ")\nc = 0\nif @0" + e + " then\nc += 1\nendif\nif k" + e +
+                               " then\nc += 2\nendif\nfor i = -2 while i" + e +
+                               " step i += 1 do\nif i > 2 then\nbreak\nendif\nc += 10\ndone\nj = 0\n"
+                               "while @0" + e + " do\nj += 1\nif j > 1 then\nbreak\nendif\ndone\nreturn @0" + e +
+                               "\nendproc\n";
+            for (const char *v : values)
+                text += "s = h(" + std::string(v) + ")\nprintf(s, ' ', a, ' ', b, ' ', c, ' ', i, ' ', j)\n";
+            expect_same(text);
+        }
     }
 }
 
