@@ -47,7 +47,7 @@ PROPERTY *PROPERTY_HANDOVER::take(PROPERTY *p) {
 
 GRAPHIC_OBJECT_CORE::GRAPHIC_OBJECT_CORE(const char *guard, DDEV *f, GRAPHIC_OBJECT_TYPE t, OBJ_ID i, PROPERTY *p,
                                          int vis, int conn, GLUE_POINT_LIST *glue_points)
-    : type(t), id(i), visible(vis), connected(conn), frame(f) {
+    : id(i), type(uint8_t(t)), visible(vis != 0), connected(conn != 0), frame(f) {
     check_guard(guard);
     property = PROPERTY_HANDOVER::take(p);
     property = property ? share_property(property) : clone_property(p);
@@ -91,7 +91,7 @@ void GRAPHIC_OBJECT_CORE::change_object_type(GRAPHIC_OBJECT_TYPE from, GRAPHIC_O
     if (type != from)
         X_FATAL("trying to change type from 0x%08X to 0x%08X, but original type 0x%08X\n", (unsigned)from,
                 (unsigned)to, (unsigned)type);
-    type = to;
+    type = uint8_t(to);
 }
 
 void GRAPHIC_OBJECT_CORE::set_id(OBJ_ID new_id) {

@@ -161,15 +161,15 @@ class GRAPHIC_OBJECT_CORE : public TASK {
     // The same test on a pointer that may not point to an object at all
     // (the checking casts): reads the word without touching the vtable.
     static int validate_core_pointer(const void *p);
-    GRAPHIC_OBJECT_TYPE get_type() const { return type; }
+    GRAPHIC_OBJECT_TYPE get_type() const { return GRAPHIC_OBJECT_TYPE(type); }
     void change_object_type(GRAPHIC_OBJECT_TYPE from, GRAPHIC_OBJECT_TYPE to);
     OBJ_ID get_id() const { return id; }
     void set_id(OBJ_ID new_id);
     void reset_id() { id = -1; }
     int is_visible() const { return visible; }
-    void make_visible(int v) { visible = v; }
+    void make_visible(int v) { visible = v != 0; }
     int is_connected() const { return connected; }
-    void make_connected(int v) { connected = v; }
+    void make_connected(int v) { connected = v != 0; }
     int is_being_edited() const { return being_edited; }
     void make_being_edited(int v) { being_edited = v != 0; }
     // The property for a change: the object's own from then on, never
@@ -358,13 +358,14 @@ class GRAPHIC_OBJECT_CORE : public TASK {
   private:
     int32_t bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;  // bounding rectangle, pixels of the frame
     int32_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;  // what drawing may touch
-    GRAPHIC_OBJECT_TYPE type;
     uint32_t validity = 0;
     OBJ_ID id = -1;
-    int32_t visible = 0;
-    int32_t connected = 0;
-    // Flags of 0 and 1 only, in bytes: with the one below they fill the
-    // word after the counts.
+    // The kind (1 to 14) and flags of 0 and 1 only, in bytes: with the one
+    // below they fill the word after the id, so that the pointers start at
+    // 56 and the common kinds' objects end a 16-byte pool class lower.
+    uint8_t type;
+    int8_t visible = 0;
+    int8_t connected = 0;
     int8_t being_edited = 0;
     int8_t property_shared = 0;
     mutable bool current_is_own = true;  // the current list is the own one, made or not

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "objects/glue_object.h"
 #include "objects/glue_point_list.h"
@@ -18,6 +20,7 @@
 #include "raster/clip.h"
 #include "raster/curve.h"
 #include "raster/line.h"
+#include "raster/pixel.h"
 #include "raster/thick_line.h"
 #include "settings/err_log.h"
 #include "shapes/big_outline.h"
@@ -178,6 +181,155 @@ int relocate_curve(CURVE *c, POINT p0, POINT p1, POINT p2, POINT p3) {
         c->points[i].y = (int)(c->points[i].y + dy);
     }
     return 1;
+}
+
+// ---------------------------------------------------------------- packed path
+namespace {
+// The codes: a step to a neighbour (or none) is dx + 1 in the low two bits
+// and dy + 1 in the high two, so a byte of two such steps decodes without
+// a table; a low field of 3 never is a step and marks the jumps.
+enum : unsigned { SHORT_JUMP = 3, LONG_JUMP = 7 };
+
+// Calls put(code) for each four-bit code of the steps of c's pixels.
+template <class PUT>
+void path_codes(const CURVE *c, PUT put) {
+    for (int i = 1; i < c->count; i++) {
+        const POINT &a = c->points[i - 1], &b = c->points[i];
+        int64_t sx = (int64_t)b.x - a.x, sy = (int64_t)b.y - a.y;
+        if (sx >= -1 && sx <= 1 && sy >= -1 && sy <= 1) {
+            put(unsigned(sx + 1) | unsigned(sy + 1) << 2);
+        } else if (sx >= -128 && sx <= 127 && sy >= -128 && sy <= 127) {
+            put(SHORT_JUMP);
+            for (int64_t v : {sx, sy}) {
+                unsigned byte = unsigned(v) & 0xff;
+                put(byte & 15), put(byte >> 4);
+            }
+        } else {
+            put(LONG_JUMP);
+            for (uint32_t v : {uint32_t(b.x) - uint32_t(a.x), uint32_t(b.y) - uint32_t(a.y)})
+                for (int k = 0; k < 8; k++) put(unsigned(v >> (4 * k)) & 15);
+        }
+    }
+}
+// Two pixels as x, y, x, y, wrapping like the 32-bit sums they stand for.
+typedef uint32_t PIXEL_PAIR __attribute__((vector_size(16)));
+// For each byte of two steps: the offsets of its two pixels from the one
+// before them, and of the second alone.
+struct BYTE_STEPS {
+    PIXEL_PAIR pixels[256], advance[256];
+};
+const BYTE_STEPS &byte_steps() {
+    static const BYTE_STEPS steps = [] {
+        BYTE_STEPS s;
+        for (unsigned b = 0; b < 256; b++) {
+            uint32_t dx0 = (b & 3) - 1, dy0 = ((b >> 2) & 3) - 1;
+            uint32_t dx = dx0 + ((b >> 4) & 3) - 1, dy = dy0 + (b >> 6) - 1;
+            s.pixels[b] = PIXEL_PAIR{dx0, dy0, dx, dy};
+            s.advance[b] = PIXEL_PAIR{dx, dy, dx, dy};
+        }
+        return s;
+    }();
+    return steps;
+}
+std::vector<POINT> &path_pixels() {
+    static std::vector<POINT> pixels;
+    return pixels;
+}
+}  // namespace
+
+CURVE_PATH *pack_curve_path(const CURVE *c) {
+    if (!c) return nullptr;
+    size_t codes = 0;
+    path_codes(c, [&](unsigned) { codes++; });
+    if (codes > INT32_MAX) X_FATAL("curve path of %zu steps\n", codes);
+    CURVE_PATH *p = static_cast<CURVE_PATH *>(calloc(1, sizeof(CURVE_PATH) + (codes + 1) / 2));
+    if (!p) X_FATAL("could not allocate %zu bytes for a curve path\n", sizeof(CURVE_PATH) + (codes + 1) / 2);
+    for (int k = 0; k < 4; k++) p->ctl[k] = c->ctl[k];
+    p->count = c->count > 0 ? c->count : 0;
+    if (p->count > 0) p->first = c->points[0];
+    p->codes = int32_t(codes);
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(p + 1);
+    size_t n = 0;
+    path_codes(c, [&](unsigned code) {
+        bytes[n / 2] |= uint8_t(n % 2 ? code << 4 : code);
+        n++;
+    });
+    return p;
+}
+
+POINT *unpack_curve_path(const CURVE_PATH *p, int *count) {
+    std::vector<POINT> &out = path_pixels();
+    *count = 0;
+    if (!p || p->count <= 0) return out.data();
+    if (out.size() < size_t(p->count)) out.resize(size_t(p->count));
+    const uint8_t *bytes = p->code_bytes();
+    uint32_t at = 0, codes = uint32_t(p->codes);
+    auto next = [&]() -> unsigned {
+        unsigned code = at < codes ? (bytes[at / 2] >> (at % 2 ? 4 : 0)) & 15 : 0;
+        at++;
+        return code;
+    };
+    POINT *o = out.data();
+    uint32_t x = uint32_t(p->first.x), y = uint32_t(p->first.y);
+    o[0] = p->first;
+    int i = 1, n = p->count;
+    const BYTE_STEPS &steps = byte_steps();
+    while (i < n) {
+        // Two pixels a byte while neither code is a jump (two steps left
+        // need at least two codes, so the byte is whole).
+        if (at % 2 == 0) {
+            PIXEL_PAIR at_pixel = {x, y, x, y};
+            while (i + 1 < n) {
+                unsigned b = bytes[at / 2];
+                if (b & (b >> 1) & 0x11) break;
+                PIXEL_PAIR two = at_pixel + steps.pixels[b];
+                memcpy(o + i, &two, sizeof two);
+                at_pixel += steps.advance[b];
+                i += 2, at += 2;
+            }
+            x = at_pixel[0], y = at_pixel[1];
+            if (i >= n) break;
+        }
+        unsigned code = next();
+        if (code == SHORT_JUMP) {
+            unsigned bx = next(), by;
+            bx |= next() << 4;
+            by = next();
+            by |= next() << 4;
+            x += uint32_t(int32_t(int8_t(bx))), y += uint32_t(int32_t(int8_t(by)));
+        } else if (code == LONG_JUMP) {
+            uint32_t dx = 0, dy = 0;
+            for (int k = 0; k < 8; k++) dx |= uint32_t(next()) << (4 * k);
+            for (int k = 0; k < 8; k++) dy |= uint32_t(next()) << (4 * k);
+            x += dx, y += dy;
+        } else {
+            x += (code & 3) - 1, y += (code >> 2) - 1;
+        }
+        o[i++] = POINT{int32_t(x), int32_t(y)};
+    }
+    *count = n;
+    return o;
+}
+
+int relocate_curve_path(CURVE_PATH *p, POINT p0, POINT p1, POINT p2, POINT p3) {
+    if (!p) return 0;
+    POINT n[4] = {p0, p1, p2, p3};
+    int64_t dx = (int64_t)n[0].x - p->ctl[0].x, dy = (int64_t)n[0].y - p->ctl[0].y;
+    for (int k = 1; k < 4; k++)
+        if ((int64_t)n[k].x - p->ctl[k].x != dx || (int64_t)n[k].y - p->ctl[k].y != dy) return 0;
+    if (dx == 0 && dy == 0) return 1;
+    for (int k = 0; k < 4; k++) p->ctl[k] = n[k];
+    // The steps are differences: moving the first pixel moves them all, with
+    // the same wrapping as moving each.
+    p->first.x = int32_t(uint32_t(p->first.x) + uint32_t(dx));
+    p->first.y = int32_t(uint32_t(p->first.y) + uint32_t(dy));
+    return 1;
+}
+
+void draw_curve_path(const CURVE_PATH *p, int colour, int width) {
+    int count = 0;
+    POINT *pixels = unpack_curve_path(p, &count);
+    if (count > 0) draw_fill_pixel_list(pixels, count, 0, 0, colour, width);
 }
 
 // The weights expand to P0 + (4 P1 - 4 P0) t + (5 P0 - 8 P1 + 4 P2 - P3) t^2
@@ -489,14 +641,17 @@ void CURVE_OBJECT::x_draw_object(int colour) {
             drop_outline();
             draw_big_curve(w, colour, width, false);
         } else {
-            if (outline && (outline_kind != 1 || !relocate_curve(outline, w[0], w[1], w[2], w[3]))) drop_outline();
+            if (outline && (outline_kind != 1 || !relocate_curve_path(outline, w[0], w[1], w[2], w[3])))
+                drop_outline();
             if (!outline) {
-                outline = describe_curve(ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(),
-                                         ctl_line1->get_sy2(), ctl_line2->get_sx1(), ctl_line2->get_sy1(),
-                                         ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy, frame_scale(d));
+                CURVE *joined = describe_curve(ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(),
+                                               ctl_line1->get_sy2(), ctl_line2->get_sx1(), ctl_line2->get_sy1(),
+                                               ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy, frame_scale(d));
+                outline = pack_curve_path(joined);
+                free(joined);
                 outline_kind = outline ? 1 : 0;
             }
-            if (outline) xdraw_curve(outline, colour, width);
+            if (outline) draw_curve_path(outline, colour, width);
         }
     }
     if (ctl_line1->is_visible()) ctl_line1->draw_object(colour);
@@ -517,14 +672,18 @@ void CURVE_OBJECT::x_draw_dither_object(int colour) {
             drop_outline();
             draw_big_curve(w, colour, 1, true);
         } else {
-            if (outline && (outline_kind != 2 || !relocate_curve(outline, w[0], w[1], w[2], w[3]))) drop_outline();
+            if (outline && (outline_kind != 2 || !relocate_curve_path(outline, w[0], w[1], w[2], w[3])))
+                drop_outline();
             if (!outline) {
-                outline = describe_dither_curve(ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(),
-                                                ctl_line1->get_sy2(), ctl_line2->get_sx1(), ctl_line2->get_sy1(),
-                                                ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy, frame_scale(d));
+                CURVE *joined = describe_dither_curve(
+                    ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(), ctl_line1->get_sy2(),
+                    ctl_line2->get_sx1(), ctl_line2->get_sy1(), ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy,
+                    frame_scale(d));
+                outline = pack_curve_path(joined);
+                free(joined);
                 outline_kind = outline ? 2 : 0;
             }
-            if (outline) xdraw_curve(outline, colour, 1);
+            if (outline) draw_curve_path(outline, colour, 1);
         }
     }
     if (ctl_line1->is_visible()) ctl_line1->draw_dither_object(colour);

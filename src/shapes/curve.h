@@ -1,5 +1,5 @@
 // CURVE_OBJECT: the cubic curve held as two control lines, with its
-// flattened segment cache, outline cache and glued ends; its edit objects
+// flattened segment cache, packed outline cache and glued ends; its edit objects
 // are in curve_edit.h.
 #ifndef VELM_SHAPES_CURVE_H
 #define VELM_SHAPES_CURVE_H
@@ -41,6 +41,29 @@ int distance_to_curve_seg(const CURVE_SEG *s, int x, int y, int limit);
 // Moves a path to new control points when they differ from its own by
 // one common offset; 0 (path unchanged) otherwise.
 int relocate_curve(CURVE *c, POINT p0, POINT p1, POINT p2, POINT p3);
+// A drawn curve's pixel path kept for its next draw: the first pixel, then
+// a four-bit code a step: dx + 1 in its low two bits and dy + 1 in the
+// high two for a step to a neighbour (or none); 3 jumps by the two signed
+// bytes in the next four codes, 7 by the two 32-bit wrapping differences
+// in the next sixteen (low nibble first).  A joined outline steps to a neighbour
+// almost everywhere (a patterned one jumps its gaps), so the path holds
+// about half a byte a pixel where the joined CURVE holds eight.  One
+// malloc'ed piece, the codes after the header.
+struct CURVE_PATH {
+    POINT ctl[4];  // the window points it was made for
+    POINT first;
+    int32_t count;  // pixels
+    int32_t codes;
+    const uint8_t *code_bytes() const { return reinterpret_cast<const uint8_t *>(this + 1); }
+};
+// The path of a joined curve (null for null); the caller frees it with free().
+CURVE_PATH *pack_curve_path(const CURVE *c);
+// The path's pixels, exactly those of the curve it was packed from, in a
+// buffer of this module's that the next call reuses; *count their number.
+POINT *unpack_curve_path(const CURVE_PATH *p, int *count);
+// relocate_curve for a packed path.
+int relocate_curve_path(CURVE_PATH *p, POINT p0, POINT p1, POINT p2, POINT p3);
+void draw_curve_path(const CURVE_PATH *p, int colour, int width);
 // The box of the curve itself (its turning points included), in the
 // points' own units.
 struct CURVE_BOX {
@@ -60,7 +83,7 @@ class CURVE_OBJECT : public GRAPHIC_OBJECT_CORE {
     uint32_t get_tag() const { return tag; }
     LINE_OBJECT *get_ctl_line1() const { return ctl_line1; }
     LINE_OBJECT *get_ctl_line2() const { return ctl_line2; }
-    const CURVE *get_outline_cache() const { return outline; }
+    const CURVE_PATH *get_outline_cache() const { return outline; }
     int get_outline_kind() const { return outline_kind; }
     // The pieces of the curve as it stood at its last rebuild, flattened
     // on first use.
@@ -162,7 +185,7 @@ class CURVE_OBJECT : public GRAPHIC_OBJECT_CORE {
     void draw_line_ends(const POINT w[4], int colour);
     LINE_OBJECT *ctl_line1 = nullptr;
     LINE_OBJECT *ctl_line2 = nullptr;
-    CURVE *outline = nullptr;
+    CURVE_PATH *outline = nullptr;
     int32_t outline_kind = 0;
     int32_t p1_used = 0, p2_used = 0;
     GLUE_POINT_ID p1_glued_to;

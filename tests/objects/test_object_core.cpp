@@ -2,6 +2,7 @@
 // through the window and the checking casts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "objects/object_core.h"
@@ -222,6 +223,42 @@ TEST_F(ObjectCore, DrawingFollowsVisibilityFillAndSelection) {
     EXPECT_EQ(n.draw + n.fill + n.erase + n.dither + n.erase_dither,
               before.draw + before.fill + before.erase + before.dither + before.erase_dither)
         << "an invisible object draws nothing";
+}
+
+// The core keeps its kind and its visible and connected flags in bytes:
+// any value a caller gives still reads as set or not as it was given
+// (256 and 2^20 are no bytes), in the object, in its copy and in what it
+// draws, and every kind reads back as itself.
+TEST_F(ObjectCore, FlagsAndKindReadBackAsGivenInTheObjectAndItsCopy) {
+    for (int v : {0, 1, 2, -1, 255, 256, 1 << 20, INT_MIN}) {
+        SCOPED_TRACE(v);
+        TestCounters n;
+        TEST_OBJECT o(&ddev, &prop);
+        o.counters = &n;
+        o.make_visible(v);
+        o.make_connected(v);
+        EXPECT_EQ(o.is_visible() != 0, v != 0);
+        EXPECT_EQ(o.is_connected() != 0, v != 0);
+        TEST_OBJECT copy(&o);
+        EXPECT_EQ(copy.is_visible() != 0, v != 0);
+        EXPECT_EQ(copy.is_connected() != 0, v != 0);
+        copy.counters = &n;
+        copy.dwin_draw();
+        EXPECT_EQ(n.dither, v != 0 ? 1 : 0) << "a connected object draws dithered";
+        o.make_connected(0);
+        o.dwin_draw();
+        EXPECT_EQ(n.draw, v != 0 ? 1 : 0) << "only a visible object draws";
+        EXPECT_EQ(copy.is_connected() != 0, v != 0) << "the copy keeps its own flags";
+    }
+    TEST_OBJECT o(&ddev);
+    GRAPHIC_OBJECT_TYPE was = GRAPHIC_OBJECT_LINE;
+    for (int t = GRAPHIC_OBJECT_INST_CODE; t >= GRAPHIC_OBJECT_LINE; t--) {
+        o.change_object_type(was, GRAPHIC_OBJECT_TYPE(t));
+        EXPECT_EQ(o.get_type(), GRAPHIC_OBJECT_TYPE(t));
+        TEST_OBJECT copy(&o);
+        EXPECT_EQ(copy.get_type(), GRAPHIC_OBJECT_TYPE(t));
+        was = GRAPHIC_OBJECT_TYPE(t);
+    }
 }
 
 // The base fill erase: an exclusive-or colour is drawn again, anything

@@ -1,9 +1,11 @@
 // The curve object: its segment cache and parameter, hit distances, the
 // box that holds the whole curve, drawing against the bare path with the
-// outline kept or rebuilt, line ends, selection, extreme sizes and its
-// records by version.
+// outline kept or rebuilt, the packed path, line ends, selection, extreme
+// sizes and its records by version.
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -200,14 +202,14 @@ TEST_F(ShapeTest, CurveDrawsThePathAndKeepsItWhileMoved) {
     };
     EXPECT_EQ(picture([&] { c->x_draw_object(9); }), bare(0, 0, 0));
     EXPECT_EQ(c->get_outline_kind(), 1);
-    const CURVE *first = c->get_outline_cache();
+    const CURVE_PATH *first = c->get_outline_cache();
     c->set_group_relative_placement(c->get_group_relative_placement_x() + 7, c->get_group_relative_placement_y() - 3);
     c->scale_object();
     EXPECT_EQ(picture([&] { c->x_draw_object(9); }), bare(7, -3, 0));
     EXPECT_EQ(c->get_outline_cache(), first) << "moved whole: relocated, not sampled again";
     EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(7, -3, 1));
     EXPECT_EQ(c->get_outline_kind(), 2);
-    const CURVE *dithered = c->get_outline_cache();
+    const CURVE_PATH *dithered = c->get_outline_cache();
     c->set_group_relative_placement(c->get_group_relative_placement_x() - 7, c->get_group_relative_placement_y());
     c->scale_object();
     EXPECT_EQ(picture([&] { c->x_draw_dither_object(9); }), bare(0, -3, 1));
@@ -227,6 +229,108 @@ TEST_F(ShapeTest, CurveDrawsThePathAndKeepsItWhileMoved) {
     EXPECT_EQ(snapshot(), before) << "exclusive or twice";
     c->erase_object(0);
     delete c;
+}
+
+// A path packed and unpacked gives back each pixel of the joined curve, and
+// a packed path moved gives the pixels of the joined curve moved: paths as
+// drawn (solid and patterned, at a zoom, clamped at the edge of the int
+// range) and made-up ones with every kind of step, wrapping ones included.
+TEST(CurvePathPacking, EveryPixelComesBackAndMovesAsTheJoinedCurveWould) {
+    auto joined = [](std::initializer_list<POINT> pts) {
+        CURVE *c = create_curve(int(pts.size()));
+        for (POINT p : pts) c->points[c->count++] = p;
+        c->ctl[0] = c->ctl[1] = c->ctl[2] = c->ctl[3] = c->count ? c->points[0] : POINT{0, 0};
+        return c;
+    };
+    struct CASE {
+        const char *what;
+        CURVE *c;
+        int64_t dx, dy;  // a move of the whole curve
+    } cases[] = {
+        {"bent", describe_curve(40, 100, 60, 20, 160, 20, 200, 120, -20, 10, 1), 7, -3},
+        {"patterned", describe_dither_curve(40, 100, 60, 20, 160, 20, 200, 120, -20, 10, 1), -7, 0},
+        {"zoomed in", describe_curve(0, 0, 20, 80, 80, 80, 100, 0, 10, 10, 16), 1000, 2000},
+        {"patterned, zoomed in", describe_dither_curve(0, 0, 20, 80, 80, 80, 100, 0, 10, 10, 16), 0, -1},
+        {"clamped at the int edge", describe_curve(0, 0, 10, 40, 40, 40, 50, 0, INT_MAX, 0, 10), -5, 5},
+        {"no pixels", describe_curve(3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 1), 1, 1},
+        {"one pixel", joined({{5, 5}}), 2, 2},
+        {"stays and every neighbour",
+         joined({{0, 0}, {0, 0}, {1, 1}, {2, 1}, {3, 0}, {3, -1}, {2, -2}, {1, -2}, {0, -1}, {1, 0}}), 3, 4},
+        {"jumps at the byte edges",
+         joined({{0, 0}, {127, -128}, {-1, 0}, {-129, 0}, {-129, 128}, {-1, -1}, {1, 1}}), -9, 9},
+        {"long jumps and wrapping",
+         joined({{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {0, 0}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}}), 1, -1},
+        {"moved past the int edge", describe_curve(0, 0, 10, 40, 40, 40, 50, 0, 10, 10, 1), INT64_C(3000000000),
+         -INT64_C(3000000000)},
+    };
+    for (CASE &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.c, nullptr);
+        CURVE_PATH *p = pack_curve_path(k.c);
+        ASSERT_NE(p, nullptr);
+        auto same = [&](const char *when) {
+            int n = -1;
+            POINT *px = unpack_curve_path(p, &n);
+            ASSERT_EQ(n, k.c->count) << when;
+            for (int i = 0; i < n; i++)
+                ASSERT_TRUE(px[i].x == k.c->points[i].x && px[i].y == k.c->points[i].y)
+                    << when << ": pixel " << i << " is " << px[i].x << "," << px[i].y << " for "
+                    << k.c->points[i].x << "," << k.c->points[i].y;
+            for (int j = 0; j < 4; j++)
+                EXPECT_TRUE(p->ctl[j].x == k.c->ctl[j].x && p->ctl[j].y == k.c->ctl[j].y) << when;
+        };
+        same("packed");
+        POINT to[4];
+        for (int j = 0; j < 4; j++)
+            to[j] = POINT{int(k.c->ctl[j].x + k.dx), int(k.c->ctl[j].y + k.dy)};
+        EXPECT_EQ(relocate_curve_path(p, to[0], to[1], to[2], to[3]),
+                  relocate_curve(k.c, to[0], to[1], to[2], to[3]));
+        same("moved");
+        if (k.c->count > 1) {
+            POINT bent = to[2];
+            bent.x++;
+            EXPECT_EQ(relocate_curve_path(p, to[0], to[1], bent, to[3]), 0) << "not one common offset";
+            same("a bent move refused");
+        }
+        free(p);
+        free(k.c);
+    }
+}
+
+// What the packing is for: a drawn curve's path takes about half a byte a
+// pixel (a patterned one a little more for its gaps), and a curve object
+// draws the same pixels from it as the joined curve does.
+TEST_F(ShapeTest, ADrawnCurveKeepsItsPathInAboutHalfAByteAPixel) {
+    struct {
+        float p[8];
+        int scale;
+        bool dithered;
+    } cases[] = {
+        {{40, 100, 60, 20, 160, 20, 200, 120}, 1, false},
+        {{40, 100, 60, 20, 160, 20, 200, 120}, 1, true},
+        {{10, 10, 30, 5, 5, 30, 25, 25}, 4, false},
+        {{0, 0, 3, 1, 5, 2, 6, 2}, 8, false},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.p[0] << "," << k.p[1] << " scale " << k.scale << (k.dithered ? " patterned" : ""));
+        DDEV d;
+        d.scale = k.scale;
+        CURVE_OBJECT *c = curve(&d, k.p[0], k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6], k.p[7]);
+        CURVE *bare = (k.dithered ? describe_dither_curve : describe_curve)(k.p[0], k.p[1], k.p[2], k.p[3], k.p[4],
+                                                                            k.p[5], k.p[6], k.p[7], 0, 0, k.scale);
+        ASSERT_NE(bare, nullptr);
+        ASSERT_GT(bare->count, 20);
+        EXPECT_EQ(picture([&] { k.dithered ? c->x_draw_dither_object(9) : c->x_draw_object(9); }),
+                  picture([&] { xdraw_curve(bare, 9, 1); }));
+        const CURVE_PATH *p = c->get_outline_cache();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->count, bare->count);
+        // Steps between neighbours take one code each; a patterned path's
+        // gaps (about one step in six) take five.
+        EXPECT_LE(p->codes, k.dithered ? bare->count * 2 : bare->count - 1);
+        free(bare);
+        delete c;
+    }
 }
 
 TEST_F(ShapeTest, ChangingAControlPointSamplesTheCurveAgain) {
