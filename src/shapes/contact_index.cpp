@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "objects/glue_object.h"
 #include "shapes/arc.h"
@@ -133,6 +134,48 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 uint64_t cell_key(int64_t cx, int64_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; }
 }  // namespace
 
+// Every connect_from of these kinds does nothing once the flags named
+// here are set: each test is behind them (or, for a text box, its
+// build_edit_object is).  Kinds derived from them (code objects) may do
+// more, so only the exact classes count.
+CONTACT_INDEX::USE CONTACT_INDEX::use_of(GRAPHIC_OBJECT_CORE *o) {
+    const std::type_info &t = typeid(*o);
+    if (t == typeid(LINE_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_LINE, static_cast<LINE_OBJECT *>(o)};
+    if (t == typeid(CURVE_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_CURVE, static_cast<CURVE_OBJECT *>(o)};
+    if (t == typeid(ARC_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_ARC, static_cast<ARC_OBJECT *>(o)};
+    if (t == typeid(CIRCLE_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_CIRCLE, static_cast<CIRCLE_OBJECT *>(o)};
+    if (t == typeid(ELIPSE_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_ELIPSE, static_cast<ELIPSE_OBJECT *>(o)};
+    if (t == typeid(RECTANGLE_OBJECT))
+        return USE{WHOLE, GRAPHIC_OBJECT_RECTANGLE, static_cast<RECTANGLE_OBJECT *>(o)};
+    if (t == typeid(TEXTBOX_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_TEXTBOX, static_cast<TEXTBOX_OBJECT *>(o)};
+    if (t == typeid(GROUP_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_GROUP, static_cast<GROUP_OBJECT *>(o)};
+    return USE{NEVER_SPENT, 0, nullptr};
+}
+
+bool CONTACT_INDEX::is_spent(int i) const {
+    const USE &u = uses[(size_t)i];
+    switch (u.kind) {
+    case GRAPHIC_OBJECT_LINE: {
+        LINE_OBJECT *l = static_cast<LINE_OBJECT *>(u.object);
+        return l->get_p1_used() && l->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_CURVE: {
+        CURVE_OBJECT *c = static_cast<CURVE_OBJECT *>(u.object);
+        return c->get_p1_used() && c->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_ARC: {
+        ARC_OBJECT *a = static_cast<ARC_OBJECT *>(u.object);
+        return a->get_p1_used() && a->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_CIRCLE: return static_cast<CIRCLE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_ELIPSE: return static_cast<ELIPSE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_RECTANGLE: return static_cast<RECTANGLE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_TEXTBOX: return static_cast<TEXTBOX_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_GROUP: return static_cast<GROUP_OBJECT *>(u.object)->get_used() != 0;
+    default: return false;
+    }
+}
+
 // A box goes to the level whose cells are at least as wide and as high as
 // it, into the one cell that holds its top left corner; so a box meeting
 // a given one lies in the cells from one to the left of and above that
@@ -142,8 +185,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     count = window_object_count(ctx);
     boxes.resize((size_t)count);
     reach.resize((size_t)count);
+    uses.resize((size_t)count);
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+        if (o) uses[(size_t)i] = use_of(o);
         CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
         reach[(size_t)i] = (uint8_t)r;
         if (r == CONTACT_UNBOUNDED) always.push_back(i);
@@ -159,20 +204,32 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     }
 }
 
-void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) const {
+void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
     out->clear();
     for (int i : always) out->push_back(i);
-    auto take = [&](const std::vector<ENTRY> &items) {
-        for (const ENTRY &e : items)
-            if (meets(b, e.box)) out->push_back(e.object);
+    // A cell's order does not matter (the result is sorted), so a spent
+    // box gives its place to the cell's last.
+    auto take = [&](std::vector<ENTRY> &items) {
+        for (size_t k = 0; k < items.size();) {
+            const ENTRY &e = items[k];
+            if (!meets(b, e.box)) {
+                k++;
+            } else if (is_spent(e.object)) {
+                items[k] = items.back();
+                items.pop_back();
+            } else {
+                out->push_back(e.object);
+                k++;
+            }
+        }
     };
-    for (const LEVEL &v : levels) {
+    for (LEVEL &v : levels) {
         if (v.cells.empty()) continue;
         int64_t cx1 = floor_div(b.x1 - v.cell, v.cell), cx2 = floor_div(b.x2, v.cell);
         int64_t cy1 = floor_div(b.y1 - v.cell, v.cell), cy2 = floor_div(b.y2, v.cell);
         // A box over more cells than the level holds: every cell is cheaper.
         if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
-            for (const auto &c : v.cells) take(c.second);
+            for (auto &c : v.cells) take(c.second);
             continue;
         }
         for (int64_t cy = cy1; cy <= cy2; cy++)
@@ -192,21 +249,21 @@ bool refusals_reported() {
 }
 }  // namespace
 
-bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out) {
-    if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return false;
-    if (!ctx->get_object_list()) return false;
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
+                                                  std::vector<int> *out) {
+    if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return nullptr;
+    if (!ctx->get_object_list()) return nullptr;
     CONTACT_BOX b;
-    if (contact_box(dragged, &b) != CONTACT_BOUNDED) return false;
+    if (contact_box(dragged, &b) != CONTACT_BOUNDED) return nullptr;
     // One index serves the whole search of a press: the objects do not
     // move until the drag is released, and a list of another length
     // means the search is not the one the index was built for.
     std::shared_ptr<void> &cache = ctx->get_search_cache();
-    CONTACT_INDEX *index = static_cast<CONTACT_INDEX *>(cache.get());
+    std::shared_ptr<CONTACT_INDEX> index = std::static_pointer_cast<CONTACT_INDEX>(cache);
     if (!index || index->get_count() != window_object_count(ctx)) {
-        auto fresh = std::make_shared<CONTACT_INDEX>(ctx);
-        index = fresh.get();
-        cache = fresh;
+        index = std::make_shared<CONTACT_INDEX>(ctx);
+        cache = index;
     }
     index->near(b, out);
-    return true;
+    return index;
 }

@@ -5,6 +5,7 @@
 #define VELM_SHAPES_CONTACT_INDEX_H
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -43,8 +44,13 @@ class CONTACT_INDEX {
     explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
     int get_count() const { return count; }
     // The list positions, ascending, of the objects whose box meets b or
-    // that have no box.
-    void near(const CONTACT_BOX &b, std::vector<int> *out) const;
+    // that have no box, less those already spent in this press (see
+    // is_spent); the spent ones met are dropped from the grid for good.
+    void near(const CONTACT_BOX &b, std::vector<int> *out);
+    // Whether object i has joined the drag so wholly that every contact
+    // test of its own is passed over (the used flags only rise during a
+    // press, so it stays so until the next one).
+    bool is_spent(int i) const;
 
   private:
     // A cell holds copies of its boxes, so that a search reads them in a row.
@@ -56,7 +62,17 @@ class CONTACT_INDEX {
         int64_t cell;  // pixels a side
         std::unordered_map<uint64_t, std::vector<ENTRY>> cells;
     };
+    // The kinds whose used flags tell that they are spent, and the object
+    // as that kind.
+    enum SPENT_TEST : uint8_t { NEVER_SPENT, BOTH_ENDS, WHOLE };
+    struct USE {
+        SPENT_TEST test;
+        uint8_t kind;
+        void *object;
+    };
+    static USE use_of(GRAPHIC_OBJECT_CORE *o);
     int count = 0;
+    std::vector<USE> uses;
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box
@@ -64,9 +80,12 @@ class CONTACT_INDEX {
 };
 
 // The list positions, ascending, of the window objects that may answer a
-// drag of `dragged`; false when every object must be asked: `dragged` has
-// no box, refused connections are being reported, or a contact test of a
-// later kind is not installed (its absence is noted where it is needed).
-bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out);
+// drag of `dragged`, and the index they come from (kept alive for the
+// caller, who may ask it which of them were spent meanwhile); null when
+// every object must be asked: `dragged` has no box, refused connections
+// are being reported, or a contact test of a later kind is not installed
+// (its absence is noted where it is needed).
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
+                                                  std::vector<int> *out);
 
 #endif
