@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "objects/edit_object.h"
@@ -53,14 +52,28 @@ class CONTACT_INDEX {
     bool is_spent(int i) const;
 
   private:
-    // A cell holds copies of its boxes, so that a search reads them in a row.
+    // A cell holds copies of its boxes, so that a search reads them in a
+    // row; in 32 bits, clamped (a clamped box meets every box the true one
+    // does, and the search only passes over those it cannot meet).
     struct ENTRY {
-        CONTACT_BOX box;
+        int32_t x1, y1, x2, y2;
         int object;
+    };
+    // A level's boxes lie in one array, cell by cell; a cell's live boxes
+    // are entries[begin, end), and a table open-addressed by the cell's
+    // position finds it.
+    struct CELL {
+        uint64_t key;
+        uint32_t begin, end;
     };
     struct LEVEL {
         int64_t cell;  // pixels a side
-        std::unordered_map<uint64_t, std::vector<ENTRY>> cells;
+        CONTACT_BOX extent;  // the hull of the level's boxes
+        std::vector<ENTRY> entries;
+        std::vector<CELL> cells;
+        std::vector<int32_t> table;  // cell numbers, -1 where free
+        int shift = 64;              // the hash keeps the top 64 - shift bits
+        CELL *find(uint64_t key);
     };
     // The kinds whose used flags tell that they are spent, and the object
     // as that kind.
