@@ -142,20 +142,25 @@ int32_t narrow(int64_t v) { return (int32_t)std::min<int64_t>(std::max<int64_t>(
 // more, so only the exact classes count.
 CONTACT_INDEX::USE CONTACT_INDEX::use_of(GRAPHIC_OBJECT_CORE *o) {
     const std::type_info &t = typeid(*o);
-    if (t == typeid(LINE_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_LINE, static_cast<LINE_OBJECT *>(o)};
-    if (t == typeid(CURVE_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_CURVE, static_cast<CURVE_OBJECT *>(o)};
-    if (t == typeid(ARC_OBJECT)) return USE{BOTH_ENDS, GRAPHIC_OBJECT_ARC, static_cast<ARC_OBJECT *>(o)};
-    if (t == typeid(CIRCLE_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_CIRCLE, static_cast<CIRCLE_OBJECT *>(o)};
-    if (t == typeid(ELIPSE_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_ELIPSE, static_cast<ELIPSE_OBJECT *>(o)};
+    if (t == typeid(LINE_OBJECT)) return USE{GRAPHIC_OBJECT_LINE, static_cast<LINE_OBJECT *>(o)};
+    if (t == typeid(CURVE_OBJECT)) return USE{GRAPHIC_OBJECT_CURVE, static_cast<CURVE_OBJECT *>(o)};
+    if (t == typeid(ARC_OBJECT)) return USE{GRAPHIC_OBJECT_ARC, static_cast<ARC_OBJECT *>(o)};
+    if (t == typeid(CIRCLE_OBJECT)) return USE{GRAPHIC_OBJECT_CIRCLE, static_cast<CIRCLE_OBJECT *>(o)};
+    if (t == typeid(ELIPSE_OBJECT)) return USE{GRAPHIC_OBJECT_ELIPSE, static_cast<ELIPSE_OBJECT *>(o)};
     if (t == typeid(RECTANGLE_OBJECT))
-        return USE{WHOLE, GRAPHIC_OBJECT_RECTANGLE, static_cast<RECTANGLE_OBJECT *>(o)};
-    if (t == typeid(TEXTBOX_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_TEXTBOX, static_cast<TEXTBOX_OBJECT *>(o)};
-    if (t == typeid(GROUP_OBJECT)) return USE{WHOLE, GRAPHIC_OBJECT_GROUP, static_cast<GROUP_OBJECT *>(o)};
-    return USE{NEVER_SPENT, 0, nullptr};
+        return USE{GRAPHIC_OBJECT_RECTANGLE, static_cast<RECTANGLE_OBJECT *>(o)};
+    if (t == typeid(TEXTBOX_OBJECT)) return USE{GRAPHIC_OBJECT_TEXTBOX, static_cast<TEXTBOX_OBJECT *>(o)};
+    if (t == typeid(GROUP_OBJECT)) return USE{GRAPHIC_OBJECT_GROUP, static_cast<GROUP_OBJECT *>(o)};
+    return USE{0, nullptr};
 }
 
-bool CONTACT_INDEX::is_spent(int i) const {
-    const USE &u = uses[(size_t)i];
+bool CONTACT_INDEX::is_spent(int i) {
+    if (found_spent[(size_t)i]) return true;
+    if (spent_now(uses[(size_t)i])) found_spent[(size_t)i] = 1;
+    return found_spent[(size_t)i];
+}
+
+bool CONTACT_INDEX::spent_now(const USE &u) {
     switch (u.kind) {
     case GRAPHIC_OBJECT_LINE: {
         LINE_OBJECT *l = static_cast<LINE_OBJECT *>(u.object);
@@ -201,6 +206,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     boxes.resize((size_t)count);
     reach.resize((size_t)count);
     uses.resize((size_t)count);
+    found_spent.resize((size_t)count);
     // Each box's level and cell first, then each level's boxes in cell order.
     struct PLACE {
         uint64_t key;
@@ -257,8 +263,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
 void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
     out->clear();
     for (int i : always) out->push_back(i);
-    // A cell's order does not matter (the result is sorted), so a spent
-    // box gives its place to the cell's last live one.
+    // A cell's order does not matter (the result is sorted), so a box
+    // found spent gives its place to the cell's last live one.  The search
+    // reads only the notes (the objects lie all over memory); the caller
+    // asks is_spent of what it is given.
     const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
     auto take = [&](LEVEL &v, CELL &c) {
         ENTRY *items = v.entries.data();
@@ -266,7 +274,7 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
             const ENTRY &e = items[k];
             if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
                 k++;
-            } else if (is_spent(e.object)) {
+            } else if (found_spent[(size_t)e.object]) {
                 items[k] = items[--c.end];
             } else {
                 out->push_back(e.object);

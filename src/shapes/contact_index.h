@@ -43,13 +43,13 @@ class CONTACT_INDEX {
     explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
     int get_count() const { return count; }
     // The list positions, ascending, of the objects whose box meets b or
-    // that have no box, less those already spent in this press (see
-    // is_spent); the spent ones met are dropped from the grid for good.
+    // that have no box, less those found spent (see is_spent) before; the
+    // spent ones met are dropped from the grid for good.
     void near(const CONTACT_BOX &b, std::vector<int> *out);
     // Whether object i has joined the drag so wholly that every contact
     // test of its own is passed over (the used flags only rise during a
-    // press, so it stays so until the next one).
-    bool is_spent(int i) const;
+    // press, so it stays so until the next one); a spent one is noted.
+    bool is_spent(int i);
 
   private:
     // A cell holds copies of its boxes, so that a search reads them in a
@@ -75,17 +75,17 @@ class CONTACT_INDEX {
         int shift = 64;              // the hash keeps the top 64 - shift bits
         CELL *find(uint64_t key);
     };
-    // The kinds whose used flags tell that they are spent, and the object
-    // as that kind.
-    enum SPENT_TEST : uint8_t { NEVER_SPENT, BOTH_ENDS, WHOLE };
+    // For the kinds whose used flags tell that they are spent: the kind
+    // (0 for the others) and the object as that kind.
     struct USE {
-        SPENT_TEST test;
         uint8_t kind;
         void *object;
     };
     static USE use_of(GRAPHIC_OBJECT_CORE *o);
+    static bool spent_now(const USE &u);
     int count = 0;
     std::vector<USE> uses;
+    std::vector<uint8_t> found_spent;
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box

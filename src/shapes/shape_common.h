@@ -48,7 +48,10 @@ void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT 
         for (int i : near) {
             if (index->is_spent(i)) continue;
             GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
-            if (o && !o->same_object(me)) o->connect_from(dragged, ctx, x, y);
+            if (o && !o->same_object(me)) {
+                o->connect_from(dragged, ctx, x, y);
+                index->is_spent(i);  // noted while the object is at hand
+            }
         }
         return;
     }
