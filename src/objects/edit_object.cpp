@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <new>
+#include <unordered_map>
 
 #include "objects/property.h"
 #include "settings/err_log.h"
@@ -171,6 +172,18 @@ const char *EDIT_OBJECT::get_debug_name(int type) {
 
 // ---------------------------------------------------------------- lists
 
+// How many edit objects of a window list's tree (as its depth-first walk
+// reaches them) hold each id, and the first of them depth first while it
+// is known: a holder entering or leaving makes it unknown, and nothing
+// else changes which holder comes first.
+struct EDIT_OBJECT_LIST::ID_INDEX {
+    struct ENTRY {
+        EDIT_OBJECT *first = nullptr;
+        int count = 0;
+    };
+    std::unordered_map<OBJ_ID, ENTRY> ids;
+};
+
 EDIT_OBJECT_LIST::EDIT_OBJECT_LIST(EDIT_OBJECT *p) : parent(p) {}
 
 EDIT_OBJECT_LIST::~EDIT_OBJECT_LIST() {
@@ -182,6 +195,7 @@ void EDIT_OBJECT_LIST::delete_last() {
     EDIT_OBJECT *e = slots[--len];
     slots[len] = nullptr;
     if (!e) return;
+    leave(e);
     e->parent_list = nullptr;
     delete e;
 }
@@ -205,6 +219,7 @@ void EDIT_OBJECT_LIST::append(EDIT_OBJECT *e) {
     if (e->get_parent_edit_object_list() != this) e->set_parent_edit_object_list(this);
     if (len >= capacity) extend(16);
     slots[len++] = e;
+    enter(e);
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
@@ -212,6 +227,7 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
         if (slots[i] == e) {
             for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
             slots[--len] = nullptr;
+            leave(e);
             e->parent_list = nullptr;
             return e;
         }
@@ -221,7 +237,9 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
     EDIT_OBJECT *e = get(i);
     slots[i] = nullptr;
-    if (e) e->parent_list = nullptr;
+    if (!e) return e;
+    leave(e);
+    e->parent_list = nullptr;
     return e;
 }
 
@@ -230,6 +248,7 @@ void EDIT_OBJECT_LIST::delete_item(int i) {
     for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
     slots[--len] = nullptr;
     if (!e) return;
+    leave(e);
     e->parent_list = nullptr;
     delete e;
 }
@@ -244,7 +263,42 @@ EDIT_OBJECT_LIST *EDIT_OBJECT_LIST::get_top_list() {
     return l;
 }
 
-EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) { return get_top_list()->xfind_item(id); }
+void EDIT_OBJECT_LIST::enter(EDIT_OBJECT *e) {
+    EDIT_OBJECT_LIST *top = walk_top;
+    if (!top || !e) return;
+    ID_INDEX::ENTRY &n = top->ids->ids[e->id];
+    n.first = n.count++ ? nullptr : e;
+    EDIT_OBJECT_LIST &own = e->own_list;
+    own.walk_top = top;
+    for (int i = 0; i < own.len; i++) own.enter(own.slots[i]);
+}
+
+void EDIT_OBJECT_LIST::leave(EDIT_OBJECT *e) {
+    EDIT_OBJECT_LIST *top = walk_top;
+    if (!top || !e) return;
+    EDIT_OBJECT_LIST &own = e->own_list;
+    for (int i = 0; i < own.len; i++) own.leave(own.slots[i]);
+    own.walk_top = nullptr;
+    auto n = top->ids->ids.find(e->id);
+    if (n == top->ids->ids.end()) X_FATAL("edit object id %d is not counted\n", (int)e->id);
+    if (--n->second.count == 0) top->ids->ids.erase(n);
+    else n->second.first = nullptr;
+}
+
+EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) {
+    EDIT_OBJECT_LIST *top = get_top_list();
+    // A tree not yet in a window's list is walked.
+    if (top->parent) return top->xfind_item(id);
+    if (!top->ids) {
+        top->ids.reset(new ID_INDEX);
+        top->walk_top = top;
+        for (int i = 0; i < top->len; i++) top->enter(top->slots[i]);
+    }
+    auto n = top->ids->ids.find(id);
+    if (n == top->ids->ids.end()) return nullptr;
+    if (!n->second.first) n->second.first = top->xfind_item(id);
+    return n->second.first;
+}
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::xfind_item(OBJ_ID id) {
     for (int i = 0; i < len; i++) {

@@ -78,8 +78,11 @@ class EDIT_OBJECT_LIST {
     void delete_item(int i);
     void reset_len();
     // The first edit object of the whole tree of the window's top-level
-    // list whose id is id, depth first; null when none.
+    // list whose id is id, depth first; null when none.  A window's list
+    // (no parent) keeps, from the first search on, how many edit objects
+    // of its tree hold each id, so that an id held once is one look-up.
     EDIT_OBJECT *find_item(OBJ_ID id);
+    // The same by walking this list's tree.
     EDIT_OBJECT *xfind_item(OBJ_ID id);
     EDIT_OBJECT_LIST *get_top_list();
 
@@ -94,10 +97,19 @@ class EDIT_OBJECT_LIST {
     void dump(int level);
     // Takes the last member out and deletes it.
     void delete_last();
+    // e and the tree the walk reaches below it join or leave the id count
+    // of the window list whose walk reaches this list.
+    void enter(EDIT_OBJECT *e);
+    void leave(EDIT_OBJECT *e);
+    struct ID_INDEX;
     int len = 0;
     int capacity = 0;
     EDIT_OBJECT **slots = nullptr;
     EDIT_OBJECT *parent;
+    // The counted window list whose depth-first walk reaches this list
+    // (itself for that list); null when none.
+    EDIT_OBJECT_LIST *walk_top = nullptr;
+    std::unique_ptr<ID_INDEX> ids;  // on a counted window list only
 };
 
 class EDIT_OBJECT_CONTEXT {

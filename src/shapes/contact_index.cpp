@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "objects/glue_object.h"
 #include "shapes/arc.h"
@@ -131,19 +132,90 @@ constexpr int64_t FINEST_CELL = 4;
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 uint64_t cell_key(int64_t cx, int64_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; }
+
+int32_t narrow(int64_t v) { return (int32_t)std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX); }
 }  // namespace
+
+// Every connect_from of these kinds does nothing once the flags named
+// here are set: each test is behind them (or, for a text box, its
+// build_edit_object is).  Kinds derived from them (code objects) may do
+// more, so only the exact classes count.
+CONTACT_INDEX::USE CONTACT_INDEX::use_of(GRAPHIC_OBJECT_CORE *o) {
+    const std::type_info &t = typeid(*o);
+    if (t == typeid(LINE_OBJECT)) return USE{GRAPHIC_OBJECT_LINE, static_cast<LINE_OBJECT *>(o)};
+    if (t == typeid(CURVE_OBJECT)) return USE{GRAPHIC_OBJECT_CURVE, static_cast<CURVE_OBJECT *>(o)};
+    if (t == typeid(ARC_OBJECT)) return USE{GRAPHIC_OBJECT_ARC, static_cast<ARC_OBJECT *>(o)};
+    if (t == typeid(CIRCLE_OBJECT)) return USE{GRAPHIC_OBJECT_CIRCLE, static_cast<CIRCLE_OBJECT *>(o)};
+    if (t == typeid(ELIPSE_OBJECT)) return USE{GRAPHIC_OBJECT_ELIPSE, static_cast<ELIPSE_OBJECT *>(o)};
+    if (t == typeid(RECTANGLE_OBJECT))
+        return USE{GRAPHIC_OBJECT_RECTANGLE, static_cast<RECTANGLE_OBJECT *>(o)};
+    if (t == typeid(TEXTBOX_OBJECT)) return USE{GRAPHIC_OBJECT_TEXTBOX, static_cast<TEXTBOX_OBJECT *>(o)};
+    if (t == typeid(GROUP_OBJECT)) return USE{GRAPHIC_OBJECT_GROUP, static_cast<GROUP_OBJECT *>(o)};
+    return USE{0, nullptr};
+}
+
+bool CONTACT_INDEX::is_spent(int i) {
+    if (found_spent[(size_t)i]) return true;
+    if (spent_now(uses[(size_t)i])) found_spent[(size_t)i] = 1;
+    return found_spent[(size_t)i];
+}
+
+bool CONTACT_INDEX::spent_now(const USE &u) {
+    switch (u.kind) {
+    case GRAPHIC_OBJECT_LINE: {
+        LINE_OBJECT *l = static_cast<LINE_OBJECT *>(u.object);
+        return l->get_p1_used() && l->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_CURVE: {
+        CURVE_OBJECT *c = static_cast<CURVE_OBJECT *>(u.object);
+        return c->get_p1_used() && c->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_ARC: {
+        ARC_OBJECT *a = static_cast<ARC_OBJECT *>(u.object);
+        return a->get_p1_used() && a->get_p2_used();
+    }
+    case GRAPHIC_OBJECT_CIRCLE: return static_cast<CIRCLE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_ELIPSE: return static_cast<ELIPSE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_RECTANGLE: return static_cast<RECTANGLE_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_TEXTBOX: return static_cast<TEXTBOX_OBJECT *>(u.object)->get_used() != 0;
+    case GRAPHIC_OBJECT_GROUP: return static_cast<GROUP_OBJECT *>(u.object)->get_used() != 0;
+    default: return false;
+    }
+}
 
 // A box goes to the level whose cells are at least as wide and as high as
 // it, into the one cell that holds its top left corner; so a box meeting
 // a given one lies in the cells from one to the left of and above that
 // box's corner to the cell of its far corner. Cells are kept in a hash of
 // their position, so that far-off boxes do not stretch a grid.
+namespace {
+uint64_t cell_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+}  // namespace
+
+CONTACT_INDEX::CELL *CONTACT_INDEX::LEVEL::find(uint64_t key) {
+    size_t mask = table.size() - 1;
+    for (size_t h = (size_t)(cell_hash(key) >> shift);; h = (h + 1) & mask) {
+        int32_t c = table[h];
+        if (c < 0) return nullptr;
+        if (cells[(size_t)c].key == key) return &cells[(size_t)c];
+    }
+}
+
 CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     count = window_object_count(ctx);
     boxes.resize((size_t)count);
     reach.resize((size_t)count);
+    uses.resize((size_t)count);
+    found_spent.resize((size_t)count);
+    // Each box's level and cell first, then each level's boxes in cell order.
+    struct PLACE {
+        uint64_t key;
+        int object;
+    };
+    std::vector<std::vector<PLACE>> placed;
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+        if (o) uses[(size_t)i] = use_of(o);
         CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
         reach[(size_t)i] = (uint8_t)r;
         if (r == CONTACT_UNBOUNDED) always.push_back(i);
@@ -153,33 +225,75 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         int64_t side = std::max(b.x2 - b.x1, b.y2 - b.y1) + 1;
         size_t l = 0;
         while ((FINEST_CELL << l) < side) l++;
-        while (levels.size() <= l) levels.push_back(LEVEL{FINEST_CELL << levels.size(), {}});
-        levels[l].cells[cell_key(floor_div(b.x1, levels[l].cell), floor_div(b.y1, levels[l].cell))].push_back(
-            ENTRY{b, i});
+        while (levels.size() <= l) {
+            levels.push_back(LEVEL{FINEST_CELL << levels.size(), b, {}, {}, {}});
+            placed.emplace_back();
+        }
+        LEVEL &v = levels[l];
+        placed[l].push_back(PLACE{cell_key(floor_div(b.x1, v.cell), floor_div(b.y1, v.cell)), i});
+        v.extent = CONTACT_BOX{std::min(v.extent.x1, b.x1), std::min(v.extent.y1, b.y1), std::max(v.extent.x2, b.x2),
+                               std::max(v.extent.y2, b.y2)};
+    }
+    for (size_t l = 0; l < levels.size(); l++) {
+        LEVEL &v = levels[l];
+        std::vector<PLACE> &p = placed[l];
+        std::sort(p.begin(), p.end(), [](const PLACE &a, const PLACE &b) { return a.key < b.key; });
+        v.entries.reserve(p.size());
+        for (const PLACE &q : p) {
+            const CONTACT_BOX &b = boxes[(size_t)q.object];
+            if (v.cells.empty() || v.cells.back().key != q.key)
+                v.cells.push_back(CELL{q.key, (uint32_t)v.entries.size(), (uint32_t)v.entries.size()});
+            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object});
+            v.cells.back().end++;
+        }
+        // At most half full.
+        size_t size = 2;
+        int bits = 1;
+        while (size < 2 * v.cells.size() + 1) size <<= 1, bits++;
+        v.table.assign(size, -1);
+        v.shift = 64 - bits;
+        for (size_t c = 0; c < v.cells.size(); c++) {
+            size_t h = (size_t)(cell_hash(v.cells[c].key) >> v.shift);
+            while (v.table[h] >= 0) h = (h + 1) & (size - 1);
+            v.table[h] = (int32_t)c;
+        }
     }
 }
 
-void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) const {
+void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
     out->clear();
     for (int i : always) out->push_back(i);
-    auto take = [&](const std::vector<ENTRY> &items) {
-        for (const ENTRY &e : items)
-            if (meets(b, e.box)) out->push_back(e.object);
+    // A cell's order does not matter (the result is sorted), so a box
+    // found spent gives its place to the cell's last live one.  The search
+    // reads only the notes (the objects lie all over memory); the caller
+    // asks is_spent of what it is given.
+    const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
+    auto take = [&](LEVEL &v, CELL &c) {
+        ENTRY *items = v.entries.data();
+        for (uint32_t k = c.begin; k < c.end;) {
+            const ENTRY &e = items[k];
+            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
+                k++;
+            } else if (found_spent[(size_t)e.object]) {
+                items[k] = items[--c.end];
+            } else {
+                out->push_back(e.object);
+                k++;
+            }
+        }
     };
-    for (const LEVEL &v : levels) {
-        if (v.cells.empty()) continue;
+    for (LEVEL &v : levels) {
+        if (v.cells.empty() || !meets(b, v.extent)) continue;
         int64_t cx1 = floor_div(b.x1 - v.cell, v.cell), cx2 = floor_div(b.x2, v.cell);
         int64_t cy1 = floor_div(b.y1 - v.cell, v.cell), cy2 = floor_div(b.y2, v.cell);
         // A box over more cells than the level holds: every cell is cheaper.
         if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
-            for (const auto &c : v.cells) take(c.second);
+            for (CELL &c : v.cells) take(v, c);
             continue;
         }
         for (int64_t cy = cy1; cy <= cy2; cy++)
-            for (int64_t cx = cx1; cx <= cx2; cx++) {
-                auto c = v.cells.find(cell_key(cx, cy));
-                if (c != v.cells.end()) take(c->second);
-            }
+            for (int64_t cx = cx1; cx <= cx2; cx++)
+                if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
     // Each object is in one cell, so nothing is found twice.
     std::sort(out->begin(), out->end());
@@ -192,21 +306,21 @@ bool refusals_reported() {
 }
 }  // namespace
 
-bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out) {
-    if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return false;
-    if (!ctx->get_object_list()) return false;
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
+                                                  std::vector<int> *out) {
+    if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return nullptr;
+    if (!ctx->get_object_list()) return nullptr;
     CONTACT_BOX b;
-    if (contact_box(dragged, &b) != CONTACT_BOUNDED) return false;
+    if (contact_box(dragged, &b) != CONTACT_BOUNDED) return nullptr;
     // One index serves the whole search of a press: the objects do not
     // move until the drag is released, and a list of another length
     // means the search is not the one the index was built for.
     std::shared_ptr<void> &cache = ctx->get_search_cache();
-    CONTACT_INDEX *index = static_cast<CONTACT_INDEX *>(cache.get());
+    std::shared_ptr<CONTACT_INDEX> index = std::static_pointer_cast<CONTACT_INDEX>(cache);
     if (!index || index->get_count() != window_object_count(ctx)) {
-        auto fresh = std::make_shared<CONTACT_INDEX>(ctx);
-        index = fresh.get();
-        cache = fresh;
+        index = std::make_shared<CONTACT_INDEX>(ctx);
+        cache = index;
     }
     index->near(b, out);
-    return true;
+    return index;
 }

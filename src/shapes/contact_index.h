@@ -5,7 +5,7 @@
 #define VELM_SHAPES_CONTACT_INDEX_H
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "objects/edit_object.h"
@@ -43,20 +43,49 @@ class CONTACT_INDEX {
     explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
     int get_count() const { return count; }
     // The list positions, ascending, of the objects whose box meets b or
-    // that have no box.
-    void near(const CONTACT_BOX &b, std::vector<int> *out) const;
+    // that have no box, less those found spent (see is_spent) before; the
+    // spent ones met are dropped from the grid for good.
+    void near(const CONTACT_BOX &b, std::vector<int> *out);
+    // Whether object i has joined the drag so wholly that every contact
+    // test of its own is passed over (the used flags only rise during a
+    // press, so it stays so until the next one); a spent one is noted.
+    bool is_spent(int i);
 
   private:
-    // A cell holds copies of its boxes, so that a search reads them in a row.
+    // A cell holds copies of its boxes, so that a search reads them in a
+    // row; in 32 bits, clamped (a clamped box meets every box the true one
+    // does, and the search only passes over those it cannot meet).
     struct ENTRY {
-        CONTACT_BOX box;
+        int32_t x1, y1, x2, y2;
         int object;
+    };
+    // A level's boxes lie in one array, cell by cell; a cell's live boxes
+    // are entries[begin, end), and a table open-addressed by the cell's
+    // position finds it.
+    struct CELL {
+        uint64_t key;
+        uint32_t begin, end;
     };
     struct LEVEL {
         int64_t cell;  // pixels a side
-        std::unordered_map<uint64_t, std::vector<ENTRY>> cells;
+        CONTACT_BOX extent;  // the hull of the level's boxes
+        std::vector<ENTRY> entries;
+        std::vector<CELL> cells;
+        std::vector<int32_t> table;  // cell numbers, -1 where free
+        int shift = 64;              // the hash keeps the top 64 - shift bits
+        CELL *find(uint64_t key);
     };
+    // For the kinds whose used flags tell that they are spent: the kind
+    // (0 for the others) and the object as that kind.
+    struct USE {
+        uint8_t kind;
+        void *object;
+    };
+    static USE use_of(GRAPHIC_OBJECT_CORE *o);
+    static bool spent_now(const USE &u);
     int count = 0;
+    std::vector<USE> uses;
+    std::vector<uint8_t> found_spent;
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box
@@ -64,9 +93,12 @@ class CONTACT_INDEX {
 };
 
 // The list positions, ascending, of the window objects that may answer a
-// drag of `dragged`; false when every object must be asked: `dragged` has
-// no box, refused connections are being reported, or a contact test of a
-// later kind is not installed (its absence is noted where it is needed).
-bool contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out);
+// drag of `dragged`, and the index they come from (kept alive for the
+// caller, who may ask it which of them were spent meanwhile); null when
+// every object must be asked: `dragged` has no box, refused connections
+// are being reported, or a contact test of a later kind is not installed
+// (its absence is noted where it is needed).
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
+                                                  std::vector<int> *out);
 
 #endif

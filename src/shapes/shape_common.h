@@ -3,6 +3,7 @@
 #ifndef VELM_SHAPES_SHAPE_COMMON_H
 #define VELM_SHAPES_SHAPE_COMMON_H
 
+#include <memory>
 #include <vector>
 
 #include "shapes/contact_index.h"
@@ -39,13 +40,18 @@ LINE_END_OBJECT *drawn_line_end(LINE_END_OBJECT *e);
 
 // Only the objects near `dragged` can answer (contact_index.h); the rest
 // would do nothing, so they are skipped, and the order stays the list's.
+// So are those that joined the drag wholly while the earlier ones answered.
 template <class KIND>
 void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     std::vector<int> near;
-    if (contact_candidates(dragged, ctx, &near)) {
+    if (std::shared_ptr<CONTACT_INDEX> index = contact_candidates(dragged, ctx, &near)) {
         for (int i : near) {
+            if (index->is_spent(i)) continue;
             GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
-            if (o && !o->same_object(me)) o->connect_from(dragged, ctx, x, y);
+            if (o && !o->same_object(me)) {
+                o->connect_from(dragged, ctx, x, y);
+                index->is_spent(i);  // noted while the object is at hand
+            }
         }
         return;
     }

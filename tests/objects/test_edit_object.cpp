@@ -3,8 +3,11 @@
 // and the debug dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,126 @@ TEST_F(EditObjects, FindItemSearchesTheWholeWindowTreeDepthFirst) {
     EXPECT_EQ(fresh.get_id(), -1);
     EXPECT_TRUE(fresh.is_visible());
     EXPECT_FALSE(fresh.is_connected());
+}
+
+// A drag that hands its place in a list to an inner frame, as the text
+// box and group drags do: the search does not go below it, though a list
+// below the frame finds the window's list as its top.
+class FRAMED_EDIT : public TEST_EDIT {
+  public:
+    FRAMED_EDIT(std::string n, GRAPHIC_OBJECT_CORE *edited, GRAPHIC_OBJECT_CORE *frame_of)
+        : TEST_EDIT(std::move(n), edited, nullptr), frame(new TEST_EDIT(name + ".frame", frame_of, nullptr)) {}
+    ~FRAMED_EDIT() override {
+        frame->set_parent_edit_object_list(nullptr);
+        delete frame;
+    }
+    EDIT_OBJECT_LIST *get_edit_object_list() override { return frame->get_edit_object_list(); }
+    EDIT_OBJECT_LIST *get_parent_edit_object_list() override { return frame->get_parent_edit_object_list(); }
+    void set_parent_edit_object_list(EDIT_OBJECT_LIST *l) override { frame->set_parent_edit_object_list(l); }
+    TEST_EDIT *frame;
+};
+
+// find_item answers from a count of ids kept through every change of the
+// tree; it must give what walking the tree gives, the first depth first,
+// from any list, while ids are held once, several times or not at all.
+TEST_F(EditObjects, FindItemAgreesWithTheWalkThroughAddsAndRemovals) {
+    DDEV d;
+    LINE_PROPERTY lp;
+    const int ids = 300;
+    std::vector<std::unique_ptr<TEST_OBJECT>> objects;
+    for (int i = 0; i < ids; i++) {
+        objects.emplace_back(new TEST_OBJECT(&d, &lp));
+        objects.back()->set_id(i + 1);
+    }
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+        // Few ids: most are held several times; many: most once.
+        const int span = seed % 2 ? 6 : ids;
+        EDIT_OBJECT_LIST top(nullptr);
+        std::vector<EDIT_OBJECT *> orphans;  // trees of no list, owned here
+        // Every list below top or an orphan, frames' lists too, in walk order.
+        std::function<void(EDIT_OBJECT_LIST *, std::vector<EDIT_OBJECT_LIST *> *)> below =
+            [&](EDIT_OBJECT_LIST *l, std::vector<EDIT_OBJECT_LIST *> *all) {
+                all->push_back(l);
+                for (int i = 0; i < l->get_len(); i++)
+                    if (EDIT_OBJECT *e = l->get(i)) below(e->get_edit_object_list(), all);
+            };
+        auto lists = [&] {
+            std::vector<EDIT_OBJECT_LIST *> all;
+            below(&top, &all);
+            for (EDIT_OBJECT *o : orphans) below(o->get_edit_object_list(), &all);
+            return all;
+        };
+        auto make = [&](int k) -> EDIT_OBJECT * {
+            GRAPHIC_OBJECT_CORE *o = objects[(size_t)pick(span)].get();
+            std::string n = "e" + std::to_string(k);
+            if (pick(5) == 0) return new FRAMED_EDIT(n, o, objects[(size_t)pick(ids)].get());
+            return new TEST_EDIT(n, o, nullptr);
+        };
+        // The first searches come only after some building, so that the
+        // count starts from a tree that is there already.
+        int first_search = (int)seed * 9 % 40;
+        int appended = 0, removed = 0, found = 0, largest = 0;
+        for (int step = 0; step < 400; step++) {
+            std::vector<EDIT_OBJECT_LIST *> all = lists();
+            EDIT_OBJECT_LIST *l = all[(size_t)pick((int)all.size())];
+            int op = pick(10);
+            if (op < 4 || l->get_len() == 0) {
+                l->append(make(step));
+                appended++;
+            } else if (op == 4 && !orphans.empty()) {
+                // A tree built on its own joins; not into itself.
+                size_t k = (size_t)pick((int)orphans.size());
+                std::vector<EDIT_OBJECT_LIST *> own;
+                below(orphans[k]->get_edit_object_list(), &own);
+                if (std::find(own.begin(), own.end(), l) != own.end()) continue;
+                l->append(orphans[k]);
+                orphans.erase(orphans.begin() + (long)k);
+                appended++;
+            } else {
+                int i = pick(l->get_len());
+                EDIT_OBJECT *e = l->get(i);
+                removed++;
+                switch (op) {
+                case 5: l->delete_item(i); break;
+                case 6:
+                case 7:
+                    if (!e) break;
+                    if (op == 6) l->extract(i);
+                    else l->extract(e);
+                    // A framed one's frame still names the list it left.
+                    e->set_parent_edit_object_list(nullptr);
+                    orphans.push_back(e);
+                    break;
+                case 8:
+                    // Leaves its list on its own (the frame holds the place
+                    // of a framed one, so those go through the list).
+                    if (e && !dynamic_cast<FRAMED_EDIT *>(e)) delete e;
+                    else l->delete_item(i);
+                    break;
+                default: l->reset_len(); break;
+                }
+            }
+            if (step < first_search) continue;
+            std::vector<EDIT_OBJECT_LIST *> now = lists();
+            largest = std::max(largest, (int)now.size());
+            for (EDIT_OBJECT_LIST *from : now) {
+                EDIT_OBJECT_LIST *t = from->get_top_list();
+                for (OBJ_ID id = 0; id <= span; id++) {
+                    EDIT_OBJECT *walked = t->xfind_item(id);
+                    ASSERT_EQ(from->find_item(id), walked) << "step " << step << " id " << id;
+                    found += walked != nullptr;
+                }
+            }
+        }
+        EXPECT_GT(appended, 150);
+        EXPECT_GT(removed, 80);
+        EXPECT_GT(found, 5000);
+        EXPECT_GT(largest, 40);
+        for (EDIT_OBJECT *o : orphans) delete o;
+    }
 }
 
 TEST_F(EditObjects, FixGivesTheFirstObjectInMemberOrder) {
