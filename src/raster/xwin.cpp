@@ -285,6 +285,10 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     void store_colours(int, int, const unsigned char (*)[3]) override {
         // xwin_palette already holds the new entries.
         rebuild_table();
+        // The repaint converts every pixel at the next flush: the workers
+        // are woken now, so that they are there when it starts.
+        if (img->bits_per_pixel == 32 && long(xlen) * ylen >= kParallelPixels)
+            workers.expect(convert_parts() - 1);
         x11_refresh_whole_screen();
     }
 
