@@ -105,6 +105,8 @@ Clock::time_point XWIN_WORKERS::spin_until() const {
 }
 
 void XWIN_WORKERS::expect(int helpers) {
+    if (helpers <= 0)
+        return;
     if (helpers > workers() && !failed)
         start(helpers - workers());
     if (threads.empty())

@@ -1,7 +1,8 @@
 // The conversion workers of the TrueColor window: every band of a job is
 // done once and reported in order, however many workers take part; a job
 // announced ahead (a palette change) is shared from its first band, and an
-// announcement that no job followed soon runs out.
+// announcement for no helper, or that no job followed soon, counts for
+// nothing.
 #include <gtest/gtest.h>
 
 #include "raster/xwin_workers.h"
@@ -99,6 +100,12 @@ TEST(XwinWorkers, AnnouncedJobIsSharedFromItsFirstBand) {
     FIRST_BAND_JOB alone;
     w.run(2, 8, FIRST_BAND_JOB::job, nullptr, &alone);
     EXPECT_FALSE(alone.second_began_during_first);
+
+    // An announcement for no helper (the caller converts alone) wakes none.
+    w.expect(0);
+    FIRST_BAND_JOB none;
+    w.run(2, 8, FIRST_BAND_JOB::job, nullptr, &none);
+    EXPECT_FALSE(none.second_began_during_first) << "an announcement for no helper counted";
 
     // An announcement not followed by a job runs out.
     w.expect(2);
