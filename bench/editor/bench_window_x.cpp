@@ -743,14 +743,18 @@ TEST_P(RefreshBench, PaletteEditorStep) {
     const int sx = pw.at("x1") - pw.at("palette_editor_xlen") + pw.at("palette_editor_x1") + 10 + 13;
     const int sy = pw.at("y1") + pw.at("palette_editor_y1") + 10;
 
+    // The floor of a press through X: the red gang box (14 x 14, 274 below
+    // the slider's top) toggled, which repaints only itself.
+    const int gx = sx - 13 + 7, gy = sy - 10 + 274 + 7;
+
     DAMAGE_TIMES program(x_.display(), in_.window());
     DAMAGE_TIMES anchor(x_.display(), ready.drawable());
     ASSERT_TRUE(program.ok() && anchor.ok()) << "no XDamage";
-    std::vector<double> step;
+    std::vector<double> step, small;
     REFRESH_ANCHORS anchors(w, h);
-    for (int i = 0; i < steps; i++) {
+    auto press_at = [&](int x, int y) {
         wait_turn();
-        in_.move(sx, sy + (i % 2 ? 40 : 216));
+        in_.move(x, y);
         in_.pause_ms(100);
         std::vector<double> t = program.after(
             [&] {
@@ -759,16 +763,26 @@ TEST_P(RefreshBench, PaletteEditorStep) {
             },
             150);
         last_ = Clock::now();
-        if (!t.empty())
-            step.push_back(t.back());
+        return t.empty() ? -1.0 : t.back();
+    };
+    for (int i = 0; i < steps; i++) {
+        double ms = press_at(sx, sy + (i % 2 ? 40 : 216));
+        if (ms >= 0)
+            step.push_back(ms);
         anchors.round(anchor, ready);
+        ms = press_at(gx, gy);
+        if (ms >= 0)
+            small.push_back(ms);
     }
     char what[80];
     snprintf(what, sizeof what, "palette editor step, %dx%d repainted", w, h);
     row(what, depth(), step);
+    row("press on the gang box (14x14 repainted)", depth(), small);
     anchors.rows(depth(), w, h, ready);
     if (!step.empty())
-        printf("palette step / put: %.2fx\n", median(step) / median(anchors.put));
+        printf("palette step / put: %.2fx, / memcpy: %.2fx; step less the small press / put: %.2fx\n",
+               median(step) / median(anchors.put), median(step) / median(anchors.copied),
+               (median(step) - median(small)) / median(anchors.put));
     prog_.stop(200);
 }
 

@@ -44,6 +44,9 @@ constexpr long kBandPixels = 64L * 1024;
 // How often the bands of a large put that are done are sent while the rest
 // are converted.
 constexpr auto kSendEvery = std::chrono::microseconds(150);
+// Palette entries changed at once whose pairs are mended in place rather
+// than the whole pair table made again (each costs 511 stores).
+constexpr int kMendPairs = 16;
 
 // Threads a large conversion is shared between: one a processor the
 // program may run on, at most four (more gain little against the memory
@@ -282,6 +285,10 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     void store_colours(int, int, const unsigned char (*)[3]) override {
         // xwin_palette already holds the new entries.
         rebuild_table();
+        // The repaint converts every pixel at the next flush: the workers
+        // are woken now, so that they are there when it starts.
+        if (img->bits_per_pixel == 32 && long(xlen) * ylen >= kParallelPixels)
+            workers.expect(convert_parts() - 1);
         x11_refresh_whole_screen();
     }
 
@@ -303,14 +310,38 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         return bits >= 8 ? (unsigned long)c8 << (bits - 8) : (unsigned long)(c8 >> (8 - bits));
     }
 
+    // A few entries changed (a slider step of the palette editor) mend
+    // the pairs that hold them; more, and the whole pair table is made
+    // again by the next put that needs it.
     void rebuild_table() {
+        int changed[kMendPairs];
+        int n_changed = 0;
         for (int i = 0; i < 256; i++) {
             table[i] = (scale_to(xwin_palette[i][0], rbits) << rshift) | (scale_to(xwin_palette[i][1], gbits) << gshift) |
                        (scale_to(xwin_palette[i][2], bbits) << bshift);
+            if (table32[i] != uint32_t(table[i])) {
+                if (n_changed < kMendPairs)
+                    changed[n_changed] = i;
+                n_changed++;
+            }
             table32[i] = uint32_t(table[i]);
         }
-        pairs_stale = true;
+        if (n_changed > kMendPairs)
+            pairs_stale = true;
+        else if (!pairs_stale)
+            for (int k = 0; k < n_changed; k++)
+                mend_pairs(changed[k]);
         image_stale = true;
+    }
+
+    // The 511 pairs that hold entry c, from the current table.
+    void mend_pairs(int c) {
+        uint64_t *t2 = pair_table.data();
+        uint64_t p = table32[c];
+        for (int a = 0; a < 256; a++) {
+            t2[size_t(c << 8 | a)] = uint64_t(table32[a]) | (p << 32);
+            t2[size_t(a << 8 | c)] = p | (uint64_t(table32[a]) << 32);
+        }
     }
 
     // Pixel pairs: entry (b << 8) | a holds a's pixel then b's, as
@@ -512,7 +543,7 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     int xlen, ylen;
     int rshift, gshift, bshift, rbits, gbits, bbits;
     unsigned long table[256];
-    uint32_t table32[256];
+    uint32_t table32[256] = {};
     std::vector<uint64_t> pair_table = std::vector<uint64_t>(65536);
     bool pairs_stale = true;
     XWIN_WORKERS workers;

@@ -13,7 +13,8 @@
 // from a shared counter, the caller takes them too, and a worker that
 // arrives late finds fewer left, or none.  The counter carries the
 // job's number, so a worker still waking from an earlier job takes nothing
-// of the next.
+// of the next.  A palette change announces the whole repaint that follows
+// it: the workers are woken then and wait for it awake for a bounded while.
 #include "raster/xwin_workers.h"
 
 #include <chrono>
@@ -45,6 +46,8 @@ constexpr std::chrono::microseconds kCallerSpin(500);
 // than this at its pace (a repaint that changed little), waking workers
 // costs more than it saves and the caller goes on alone.
 constexpr std::chrono::microseconds kWorthHelp(300);
+// How long workers woken ahead of a job look for it before they sleep.
+constexpr std::chrono::microseconds kExpectSpin(500);
 
 void futex_wait(std::atomic<uint32_t> &a, uint32_t was) {
     syscall(SYS_futex, reinterpret_cast<uint32_t *>(&a), FUTEX_WAIT_PRIVATE, was, nullptr, nullptr, 0);
@@ -95,6 +98,27 @@ void XWIN_WORKERS::start(int n) {
     live_threads.fetch_add(made);
 }
 
+Clock::time_point XWIN_WORKERS::spin_until() const {
+    Clock::time_point t = Clock::now() + kWorkerSpin;
+    Clock::time_point expected{Clock::duration(awake_until.load(std::memory_order_relaxed))};
+    return expected > t ? expected : t;
+}
+
+void XWIN_WORKERS::expect(int helpers) {
+    if (helpers <= 0)
+        return;
+    if (helpers > workers() && !failed)
+        start(helpers - workers());
+    if (threads.empty())
+        return;
+    awake_until.store((Clock::now() + kExpectSpin).time_since_epoch().count(), std::memory_order_relaxed);
+    // A generation without a job: the workers wake, find no band and wait
+    // for the next one awake.
+    generation.fetch_add(1);
+    if (sleepers.load())
+        futex_wake_all(generation);
+}
+
 int XWIN_WORKERS::claim(uint32_t id, int &bands) {
     uint64_t c = next.load(std::memory_order_acquire);
     for (;;) {
@@ -113,7 +137,7 @@ void XWIN_WORKERS::work(uint32_t seen) {
     for (;;) {
         uint32_t g = generation.load(std::memory_order_acquire);
         if (g == seen) {
-            Clock::time_point until = Clock::now() + kWorkerSpin;
+            Clock::time_point until = spin_until();
             while ((g = generation.load(std::memory_order_acquire)) == seen) {
                 if (Clock::now() < until) {
                     cpu_relax();
@@ -122,7 +146,7 @@ void XWIN_WORKERS::work(uint32_t seen) {
                 sleepers.fetch_add(1);
                 futex_wait(generation, seen);
                 sleepers.fetch_sub(1);
-                until = Clock::now() + kWorkerSpin;
+                until = spin_until();
             }
         }
         seen = g;
@@ -146,29 +170,37 @@ void XWIN_WORKERS::run(int helpers, int bands, JOB j, DONE done, void *c, bool a
     if (helpers > workers() && !failed)
         start(helpers - workers());
     Clock::time_point t0 = Clock::now();
-    j(c, 0, bands);
-    if (done)
-        done(c, 0, 1);
-    if (helpers <= 0 || threads.empty() || bands == 1 || (!always && (Clock::now() - t0) * (bands - 1) < kWorthHelp)) {
-        for (int b = 1; b < bands; b++) {
-            j(c, b, bands);
-            if (done)
-                done(c, b, b + 1);
+    // Workers told to expect this job are awake: they share it from the
+    // first band.
+    bool expected = helpers > 0 && !threads.empty() && bands > 1 &&
+                    t0.time_since_epoch().count() < awake_until.load(std::memory_order_relaxed);
+    int first = expected ? 0 : 1;
+    if (!expected) {
+        j(c, 0, bands);
+        if (done)
+            done(c, 0, 1);
+        if (helpers <= 0 || threads.empty() || bands == 1 ||
+            (!always && (Clock::now() - t0) * (bands - 1) < kWorthHelp)) {
+            for (int b = 1; b < bands; b++) {
+                j(c, b, bands);
+                if (done)
+                    done(c, b, b + 1);
+            }
+            return;
         }
-        return;
     }
+    awake_until.store(0, std::memory_order_relaxed);
     job = j;
     ctx = c;
-    band_done[0].store(1, std::memory_order_relaxed);
-    for (int b = 1; b < bands; b++)
-        band_done[b].store(0, std::memory_order_relaxed);
+    for (int b = 0; b < bands; b++)
+        band_done[b].store(b < first, std::memory_order_relaxed);
     uint32_t id = ++job_id;
-    next.store(uint64_t(id) << 32 | uint64_t(bands) << 16 | 1, std::memory_order_release);
+    next.store(uint64_t(id) << 32 | uint64_t(bands) << 16 | uint64_t(first), std::memory_order_release);
     generation.fetch_add(1);
     if (sleepers.load())
         futex_wake_all(generation);
 
-    int reported = 1;
+    int reported = first;
     auto report = [&] {
         int r = reported;
         while (r < bands && band_done[r].load(std::memory_order_acquire))

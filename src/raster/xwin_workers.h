@@ -4,6 +4,7 @@
 #define VELM_RASTER_XWIN_WORKERS_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -28,10 +29,16 @@ class XWIN_WORKERS {
     // is worth it, it and up to `helpers` workers (started on the first
     // call that asks for them) take the other bands one at a time as they
     // come free; a worker that is slow to wake simply finds fewer left.
+    // A job announced by expect() a moment before is shared from band 0.
     // `done` (may be null) is called on the calling thread, in band order,
     // as soon as the bands up to some point are finished.  With `always`
     // the workers take part however little there is to do.
     void run(int helpers, int bands, JOB job, DONE done, void *ctx, bool always = false);
+
+    // A large job follows shortly (a palette change: the next flush
+    // converts the whole window): up to `helpers` workers are woken now and
+    // look for it for a while, so that it does not wait for them to wake.
+    void expect(int helpers);
 
     // Workers running (0 before the first run that asked for them, or
     // where none could be started).
@@ -42,6 +49,7 @@ class XWIN_WORKERS {
     void work(uint32_t seen);
     // Takes the next band of job `id` (of `bands`); -1 when none is left.
     int claim(uint32_t id, int &bands);
+    std::chrono::steady_clock::time_point spin_until() const;
 
     std::vector<std::thread> threads;
     bool failed = false;
@@ -56,6 +64,9 @@ class XWIN_WORKERS {
     std::atomic<uint32_t> finished{0};
     std::atomic<uint32_t> caller_sleeps{0};
     std::atomic<bool> quit{false};
+    // Until when (steady clock, ns) idle workers keep looking for a job
+    // rather than sleep: set by expect().
+    std::atomic<int64_t> awake_until{0};
     JOB job = nullptr;
     void *ctx = nullptr;
 };

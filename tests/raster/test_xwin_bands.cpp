@@ -2,8 +2,9 @@
 // several threads: whole new pictures one after the other, a palette change
 // between them, a large put of part of each row and a picture that is not
 // the frame buffer all reach the window whole, for every split (a window
-// whose height no split divides), with and without MIT-SHM; the 8-bit
-// PseudoColor window takes the same turns.
+// whose height no split divides), with and without MIT-SHM, after palette
+// changes of every entry and of a few; the 8-bit PseudoColor window takes
+// the same turns.
 #include <gtest/gtest.h>
 
 #include "raster/screen.h"
@@ -101,6 +102,14 @@ TEST_P(WindowBands, WholePicturesPaletteChangesAndPartPuts) {
     // through the new colours.
     distinct_palette(9);
     check(fb, "after a palette change");
+    // A few entries changed (a slider of the palette editor) repaint the
+    // same way: one entry, then four at once, whose pixels lie side by side
+    // in the mixed rows (neighbours differ by 3).
+    x11_store_colour(fb[at(W / 2, H / 2)], 63, 0, 31);
+    check(fb, "after one palette entry changed");
+    const unsigned char four[4][3] = {{1, 2, 3}, {62, 61, 60}, {33, 0, 33}, {0, 44, 0}};
+    x11_store_colours(100, 4, four);
+    check(fb, "after four palette entries changed at once");
     distinct_palette(23);
     for (unsigned char &p : fb)
         p = (unsigned char)(p * 5 + 1);
