@@ -521,7 +521,12 @@ int READ_OBJECT_LIST::read_word() {
             int n = end - window_pos + 1;
             if (n + 1 >= word_cap) grow_word(word, word_cap, n + 1);
             word[0] = (char)ch;
-            memcpy(word + 1, window + window_pos, n - 1);
+            // Most words are short: a fixed copy of 16 bytes (the buffer holds
+            // 32 at least) spares a call.
+            if (n - 1 <= 16 && window_len - window_pos >= 16)
+                memcpy(word + 1, window + window_pos, 16);
+            else
+                memcpy(word + 1, window + window_pos, n - 1);
             word[n] = 0;
             word_len = n;
             ch = window[end];
