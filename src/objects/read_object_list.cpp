@@ -12,6 +12,7 @@
 #include <new>
 #include <png.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "objects/glue_point_id.h"
@@ -151,7 +152,9 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     if (!word) X_FATAL("could not allocate %d bytes for symbol buffer\n", word_cap);
     word[0] = 0;
     stk_cap = 128;
-    stk = new RES_LOAD_DESC[stk_cap];
+    stk = static_cast<RES_LOAD_DESC *>(malloc(sizeof(RES_LOAD_DESC) * stk_cap));
+    if (!stk) X_FATAL("could not allocate %d load stack entries\n", stk_cap);
+    for (int i = 0; i < stk_cap; i++) stk[i] = RES_LOAD_DESC();
     scope_open = 1;
     if (read_scope_hooks.begin_read) read_scope_hooks.begin_read(this);
 }
@@ -294,7 +297,7 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
         discard_entry(stk[i]);
         free(stk[i].text);
     }
-    delete[] stk;
+    free(stk);
     for (SPARE_TEXT &t : spare_texts) free(t.text);
     free(word);
     free(collected);
@@ -657,10 +660,12 @@ void READ_OBJECT_LIST::grow_stack() {
     // Grow by 128 entries, or by half for a long stack (a document's top
     // level holds every object until the end of the read).
     int ncap = stk_cap + (stk_cap / 2 > 128 ? stk_cap / 2 : 128);
-    RES_LOAD_DESC *n = new (std::nothrow) RES_LOAD_DESC[ncap];
+    // The entries are plain data: realloc moves a large stack by remapping
+    // its pages, without the old and the new array both held.
+    static_assert(std::is_trivially_copyable<RES_LOAD_DESC>::value, "entries move as bytes");
+    RES_LOAD_DESC *n = static_cast<RES_LOAD_DESC *>(realloc(stk, sizeof(RES_LOAD_DESC) * (size_t)ncap));
     if (!n) X_FATAL("could not allocate %d load stack entries\n", ncap);
-    for (int i = 0; i < stk_cap; i++) n[i] = stk[i];
-    delete[] stk;
+    for (int i = stk_cap; i < ncap; i++) n[i] = RES_LOAD_DESC();
     stk = n;
     stk_cap = ncap;
 }

@@ -38,10 +38,12 @@ class INPUT_MACRO;
 class PNG_READ;
 
 // One entry of the load stack.
+// A document's top level holds every object until the end of the read, so
+// an entry is kept to 24 bytes and the stack is grown in place.
 struct RES_LOAD_DESC {
     int type = -1;          // -1 an atom, else a keyword index
+    int capacity = 0;       // of text
     void *value = nullptr;  // an atom's text (the buffer below) or a record's value
-    int capacity = 0;
     char *text = nullptr;   // private text buffer of an atom
 };
 

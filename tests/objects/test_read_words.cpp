@@ -211,6 +211,30 @@ TEST_F(ReadWords, WordsEndAtTheirFirstBlankOrBracketWhereverItFalls) {
     }
 }
 
+TEST_F(ReadWords, AStackGrownManyTimesKeepsEveryWordAndRecord) {
+    // One record of 5,000 words (the stack grows while it holds their
+    // texts), then 3,000 records at the top level (it grows while it holds
+    // their values), then the long record again on the grown stack.
+    std::string body = "\n[@code_section_table_list";
+    for (int i = 0; i < 5000; i++) body += " w" + std::to_string(i * 7);
+    body += "]";
+    for (int i = 0; i < 3000; i++) body += "\n[@dwin_param " + std::to_string(i) + "]";
+    body += body.substr(0, body.find("]") + 1);
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), 10000u) << compressed;
+        ASSERT_EQ(taken.longs.size(), 3000u) << compressed;
+        int wrong = 0;
+        for (int i = 0; i < 10000; i++)
+            if (taken.words[i] != "w" + std::to_string(i % 5000 * 7)) wrong++;
+        for (int i = 0; i < 3000; i++)
+            if (taken.longs[i] != i) wrong++;
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
+
 TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
     struct {
         const char *name;
