@@ -72,10 +72,10 @@ SCREEN_PALETTE *SCREEN_PALETTE::read_palette(READ_OBJECT_LIST *r, int n) {
             delete p;
             return nullptr;
         }
-        for (int i = 0; i < run && k + i < 256; i++) {
-            p->set_colour(int(k + i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-            p->count++;
-        }
+        int kept = k < 256 ? int(256 - k < run ? 256 - k : run) : 0;
+        PALETTE_ENTRY *to = p->colours + k;
+        for (int i = 0; i < kept; i++) to[i] = PALETTE_ENTRY{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        p->count += kept;
         k += run;
     }
     return p;

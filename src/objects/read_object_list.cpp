@@ -12,6 +12,7 @@
 #include <new>
 #include <png.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "objects/glue_point_id.h"
@@ -29,6 +30,13 @@ COMMENT *READ_OBJECT_LIST::comment = nullptr;
 int READ_OBJECT_LIST::hex_lookup[257];
 
 static const long max_word_len = 64L * 1024 * 1024;
+
+// The reader's trace lines cost a call each, several per record: they are
+// formatted only while a debug file is open.
+#define READ_TRACE(...)                        \
+    do {                                       \
+        if (debug_fp) debug(__VA_ARGS__);      \
+    } while (0)
 
 static char *copy_str(const char *s) {
     size_t n = strlen(s);
@@ -144,7 +152,9 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     if (!word) X_FATAL("could not allocate %d bytes for symbol buffer\n", word_cap);
     word[0] = 0;
     stk_cap = 128;
-    stk = new RES_LOAD_DESC[stk_cap];
+    stk = static_cast<RES_LOAD_DESC *>(malloc(sizeof(RES_LOAD_DESC) * stk_cap));
+    if (!stk) X_FATAL("could not allocate %d load stack entries\n", stk_cap);
+    for (int i = 0; i < stk_cap; i++) stk[i] = RES_LOAD_DESC();
     scope_open = 1;
     if (read_scope_hooks.begin_read) read_scope_hooks.begin_read(this);
 }
@@ -287,7 +297,8 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
         discard_entry(stk[i]);
         free(stk[i].text);
     }
-    delete[] stk;
+    free(stk);
+    for (SPARE_TEXT &t : spare_texts) free(t.text);
     free(word);
     free(collected);
     delete[] path;
@@ -407,7 +418,7 @@ int READ_OBJECT_LIST::next_char_refill() {
     if (mode == DATA_FILE_NATIVE) {
         if (window_pos >= window_len) {
             int n = inflate ? inflate->copy(window_size, window) : -1;
-            debug("inflate->copy : inflate_len = %d\n", n);
+            READ_TRACE("inflate->copy : inflate_len = %d\n", n);
             if (n < 0) fail_here("%s", inflate ? inflate->get_error_text() : "no compressed data\n");
             if (n <= 0) {
                 at_end = 1;
@@ -513,7 +524,12 @@ int READ_OBJECT_LIST::read_word() {
             int n = end - window_pos + 1;
             if (n + 1 >= word_cap) grow_word(word, word_cap, n + 1);
             word[0] = (char)ch;
-            memcpy(word + 1, window + window_pos, n - 1);
+            // Most words are short: a fixed copy of 16 bytes (the buffer holds
+            // 32 at least) spares a call.
+            if (n - 1 <= 16 && window_len - window_pos >= 16)
+                memcpy(word + 1, window + window_pos, 16);
+            else
+                memcpy(word + 1, window + window_pos, n - 1);
             word[n] = 0;
             word_len = n;
             ch = window[end];
@@ -556,20 +572,43 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         if (error) return -1;
         // ch is the window's character before window_pos whenever the
         // window holds what follows it; elsewhere nothing is taken here.
+        // A pair is taken when its second digit and the character after
+        // it are in the window; a blank when the character after it is.
+        const unsigned char *w = window;
+        const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        for (; k < n; k++) {
-            int q = p, d = c, l = lines;
-            while ((d == ' ' || d == '\t' || d == '\n') && q < window_len) {
-                d = window[q++];
-                l += d == '\n';
+        while (k < n) {
+            int ha = hex_lookup[c + 1];
+            // A colour's three bytes at once: their lookups do not wait on
+            // one another.
+            if (ha >= 0 && n - k >= 3 && len - p >= 6) {
+                int h1 = hex_lookup[w[p] + 1], h2 = hex_lookup[w[p + 1] + 1], h3 = hex_lookup[w[p + 2] + 1],
+                    h4 = hex_lookup[w[p + 3] + 1], h5 = hex_lookup[w[p + 4] + 1];
+                if ((h1 | h2 | h3 | h4 | h5) >= 0) {
+                    out[k] = (unsigned char)(16 * ha + h1);
+                    out[k + 1] = (unsigned char)(16 * h2 + h3);
+                    out[k + 2] = (unsigned char)(16 * h4 + h5);
+                    k += 3;
+                    c = w[p + 5];
+                    p += 6;
+                    lines += c == '\n';
+                    continue;
+                }
             }
-            if (window_len - q < 2) break;
-            int ha = hex_lookup[d + 1], hb = hex_lookup[window[q] + 1];
-            if (ha < 0 || hb < 0) break;
-            out[k] = (unsigned char)(16 * ha + hb);
-            c = window[q + 1];
-            p = q + 2;
-            lines = l + (c == '\n');
+            if (ha >= 0) {
+                if (len - p < 2) break;
+                int hb = hex_lookup[w[p] + 1];
+                if (hb < 0) break;
+                out[k++] = (unsigned char)(16 * ha + hb);
+                c = w[p + 1];
+                p += 2;
+                lines += c == '\n';
+            } else if ((c == ' ' || c == '\t' || c == '\n') && p < len) {
+                c = w[p++];
+                lines += c == '\n';
+            } else {
+                break;
+            }
         }
         ch = c;
         window_pos = p;
@@ -602,21 +641,33 @@ void READ_OBJECT_LIST::discard_entry(RES_LOAD_DESC &e) {
 }
 
 void READ_OBJECT_LIST::push(int type, void *value) {
-    if (stk_ptr >= stk_cap - 1) {
-        // Grow by 128 entries, or by half for a long stack (a document's
-        // top level holds every object until the end of the read).
-        int ncap = stk_cap + (stk_cap / 2 > 128 ? stk_cap / 2 : 128);
-        RES_LOAD_DESC *n = new (std::nothrow) RES_LOAD_DESC[ncap];
-        if (!n) X_FATAL("could not allocate %d load stack entries\n", ncap);
-        for (int i = 0; i < stk_cap; i++) n[i] = stk[i];
-        delete[] stk;
-        stk = n;
-        stk_cap = ncap;
-    }
+    if (stk_ptr >= stk_cap - 1) grow_stack();
     RES_LOAD_DESC &e = stk[++stk_ptr];
-    discard_entry(e);  // a text that a loader read as a string and left here
+    if (e.type >= 0 && e.value) discard_entry(e);  // a text that a loader read as a string and left here
+    if (type != -1 && e.text) {
+        // An entry that holds a record's value needs no text buffer: it goes
+        // to the spares, so that a stack as long as the document keeps only
+        // as many buffers as atoms are open at once.
+        spare_texts.push_back(SPARE_TEXT{e.text, e.capacity});
+        e.text = nullptr;
+        e.capacity = 0;
+    }
     e.type = type;
     e.value = value;
+}
+
+void READ_OBJECT_LIST::grow_stack() {
+    // Grow by 128 entries, or by half for a long stack (a document's top
+    // level holds every object until the end of the read).
+    int ncap = stk_cap + (stk_cap / 2 > 128 ? stk_cap / 2 : 128);
+    // The entries are plain data: realloc moves a large stack by remapping
+    // its pages, without the old and the new array both held.
+    static_assert(std::is_trivially_copyable<RES_LOAD_DESC>::value, "entries move as bytes");
+    RES_LOAD_DESC *n = static_cast<RES_LOAD_DESC *>(realloc(stk, sizeof(RES_LOAD_DESC) * (size_t)ncap));
+    if (!n) X_FATAL("could not allocate %d load stack entries\n", ncap);
+    for (int i = stk_cap; i < ncap; i++) n[i] = RES_LOAD_DESC();
+    stk = n;
+    stk_cap = ncap;
 }
 
 void READ_OBJECT_LIST::push_atom(const char *text, int n) {
@@ -644,6 +695,12 @@ void READ_OBJECT_LIST::push_word() {
     e.text = word;
     e.capacity = word_cap;
     e.value = e.text;
+    if ((!t || cap < 32) && !spare_texts.empty()) {
+        free(t);
+        t = spare_texts.back().text;
+        cap = spare_texts.back().capacity;
+        spare_texts.pop_back();
+    }
     if (!t || cap < 32) {
         free(t);
         cap = 32;
@@ -731,7 +788,7 @@ void READ_OBJECT_LIST::read_object() {
     func_id_stk[depth] = -1;
     int saved_frame = stk_frame;
     stk_frame = stk_ptr;
-    debug("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     int kw = -1;
     if (word_quoted || word[0] != '[' || word[1] != 0) {
         fail("error in file %s at line %d, '[' expected, '%s' found\n", path, line, word);
@@ -750,7 +807,7 @@ void READ_OBJECT_LIST::read_object() {
         const LOAD_DESC &row = load_desc_tbl[kw];
         func_id_stk[depth] = kw;
         if (row.pre_loader) {
-            debug("about to pre process '%s'\n", row.keyword);
+            READ_TRACE("about to pre process '%s'\n", row.keyword);
             void *v = row.pre_loader(this);
             if (v != LOADER_NO_VALUE) {
                 if (error) {
@@ -795,9 +852,9 @@ void READ_OBJECT_LIST::read_object() {
             if (!row.post_loader) {
                 fail_here("no loader installed for record '%s'\n", record_name());
             } else if (error) {
-                debug("param error caught, '%s' not processed\n", row.keyword);
+                READ_TRACE("param error caught, '%s' not processed\n", row.keyword);
             } else {
-                debug("about to post process '%s'\n", row.keyword);
+                READ_TRACE("about to post process '%s'\n", row.keyword);
                 result = row.post_loader(this);
                 if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
             }
@@ -809,19 +866,12 @@ void READ_OBJECT_LIST::read_object() {
             push(kw, result);
         }
     }
-    debug("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    READ_TRACE("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     stk_frame = saved_frame;
     depth--;
 }
 
 // ---------------------------------------------------------------- parameters
-
-int READ_OBJECT_LIST::get_param_cnt() const { return stk_ptr - stk_frame; }
-
-RES_LOAD_DESC *READ_OBJECT_LIST::param_entry(int i, const char *) {
-    if (i < 0 || i >= get_param_cnt()) return nullptr;
-    return &stk[stk_frame + 1 + i];
-}
 
 const char *READ_OBJECT_LIST::get_param_type(int i) {
     if (error) return nullptr;

@@ -26,6 +26,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "objects/keywords.h"
 #include "objects/object_core.h"
@@ -37,10 +38,12 @@ class INPUT_MACRO;
 class PNG_READ;
 
 // One entry of the load stack.
+// A document's top level holds every object until the end of the read, so
+// an entry is kept to 24 bytes and the stack is grown in place.
 struct RES_LOAD_DESC {
     int type = -1;          // -1 an atom, else a keyword index
+    int capacity = 0;       // of text
     void *value = nullptr;  // an atom's text (the buffer below) or a record's value
-    int capacity = 0;
     char *text = nullptr;   // private text buffer of an atom
 };
 
@@ -118,7 +121,7 @@ class READ_OBJECT_LIST {
     int get_line() const { return line; }
     const char *get_path() const { return path; }
 
-    int get_param_cnt() const;
+    int get_param_cnt() const { return stk_ptr - stk_frame; }
     const char *get_param_type(int i);
     const char *get_param_type();
     long get_param_long(int i);
@@ -219,7 +222,11 @@ class READ_OBJECT_LIST {
     void cut_stack(int to);
     void discard_entry(RES_LOAD_DESC &e);
     int close_input();
-    RES_LOAD_DESC *param_entry(int i, const char *what);
+    RES_LOAD_DESC *param_entry(int i, const char *) {
+        if (i < 0 || i >= get_param_cnt()) return nullptr;
+        return &stk[stk_frame + 1 + i];
+    }
+    void grow_stack();
     int require_number(const char *s, const char *kind);
     void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
     // fail for a text that does not name the place: " at line %d of file
@@ -265,6 +272,12 @@ class READ_OBJECT_LIST {
     int stk_frame = 0;
     int stk_cap = 0;
     char *name_buf = nullptr;
+    // Text buffers of entries that went on to hold record values.
+    struct SPARE_TEXT {
+        char *text;
+        int capacity;
+    };
+    std::vector<SPARE_TEXT> spare_texts;
 };
 
 // Raw-data pre-loaders and the comment loader of the reader itself.

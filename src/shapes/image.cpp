@@ -47,20 +47,46 @@ PALETTE_POOL &palette_pool() {
     return *pool;
 }
 
-// The six tables, in order.
-void palette_tables(SCREEN_PALETTE *p, unsigned char *t[6]) {
-    t[0] = p->get_system_xlat();
-    t[1] = p->get_grey_xlat();
-    t[2] = p->get_halftone2_xlat();
-    t[3] = p->get_halftone5_xlat();
-    t[4] = p->get_halftone10_xlat();
-    t[5] = p->get_halftone17_xlat();
+// What a pooled palette is compared and summed by: its count, colours and
+// six tables.  A copy made of another palette is described without being
+// made (see source_palette_copy).
+struct PALETTE_VIEW {
+    int count;
+    const PALETTE_ENTRY *colours;
+    const unsigned char *tables[6];
+};
+
+// The system table of a palette copy: every entry itself.
+const unsigned char *identity_table() {
+    static const struct IDENTITY {
+        unsigned char at[256];
+        IDENTITY() {
+            for (int i = 0; i < 256; i++) at[i] = (unsigned char)i;
+        }
+    } identity;
+    return identity.at;
+}
+
+// The six tables in order: system, grey, halftones 2, 5, 10 and 17.
+PALETTE_VIEW view_of(SCREEN_PALETTE *p) {
+    return PALETTE_VIEW{p->get_count(), p->get_colours(),
+                        {p->get_system_xlat(), p->get_grey_xlat(), p->get_halftone2_xlat(), p->get_halftone5_xlat(),
+                         p->get_halftone10_xlat(), p->get_halftone17_xlat()}};
+}
+
+// What SCREEN_PALETTE(p) would hold: p's colours and tables, count 0 and
+// the system table the identity.
+PALETTE_VIEW view_of_copy(SCREEN_PALETTE *p) {
+    PALETTE_VIEW v = view_of(p);
+    v.count = 0;
+    v.tables[0] = identity_table();
+    return v;
 }
 
 // Four lanes, each over every fourth word, so that the multiplications
 // of a palette's 5 KB do not wait on one another.
-uint64_t palette_sum(SCREEN_PALETTE *p) {
-    uint64_t h[4] = {1469598103934665603ull ^ (uint32_t)p->get_count(), 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+uint64_t palette_sum(const PALETTE_VIEW &p) {
+    uint64_t h[4] = {1469598103934665603ull ^ (uint32_t)p.count, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
                      0x165667b19e3779f9ull};
     auto mix = [&h](const void *data, size_t n) {
         const unsigned char *b = static_cast<const unsigned char *>(data);
@@ -73,23 +99,19 @@ uint64_t palette_sum(SCREEN_PALETTE *p) {
             }
     };
     static_assert(256 * sizeof(PALETTE_ENTRY) % 32 == 0, "the colours are whole runs of four words");
-    mix(p->get_colours(), 256 * sizeof(PALETTE_ENTRY));
-    unsigned char *t[6];
-    palette_tables(p, t);
-    for (unsigned char *table : t) mix(table, 256);
+    mix(p.colours, 256 * sizeof(PALETTE_ENTRY));
+    for (const unsigned char *table : p.tables) mix(table, 256);
     return ((h[0] * 31 + h[1]) * 31 + h[2]) * 31 + h[3];
 }
 
-bool same_palette(SCREEN_PALETTE *a, SCREEN_PALETTE *b) {
-    if (a->get_count() != b->get_count()) return false;
-    const PALETTE_ENTRY *ca = a->get_colours(), *cb = b->get_colours();
+bool same_palette(SCREEN_PALETTE *a, const PALETTE_VIEW &b) {
+    if (a->get_count() != b.count) return false;
+    const PALETTE_ENTRY *ca = a->get_colours(), *cb = b.colours;
     for (int i = 0; i < 256; i++)
         if (ca[i].red != cb[i].red || ca[i].green != cb[i].green || ca[i].blue != cb[i].blue) return false;
-    unsigned char *ta[6], *tb[6];
-    palette_tables(a, ta);
-    palette_tables(b, tb);
+    PALETTE_VIEW va = view_of(a);
     for (int i = 0; i < 6; i++)
-        if (memcmp(ta[i], tb[i], 256) != 0) return false;
+        if (memcmp(va.tables[i], b.tables[i], 256) != 0) return false;
     return true;
 }
 
@@ -103,10 +125,11 @@ SCREEN_PALETTE *share_palette(SCREEN_PALETTE *p) {
         held->second.holders++;
         return p;
     }
-    uint64_t h = palette_sum(p);
+    PALETTE_VIEW v = view_of(p);
+    uint64_t h = palette_sum(v);
     auto range = pool.by_sum.equal_range(h);
     for (auto it = range.first; it != range.second; ++it)
-        if (same_palette(it->second, p)) {
+        if (same_palette(it->second, v)) {
             pool.in_use[it->second].holders++;
             delete p;
             return it->second;
@@ -119,14 +142,20 @@ SCREEN_PALETTE *share_palette(SCREEN_PALETTE *p) {
 // The source palette of an image made with palette p (null: the default
 // user palette): the one in use that equals a copy of p, or a new copy.
 // Spares making and dropping a copy for each image of a document whose
-// images share their palette.
+// images share their palette.  The copy is looked for by what it would
+// hold, so a palette already in use is found without making one.
 SCREEN_PALETTE *source_palette_copy(SCREEN_PALETTE *p) {
-    SCREEN_PALETTE model(p ? p : &SCREEN_PALETTE::default_user_palette);
+    if (!p) p = &SCREEN_PALETTE::default_user_palette;
+    PALETTE_VIEW model = view_of_copy(p);
     PALETTE_POOL &pool = palette_pool();
-    auto range = pool.by_sum.equal_range(palette_sum(&model));
+    // Images read in a row mostly have the same palette: the one found
+    // last, while it is still in use, is compared before anything is summed.
+    static SCREEN_PALETTE *found_last = nullptr;
+    if (found_last && pool.in_use.count(found_last) && same_palette(found_last, model)) return found_last;
+    auto range = pool.by_sum.equal_range(palette_sum(model));
     for (auto it = range.first; it != range.second; ++it)
-        if (same_palette(it->second, &model)) return it->second;
-    return new SCREEN_PALETTE(model);
+        if (same_palette(it->second, model)) return found_last = it->second;
+    return new SCREEN_PALETTE(p);
 }
 
 void release_palette(SCREEN_PALETTE *p) {

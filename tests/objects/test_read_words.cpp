@@ -171,6 +171,70 @@ TEST_F(ReadWords, LongAndShortWordsInTurnComeBackWhole) {
     }
 }
 
+TEST_F(ReadWords, WordsEndAtTheirFirstBlankOrBracketWhereverItFalls) {
+    // Words of 1 to 19 characters made of characters next to the ends in
+    // value (0x1F, '!', 0x0B, 'Z', '\\', '^', and with the top bit set),
+    // each ended by a space, a tab, a line break or the record's bracket,
+    // at every offset from the start of the text and across the windows
+    // the decompressed text is read in.
+    const std::string near = std::string("!Z\\^\x0b\x1f\xa0\xdb\xdd\x89\x8a") + "x1.5";
+    const char ends[] = {' ', '\t', '\n'};
+    std::vector<std::string> words;
+    std::string body;
+    size_t record_words = 0;
+    for (int i = 0; body.size() < 60000; i++) {
+        if (record_words == 0) body += "\n[@code_section_table_list ";
+        std::string w;
+        for (int k = 0; k < 1 + i % 19; k++) w += near[(size_t)(i * 5 + k * 3) % near.size()];
+        words.push_back(w);
+        body += w;
+        if (++record_words == 1 + (size_t)i % 7) {
+            body += "]";  // the bracket right after the word
+            record_words = 0;
+        } else {
+            body += ends[i % 3];
+            if (i % 11 == 0) body += " \t\n";
+        }
+    }
+    if (record_words) body += "]";
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), words.size()) << compressed;
+        int wrong = 0;
+        for (size_t i = 0; i < words.size() && wrong < 5; i++)
+            if (taken.words[i] != words[i]) {
+                ADD_FAILURE() << compressed << " word " << i << ": '" << taken.words[i] << "' for '" << words[i] << "'";
+                wrong++;
+            }
+    }
+}
+
+TEST_F(ReadWords, AStackGrownManyTimesKeepsEveryWordAndRecord) {
+    // One record of 5,000 words (the stack grows while it holds their
+    // texts), then 3,000 records at the top level (it grows while it holds
+    // their values), then the long record again on the grown stack.
+    std::string body = "\n[@code_section_table_list";
+    for (int i = 0; i < 5000; i++) body += " w" + std::to_string(i * 7);
+    body += "]";
+    for (int i = 0; i < 3000; i++) body += "\n[@dwin_param " + std::to_string(i) + "]";
+    body += body.substr(0, body.find("]") + 1);
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), 10000u) << compressed;
+        ASSERT_EQ(taken.longs.size(), 3000u) << compressed;
+        int wrong = 0;
+        for (int i = 0; i < 10000; i++)
+            if (taken.words[i] != "w" + std::to_string(i % 5000 * 7)) wrong++;
+        for (int i = 0; i < 3000; i++)
+            if (taken.longs[i] != i) wrong++;
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
+
 TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
     struct {
         const char *name;

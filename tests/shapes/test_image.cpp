@@ -289,6 +289,39 @@ TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
     delete im;
 }
 
+// Images read in a row share the source palette of the one before only
+// when their colours are the same; a palette freed with its images is not
+// found again by the next read.
+TEST_F(ImageTest, ReadImagesShareASourcePaletteExactlyWhenTheirColoursAreEqual) {
+    SCREEN_PALETTE a(&SCREEN_PALETTE::default_user_palette), b(&SCREEN_PALETTE::default_user_palette);
+    a.set_colour(5, 10, 20, 30);
+    b.set_colour(5, 10, 20, 31);  // one component apart
+    // Which palette each image is made with, in file order.
+    const char *order = "aabababba";
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        for (int round = 0; round < 2; round++) {
+            std::vector<GRAPHIC_OBJECT_CORE *> made;
+            for (const char *c = order; *c; c++)
+                made.push_back(IMAGE_OBJECT::create_new_object(&ddev, 10, 10, 29, 29, picture(4, 4), *c == 'a' ? &a : &b, 3));
+            std::string doc = save_objects(made, form);
+            for (GRAPHIC_OBJECT_CORE *o : made) delete o;
+            OBJECT_LIST *back = read_objects(doc);
+            ASSERT_NE(back, nullptr) << form;
+            ASSERT_EQ(back->get_len(), (int)strlen(order));
+            SCREEN_PALETTE *first[2] = {nullptr, nullptr};
+            for (int i = 0; order[i]; i++) {
+                int k = order[i] == 'a' ? 0 : 1;
+                SCREEN_PALETTE *src = get_image_object(back->get(i))->get_source().get_palette();
+                EXPECT_EQ(src->get_blue(5), k ? 31 : 30) << "image " << i << ", form " << form;
+                if (!first[k]) first[k] = src;
+                EXPECT_EQ(src, first[k]) << "image " << i << " shares the palette of its kind";
+            }
+            EXPECT_NE(first[0], first[1]);
+            delete back;  // both palettes go; the next round reads them afresh
+        }
+    }
+}
+
 namespace {
 // Records where pictures and rectangles would print.
 class PRINT_RECORD : public NULL_PRT_PARAM {
