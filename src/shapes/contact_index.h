@@ -34,6 +34,9 @@ struct CONTACT_SEARCH_TUNING {
     bool ask_all = false;
     int slack = 0;
     int slack_kind = 0;
+    // The level of the neighbour search that goes on on a stack of its
+    // own (shape_common.h).
+    int deep_level = 256;
 };
 extern CONTACT_SEARCH_TUNING contact_search_tuning;
 

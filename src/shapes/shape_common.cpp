@@ -1,7 +1,13 @@
 // The operations every kind implements alike, and the object menus.
 #include "shapes/shape_common.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <typeinfo>
 
@@ -36,6 +42,65 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
     o->dwin_erase();
     o->make_connected(!o->is_connected());
     o->dwin_draw();
+}
+
+int neighbour_search_level = 0;
+
+namespace {
+// Bytes of stack the search may take per object of the window, with room
+// over for what runs inside a level (a sanitizer's frames are larger).
+constexpr size_t SEARCH_STACK_PER_OBJECT = 16 * 1024;
+constexpr size_t SEARCH_STACK_BASE = 64 * 1024 * 1024;
+
+struct SEARCH_RUN {
+    void (*run)(void *);
+    void *arg;
+    std::exception_ptr failure;
+};
+
+void *search_stack_main(void *p) {
+    SEARCH_RUN *r = static_cast<SEARCH_RUN *>(p);
+    try {
+        r->run(r->arg);
+    } catch (...) {
+        r->failure = std::current_exception();
+    }
+    return nullptr;
+}
+}  // namespace
+
+// A thread of its own, waited for at once: the search stays one sequence
+// of calls, only its stack differs. The stack is mapped without reserving
+// memory for it, so only the pages the search reaches are taken, and a
+// guard page below it stops a runaway at once instead of in other memory.
+void run_on_search_stack(EDIT_OBJECT_CONTEXT *ctx, void (*run)(void *), void *arg) {
+    size_t objects = 0;  // asked without a note where the hooks are missing
+    if (ctx && ctx->get_object_list() && shape_hooks.object_count && shape_hooks.object_at)
+        objects = (size_t)std::max(0, shape_hooks.object_count(ctx->get_object_list()));
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t size = SEARCH_STACK_BASE + objects * SEARCH_STACK_PER_OBJECT;
+    size = (size + page - 1) / page * page;
+    void *map = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                     -1, 0);
+    if (map == MAP_FAILED) {
+        run(arg);
+        return;
+    }
+    SEARCH_RUN r{run, arg, nullptr};
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = false;
+    if (mprotect(map, page, PROT_NONE) == 0 && pthread_attr_init(&attr) == 0) {
+        if (pthread_attr_setstack(&attr, static_cast<char *>(map) + page, size) == 0)
+            started = pthread_create(&thread, &attr, search_stack_main, &r) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (started)
+        pthread_join(thread, nullptr);
+    else
+        run(arg);
+    munmap(map, size + page);
+    if (r.failure) std::rethrow_exception(r.failure);
 }
 
 int window_object_count(EDIT_OBJECT_CONTEXT *ctx) {

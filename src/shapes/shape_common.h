@@ -38,11 +38,50 @@ void hand_on_press(EDIT_OBJECT_CONTEXT *ctx, int x, int y);
 class LINE_END_OBJECT;
 LINE_END_OBJECT *drawn_line_end(LINE_END_OBJECT *e);
 
+// A chain of touching objects is drawn in depth first: each object that
+// joins asks its own neighbours before its elder's next neighbour is
+// asked, one level of calls per object. Past a few hundred levels
+// (contact_search_tuning.deep_level) the search goes on on a stack of its
+// own, reserved for every object of the window and taken up only as far
+// as it is used, so that no length of chain runs the editor out of stack.
+extern int neighbour_search_level;
+// Runs run(arg) on that stack and returns when it is done; where no such
+// stack can be had, runs it here.
+void run_on_search_stack(EDIT_OBJECT_CONTEXT *ctx, void (*run)(void *), void *arg);
+
+template <class KIND>
+void ask_neighbours_here(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y);
+
+template <class KIND>
+void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    if (neighbour_search_level != contact_search_tuning.deep_level) {
+        ask_neighbours_here(dragged, me, ctx, x, y);
+        return;
+    }
+    struct ASK {
+        KIND *dragged;
+        GRAPHIC_OBJECT_CORE *me;
+        EDIT_OBJECT_CONTEXT *ctx;
+        int x, y;
+    } ask{dragged, me, ctx, x, y};
+    run_on_search_stack(
+        ctx,
+        [](void *p) {
+            ASK *a = static_cast<ASK *>(p);
+            ask_neighbours_here(a->dragged, a->me, a->ctx, a->x, a->y);
+        },
+        &ask);
+}
+
 // Only the objects near `dragged` can answer (contact_index.h); the rest
 // would do nothing, so they are skipped, and the order stays the list's.
 // So are those that joined the drag wholly while the earlier ones answered.
 template <class KIND>
-void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+void ask_neighbours_here(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
+    struct LEVEL {
+        LEVEL() { neighbour_search_level++; }
+        ~LEVEL() { neighbour_search_level--; }
+    } level;
     std::vector<int> near;
     if (std::shared_ptr<CONTACT_INDEX> index = contact_candidates(dragged, ctx, &near)) {
         for (int i : near) {

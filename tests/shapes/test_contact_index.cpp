@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -330,6 +331,114 @@ TEST_F(ContactSearch, AnIndexIsNotReusedForAListOfAnotherLength) {
     describe(&again, &s);
     EXPECT_NE(s.find("1:"), std::string::npos) << "the new circle follows: " << s;
     clear();
+}
+
+// A press on one end of a very long chain: every object joins, in chain
+// order, each drawn in by the search from the one before it, one level
+// deeper. The search must not run out of stack however long the chain
+// is; the tree is walked here without recursion for the same reason.
+TEST_F(ContactSearch, APressOnAVeryLongChainBuildsItWhole) {
+    const int n = 100000;  // more than twice what an 8 MB stack held
+    // Short lines end to end, in rows of 1,000 that turn back at the end,
+    // so the drawing stays within a few thousand pixels.
+    for (int i = 0; i < n; i++) {
+        int row = i / 1000, at = i % 1000;
+        float y = (float)(row * 10);
+        if (row % 2 == 0) {
+            if (at == 999) line((float)(at * 4), y, (float)(at * 4), y + 10);
+            else line((float)(at * 4), y, (float)(at * 4 + 4), y);
+        } else {
+            if (at == 999) line(0, y, 0, y + 10);
+            else line((float)(3996 - at * 4), y, (float)(3992 - at * 4), y);
+        }
+    }
+    // Each line moves whole with the end that it touches.
+    for (GRAPHIC_OBJECT_CORE *w : win.objects) {
+        w->make_connected(1);
+        w->not_used();
+    }
+    EDIT_OBJECT_LIST list(nullptr);
+    {
+        EDIT_OBJECT_CONTEXT ctx(win.as_gph(), &list);
+        win.objects[0]->build_object_list(&ctx, 2, 0);
+    }
+    // Depth first: the ids met, in order.
+    std::vector<int> ids;
+    std::vector<std::pair<EDIT_OBJECT_LIST *, int>> path{{&list, 0}};
+    while (!path.empty()) {
+        EDIT_OBJECT_LIST *l = path.back().first;
+        int i = path.back().second++;
+        if (!l || i >= l->get_len()) {
+            path.pop_back();
+            continue;
+        }
+        if (EDIT_OBJECT *e = l->get(i)) {
+            ids.push_back(e->get_id());
+            path.push_back({e->get_edit_object_list(), 0});
+        }
+    }
+    ASSERT_EQ((int)ids.size(), n);
+    for (int i = 0; i < n; i++)
+        if (ids[(size_t)i] != i) {
+            ADD_FAILURE() << "edit object " << i << " is for object " << ids[(size_t)i];
+            break;
+        }
+    clear();
+}
+
+// Where the search moves to its own stack changes nothing: the same edit
+// objects in the same order, whether it moves at the first level, at a
+// few, at hundreds or never, on branching chains and dense drawings.
+TEST_F(ContactSearch, TheSearchBuildsTheSameChainsOnItsOwnStack) {
+    struct DRAWING {
+        const char *what;
+        bool all_connected;
+        std::function<void(ContactSearch *)> draw;
+    };
+    const DRAWING drawings[] = {
+        {"a chain of 300 with a stub at every third joint", true,
+         [](ContactSearch *t) {
+             for (int i = 0; i < 300; i++) {
+                 t->line((float)(i * 6), 0, (float)(i * 6 + 6), 0);
+                 if (i % 3 == 0) t->line((float)(i * 6), 0, (float)(i * 6), 5);
+             }
+         }},
+        {"a dense drawing of lines, circles and rectangles", false,
+         [](ContactSearch *t) {
+             std::mt19937 rng(37);
+             auto at = [&](int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1))); };
+             for (int i = 0; i < 400; i++) {
+                 float x = at(0, 120), y = at(0, 100);
+                 switch (rng() % 3) {
+                 case 0: t->line(x, y, x + at(-10, 10), y + at(-10, 10)); break;
+                 case 1: t->circle(x, y, at(0, 6)); break;
+                 default: t->rectangle(x, y, x + at(0, 8), y + at(0, 8)); break;
+                 }
+             }
+         }},
+    };
+    for (const DRAWING &d : drawings) {
+        d.draw(this);
+        for (size_t i = 0; i < win.objects.size(); i++) win.objects[i]->make_connected(d.all_connected || i % 5 != 4);
+        int compared = 0;
+        for (const PRESS &p : presses) {
+            contact_search_tuning.deep_level = std::numeric_limits<int>::max();
+            std::string here = chain(p, false);
+            longest = std::max(longest, (int)std::count(here.begin(), here.end(), '('));
+            for (int level : {0, 1, 7, 200}) {
+                contact_search_tuning.deep_level = level;
+                std::string moved = chain(p, false);
+                if (moved != here) {
+                    ADD_FAILURE() << d.what << ", moving at level " << level << ": press on object " << p.object
+                                  << "\n  here:  " << here << "\n  moved: " << moved;
+                    break;
+                }
+            }
+            if (++compared == 20 && d.all_connected) break;  // each press draws in much of the chain
+        }
+        clear();
+    }
+    EXPECT_GE(longest, 250) << "some press drew in the chain past the last level tried";
 }
 
 }  // namespace
