@@ -168,14 +168,26 @@ int distance_to_curve_seg(const CURVE_SEG *s, int x, int y, int limit) {
     return (int)isqrt((unsigned long)d2);
 }
 
+namespace {
+// Moves the four control points ctl to p0..p3 when one offset takes them all
+// there, and gives that offset: -1 when no one offset does, 0 when they are
+// where they were, 1 when they were moved.
+int shift_controls(POINT ctl[4], POINT p0, POINT p1, POINT p2, POINT p3, int64_t *dx, int64_t *dy) {
+    POINT n[4] = {p0, p1, p2, p3};
+    *dx = (int64_t)n[0].x - ctl[0].x, *dy = (int64_t)n[0].y - ctl[0].y;
+    for (int k = 1; k < 4; k++)
+        if ((int64_t)n[k].x - ctl[k].x != *dx || (int64_t)n[k].y - ctl[k].y != *dy) return -1;
+    if (*dx == 0 && *dy == 0) return 0;
+    for (int k = 0; k < 4; k++) ctl[k] = n[k];
+    return 1;
+}
+}  // namespace
+
 int relocate_curve(CURVE *c, POINT p0, POINT p1, POINT p2, POINT p3) {
     if (!c) return 0;
-    POINT n[4] = {p0, p1, p2, p3};
-    int64_t dx = (int64_t)n[0].x - c->ctl[0].x, dy = (int64_t)n[0].y - c->ctl[0].y;
-    for (int k = 1; k < 4; k++)
-        if ((int64_t)n[k].x - c->ctl[k].x != dx || (int64_t)n[k].y - c->ctl[k].y != dy) return 0;
-    if (dx == 0 && dy == 0) return 1;
-    for (int k = 0; k < 4; k++) c->ctl[k] = n[k];
+    int64_t dx, dy;
+    int moved = shift_controls(c->ctl, p0, p1, p2, p3, &dx, &dy);
+    if (moved <= 0) return moved + 1;
     for (int i = 0; i < c->count; i++) {
         c->points[i].x = (int)(c->points[i].x + dx);
         c->points[i].y = (int)(c->points[i].y + dy);
@@ -313,12 +325,9 @@ POINT *unpack_curve_path(const CURVE_PATH *p, int *count) {
 
 int relocate_curve_path(CURVE_PATH *p, POINT p0, POINT p1, POINT p2, POINT p3) {
     if (!p) return 0;
-    POINT n[4] = {p0, p1, p2, p3};
-    int64_t dx = (int64_t)n[0].x - p->ctl[0].x, dy = (int64_t)n[0].y - p->ctl[0].y;
-    for (int k = 1; k < 4; k++)
-        if ((int64_t)n[k].x - p->ctl[k].x != dx || (int64_t)n[k].y - p->ctl[k].y != dy) return 0;
-    if (dx == 0 && dy == 0) return 1;
-    for (int k = 0; k < 4; k++) p->ctl[k] = n[k];
+    int64_t dx, dy;
+    int moved = shift_controls(p->ctl, p0, p1, p2, p3, &dx, &dy);
+    if (moved <= 0) return moved + 1;
     // The steps are differences: moving the first pixel moves them all, with
     // the same wrapping as moving each.
     p->first.x = int32_t(uint32_t(p->first.x) + uint32_t(dx));
