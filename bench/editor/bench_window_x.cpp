@@ -585,9 +585,15 @@ class DAMAGE_TIMES {
         damage_ = XDamageCreate(d_, w, XDamageReportRawRectangles);
         XSync(d_, False);
     }
+    // The program's window may be gone by now, and its damage with it: the
+    // server's refusal to destroy it again must not end the benchmark
+    // before its X server is stopped.
     ~DAMAGE_TIMES() {
         if (d_) {
+            XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
             XDamageDestroy(d_, damage_);
+            XSync(d_, False);
+            XSetErrorHandler(before);
             XCloseDisplay(d_);
         }
     }
