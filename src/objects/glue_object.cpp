@@ -36,7 +36,7 @@ static uint64_t squared_distance(int ax, int ay, int bx, int by) {
 // ---------------------------------------------------------------- construction
 
 void GLUE_OBJECT::check_own_guard(const char *guard) {
-    if (!guard || strcmp(guard, glue_object_guard) != 0) X_FATAL("invalid call to glue object contructor\n");
+    if (guard != glue_object_guard && (!guard || strcmp(guard, glue_object_guard) != 0)) X_FATAL("invalid call to glue object contructor\n");
 }
 
 GLUE_OBJECT::GLUE_OBJECT(const char *guard, GLUE_OBJECT *s) : GRAPHIC_OBJECT_CORE(graphic_object_core_guard, s) {

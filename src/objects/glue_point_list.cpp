@@ -20,7 +20,7 @@
 const char glue_point_list_guard[] = "Glue Point List Validation";
 
 GLUE_POINT_LIST::GLUE_POINT_LIST(const char *guard) {
-    if (!guard || strcmp(guard, glue_point_list_guard) != 0)
+    if (guard != glue_point_list_guard && (!guard || strcmp(guard, glue_point_list_guard) != 0))
         X_FATAL("invalid call to glue point list constructor\n");
 }
 

@@ -23,7 +23,7 @@ static PROPERTY *default_glue_property() {
 }
 
 void GLUEPOINT_OBJECT::check_own_guard(const char *guard) {
-    if (!guard || strcmp(guard, gluepoint_object_guard) != 0)
+    if (guard != gluepoint_object_guard && (!guard || strcmp(guard, gluepoint_object_guard) != 0))
         X_FATAL("invalid call to glue_point object contructor\n");
 }
 

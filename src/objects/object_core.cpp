@@ -10,7 +10,8 @@ const char graphic_object_core_guard[] = "Graphic Object Core Object Valiation";
 OBJECT_CORE_SERVICES object_core_services;
 
 static void check_guard(const char *guard) {
-    if (!guard || strcmp(guard, graphic_object_core_guard) != 0)
+    // Callers pass the guard itself: its address settles it before any compare.
+    if (guard != graphic_object_core_guard && (!guard || strcmp(guard, graphic_object_core_guard) != 0))
         X_FATAL("invalid call to graphic object core object contructor\n");
 }
 

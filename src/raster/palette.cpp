@@ -18,9 +18,19 @@ SCREEN_PALETTE SCREEN_PALETTE::default_user_palette;
 
 namespace {
 
-void identity(unsigned char *t) {
-    for (int i = 0; i < 256; i++) t[i] = (unsigned char)i;
+// Every entry itself, made once: a palette is made for each image a
+// document reads, and its six tables start as copies of this one.
+const unsigned char *identity_table() {
+    static const struct IDENTITY {
+        unsigned char at[256];
+        IDENTITY() {
+            for (int i = 0; i < 256; i++) at[i] = (unsigned char)i;
+        }
+    } table;
+    return table.at;
 }
+
+void identity(unsigned char *t) { memcpy(t, identity_table(), 256); }
 
 int clamp_component(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
@@ -127,10 +137,30 @@ static void store_hardware_entries(int first, int n, const PALETTE_ENTRY *by_ent
 }
 
 void SCREEN_PALETTE::load_hardware_palette() {
-    PALETTE_ENTRY by_entry[192];
-    for (int i = 0; i < 192; i++) by_entry[191 - i] = colours[i];  // user colour i at entry 255 - i
-    store_hardware_entries(64, 192, by_entry);
-    add_palette_to_system_palette();
+    // User colour i goes to entry 255 - i.  The entries made last are kept
+    // with the colours they were made of: a document's images mostly share
+    // their palette, and each image read loads it.
+    static struct {
+        bool valid = false;
+        PALETTE_ENTRY user[192];
+        PALETTE_ENTRY by_entry[192];
+        unsigned char rgb6[192][3];
+    } last;
+    if (!last.valid || memcmp(last.user, colours, sizeof last.user) != 0) {
+        for (int i = 0; i < 192; i++) last.by_entry[191 - i] = colours[i];
+        for (int k = 0; k < 192; k++) {
+            last.rgb6[k][0] = (unsigned char)(clamp_component(last.by_entry[k].red) / 4);
+            last.rgb6[k][1] = (unsigned char)(clamp_component(last.by_entry[k].green) / 4);
+            last.rgb6[k][2] = (unsigned char)(clamp_component(last.by_entry[k].blue) / 4);
+        }
+        memcpy(last.user, colours, sizeof last.user);
+        last.valid = true;
+    }
+    x11_store_colours(64, 192, last.rgb6);
+    if (this == &system_palette)
+        add_palette_to_system_palette();  // entries read while they are written, as ever
+    else
+        memcpy(system_palette.colours + 64, last.by_entry, sizeof last.by_entry);
 }
 
 void SCREEN_PALETTE::dump_hardware_palette() {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sched.h>
@@ -656,10 +657,24 @@ XWIN_BACKEND *make_x11_backend(Display *d, int xlen, int ylen) {
 void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]) {
     if (first < 0 || n <= 0 || first + n > 256)
         return;
-    for (int i = 0; i < n; i++)
-        for (int c = 0; c < 3; c++)
-            xwin_palette[first + i][c] = rgb6[i][c] & 63;
-    xwin_backend->store_colours(first, n, &xwin_palette[first]);
+    // A map that already holds these colours is left alone: the images of
+    // a document mostly share one palette and each one read stores it, which
+    // would otherwise be a request (or a repaint of the whole window) each.
+    unsigned char v[256 * 3];
+    const unsigned char *given = rgb6[0];
+    int bytes = 3 * n, i = 0;
+    for (; i + 8 <= bytes; i += 8) {  // eight components a step
+        uint64_t w;
+        memcpy(&w, given + i, 8);
+        w &= 0x3f3f3f3f3f3f3f3full;
+        memcpy(v + i, &w, 8);
+    }
+    for (; i < bytes; i++)
+        v[i] = given[i] & 63;
+    if (memcmp(xwin_palette[first], v, size_t(n) * 3) == 0)
+        return;
+    memcpy(xwin_palette[first], v, size_t(n) * 3);
+        xwin_backend->store_colours(first, n, &xwin_palette[first]);
 }
 
 void x11_store_colour(int index, int r6, int g6, int b6) {

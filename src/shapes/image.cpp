@@ -106,9 +106,10 @@ uint64_t palette_sum(const PALETTE_VIEW &p) {
 
 bool same_palette(SCREEN_PALETTE *a, const PALETTE_VIEW &b) {
     if (a->get_count() != b.count) return false;
-    const PALETTE_ENTRY *ca = a->get_colours(), *cb = b.colours;
-    for (int i = 0; i < 256; i++)
-        if (ca[i].red != cb[i].red || ca[i].green != cb[i].green || ca[i].blue != cb[i].blue) return false;
+    // The entries are three ints with nothing between them, so equal
+    // colours are equal bytes.
+    static_assert(sizeof(PALETTE_ENTRY) == 3 * sizeof(int), "a colour is its three components");
+    if (memcmp(a->get_colours(), b.colours, 256 * sizeof(PALETTE_ENTRY)) != 0) return false;
     PALETTE_VIEW va = view_of(a);
     for (int i = 0; i < 6; i++)
         if (memcmp(va.tables[i], b.tables[i], 256) != 0) return false;

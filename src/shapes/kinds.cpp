@@ -148,7 +148,8 @@ int shape_kind_count() { return (int)(sizeof kinds / sizeof kinds[0]); }
 const SHAPE_KIND *shape_kind_at(int i) { return i >= 0 && i < shape_kind_count() ? &kinds[i] : nullptr; }
 
 void check_shape_guard(const char *given, const char *expected, const char *message) {
-    if (!given || strcmp(given, expected) != 0) X_FATAL("%s", message);
+    // The constructors are passed the guard itself: its address settles it.
+    if (given != expected && (!given || strcmp(given, expected) != 0)) X_FATAL("%s", message);
 }
 
 void check_shape_type(GRAPHIC_OBJECT_CORE *o, GRAPHIC_OBJECT_TYPE type) {

@@ -2,8 +2,10 @@
 // the palette records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "test_screen_util.h"
 #include "objects/object_list.h"
@@ -344,6 +346,116 @@ TEST_F(PaletteTest, CopyConstructorTakesColoursAndTables) {
     EXPECT_EQ(q.get_grey_xlat()[255], 31);
     EXPECT_EQ(q.get_system_xlat()[100], 100);  // not taken
     EXPECT_EQ(q.get_count(), 0);
+}
+
+// Records what reaches the back end's colour map.
+class MAP_RECORDER : public XWIN_BACKEND {
+  public:
+    XWIN_KIND kind() const override { return XWIN_PSEUDOCOLOR; }
+    void put_pixels(const unsigned char *, int, int, int, int, int) override {}
+    void store_colours(int first, int n, const unsigned char (*rgb6)[3]) override {
+        stores.push_back({first, n});
+        for (int i = 0; i < n; i++) held[first + i] = PALETTE_ENTRY{rgb6[i][0], rgb6[i][1], rgb6[i][2]};
+    }
+    void define_cursor(unsigned long) override {}
+    std::vector<std::pair<int, int>> stores;
+    PALETTE_ENTRY held[256] = {};
+};
+
+class ColourMapStores : public PaletteTest {
+  protected:
+    void SetUp() override {
+        PaletteTest::SetUp();
+        saved = xwin_backend;
+        xwin_backend = &rec;
+    }
+    void TearDown() override { xwin_backend = saved; }
+    MAP_RECORDER rec;
+    XWIN_BACKEND *saved = nullptr;
+};
+
+// A store of what the map already holds (in its six bits) asks nothing of
+// the back end; a store that changes any one component goes out whole.
+TEST_F(ColourMapStores, OnlyAStoreThatChangesAColourReachesTheBackEnd) {
+    unsigned char base[192][3];
+    for (int k = 0; k < 192; k++) base[k][0] = (unsigned char)(k % 64), base[k][1] = 7, base[k][2] = (unsigned char)(63 - k % 64);
+    x11_store_colours(64, 192, base);
+    ASSERT_EQ(rec.stores.size(), 1u);
+    EXPECT_EQ(rec.stores[0], std::make_pair(64, 192));
+    EXPECT_EQ(rec.held[255].blue, 63 - 191 % 64);
+    struct CASE {
+        const char *what;
+        int entry, component, value;  // entry -1: the colours as they are
+        bool reaches;
+    } cases[] = {
+        {"the same colours", -1, 0, 0, false},
+        {"a value differing only above the six bits", 100, 1, 7 + 64, false},
+        {"the first entry's red", 64, 0, 40, true},
+        {"the last entry's blue", 255, 2, 1, true},
+        {"a middle entry's green", 160, 1, 8, true},
+    };
+    for (const CASE &c : cases) {
+        unsigned char v[192][3];
+        memcpy(v, base, sizeof v);
+        if (c.entry >= 0) v[c.entry - 64][c.component] = (unsigned char)c.value;
+        rec.stores.clear();
+        x11_store_colours(64, 192, v);
+        EXPECT_EQ(rec.stores.size(), c.reaches ? 1u : 0u) << c.what;
+        if (c.entry >= 0) {
+            int want = c.value & 63;
+            EXPECT_EQ(c.component == 0 ? map_entry(c.entry).red : c.component == 1 ? map_entry(c.entry).green
+                                                                                     : map_entry(c.entry).blue,
+                      want)
+                << c.what;
+            if (c.reaches) {
+                const PALETTE_ENTRY &h = rec.held[c.entry];
+                EXPECT_EQ(c.component == 0 ? h.red : c.component == 1 ? h.green : h.blue, want) << c.what;
+            }
+        }
+        x11_store_colours(64, 192, base);  // back as it was
+    }
+    rec.stores.clear();
+    x11_store_colour(70, base[6][0], 7, base[6][2]);
+    EXPECT_TRUE(rec.stores.empty()) << "one entry stored as it is";
+    x11_store_colour(70, 1, 2, 3);
+    ASSERT_EQ(rec.stores.size(), 1u);
+    EXPECT_EQ(rec.stores[0], std::make_pair(70, 1));
+}
+
+// Palettes loaded one after another in any order each leave their own
+// colours in the map, the back end and the system palette, also when the
+// map or the system palette was changed in between by another way.
+TEST_F(ColourMapStores, EveryPaletteLoadedLeavesItsOwnColoursWhateverCameBefore) {
+    SCREEN_PALETTE a, b;
+    for (int i = 0; i < 192; i++) {
+        a.set_colour(i, (i * 5) % 256, 255 - i, i / 3);
+        b.set_colour(i, (i * 5) % 256, 255 - i, i / 3);
+    }
+    a.set_colour(3, 300, -5, 128);  // components past either end are clamped
+    b.set_colour(100, 100 * 5 % 256, 255 - 100, 100 / 3 + 4);  // one component apart
+    auto check = [&](const SCREEN_PALETTE &p, const char *step) {
+        for (int i = 0; i < 192; i++) {
+            int r = std::min(std::max(p.get_red(i), 0), 255) / 4, g = std::min(std::max(p.get_green(i), 0), 255) / 4,
+                bl = std::min(std::max(p.get_blue(i), 0), 255) / 4;
+            PALETTE_ENTRY m = map_entry(255 - i), h = rec.held[255 - i];
+            ASSERT_TRUE(m.red == r && m.green == g && m.blue == bl) << step << ": map entry " << 255 - i;
+            ASSERT_TRUE(h.red == r && h.green == g && h.blue == bl) << step << ": back end entry " << 255 - i;
+            ASSERT_EQ(SCREEN_PALETTE::system_palette.get_blue(255 - i), p.get_blue(i)) << step << ": " << i;
+            ASSERT_EQ(SCREEN_PALETTE::system_palette.get_red(255 - i), p.get_red(i)) << step << ": " << i;
+        }
+    };
+    for (char step : std::string("aababbab")) {
+        SCREEN_PALETTE &p = step == 'a' ? a : b;
+        p.load_hardware_palette();
+        check(p, std::string(1, step).c_str());
+    }
+    x11_store_colour(155, 1, 2, 3);  // entry of user colour 100
+    SCREEN_PALETTE::system_palette = SCREEN_PALETTE();
+    b.load_hardware_palette();
+    check(b, "b after the map and the system palette were changed");
+    a.set_colour(191, 9, 9, 9);  // the same palette, changed since its last load
+    a.load_hardware_palette();
+    check(a, "a changed");
 }
 
 }  // namespace
