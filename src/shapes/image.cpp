@@ -208,6 +208,7 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, IMAGE_OBJECT *s)
     set_glue_point_list(frame->get_glue_point_list());
     copy_bounding_rectangle(s);
     screen = s->screen ? dup_block(s->screen) : nullptr;
+    picture_pending = s->picture_pending;
     // Each image owns its palette copy and frees it with itself.
     palette = new SCREEN_PALETTE(s->palette);
     tag = IMAGE_OBJECT_TAG;
@@ -241,7 +242,10 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
         palette = palette_copy(p);
     }
     tag = IMAGE_OBJECT_TAG;
-    scale_object();
+    // As scale_object, with the picture left for the first draw.
+    frame->scale_object();
+    adopt_bounds();
+    picture_pending = 1;
 }
 
 IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, RECTANGLE_OBJECT *f, SCRN_BLK *scr, SCREEN_PALETTE *p,
@@ -342,6 +346,7 @@ SCRN_BLK *IMAGE_OBJECT::scaled_screen_picture(SCRN_BLK *src, int64_t w, int64_t 
 }
 
 void IMAGE_OBJECT::refresh_image() {
+    picture_pending = 0;
     free(screen);
     screen = scaled_screen_picture(source.get_image(), frame->get_width(), frame->get_height());
 }
@@ -586,7 +591,7 @@ void IMAGE_OBJECT::put_picture(int own_colours) {
 
 void IMAGE_OBJECT::draw_object(int c) {
     check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
-    if (dirty) {
+    if (dirty || picture_pending) {
         dirty = 0;
         refresh_image();
     }
@@ -605,7 +610,7 @@ void IMAGE_OBJECT::erase_object(int) {
 
 void IMAGE_OBJECT::draw_dither_object(int c) {
     check_shape_type(this, GRAPHIC_OBJECT_IMAGE);
-    if (dirty) {
+    if (dirty || picture_pending) {
         dirty = 0;
         refresh_image();
     }

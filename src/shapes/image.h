@@ -69,7 +69,12 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     uint32_t get_tag() const { return tag; }
     RECTANGLE_OBJECT *get_frame() const { return frame; }
     ORIGINAL_IMAGE_OBJECT &get_source() { return source; }
-    SCRN_BLK *get_screen_picture() const { return screen; }
+    // The screen picture, made now if the image has not been drawn since it
+    // was read.
+    SCRN_BLK *get_screen_picture() {
+        if (picture_pending) refresh_image();
+        return screen;
+    }
     SCREEN_PALETTE *get_palette() const { return palette; }
     int get_x1() const { return frame->get_x1(); }
     int get_y1() const { return frame->get_y1(); }
@@ -220,6 +225,9 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int32_t used = 0;
     int32_t dirty = 0;
     int32_t focus = 0;
+    // A read image's screen picture is made when it is first drawn: most of
+    // a large document is never on the window at its size of the moment.
+    int32_t picture_pending = 0;
     ZONE_ARR *grid_zone_arr = nullptr;  // owned
     ZONE *grid_zone = nullptr;
     int32_t area_left = 0, area_top = 0;

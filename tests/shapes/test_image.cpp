@@ -289,6 +289,67 @@ TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
     delete im;
 }
 
+// A read image draws its source scaled to its frame, in its own colours or
+// grey, whatever is done to it before its first draw: nothing, a copy drawn
+// instead, a change of zoom, or its screen picture asked for.
+TEST_F(ImageTest, AReadImageDrawsItsScaledSourceWhateverComesBeforeItsFirstDraw) {
+    struct FRAME {
+        int x1, y1, x2, y2, w, h;
+    } frames[] = {{10, 20, 29, 29, 20, 10}, {5, 6, 84, 55, 20, 10}, {30, 40, 42, 46, 40, 30}};
+    enum BEFORE { NOTHING, COPY, ZOOM, ASKED };
+    for (const FRAME &f : frames)
+        for (BEFORE before : {NOTHING, COPY, ZOOM, ASKED})
+            for (int connected : {0, 1})
+                for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+                    ddev.scale = 1;
+                    SCREEN_PALETTE *pal = new SCREEN_PALETTE(&SCREEN_PALETTE::default_user_palette);
+                    IMAGE_OBJECT *im = IMAGE_OBJECT::create_new_object(&ddev, f.x1, f.y1, f.x2, f.y2,
+                                                                       picture(f.w, f.h, f.x1), pal, 3);
+                    delete pal;
+                    std::string doc = save_objects({im}, form);
+                    delete im;
+                    OBJECT_LIST *back = read_objects(doc);
+                    ASSERT_NE(back, nullptr);
+                    IMAGE_OBJECT *read = get_image_object(back->get(0)), *shown = read, *copy = nullptr;
+                    read->make_connected(connected);
+                    if (before == COPY) shown = copy = get_image_object(read->clone_object());
+                    if (before == ZOOM) {
+                        ddev.scale = 3;
+                        read->set_ddev(&ddev);
+                        read->scale_object();
+                    }
+                    std::string what = "frame " + std::to_string(f.x1) + " before " + std::to_string(before) +
+                                       " connected " + std::to_string(connected) + " form " + std::to_string(form);
+                    SCRN_BLK *asked = before == ASKED ? read->get_screen_picture() : nullptr;
+                    memset(screen_base, 0, size_t(W) * H);
+                    shown->draw_object(0);
+                    std::vector<unsigned char> drawn = snapshot();
+                    RECTANGLE_OBJECT *fr = shown->get_frame();
+                    int fw = fr->get_width(), fh = fr->get_height();
+                    SCRN_BLK *scaled = scale_image(shown->get_source().get_image(), fw, fh);
+                    memset(screen_base, 0, size_t(W) * H);
+                    if (connected) put_block(fr->get_x1(), fr->get_y1(), scaled);
+                    else put_grey_block(fr->get_x1(), fr->get_y1(), scaled, shown->get_palette()->get_grey_xlat());
+                    fr->draw_object(0);
+                    EXPECT_EQ(drawn, snapshot()) << what;
+                    SCRN_BLK *kept = shown->get_screen_picture();
+                    ASSERT_NE(kept, nullptr) << what;
+                    if (asked) {
+                        EXPECT_EQ(kept, asked) << what << ": made once";
+                    }
+                    ASSERT_EQ(kept->xlen, fw) << what;
+                    ASSERT_EQ(kept->ylen, fh) << what;
+                    EXPECT_EQ(memcmp(kept + 1, scaled + 1, size_t(fw) * fh), 0) << what;
+                    if (before == ZOOM) {
+                        EXPECT_NEAR(fw, 3 * (f.x2 - f.x1 + 1), 3) << what << ": drawn at the new zoom";
+                    }
+                    free(scaled);
+                    delete copy;
+                    delete back;
+                }
+    ddev.scale = 1;
+}
+
 // Images read in a row share the source palette of the one before only
 // when their colours are the same; a palette freed with its images is not
 // found again by the next read.
