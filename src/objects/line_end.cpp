@@ -111,16 +111,16 @@ namespace {
 // What makes two ends draw and save alike: the class, the type and the
 // head's size.
 typedef std::tuple<std::type_index, int, int, int> END_KEY;
-END_KEY end_key(const LINE_END_OBJECT *e) {
-    int a = 0, b = 0;
-    if (const auto *arrow = dynamic_cast<const LINE_END_OBJECT_ARROW *>(e)) {
-        a = arrow->get_length();
-        b = arrow->get_half_width();
-    } else if (const auto *ball = dynamic_cast<const LINE_END_OBJECT_BALL *>(e)) {
-        a = ball->get_radius();
-    }
-    return END_KEY(std::type_index(typeid(*e)), e->get_line_end_type(), a, b);
-}
+
+// The ends found last, by the address of their class's type_info: a
+// document's lines have a handful of ends, met over and over.  Two
+// addresses that differ may still name one class; that is only a miss,
+// and the pool decides.
+struct RECENT_END {
+    const std::type_info *cls;
+    int type, a, b;
+    LINE_END_OBJECT *found;
+};
 }  // namespace
 
 LINE_END_OBJECT *LINE_END_OBJECT::shared(LINE_END_OBJECT *e) {
@@ -129,18 +129,36 @@ LINE_END_OBJECT *LINE_END_OBJECT::shared(LINE_END_OBJECT *e) {
     // objects go away at exit.  A file can name any number of types; each
     // distinct one is one small entry.
     static std::map<END_KEY, LINE_END_OBJECT *> *pool = new std::map<END_KEY, LINE_END_OBJECT *>;
-    END_KEY k = end_key(e);
+    static RECENT_END recent[4] = {};
+    static unsigned next = 0;
+    const std::type_info *cls = &typeid(*e);
+    int a, b;
+    e->head_size(a, b);
+    for (const RECENT_END &r : recent)
+        if (r.found && r.cls == cls && r.type == e->type && r.a == a && r.b == b) return r.found;
+    END_KEY k(std::type_index(*cls), e->type, a, b);
     auto it = pool->find(k);
-    if (it != pool->end()) return it->second;
-    LINE_END_OBJECT *copy = e->clone_object();
-    pool->emplace(k, copy);
-    return copy;
+    LINE_END_OBJECT *found;
+    if (it != pool->end()) {
+        found = it->second;
+    } else {
+        found = e->clone_object();
+        pool->emplace(k, found);
+    }
+    recent[next++ % 4] = RECENT_END{cls, e->type, a, b, found};
+    return found;
 }
 
 LINE_END_OBJECT *LINE_END_OBJECT::shared(int type) {
+    // The shared end of a type never changes once found: every new
+    // property asks for two of the usual few.
+    static LINE_END_OBJECT *of_type[16] = {};
+    bool usual = type >= 0 && type < 16;
+    if (usual && of_type[type]) return of_type[type];
     LINE_END_OBJECT *e = create(type);
     LINE_END_OBJECT *s = shared(e);
     delete e;
+    if (usual) of_type[type] = s;
     return s;
 }
 

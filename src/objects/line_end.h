@@ -24,6 +24,9 @@ class LINE_END_OBJECT {
     virtual void pdraw_object(PRT_PARAM *p, int x1, int y1, int x2, int y2, int colour);
     virtual void pdraw_object_slope(PRT_PARAM *p, int x, int y, int dx, int dy, int colour);
     virtual LINE_END_OBJECT *clone_object();
+    // The head's size: an arrow's length and half width, a ball's radius
+    // and 0; nothing for a plain end.
+    virtual void head_size(int &a, int &b) const { a = b = 0; }
 
     // The end of a type: -1 none, 2 and 3 arrows, 4 and 5 balls, any other
     // a plain end keeping that type.
@@ -58,6 +61,7 @@ class LINE_END_OBJECT_ARROW : public LINE_END_OBJECT {
     void pdraw_object(PRT_PARAM *p, int x1, int y1, int x2, int y2, int colour) override;
     void pdraw_object_slope(PRT_PARAM *p, int x, int y, int dx, int dy, int colour) override;
     LINE_END_OBJECT *clone_object() override;
+    void head_size(int &a, int &b) const override { a = length, b = half_width; }
     int get_length() const { return length; }
     int get_half_width() const { return half_width; }
 
@@ -76,6 +80,7 @@ class LINE_END_OBJECT_BALL : public LINE_END_OBJECT {
     void pdraw_object(PRT_PARAM *p, int x1, int y1, int x2, int y2, int colour) override;
     void pdraw_object_slope(PRT_PARAM *p, int x, int y, int dx, int dy, int colour) override;
     LINE_END_OBJECT *clone_object() override;
+    void head_size(int &a, int &b) const override { a = radius, b = 0; }
     int get_radius() const { return radius; }
 
   private:

@@ -126,13 +126,18 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
     int e = ((start % n) + n) % n;
     int last = ((e - 1) % n + n) % n;
     int k = 0;
+    // Every side holds the property the first one holds (the shared equal
+    // of lp), which the others would look up and find again.
+    PROPERTY *side_property = lp;
     while (e != last) {
-        made[e] = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, get_ddev(), px[k], py[k], px[k + 1], py[k + 1], lp,
-                                  nullptr);
+        made[e] = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, get_ddev(), px[k], py[k], px[k + 1], py[k + 1],
+                                  side_property, nullptr);
+        side_property = const_cast<PROPERTY *>(made[e]->read_property());
         k++;
         e = (e + 1) % n;
     }
-    made[last] = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, get_ddev(), px[k], py[k], px[0], py[0], lp, nullptr);
+    made[last] = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, get_ddev(), px[k], py[k], px[0], py[0],
+                                 side_property, nullptr);
     delete lp;
     delete_sides();
     sides = made;

@@ -102,6 +102,44 @@ TEST(LineEnd, TypesSizesAndClones) {
     EXPECT_EQ(ball->get_radius(), 3);
 }
 
+// Ends asked for in turn, more kinds than are remembered as found last,
+// each in a few orders, always give the one shared end of their class,
+// type and size.
+TEST(LineEnd, EndsAskedForInAnyOrderFindTheirOwnSharedEnd) {
+    LINE_END_OBJECT_ARROW narrow(10, 3), wide(10, 5), longer(12, 3), thin(3, 10);
+    LINE_END_OBJECT_BALL ball(7), small(3);
+    std::unique_ptr<LINE_END_OBJECT> plain(LINE_END_OBJECT::create(0)), arrow2(LINE_END_OBJECT::create(2)),
+        ball5(LINE_END_OBJECT::create(5)), odd(LINE_END_OBJECT::create(9));
+    LINE_END_OBJECT *ends[] = {&narrow, &wide, &longer, &thin, &ball, &small,
+                               plain.get(), arrow2.get(), ball5.get(), odd.get()};
+    const int n = sizeof ends / sizeof ends[0];
+    LINE_END_OBJECT *first[n];
+    for (int i = 0; i < n; i++) first[i] = LINE_END_OBJECT::shared(ends[i]);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            if (i != j) {
+                EXPECT_NE(first[i], first[j]) << i << " and " << j;
+            }
+        }
+    for (int step : {1, 3, 7, 9}) {
+        for (int k = 0, i = 0; k < 3 * n; k++, i = (i + step) % n) {
+            LINE_END_OBJECT *s = LINE_END_OBJECT::shared(ends[i]);
+            ASSERT_EQ(s, first[i]) << "end " << i << " in steps of " << step;
+            int a, b, c, d;
+            s->head_size(a, b);
+            ends[i]->head_size(c, d);
+            EXPECT_TRUE(a == c && b == d && typeid(*s) == typeid(*ends[i])) << i;
+        }
+        for (int type : {0, 2, 5, 9}) {
+            LINE_END_OBJECT *s = LINE_END_OBJECT::shared(type);
+            std::unique_ptr<LINE_END_OBJECT> fresh(LINE_END_OBJECT::create(type));
+            EXPECT_EQ(s, LINE_END_OBJECT::shared(fresh.get())) << type;
+        }
+    }
+    EXPECT_EQ(LINE_END_OBJECT::shared(0), first[6]);
+    EXPECT_EQ(LINE_END_OBJECT::shared(2), first[7]);
+}
+
 // One shared end per class, type and size; a pair of shared ends copies
 // as pointers but changes as its own.
 TEST(LineEnd, SharedEndsMatchClassTypeAndSize) {

@@ -182,3 +182,42 @@ TEST_F(PolygonDrawing, SidesTakeNoLineEndsAndDrawLikeLinesOfTheirOwn) {
     }
     delete p;
 }
+
+// The sides of a polygon, made, read back or made again with another count,
+// hold one property between them, with the polygon's colour and no ends;
+// a polygon of another colour has sides of its own colour.
+TEST_F(PolygonDrawing, TheSidesHoldOnePropertyOfThePolygonsColour) {
+    for (int n : {3, 6, 17}) {
+        POLYGON_OBJECT *a = screen_polygon(&ddev, n, 120, 90, 160, 90, 0, 6);
+        POLYGON_OBJECT *b = screen_polygon(&ddev, n, 60, 50, 80, 50, 1, 9);
+        std::string doc = save_objects({a, b}, DATA_FILE_EXPORT);
+        OBJECT_LIST *back = read_objects(doc);
+        ASSERT_NE(back, nullptr);
+        POLYGON_OBJECT *ra = get_polygon_object(back->get(0)), *rb = get_polygon_object(back->get(1));
+        POLYGON_OBJECT *remade = get_polygon_object(a->clone_object());
+        remade->change_poly_lines(n + 2);
+        struct {
+            POLYGON_OBJECT *p;
+            int sides, colour;
+            const char *what;
+        } cases[] = {{a, n, 6, "made"},  {b, n, 9, "made, other colour"}, {ra, n, 6, "read"},
+                     {rb, n, 9, "read, other colour"}, {remade, n + 2, 6, "made again"}};
+        for (const auto &c : cases) {
+            ASSERT_EQ(c.p->get_num_sides(), c.sides) << c.what;
+            const PROPERTY *first = c.p->get_side(0)->read_property();
+            ASSERT_NE(first, nullptr) << c.what;
+            EXPECT_EQ(first->get_colour(), c.colour) << c.what;
+            EXPECT_EQ(LINE_END_OBJECT::get_line_end_type(
+                          const_cast<PROPERTY *>(first)->get_line_end_property()->get_line_end()),
+                      0)
+                << c.what;
+            for (int k = 1; k < c.sides; k++) EXPECT_EQ(c.p->get_side(k)->read_property(), first) << c.what << " " << k;
+        }
+        EXPECT_NE(a->get_side(0)->read_property(), b->get_side(0)->read_property()) << n;
+        EXPECT_EQ(save_objects({ra, rb}, DATA_FILE_EXPORT), doc) << n;
+        delete remade;
+        delete back;
+        delete a;
+        delete b;
+    }
+}
