@@ -1,7 +1,9 @@
 // The edit-object base, its lists and the debug dump.
 #include "objects/edit_object.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -217,21 +219,28 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::get(int i) {
 
 void EDIT_OBJECT_LIST::append(EDIT_OBJECT *e) {
     if (e->get_parent_edit_object_list() != this) e->set_parent_edit_object_list(this);
-    if (len >= capacity) extend(16);
+    // Grown by half again, so that a press gathering thousands of objects
+    // copies the slots a few times, not once every 16.
+    if (len >= capacity) extend(std::max(16, capacity / 2));
+    e->slot_hint = len;
     slots[len++] = e;
     enter(e);
 }
 
+// A member only ever moves towards the front (nothing is put in before
+// it), so it lies at or before the place it was appended at.
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
-    for (int i = len - 1; i >= 0; i--)
-        if (slots[i] == e) {
-            for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
-            slots[--len] = nullptr;
-            leave(e);
-            e->parent_list = nullptr;
-            return e;
-        }
-    X_FATAL("could not find item to extract\n");
+    int from = e->parent_list == this && e->slot_hint >= 0 && e->slot_hint < len ? e->slot_hint : len - 1;
+    int i = from;
+    while (i >= 0 && slots[i] != e) i--;
+    if (i < 0)
+        for (i = len - 1; i > from && slots[i] != e;) i--;
+    if (i < 0 || slots[i] != e) X_FATAL("could not find item to extract\n");
+    std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
+    slots[--len] = nullptr;
+    leave(e);
+    e->parent_list = nullptr;
+    return e;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
@@ -245,7 +254,7 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
 
 void EDIT_OBJECT_LIST::delete_item(int i) {
     EDIT_OBJECT *e = get(i);
-    for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
+    std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
     slots[--len] = nullptr;
     if (!e) return;
     leave(e);
