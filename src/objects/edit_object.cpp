@@ -1,9 +1,11 @@
 // The edit-object base, its lists and the debug dump.
 #include "objects/edit_object.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "objects/property.h"
 #include "settings/err_log.h"
@@ -178,10 +180,60 @@ const char *EDIT_OBJECT::get_debug_name(int type) {
 // else changes which holder comes first.
 struct EDIT_OBJECT_LIST::ID_INDEX {
     struct ENTRY {
-        EDIT_OBJECT *first = nullptr;
-        int count = 0;
+        OBJ_ID id;
+        int count;  // 0: a free place
+        EDIT_OBJECT *first;
     };
-    std::unordered_map<OBJ_ID, ENTRY> ids;
+    // Open addressed, at most half full; a freed place takes in the
+    // entries after it that belong before it, so no search stops short.
+    std::vector<ENTRY> table = std::vector<ENTRY>(16, ENTRY{0, 0, nullptr});
+    size_t used = 0;
+    int shift = 60;
+    size_t home(OBJ_ID id) const { return (size_t)(((uint64_t)(uint32_t)id * 0x9E3779B97F4A7C15ull) >> shift); }
+    size_t mask() const { return table.size() - 1; }
+    ENTRY *find(OBJ_ID id) {
+        for (size_t h = home(id);; h = (h + 1) & mask()) {
+            ENTRY &e = table[h];
+            if (!e.count) return nullptr;
+            if (e.id == id) return &e;
+        }
+    }
+    // The entry of id, a new one with no holders where there is none.
+    ENTRY &at(OBJ_ID id) {
+        if (2 * (used + 1) > table.size()) grow();
+        size_t h = home(id);
+        for (; table[h].count; h = (h + 1) & mask())
+            if (table[h].id == id) return table[h];
+        used++;
+        table[h] = ENTRY{id, 0, nullptr};
+        return table[h];
+    }
+    void erase(ENTRY *e) {
+        size_t hole = (size_t)(e - table.data());
+        table[hole].count = 0;
+        used--;
+        for (size_t h = (hole + 1) & mask(); table[h].count; h = (h + 1) & mask()) {
+            size_t want = home(table[h].id);
+            // Moved into the hole if its home is not within (hole, h].
+            if (((h - want) & mask()) >= ((h - hole) & mask())) {
+                table[hole] = table[h];
+                table[h].count = 0;
+                hole = h;
+            }
+        }
+    }
+    void grow() {
+        std::vector<ENTRY> old;
+        old.swap(table);
+        table.assign(old.size() * 2, ENTRY{0, 0, nullptr});
+        shift--;
+        for (const ENTRY &e : old)
+            if (e.count) {
+                size_t h = home(e.id);
+                while (table[h].count) h = (h + 1) & mask();
+                table[h] = e;
+            }
+    }
 };
 
 EDIT_OBJECT_LIST::EDIT_OBJECT_LIST(EDIT_OBJECT *p) : parent(p) {}
@@ -217,21 +269,28 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::get(int i) {
 
 void EDIT_OBJECT_LIST::append(EDIT_OBJECT *e) {
     if (e->get_parent_edit_object_list() != this) e->set_parent_edit_object_list(this);
-    if (len >= capacity) extend(16);
+    // Grown by half again, so that a press gathering thousands of objects
+    // copies the slots a few times, not once every 16.
+    if (len >= capacity) extend(std::max(16, capacity / 2));
+    e->slot_hint = len;
     slots[len++] = e;
     enter(e);
 }
 
+// A member only ever moves towards the front (nothing is put in before
+// it), so it lies at or before the place it was appended at.
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
-    for (int i = len - 1; i >= 0; i--)
-        if (slots[i] == e) {
-            for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
-            slots[--len] = nullptr;
-            leave(e);
-            e->parent_list = nullptr;
-            return e;
-        }
-    X_FATAL("could not find item to extract\n");
+    int from = e->parent_list == this && e->slot_hint >= 0 && e->slot_hint < len ? e->slot_hint : len - 1;
+    int i = from;
+    while (i >= 0 && slots[i] != e) i--;
+    if (i < 0)
+        for (i = len - 1; i > from && slots[i] != e;) i--;
+    if (i < 0 || slots[i] != e) X_FATAL("could not find item to extract\n");
+    std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
+    slots[--len] = nullptr;
+    leave(e);
+    e->parent_list = nullptr;
+    return e;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
@@ -245,7 +304,7 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
 
 void EDIT_OBJECT_LIST::delete_item(int i) {
     EDIT_OBJECT *e = get(i);
-    for (int k = i; k + 1 < len; k++) slots[k] = slots[k + 1];
+    std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
     slots[--len] = nullptr;
     if (!e) return;
     leave(e);
@@ -266,7 +325,7 @@ EDIT_OBJECT_LIST *EDIT_OBJECT_LIST::get_top_list() {
 void EDIT_OBJECT_LIST::enter(EDIT_OBJECT *e) {
     EDIT_OBJECT_LIST *top = walk_top;
     if (!top || !e) return;
-    ID_INDEX::ENTRY &n = top->ids->ids[e->id];
+    ID_INDEX::ENTRY &n = top->ids->at(e->id);
     n.first = n.count++ ? nullptr : e;
     EDIT_OBJECT_LIST &own = e->own_list;
     own.walk_top = top;
@@ -279,10 +338,10 @@ void EDIT_OBJECT_LIST::leave(EDIT_OBJECT *e) {
     EDIT_OBJECT_LIST &own = e->own_list;
     for (int i = 0; i < own.len; i++) own.leave(own.slots[i]);
     own.walk_top = nullptr;
-    auto n = top->ids->ids.find(e->id);
-    if (n == top->ids->ids.end()) X_FATAL("edit object id %d is not counted\n", (int)e->id);
-    if (--n->second.count == 0) top->ids->ids.erase(n);
-    else n->second.first = nullptr;
+    ID_INDEX::ENTRY *n = top->ids->find(e->id);
+    if (!n) X_FATAL("edit object id %d is not counted\n", (int)e->id);
+    if (--n->count == 0) top->ids->erase(n);
+    else n->first = nullptr;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) {
@@ -294,10 +353,10 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) {
         top->walk_top = top;
         for (int i = 0; i < top->len; i++) top->enter(top->slots[i]);
     }
-    auto n = top->ids->ids.find(id);
-    if (n == top->ids->ids.end()) return nullptr;
-    if (!n->second.first) n->second.first = top->xfind_item(id);
-    return n->second.first;
+    ID_INDEX::ENTRY *n = top->ids->find(id);
+    if (!n) return nullptr;
+    if (!n->first) n->first = top->xfind_item(id);
+    return n->first;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::xfind_item(OBJ_ID id) {

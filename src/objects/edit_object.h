@@ -223,6 +223,7 @@ class EDIT_OBJECT {
     GLUE_OBJECT *original_glue_object = nullptr;
     EDIT_OBJECT_LIST own_list;
     EDIT_OBJECT_LIST *parent_list = nullptr;
+    int slot_hint = -1;  // where it was appended to parent_list
     GLUE_OBJECT *fixed_glue_object = nullptr;
     uint32_t validity;
 };

@@ -126,8 +126,11 @@ CONTACT_REACH contact_box(GRAPHIC_OBJECT_CORE *o, CONTACT_BOX *b) {
 }
 
 namespace {
-// The finest cell; each level's cells are twice as wide as the one below.
+// The boxes of a level are at most FINEST_CELL << level pixels a side, twice
+// as large as the level below; its cells are half that (the documents are
+// dense: more, smaller cells hold fewer boxes that miss the query).
 constexpr int64_t FINEST_CELL = 4;
+constexpr int CELL_SPLIT = 1;
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -152,6 +155,21 @@ CONTACT_INDEX::USE CONTACT_INDEX::use_of(GRAPHIC_OBJECT_CORE *o) {
     if (t == typeid(TEXTBOX_OBJECT)) return USE{GRAPHIC_OBJECT_TEXTBOX, static_cast<TEXTBOX_OBJECT *>(o)};
     if (t == typeid(GROUP_OBJECT)) return USE{GRAPHIC_OBJECT_GROUP, static_cast<GROUP_OBJECT *>(o)};
     return USE{0, nullptr};
+}
+
+// The dragged kinds whose connect_from does more than nothing (or than
+// report a refusal, which is only done by the plain search) in each of
+// these classes; every other class answers every kind.
+uint32_t CONTACT_INDEX::answers_of(const USE &u) {
+    const uint32_t ends = 1u << GRAPHIC_OBJECT_LINE | 1u << GRAPHIC_OBJECT_CURVE | 1u << GRAPHIC_OBJECT_ARC;
+    switch (u.kind) {
+    case GRAPHIC_OBJECT_CIRCLE:
+    case GRAPHIC_OBJECT_RECTANGLE: return ends | 1u << GRAPHIC_OBJECT_CIRCLE | 1u << GRAPHIC_OBJECT_RECTANGLE;
+    case GRAPHIC_OBJECT_ELIPSE:
+    case GRAPHIC_OBJECT_TEXTBOX:
+    case GRAPHIC_OBJECT_GROUP: return ends;
+    default: return ~0u;
+    }
 }
 
 bool CONTACT_INDEX::is_spent(int i) {
@@ -183,11 +201,12 @@ bool CONTACT_INDEX::spent_now(const USE &u) {
     }
 }
 
-// A box goes to the level whose cells are at least as wide and as high as
-// it, into the one cell that holds its top left corner; so a box meeting
-// a given one lies in the cells from one to the left of and above that
-// box's corner to the cell of its far corner. Cells are kept in a hash of
-// their position, so that far-off boxes do not stretch a grid.
+// A box goes to the first level whose boxes may be as large as it, into
+// the one cell that holds its top left corner; so a box meeting a given
+// one lies in the cells from the level's widest (highest) box less one to
+// the left of (above) that box's corner to the cell of its far corner.
+// Cells are kept in a hash of their position, so that far-off boxes do not
+// stretch a grid.
 namespace {
 uint64_t cell_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
 }  // namespace
@@ -203,6 +222,7 @@ CONTACT_INDEX::CELL *CONTACT_INDEX::LEVEL::find(uint64_t key) {
 
 CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     count = window_object_count(ctx);
+    objects.resize((size_t)count);
     boxes.resize((size_t)count);
     reach.resize((size_t)count);
     uses.resize((size_t)count);
@@ -215,6 +235,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     std::vector<std::vector<PLACE>> placed;
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+        objects[(size_t)i] = o;
         if (o) uses[(size_t)i] = use_of(o);
         CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
         reach[(size_t)i] = (uint8_t)r;
@@ -226,11 +247,13 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         size_t l = 0;
         while ((FINEST_CELL << l) < side) l++;
         while (levels.size() <= l) {
-            levels.push_back(LEVEL{FINEST_CELL << levels.size(), b, {}, {}, {}});
+            levels.push_back(LEVEL{std::max<int64_t>(1, (FINEST_CELL << levels.size()) >> CELL_SPLIT), b, 1, 1, {}, {}, {}});
             placed.emplace_back();
         }
         LEVEL &v = levels[l];
         placed[l].push_back(PLACE{cell_key(floor_div(b.x1, v.cell), floor_div(b.y1, v.cell)), i});
+        v.wide = std::max(v.wide, b.x2 - b.x1 + 1);
+        v.high = std::max(v.high, b.y2 - b.y1 + 1);
         v.extent = CONTACT_BOX{std::min(v.extent.x1, b.x1), std::min(v.extent.y1, b.y1), std::max(v.extent.x2, b.x2),
                                std::max(v.extent.y2, b.y2)};
     }
@@ -243,7 +266,8 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
             const CONTACT_BOX &b = boxes[(size_t)q.object];
             if (v.cells.empty() || v.cells.back().key != q.key)
                 v.cells.push_back(CELL{q.key, (uint32_t)v.entries.size(), (uint32_t)v.entries.size()});
-            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object});
+            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object,
+                                      answers_of(uses[(size_t)q.object])});
             v.cells.back().end++;
         }
         // At most half full.
@@ -260,9 +284,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     }
 }
 
-void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
-    out->clear();
+void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
+    const size_t from = out->size();
     for (int i : always) out->push_back(i);
+    const uint32_t as = dragged_as > 0 && dragged_as < 32 ? 1u << dragged_as : ~0u;
     // A cell's order does not matter (the result is sorted), so a box
     // found spent gives its place to the cell's last live one.  The search
     // reads only the notes (the objects lie all over memory); the caller
@@ -272,7 +297,7 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
         ENTRY *items = v.entries.data();
         for (uint32_t k = c.begin; k < c.end;) {
             const ENTRY &e = items[k];
-            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
+            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2 && (e.answers & as))) {
                 k++;
             } else if (found_spent[(size_t)e.object]) {
                 items[k] = items[--c.end];
@@ -284,8 +309,8 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
     };
     for (LEVEL &v : levels) {
         if (v.cells.empty() || !meets(b, v.extent)) continue;
-        int64_t cx1 = floor_div(b.x1 - v.cell, v.cell), cx2 = floor_div(b.x2, v.cell);
-        int64_t cy1 = floor_div(b.y1 - v.cell, v.cell), cy2 = floor_div(b.y2, v.cell);
+        int64_t cx1 = floor_div(b.x1 - v.wide + 1, v.cell), cx2 = floor_div(b.x2, v.cell);
+        int64_t cy1 = floor_div(b.y1 - v.high + 1, v.cell), cy2 = floor_div(b.y2, v.cell);
         // A box over more cells than the level holds: every cell is cheaper.
         if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
             for (CELL &c : v.cells) take(v, c);
@@ -296,7 +321,7 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, std::vector<int> *out) {
                 if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
     // Each object is in one cell, so nothing is found twice.
-    std::sort(out->begin(), out->end());
+    std::sort(out->begin() + (ptrdiff_t)from, out->end());
 }
 
 namespace {
@@ -306,8 +331,8 @@ bool refusals_reported() {
 }
 }  // namespace
 
-std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
-                                                  std::vector<int> *out) {
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, int dragged_as,
+                                                  EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out) {
     if (contact_search_tuning.ask_all || refusals_reported() || !shape_hooks.test_rectangle) return nullptr;
     if (!ctx->get_object_list()) return nullptr;
     CONTACT_BOX b;
@@ -321,6 +346,6 @@ std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, 
         index = std::make_shared<CONTACT_INDEX>(ctx);
         cache = index;
     }
-    index->near(b, out);
+    index->near(b, dragged_as, out);
     return index;
 }

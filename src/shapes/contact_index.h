@@ -45,10 +45,13 @@ class CONTACT_INDEX {
   public:
     explicit CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx);
     int get_count() const { return count; }
-    // The list positions, ascending, of the objects whose box meets b or
-    // that have no box, less those found spent (see is_spent) before; the
-    // spent ones met are dropped from the grid for good.
-    void near(const CONTACT_BOX &b, std::vector<int> *out);
+    // Appends to out the list positions, ascending, of the objects whose
+    // box meets b or that have no box, less those found spent (see
+    // is_spent) before and those whose answer to a drag of kind
+    // `dragged_as` (0: not known) is to do nothing; the spent ones met are
+    // dropped from the grid for good.
+    void near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out);
+    GRAPHIC_OBJECT_CORE *object(int i) const { return objects[(size_t)i]; }
     // Whether object i has joined the drag so wholly that every contact
     // test of its own is passed over (the used flags only rise during a
     // press, so it stays so until the next one); a spent one is noted.
@@ -61,6 +64,7 @@ class CONTACT_INDEX {
     struct ENTRY {
         int32_t x1, y1, x2, y2;
         int object;
+        uint32_t answers;  // the dragged kinds it answers (bit per kind)
     };
     // A level's boxes lie in one array, cell by cell; a cell's live boxes
     // are entries[begin, end), and a table open-addressed by the cell's
@@ -72,6 +76,7 @@ class CONTACT_INDEX {
     struct LEVEL {
         int64_t cell;  // pixels a side
         CONTACT_BOX extent;  // the hull of the level's boxes
+        int64_t wide, high;  // its widest and highest box's sides
         std::vector<ENTRY> entries;
         std::vector<CELL> cells;
         std::vector<int32_t> table;  // cell numbers, -1 where free
@@ -86,7 +91,9 @@ class CONTACT_INDEX {
     };
     static USE use_of(GRAPHIC_OBJECT_CORE *o);
     static bool spent_now(const USE &u);
+    static uint32_t answers_of(const USE &u);
     int count = 0;
+    std::vector<GRAPHIC_OBJECT_CORE *> objects;
     std::vector<USE> uses;
     std::vector<uint8_t> found_spent;
     std::vector<CONTACT_BOX> boxes;
@@ -96,12 +103,29 @@ class CONTACT_INDEX {
 };
 
 // The list positions, ascending, of the window objects that may answer a
-// drag of `dragged`, and the index they come from (kept alive for the
+// drag of `dragged` seen as the kind `dragged_as` (the kind whose
+// connect_from they are asked through; 0 when it is none of the shapes),
+// appended to out, and the index they come from (kept alive for the
 // caller, who may ask it which of them were spent meanwhile); null when
 // every object must be asked: `dragged` has no box, refused connections
 // are being reported, or a contact test of a later kind is not installed
 // (its absence is noted where it is needed).
-std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, EDIT_OBJECT_CONTEXT *ctx,
-                                                  std::vector<int> *out);
+std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, int dragged_as,
+                                                  EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out);
+
+// The kind a dragged object is asked about as (its connect_from overload),
+// for the shape kinds that search their neighbours; 0 for any other.
+template <class KIND> struct DRAGGED_AS { static constexpr int kind = 0; };
+#define VELM_DRAGGED_AS(CLASS, TYPE) \
+    template <> struct DRAGGED_AS<CLASS> { static constexpr int kind = TYPE; }
+VELM_DRAGGED_AS(LINE_OBJECT, GRAPHIC_OBJECT_LINE);
+VELM_DRAGGED_AS(CIRCLE_OBJECT, GRAPHIC_OBJECT_CIRCLE);
+VELM_DRAGGED_AS(ELIPSE_OBJECT, GRAPHIC_OBJECT_ELIPSE);
+VELM_DRAGGED_AS(CURVE_OBJECT, GRAPHIC_OBJECT_CURVE);
+VELM_DRAGGED_AS(RECTANGLE_OBJECT, GRAPHIC_OBJECT_RECTANGLE);
+VELM_DRAGGED_AS(GROUP_OBJECT, GRAPHIC_OBJECT_GROUP);
+VELM_DRAGGED_AS(TEXTBOX_OBJECT, GRAPHIC_OBJECT_TEXTBOX);
+VELM_DRAGGED_AS(ARC_OBJECT, GRAPHIC_OBJECT_ARC);
+#undef VELM_DRAGGED_AS
 
 #endif

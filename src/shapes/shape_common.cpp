@@ -45,6 +45,13 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
 }
 
 int neighbour_search_level = 0;
+std::vector<int> neighbour_candidates;
+
+// A search over a long chain may leave a large buffer: it is let go once
+// the outermost level is done.
+void trim_neighbour_candidates() {
+    if (neighbour_candidates.capacity() > 1 << 16) std::vector<int>().swap(neighbour_candidates);
+}
 
 namespace {
 // Bytes of stack the search may take per object of the window, with room

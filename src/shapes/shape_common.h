@@ -73,20 +73,31 @@ void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT 
         &ask);
 }
 
+// The candidates of every level of the search, each level's after its
+// elder's, taken off again when the level is done.
+extern std::vector<int> neighbour_candidates;
+void trim_neighbour_candidates();
+
 // Only the objects near `dragged` can answer (contact_index.h); the rest
 // would do nothing, so they are skipped, and the order stays the list's.
 // So are those that joined the drag wholly while the earlier ones answered.
 template <class KIND>
 void ask_neighbours_here(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT *ctx, int x, int y) {
     struct LEVEL {
+        size_t from = neighbour_candidates.size();
         LEVEL() { neighbour_search_level++; }
-        ~LEVEL() { neighbour_search_level--; }
+        ~LEVEL() {
+            neighbour_candidates.resize(from);
+            if (--neighbour_search_level == 0) trim_neighbour_candidates();
+        }
     } level;
-    std::vector<int> near;
-    if (std::shared_ptr<CONTACT_INDEX> index = contact_candidates(dragged, ctx, &near)) {
-        for (int i : near) {
+    if (std::shared_ptr<CONTACT_INDEX> index =
+            contact_candidates(dragged, DRAGGED_AS<KIND>::kind, ctx, &neighbour_candidates)) {
+        // The later levels grow the vector: read it by position.
+        for (size_t k = level.from, end = neighbour_candidates.size(); k < end; k++) {
+            int i = neighbour_candidates[k];
             if (index->is_spent(i)) continue;
-            GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
+            GRAPHIC_OBJECT_CORE *o = index->object(i);
             if (o && !o->same_object(me)) {
                 o->connect_from(dragged, ctx, x, y);
                 index->is_spent(i);  // noted while the object is at hand

@@ -108,6 +108,51 @@ TEST_F(EditObjects, EveryRemovalTakesTheMemberOutExactlyOnce) {
                 "edit object already belongs to another EDIT_OBJECT_LIST");
 }
 
+// Members taken out from anywhere (on their own, by position, moved to
+// another list and back) leave the others in their order, in lists grown
+// well past their first slots.
+TEST_F(EditObjects, MembersKeepTheirOrderThroughRemovalsFromAnywhere) {
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+        EDIT_OBJECT_LIST lists[2] = {EDIT_OBJECT_LIST(nullptr), EDIT_OBJECT_LIST(nullptr)};
+        std::vector<EDIT_OBJECT *> model[2];
+        int made = 0;
+        for (int step = 0; step < 3000; step++) {
+            int w = pick(2);
+            std::vector<EDIT_OBJECT *> &m = model[w];
+            // Mostly growing at first, mostly shrinking towards the end.
+            int op = pick(10) < (step < 1500 ? 6 : 3) || m.empty() ? 0 : 1 + pick(4);
+            int at = m.empty() ? 0 : pick((int)m.size());
+            EDIT_OBJECT *e = m.empty() ? nullptr : m[(size_t)at];
+            if (op == 0) {
+                m.push_back(new TEST_EDIT("e" + std::to_string(made++)));
+                lists[w].append(m.back());
+            } else if (op == 1 && e) {  // leaves on its own
+                delete e;
+                m.erase(m.begin() + at);
+            } else if (op == 2) {
+                lists[w].delete_item(at);
+                m.erase(m.begin() + at);
+            } else if (op == 3 && e) {  // to the other list's end
+                ASSERT_EQ(lists[w].extract(e), e);
+                m.erase(m.begin() + at);
+                lists[1 - w].append(e);
+                model[1 - w].push_back(e);
+            } else if (op == 4) {  // the slot stays, empty
+                delete lists[w].extract(at);
+                m[(size_t)at] = nullptr;
+            }
+            for (int k = 0; k < 2; k++) {
+                ASSERT_EQ(lists[k].get_len(), (int)model[k].size()) << "seed " << seed << " step " << step;
+                for (int i = 0; i < lists[k].get_len(); i++)
+                    ASSERT_EQ(lists[k].get(i), model[k][(size_t)i]) << "seed " << seed << " step " << step;
+            }
+        }
+    }
+    events.clear();
+}
+
 TEST_F(EditObjects, FindItemSearchesTheWholeWindowTreeDepthFirst) {
     DDEV d;
     LINE_PROPERTY lp;
