@@ -619,10 +619,17 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
         while (k < n) {
+            if (is_blank(c)) {
+                if (p >= len) break;
+                c = w[p++];
+                lines += c == '\n';
+                continue;
+            }
             int ha = hex_lookup[c + 1];
+            if (ha < 0) break;
             // A colour's three bytes at once: their lookups do not wait on
             // one another.
-            if (ha >= 0 && n - k >= 3 && len - p >= 6) {
+            if (n - k >= 3 && len - p >= 6) {
                 int h1 = hex_lookup[w[p] + 1], h2 = hex_lookup[w[p + 1] + 1], h3 = hex_lookup[w[p + 2] + 1],
                     h4 = hex_lookup[w[p + 3] + 1], h5 = hex_lookup[w[p + 4] + 1];
                 if ((h1 | h2 | h3 | h4 | h5) >= 0) {
@@ -636,20 +643,13 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                     continue;
                 }
             }
-            if (ha >= 0) {
-                if (len - p < 2) break;
-                int hb = hex_lookup[w[p] + 1];
-                if (hb < 0) break;
-                out[k++] = (unsigned char)(16 * ha + hb);
-                c = w[p + 1];
-                p += 2;
-                lines += c == '\n';
-            } else if (is_blank(c) && p < len) {
-                c = w[p++];
-                lines += c == '\n';
-            } else {
-                break;
-            }
+            if (len - p < 2) break;
+            int hb = hex_lookup[w[p] + 1];
+            if (hb < 0) break;
+            out[k++] = (unsigned char)(16 * ha + hb);
+            c = w[p + 1];
+            p += 2;
+            lines += c == '\n';
         }
         ch = c;
         window_pos = p;
@@ -675,18 +675,35 @@ int READ_OBJECT_LIST::read_long_bytes(unsigned char *out, long n) {
         const unsigned char *w = window;
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        while (k < n) {
-            while (is_blank(c) && p < len) {
+        while (k < n && p < len) {
+            if (is_blank(c)) {
                 c = w[p++];
                 lines += c == '\n';
+                continue;
             }
-            if (p >= len) break;
             unsigned v = (unsigned)(c - '0');
             if (v > 9) break;
-            int q = p;
-            if (v) {
-                for (unsigned d; q < len && q - p < 8 && (d = (unsigned)(w[q] - '0')) <= 9; q++) v = 10 * v + d;
+            int e = w[p];
+            if (ends_word[e]) {
+                // One digit, the most of a glyph's pixels.
+                out[k++] = (unsigned char)v;
+                c = e;
+                p++;
+                lines += e == '\n';
+                continue;
             }
+            if (v == 0) break;
+            unsigned d = (unsigned)(e - '0');
+            if (d <= 9 && len - p >= 2 && ends_word[w[p + 1]]) {
+                // Two digits (a colour index of a glyph).
+                out[k++] = (unsigned char)(10 * v + d);
+                c = w[p + 1];
+                p += 2;
+                lines += c == '\n';
+                continue;
+            }
+            int q = p;
+            for (unsigned d; q < len && q - p < 8 && (d = (unsigned)(w[q] - '0')) <= 9; q++) v = 10 * v + d;
             if (q >= len || !ends_word[w[q]]) break;
             out[k++] = (unsigned char)(v & 0xff);
             c = w[q];

@@ -409,21 +409,24 @@ TEST_F(ReadWords, GlyphPixelsAreTheWholeNumbersOfTheTextWhereverTheyFall) {
     // cross the decompressed window's edges at many offsets.
     const char *words[] = {"0",          "1",   "9",     "255",       "256",        "4095", "999999999",
                            "1234567890", "00",  "010",   "0x1F",      "-1",         "+3",   "12abc",
-                           "4294967295", "7",   "65535", "100000000", "2147483647", "08"};
+                           "4294967295", "15",  "65535", "100000000", "2147483647", "08"};
     const char *blanks[] = {" ", "\t", "\n", "  ", "\n\t\t", " \n "};
     FONT_RECORD_SINK saved = font_record_sink;
     font_record_sink = take_font;
     const int width = 200, height = 120;
-    for (int shift = 0; shift < 3; shift++) {
+    for (int shift = 0; shift < 6; shift++) {
         std::string body = "[@font 'f' 2 " + std::to_string(height) + " 0\n";
         std::vector<std::vector<int>> want(2);
         for (int g = 0; g < 2; g++) {
             body += std::to_string(g == 0 ? 65 : 200) + " " + std::to_string(width) + "\n";
             for (int i = 0; i < width * height; i++) {
-                std::string w = words[(i * 7 + g + shift) % 20];
+                // From the fourth round on, mostly one-digit pixels one
+                // space apart, with another word among them now and then.
+                int pick = shift < 3 ? (i * 7 + g + shift) % 20 : (i * 13 + shift) % 29 == 0 ? (i / 29) % 20 : (i % 3 ? 1 : 0);
+                std::string w = words[pick];
                 want[g].push_back(pixel_of(w));
                 body += w;
-                body += blanks[(i + shift) % 6];
+                body += shift < 3 || (i * 11 + shift) % 37 == 0 ? blanks[(i + shift) % 6] : " ";
             }
         }
         body += "]\n";
@@ -439,8 +442,8 @@ TEST_F(ReadWords, GlyphPixelsAreTheWholeNumbersOfTheTextWhereverTheyFall) {
                 ASSERT_EQ(got.size(), (size_t)(width * height));
                 for (int i = 0; i < width * height; i++)
                     if (got[i] != want[g][i] && wrong++ < 5)
-                        ADD_FAILURE() << "glyph " << g << " pixel " << i << " '" << words[(i * 7 + g + shift) % 20]
-                                      << "' read " << int(got[i]) << " compressed " << compressed;
+                        ADD_FAILURE() << "glyph " << g << " pixel " << i << " round " << shift << " wants "
+                                      << want[g][i] << ", read " << int(got[i]) << " compressed " << compressed;
             }
             EXPECT_EQ(wrong, 0);
         }
@@ -449,8 +452,9 @@ TEST_F(ReadWords, GlyphPixelsAreTheWholeNumbersOfTheTextWhereverTheyFall) {
     // forms, wherever the glyph's text lies.
     for (int rows : {4, 64, 256}) {
         std::string body = "[@font 'f' 1 " + std::to_string(rows) + " 0\n65 256\n";
-        for (int i = 0; i < 256 * rows - 1; i++) body += i % 256 == 255 ? "1\n" : "0 ";
-        body += "x\n]\n";
+        // The bad word among one-digit pixels of the last row.
+        for (int i = 0; i < 256 * rows; i++) body += i == 256 * rows - 6 ? "x " : i % 256 == 255 ? "1\n" : "0 ";
+        body += "]\n";
         // The header, the record's line and the glyph's line, then the rows.
         std::string report = "integer value expected at line " + std::to_string(3 + rows) + " of file w.vlm";
         for (bool compressed : {false, true}) {
