@@ -511,19 +511,58 @@ void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
 int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
-    word[0] = 0;
-    // Blanks inside the decompressed window are passed over inline, as
-    // next_char would take them, line breaks counted.
     if (!error) {
+        // Blanks inside the decompressed window are passed over inline, as
+        // next_char would take them, line breaks counted.
+        const unsigned char *w = window;
+        const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        while (is_blank(c) && p < window_len) {
-            c = window[p++];
+        while (is_blank(c) && p < len) {
+            c = w[p++];
             lines += c == '\n';
         }
         ch = c;
         window_pos = p;
         line += lines;
+        // A bracket, or a plain word that ends inside the window (ch is the
+        // window's character before window_pos there), is taken in one
+        // piece, leaving the reader as the loops below would.
+        if (p > 0 && p < len && w[p - 1] == c) {
+            if (c == '[' || c == ']') {
+                word[0] = (char)c;
+                word[1] = 0;
+                word_len = 1;
+                c = w[p];
+                window_pos = p + 1;
+                line += c == '\n';
+                ch = c;
+                return 1;
+            }
+            if (!ends_word[c] && c != '"' && c != '\'') {
+                int end = p;
+                while (end < len && !ends_word[w[end]]) end++;
+                if (end < len) {
+                    int n = end - p + 1;
+                    if (n + 1 >= word_cap) text_room(n + 1);
+                    word[0] = (char)c;
+                    // Most words are short: a fixed copy of 16 bytes (the top
+                    // has room for 32 at least) spares a call.
+                    if (n - 1 <= 16 && len - p >= 16)
+                        memcpy(word + 1, w + p, 16);
+                    else
+                        memcpy(word + 1, w + p, n - 1);
+                    word[n] = 0;
+                    word_len = n;
+                    c = w[end];
+                    window_pos = end + 1;
+                    line += c == '\n';
+                    ch = c;
+                    return 1;
+                }
+            }
+        }
     }
+    word[0] = 0;
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
     if (ch == '[' || ch == ']') {
@@ -554,30 +593,6 @@ int READ_OBJECT_LIST::read_word() {
         }
         next_char();
         return 1;
-    }
-    // A word that ends inside the decompressed window (ch is the window's
-    // character before window_pos there) is taken in one piece, leaving
-    // the reader as the loop below would.
-    if (window_pos > 0 && window_pos <= window_len && window[window_pos - 1] == ch) {
-        int end = window_pos;
-        while (end < window_len && !ends_word[window[end]]) end++;
-        if (end < window_len) {
-            int n = end - window_pos + 1;
-            if (n + 1 >= word_cap) text_room(n + 1);
-            word[0] = (char)ch;
-            // Most words are short: a fixed copy of 16 bytes (the top has
-            // room for 32 at least) spares a call.
-            if (n - 1 <= 16 && window_len - window_pos >= 16)
-                memcpy(word + 1, window + window_pos, 16);
-            else
-                memcpy(word + 1, window + window_pos, n - 1);
-            word[n] = 0;
-            word_len = n;
-            ch = window[end];
-            window_pos = end + 1;
-            line += ch == '\n';
-            return 1;
-        }
     }
     while (ch >= 0 && ch != ' ' && ch != '\t' && ch != '\n' && ch != '[' && ch != ']') {
         if (word_len >= max_word_len) {
@@ -980,21 +995,25 @@ static bool parse_short_decimal(const char *s, double &v) {
     const char *p = s;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') p++;
-    int64_t m = 0;
-    int digits = 0, fraction = 0;
-    for (; *p >= '0' && *p <= '9'; p++, digits++)
-        if (digits < 15) m = m * 10 + (*p - '0');
+    // The digits are counted from their places; more than 15 wrap the
+    // unsigned sum, which is then not used.
+    uint64_t m = 0;
+    unsigned d;
+    const char *first = p;
+    for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+    long digits = p - first, fraction = 0;
     if (*p == '.') {
-        p++;
-        for (; *p >= '0' && *p <= '9'; p++, digits++, fraction++)
-            if (digits < 15) m = m * 10 + (*p - '0');
+        const char *point = ++p;
+        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        fraction = p - point;
+        digits += fraction;
     }
     if (digits == 0 || digits > 15) return false;
     // strtod would read on through an exponent, a hexadecimal number or
     // a second point: take only what ends here.
     if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.') return false;
-    double d = (double)m / tens[fraction];
-    v = negative ? -d : d;
+    double x = (double)m / tens[fraction];
+    v = negative ? -x : x;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -75,6 +76,15 @@ void *take_longs(READ_OBJECT_LIST *r) {
 
 // "code_section_table_list" takes its words, and a record among them as
 // "<keyword>".
+// "custom_menu" takes its words as floating point numbers.
+std::vector<double> taken_floats;
+void *take_floats(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) taken_floats.push_back(r->get_param_float(i));
+    for (int i = 0; i < n; i++) r->pop_param_str();
+    return nullptr;
+}
+
 void *take_words(READ_OBJECT_LIST *r) {
     int n = r->get_param_cnt();
     for (int i = 0; i < n; i++) {
@@ -106,6 +116,7 @@ class ReadWords : public ::testing::Test {
         install_record_loader("dwin_param", nullptr, take_longs);
         install_record_loader("proc_table", nullptr, take_palette);
         install_record_loader("code_section_table_list", nullptr, take_words);
+        install_record_loader("custom_menu", nullptr, take_floats);
     }
     void SetUp() override { taken = TAKEN(); }
     void TearDown() override {
@@ -157,6 +168,49 @@ TEST_F(ReadWords, WholeNumbersAreReadAsStrtolReadsThem) {
                     << w << "\n" << log;
             }
         }
+    }
+}
+
+TEST_F(ReadWords, DecimalsOfEveryLengthGiveTheCLibrarysValueToTheLastBit) {
+    // Plain decimals with 1 to 18 digits split every way around the point,
+    // with and without a sign, and the "%f" texts the writer makes of
+    // values of every size: each must read as strtod reads it.
+    std::vector<std::string> texts;
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+    for (int whole = 0; whole <= 18; whole++)
+        for (int fraction = 0; whole + fraction <= 18; fraction++) {
+            if (whole + fraction == 0) continue;
+            for (int k = 0; k < 6; k++) {
+                std::string t = k % 3 == 0 ? "-" : k % 3 == 1 ? "" : "+";
+                for (int i = 0; i < whole; i++) t += char('0' + (k == 5 ? 9 : next() % 10));
+                if (fraction || k == 4) t += ".";
+                for (int i = 0; i < fraction; i++) t += char('0' + (k == 5 ? 9 : next() % 10));
+                texts.push_back(t);
+            }
+        }
+    for (int i = 0; i < 3000; i++) {
+        double v = ((double)next() * 65536 + next()) / (double)(1u << (next() % 32)) * (next() % 2 ? 1 : -1);
+        char buf[64];
+        snprintf(buf, sizeof buf, "%f", v);
+        texts.push_back(buf);
+    }
+    std::string body;
+    for (size_t i = 0; i < texts.size(); i++) body += (i % 50 ? " " : "\n[@custom_menu ") + texts[i] + (i % 50 == 49 ? "]" : "");
+    if (texts.size() % 50) body += "]";
+    body += "\n";
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), texts.size());
+        int wrong = 0;
+        for (size_t i = 0; i < texts.size(); i++) {
+            double want = strtod(texts[i].c_str(), nullptr);
+            if (memcmp(&want, &taken_floats[i], sizeof want) != 0 && wrong++ < 5)
+                ADD_FAILURE() << texts[i] << ": " << std::hexfloat << taken_floats[i] << " against " << want;
+        }
+        EXPECT_EQ(wrong, 0) << compressed;
     }
 }
 
