@@ -30,6 +30,9 @@ COMMENT *READ_OBJECT_LIST::comment = nullptr;
 int READ_OBJECT_LIST::hex_lookup[257];
 
 static const long max_word_len = 64L * 1024 * 1024;
+// The text chunks: a small first one (most reads are short), then larger.
+static const size_t first_text_chunk = 4096;
+static const size_t text_chunk_size = 65536;
 
 // The reader's trace lines cost a call each, several per record: they are
 // formatted only while a debug file is open.
@@ -55,6 +58,14 @@ static const struct WORD_ENDS {
     }
 } word_ends;
 static const bool *const ends_word = word_ends.at;
+
+// The blanks, indexed by a character or -1 (the end) plus one: one load
+// in the loops that pass over them.
+static const struct BLANKS {
+    bool at[257] = {};
+    constexpr BLANKS() { at[1 + ' '] = at[1 + '\t'] = at[1 + '\n'] = true; }
+} blanks;
+static inline bool is_blank(int c) { return blanks.at[c + 1]; }
 
 // Rows whose record is finished by a post-loader; the others (raw data,
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
@@ -147,10 +158,9 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     // A comment that nobody took belongs to no one any more.
     delete comment;
     comment = nullptr;
-    word_cap = 32;
-    word = static_cast<char *>(malloc(word_cap));
-    if (!word) X_FATAL("could not allocate %d bytes for symbol buffer\n", word_cap);
-    word[0] = 0;
+    text_chunks.push_back(TEXT_CHUNK{static_cast<char *>(malloc(first_text_chunk)), first_text_chunk});
+    if (!text_chunks[0].base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)first_text_chunk);
+    text_rewind(0, 0);
     stk_cap = 128;
     stk = static_cast<RES_LOAD_DESC *>(malloc(sizeof(RES_LOAD_DESC) * stk_cap));
     if (!stk) X_FATAL("could not allocate %d load stack entries\n", stk_cap);
@@ -293,13 +303,9 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
     delete inflate;
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
-    for (int i = 0; i < stk_cap; i++) {
-        discard_entry(stk[i]);
-        free(stk[i].text);
-    }
+    for (int i = 0; i < stk_cap; i++) discard_entry(stk[i]);
     free(stk);
-    for (SPARE_TEXT &t : spare_texts) free(t.text);
-    free(word);
+    for (TEXT_CHUNK &t : text_chunks) free(t.base);
     free(collected);
     delete[] path;
     delete[] name_buf;
@@ -454,35 +460,109 @@ int READ_OBJECT_LIST::next_char_refill() {
     return ch;
 }
 
-// Grows by half at least, so that a long word costs a few copies, not one
-// per 32 characters.
-static void grow_word(char *&word, int &cap, int need) {
-    if (need < cap) return;
-    int ncap = (need + 32) & ~31;
-    if (ncap < cap + cap / 2) ncap = (cap + cap / 2 + 31) & ~31;
-    char *n = static_cast<char *>(realloc(word, ncap));
-    if (!n) X_FATAL("could not allocate %d bytes for symbol buffer\n", ncap);
-    word = n;
-    cap = ncap;
+// Makes room for need bytes at the top (word_cap > need), keeping the
+// word_len bytes of the word read so far.  A chunk that holds no atom
+// grows in place, by half at least, so that a long word costs a few
+// copies; otherwise the word moves on to the next chunk.
+void READ_OBJECT_LIST::text_room(long need) {
+    if (need < 32) need = 32;  // a short word is copied in 16 bytes at once
+    if (need < word_cap) return;
+    TEXT_CHUNK *t = &text_chunks[text_chunk];
+    if (text_used == 0) {
+        size_t n = (size_t)need + 32;
+        if (n < t->size + t->size / 2) n = t->size + t->size / 2;
+        char *b = static_cast<char *>(realloc(t->base, n));
+        if (!b) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
+        t->base = b;
+        t->size = n;
+    } else {
+        size_t n = (size_t)need + 32 > text_chunk_size ? (size_t)need + 32 : text_chunk_size;
+        if (text_chunk + 1 == (int)text_chunks.size()) text_chunks.push_back(TEXT_CHUNK{nullptr, 0});
+        TEXT_CHUNK &next = text_chunks[text_chunk + 1];
+        if (next.size < n) {
+            // Nothing above the top is alive.
+            free(next.base);
+            next.base = static_cast<char *>(malloc(n));
+            if (!next.base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
+            next.size = n;
+        }
+        if (word_len) memcpy(next.base, word, word_len);
+        text_chunk++;
+        text_used = 0;
+        t = &next;
+    }
+    word = t->base + text_used;
+    word_cap = (int)(t->size - text_used);
+}
+
+// The top goes back to a place taken before (the atoms above it are gone);
+// the word there is empty.
+void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
+    text_chunk = chunk;
+    text_used = used;
+    word = text_chunks[chunk].base + used;
+    word_cap = (int)(text_chunks[chunk].size - used);
+    word_len = 0;
+    if (word_cap < 32) text_room(32);
+    word[0] = 0;
 }
 
 // Reads the next word into `word`; 0 at the end of input.
 int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
-    word[0] = 0;
-    // Blanks inside the decompressed window are passed over inline, as
-    // next_char would take them, line breaks counted.
     if (!error) {
+        // Blanks inside the decompressed window are passed over inline, as
+        // next_char would take them, line breaks counted.
+        const unsigned char *w = window;
+        const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        while ((c == ' ' || c == '\t' || c == '\n') && p < window_len) {
-            c = window[p++];
+        while (is_blank(c) && p < len) {
+            c = w[p++];
             lines += c == '\n';
         }
         ch = c;
         window_pos = p;
         line += lines;
+        // A bracket, or a plain word that ends inside the window (ch is the
+        // window's character before window_pos there), is taken in one
+        // piece, leaving the reader as the loops below would.
+        if (p > 0 && p < len && w[p - 1] == c) {
+            if (c == '[' || c == ']') {
+                word[0] = (char)c;
+                word[1] = 0;
+                word_len = 1;
+                c = w[p];
+                window_pos = p + 1;
+                line += c == '\n';
+                ch = c;
+                return 1;
+            }
+            if (!ends_word[c] && c != '"' && c != '\'') {
+                int end = p;
+                while (end < len && !ends_word[w[end]]) end++;
+                if (end < len) {
+                    int n = end - p + 1;
+                    if (n + 1 >= word_cap) text_room(n + 1);
+                    word[0] = (char)c;
+                    // Most words are short: a fixed copy of 16 bytes (the top
+                    // has room for 32 at least) spares a call.
+                    if (n - 1 <= 16 && len - p >= 16)
+                        memcpy(word + 1, w + p, 16);
+                    else
+                        memcpy(word + 1, w + p, n - 1);
+                    word[n] = 0;
+                    word_len = n;
+                    c = w[end];
+                    window_pos = end + 1;
+                    line += c == '\n';
+                    ch = c;
+                    return 1;
+                }
+            }
+        }
     }
+    word[0] = 0;
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
     if (ch == '[' || ch == ']') {
@@ -501,7 +581,7 @@ int READ_OBJECT_LIST::read_word() {
                 fail("word too long at line %d of file %s\n", line, path);
                 return 0;
             }
-            if (word_len + 1 >= word_cap) grow_word(word, word_cap, word_len + 1);
+            if (word_len + 1 >= word_cap) text_room(word_len + 1);
             word[word_len++] = (char)ch;
             next_char();
         }
@@ -514,36 +594,12 @@ int READ_OBJECT_LIST::read_word() {
         next_char();
         return 1;
     }
-    // A word that ends inside the decompressed window (ch is the window's
-    // character before window_pos there) is taken in one piece, leaving
-    // the reader as the loop below would.
-    if (window_pos > 0 && window_pos <= window_len && window[window_pos - 1] == ch) {
-        int end = window_pos;
-        while (end < window_len && !ends_word[window[end]]) end++;
-        if (end < window_len) {
-            int n = end - window_pos + 1;
-            if (n + 1 >= word_cap) grow_word(word, word_cap, n + 1);
-            word[0] = (char)ch;
-            // Most words are short: a fixed copy of 16 bytes (the buffer holds
-            // 32 at least) spares a call.
-            if (n - 1 <= 16 && window_len - window_pos >= 16)
-                memcpy(word + 1, window + window_pos, 16);
-            else
-                memcpy(word + 1, window + window_pos, n - 1);
-            word[n] = 0;
-            word_len = n;
-            ch = window[end];
-            window_pos = end + 1;
-            line += ch == '\n';
-            return 1;
-        }
-    }
     while (ch >= 0 && ch != ' ' && ch != '\t' && ch != '\n' && ch != '[' && ch != ']') {
         if (word_len >= max_word_len) {
             fail("word too long at line %d of file %s\n", line, path);
             return 0;
         }
-        if (word_len + 1 >= word_cap) grow_word(word, word_cap, word_len + 1);
+        if (word_len + 1 >= word_cap) text_room(word_len + 1);
         word[word_len++] = (char)ch;
         next_char();
     }
@@ -578,10 +634,17 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
         while (k < n) {
+            if (is_blank(c)) {
+                if (p >= len) break;
+                c = w[p++];
+                lines += c == '\n';
+                continue;
+            }
             int ha = hex_lookup[c + 1];
+            if (ha < 0) break;
             // A colour's three bytes at once: their lookups do not wait on
             // one another.
-            if (ha >= 0 && n - k >= 3 && len - p >= 6) {
+            if (n - k >= 3 && len - p >= 6) {
                 int h1 = hex_lookup[w[p] + 1], h2 = hex_lookup[w[p + 1] + 1], h3 = hex_lookup[w[p + 2] + 1],
                     h4 = hex_lookup[w[p + 3] + 1], h5 = hex_lookup[w[p + 4] + 1];
                 if ((h1 | h2 | h3 | h4 | h5) >= 0) {
@@ -595,20 +658,13 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                     continue;
                 }
             }
-            if (ha >= 0) {
-                if (len - p < 2) break;
-                int hb = hex_lookup[w[p] + 1];
-                if (hb < 0) break;
-                out[k++] = (unsigned char)(16 * ha + hb);
-                c = w[p + 1];
-                p += 2;
-                lines += c == '\n';
-            } else if ((c == ' ' || c == '\t' || c == '\n') && p < len) {
-                c = w[p++];
-                lines += c == '\n';
-            } else {
-                break;
-            }
+            if (len - p < 2) break;
+            int hb = hex_lookup[w[p] + 1];
+            if (hb < 0) break;
+            out[k++] = (unsigned char)(16 * ha + hb);
+            c = w[p + 1];
+            p += 2;
+            lines += c == '\n';
         }
         ch = c;
         window_pos = p;
@@ -617,6 +673,65 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
             int v = read_hex_byte_slow();
             if (v < 0) return -1;
             out[k++] = (unsigned char)v;
+        }
+    }
+    return 0;
+}
+
+int READ_OBJECT_LIST::read_long_bytes(unsigned char *out, long n) {
+    long k = 0;
+    while (k < n) {
+        if (error) return -1;
+        // As in read_hex_bytes: what the window holds is taken here, a
+        // number only when the character that ends it is in the window too.
+        // A lone 0 or up to nine digits without a leading 0, ended by a
+        // blank or a bracket, is what parse_long takes as it stands;
+        // anything else is left to read_long.
+        const unsigned char *w = window;
+        const int len = window_len;
+        int c = ch, p = window_pos, lines = 0;
+        while (k < n && p < len) {
+            if (is_blank(c)) {
+                c = w[p++];
+                lines += c == '\n';
+                continue;
+            }
+            unsigned v = (unsigned)(c - '0');
+            if (v > 9) break;
+            int e = w[p];
+            if (ends_word[e]) {
+                // One digit, the most of a glyph's pixels.
+                out[k++] = (unsigned char)v;
+                c = e;
+                p++;
+                lines += e == '\n';
+                continue;
+            }
+            if (v == 0) break;
+            unsigned d = (unsigned)(e - '0');
+            if (d <= 9 && len - p >= 2 && ends_word[w[p + 1]]) {
+                // Two digits (a colour index of a glyph).
+                out[k++] = (unsigned char)(10 * v + d);
+                c = w[p + 1];
+                p += 2;
+                lines += c == '\n';
+                continue;
+            }
+            int q = p;
+            for (unsigned d; q < len && q - p < 8 && (d = (unsigned)(w[q] - '0')) <= 9; q++) v = 10 * v + d;
+            if (q >= len || !ends_word[w[q]]) break;
+            out[k++] = (unsigned char)(v & 0xff);
+            c = w[q];
+            p = q + 1;
+            lines += c == '\n';
+        }
+        ch = c;
+        window_pos = p;
+        line += lines;
+        if (k < n) {
+            long v = read_long();
+            if (error) return -1;
+            out[k++] = (unsigned char)(v & 0xff);
         }
     }
     return 0;
@@ -640,22 +755,6 @@ void READ_OBJECT_LIST::discard_entry(RES_LOAD_DESC &e) {
     e.value = nullptr;
 }
 
-void READ_OBJECT_LIST::push(int type, void *value) {
-    if (stk_ptr >= stk_cap - 1) grow_stack();
-    RES_LOAD_DESC &e = stk[++stk_ptr];
-    if (e.type >= 0 && e.value) discard_entry(e);  // a text that a loader read as a string and left here
-    if (type != -1 && e.text) {
-        // An entry that holds a record's value needs no text buffer: it goes
-        // to the spares, so that a stack as long as the document keeps only
-        // as many buffers as atoms are open at once.
-        spare_texts.push_back(SPARE_TEXT{e.text, e.capacity});
-        e.text = nullptr;
-        e.capacity = 0;
-    }
-    e.type = type;
-    e.value = value;
-}
-
 void READ_OBJECT_LIST::grow_stack() {
     // Grow by 128 entries, or by half for a long stack (a document's top
     // level holds every object until the end of the read).
@@ -671,46 +770,15 @@ void READ_OBJECT_LIST::grow_stack() {
 }
 
 void READ_OBJECT_LIST::push_atom(const char *text, int n) {
-    push(-1, nullptr);
-    RES_LOAD_DESC &e = stk[stk_ptr];
-    if (e.capacity < n + 1) {
-        int cap = (n + 1 + 31) & ~31;
-        char *t = static_cast<char *>(realloc(e.text, cap));
-        if (!t) X_FATAL("could not allocate %d bytes for string\n", cap);
-        e.text = t;
-        e.capacity = cap;
-    }
-    memcpy(e.text, text, n);
-    e.text[n] = 0;
-    e.value = e.text;
-}
-
-// The word just read becomes the text of a new atom: the word's buffer
-// and the entry's change places, so the text is not copied.
-void READ_OBJECT_LIST::push_word() {
-    push(-1, nullptr);
-    RES_LOAD_DESC &e = stk[stk_ptr];
-    char *t = e.text;
-    int cap = e.capacity;
-    e.text = word;
-    e.capacity = word_cap;
-    e.value = e.text;
-    if ((!t || cap < 32) && !spare_texts.empty()) {
-        free(t);
-        t = spare_texts.back().text;
-        cap = spare_texts.back().capacity;
-        spare_texts.pop_back();
-    }
-    if (!t || cap < 32) {
-        free(t);
-        cap = 32;
-        t = static_cast<char *>(malloc(cap));
-        if (!t) X_FATAL("could not allocate %d bytes for symbol buffer\n", cap);
-    }
-    word = t;
-    word_cap = cap;
-    word[0] = 0;
+    // The text may be the word at the top, which text_room may move.
+    std::string t(text, (size_t)n);
     word_len = 0;
+    text_room(n + 1);
+    memcpy(word, t.data(), (size_t)n);
+    word[n] = 0;
+    word_len = n;
+    push(-1, word);
+    take_word();
 }
 
 void READ_OBJECT_LIST::cut_stack(int to) {
@@ -788,6 +856,8 @@ void READ_OBJECT_LIST::read_object() {
     func_id_stk[depth] = -1;
     int saved_frame = stk_frame;
     stk_frame = stk_ptr;
+    int text_mark_chunk = text_chunk;
+    size_t text_mark_used = text_used;
     READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     int kw = -1;
     if (word_quoted || word[0] != '[' || word[1] != 0) {
@@ -859,6 +929,7 @@ void READ_OBJECT_LIST::read_object() {
                 if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
             }
             cut_stack(stk_frame);
+            text_rewind(text_mark_chunk, text_mark_used);
             if (error) {
                 discard_record_value(kw, result);
                 result = nullptr;
@@ -924,21 +995,25 @@ static bool parse_short_decimal(const char *s, double &v) {
     const char *p = s;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') p++;
-    int64_t m = 0;
-    int digits = 0, fraction = 0;
-    for (; *p >= '0' && *p <= '9'; p++, digits++)
-        if (digits < 15) m = m * 10 + (*p - '0');
+    // The digits are counted from their places; more than 15 wrap the
+    // unsigned sum, which is then not used.
+    uint64_t m = 0;
+    unsigned d;
+    const char *first = p;
+    for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+    long digits = p - first, fraction = 0;
     if (*p == '.') {
-        p++;
-        for (; *p >= '0' && *p <= '9'; p++, digits++, fraction++)
-            if (digits < 15) m = m * 10 + (*p - '0');
+        const char *point = ++p;
+        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        fraction = p - point;
+        digits += fraction;
     }
     if (digits == 0 || digits > 15) return false;
     // strtod would read on through an exponent, a hexadecimal number or
     // a second point: take only what ends here.
     if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.') return false;
-    double d = (double)m / tens[fraction];
-    v = negative ? -d : d;
+    double x = (double)m / tens[fraction];
+    v = negative ? -x : x;
     return true;
 }
 
@@ -1017,7 +1092,7 @@ double READ_OBJECT_LIST::pop_param_float() {
 
 char *READ_OBJECT_LIST::pop_param_str() {
     char *v = get_param_str(get_param_cnt() - 1);
-    if (!error) stk_ptr--;  // the text stays owned by the stack entry
+    if (!error) stk_ptr--;  // the text stays in the text chunks until the record ends
     return v;
 }
 
@@ -1221,9 +1296,8 @@ void *load_font(READ_OBJECT_LIST *r) {
             bad = true;
             break;
         }
-        px.clear();
-        for (long i = 0; i < w * height && !r->param_error(); i++) px.push_back((unsigned char)(r->read_long() & 0xff));
-        if (r->param_error()) {
+        px.assign((size_t)(w * height), 0);
+        if (r->read_long_bytes(px.data(), w * height) < 0 || r->param_error()) {
             bad = true;
             break;
         }

@@ -39,12 +39,10 @@ class PNG_READ;
 
 // One entry of the load stack.
 // A document's top level holds every object until the end of the read, so
-// an entry is kept to 24 bytes and the stack is grown in place.
+// an entry is kept to 16 bytes and the stack is grown in place.
 struct RES_LOAD_DESC {
     int type = -1;          // -1 an atom, else a keyword index
-    int capacity = 0;       // of text
-    void *value = nullptr;  // an atom's text (the buffer below) or a record's value
-    char *text = nullptr;   // private text buffer of an atom
+    void *value = nullptr;  // an atom's text (in the reader's text chunks) or a record's value
 };
 
 // Opens the input of a path: the import filter table installs a hook that
@@ -171,6 +169,10 @@ class READ_OBJECT_LIST {
     // n bytes as n calls of read_hex_byte would read them, in one pass
     // over the window; 0, or -1 after an error (reported as there).
     int read_hex_bytes(unsigned char *out, int n);
+    // n whole numbers as n calls of read_long would read them, each kept
+    // to its low 8 bits (the pixels of a glyph); 0, or -1 after an error.
+    // Plain decimals already in the decompressed window are taken inline.
+    int read_long_bytes(unsigned char *out, long n);
     char *read_text(long n);           // new[]-allocated, null on error
     char *read_vtext();                // new[]-allocated, null on error
     SCRN_BLK *read_image(long w, long h);  // malloc-allocated, null on error
@@ -216,9 +218,19 @@ class READ_OBJECT_LIST {
     int read_keyword_hex();
     void read_object();
     int skip_to_line_end();
-    void push(int type, void *value);
+    void push(int type, void *value) {
+        if (stk_ptr >= stk_cap - 1) grow_stack();
+        RES_LOAD_DESC &e = stk[++stk_ptr];
+        if (e.type >= 0 && e.value) discard_entry(e);  // a text that a loader read as a string and left here
+        e.type = type;
+        e.value = value;
+    }
     void push_atom(const char *text, int n);
-    void push_word();
+    // The word just read becomes the text of a new atom, where it lies.
+    void push_word() {
+        push(-1, word);
+        take_word();
+    }
     void cut_stack(int to);
     void discard_entry(RES_LOAD_DESC &e);
     int close_input();
@@ -272,12 +284,29 @@ class READ_OBJECT_LIST {
     int stk_frame = 0;
     int stk_cap = 0;
     char *name_buf = nullptr;
-    // Text buffers of entries that went on to hold record values.
-    struct SPARE_TEXT {
-        char *text;
-        int capacity;
+    // The atoms' texts lie one after another in chunks that never move.
+    // The word being read is at the top (word, with word_cap bytes of room
+    // left in the chunk), and an atom is made of it by moving the top past
+    // it; a finished record gives its atoms' room back.
+    struct TEXT_CHUNK {
+        char *base;
+        size_t size;
     };
-    std::vector<SPARE_TEXT> spare_texts;
+    std::vector<TEXT_CHUNK> text_chunks;
+    int text_chunk = 0;    // the chunk of the top
+    size_t text_used = 0;  // bytes of it that atoms hold
+    void text_room(long need);
+    void text_rewind(int chunk, size_t used);
+    // The word read becomes an atom's text: the top moves past it.
+    void take_word() {
+        int n = word_len + 1;
+        text_used += n;
+        word += n;
+        word_cap -= n;
+        word_len = 0;
+        if (word_cap < 32) text_room(32);
+        word[0] = 0;
+    }
 };
 
 // Raw-data pre-loaders and the comment loader of the reader itself.

@@ -1,6 +1,7 @@
 // The reader's words: whole numbers come out as the C library reads them,
 // palettes read in one pass hold the colours the text gives however the
-// text is laid out, and a fault after a palette names the same line in
+// text is laid out, glyph pixels read in one pass are those read_long
+// gives, and a fault after a palette or in a glyph names the same line in
 // both forms of a document.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -72,10 +74,32 @@ void *take_longs(READ_OBJECT_LIST *r) {
     return nullptr;
 }
 
+// "code_section_table_list" takes its words, and a record among them as
+// "<keyword>".
+// "custom_menu" takes its words as floating point numbers.
+std::vector<double> taken_floats;
+void *take_floats(READ_OBJECT_LIST *r) {
+    int n = r->get_param_cnt();
+    for (int i = 0; i < n; i++) taken_floats.push_back(r->get_param_float(i));
+    for (int i = 0; i < n; i++) r->pop_param_str();
+    return nullptr;
+}
+
 void *take_words(READ_OBJECT_LIST *r) {
     int n = r->get_param_cnt();
-    for (int i = 0; i < n; i++) taken.words.push_back(r->get_param_str(i) ? r->get_param_str(i) : "<none>");
-    for (int i = 0; i < n; i++) r->pop_param_str();
+    for (int i = 0; i < n; i++) {
+        std::string type = r->get_param_type(i) ? r->get_param_type(i) : "?";
+        if (type != "str")
+            taken.words.push_back("<" + type + ">");
+        else
+            taken.words.push_back(r->get_param_str(i) ? r->get_param_str(i) : "<none>");
+    }
+    for (int i = 0; i < n; i++) {
+        if (std::string(r->get_param_type()) == "str")
+            r->pop_param_str();
+        else
+            r->pop_param(r->get_param_type());
+    }
     return nullptr;
 }
 
@@ -92,6 +116,7 @@ class ReadWords : public ::testing::Test {
         install_record_loader("dwin_param", nullptr, take_longs);
         install_record_loader("proc_table", nullptr, take_palette);
         install_record_loader("code_section_table_list", nullptr, take_words);
+        install_record_loader("custom_menu", nullptr, take_floats);
     }
     void SetUp() override { taken = TAKEN(); }
     void TearDown() override {
@@ -143,6 +168,49 @@ TEST_F(ReadWords, WholeNumbersAreReadAsStrtolReadsThem) {
                     << w << "\n" << log;
             }
         }
+    }
+}
+
+TEST_F(ReadWords, DecimalsOfEveryLengthGiveTheCLibrarysValueToTheLastBit) {
+    // Plain decimals with 1 to 18 digits split every way around the point,
+    // with and without a sign, and the "%f" texts the writer makes of
+    // values of every size: each must read as strtod reads it.
+    std::vector<std::string> texts;
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+    for (int whole = 0; whole <= 18; whole++)
+        for (int fraction = 0; whole + fraction <= 18; fraction++) {
+            if (whole + fraction == 0) continue;
+            for (int k = 0; k < 6; k++) {
+                std::string t = k % 3 == 0 ? "-" : k % 3 == 1 ? "" : "+";
+                for (int i = 0; i < whole; i++) t += char('0' + (k == 5 ? 9 : next() % 10));
+                if (fraction || k == 4) t += ".";
+                for (int i = 0; i < fraction; i++) t += char('0' + (k == 5 ? 9 : next() % 10));
+                texts.push_back(t);
+            }
+        }
+    for (int i = 0; i < 3000; i++) {
+        double v = ((double)next() * 65536 + next()) / (double)(1u << (next() % 32)) * (next() % 2 ? 1 : -1);
+        char buf[64];
+        snprintf(buf, sizeof buf, "%f", v);
+        texts.push_back(buf);
+    }
+    std::string body;
+    for (size_t i = 0; i < texts.size(); i++) body += (i % 50 ? " " : "\n[@custom_menu ") + texts[i] + (i % 50 == 49 ? "]" : "");
+    if (texts.size() % 50) body += "]";
+    body += "\n";
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), texts.size());
+        int wrong = 0;
+        for (size_t i = 0; i < texts.size(); i++) {
+            double want = strtod(texts[i].c_str(), nullptr);
+            if (memcmp(&want, &taken_floats[i], sizeof want) != 0 && wrong++ < 5)
+                ADD_FAILURE() << texts[i] << ": " << std::hexfloat << taken_floats[i] << " against " << want;
+        }
+        EXPECT_EQ(wrong, 0) << compressed;
     }
 }
 
@@ -235,6 +303,50 @@ TEST_F(ReadWords, AStackGrownManyTimesKeepsEveryWordAndRecord) {
     }
 }
 
+TEST_F(ReadWords, ARecordsWordsOutliveTheRecordsReadAmongThem) {
+    // A record's words before and after records nested in it, long ones
+    // among them, and words a "!0" gives the record: the nested records'
+    // words, taken and let go before the outer record ends, must leave the
+    // outer record's words as they were.
+    auto word = [](int i, size_t n) {
+        std::string w;
+        for (size_t k = 0; k < n; k++) w += char('a' + (k * 3 + i) % 26);
+        return w;
+    };
+    std::vector<std::string> outer, inner;
+    std::string body = "\n[@code_section_table_list";
+    for (int part = 0; part < 4; part++) {
+        for (int i = 0; i < 3; i++) {
+            outer.push_back(word(part * 3 + i, i == 1 ? 30000 + 5000 * part : 3 + part));
+            body += " " + outer.back();
+        }
+        if (part == 1) {
+            body += " [@!0 p" + std::to_string(part) + " q]";
+            outer.push_back("p1");
+            outer.push_back("q");
+        }
+        body += " [@code_section_table_list";
+        for (int i = 0; i < 2000; i++) {
+            inner.push_back(word(i, 1 + i % 40));
+            body += " " + inner.back();
+        }
+        body += "]";
+        outer.push_back("<code_section_table_list>");
+    }
+    body += "]\n";
+    for (bool compressed : {false, true}) {
+        taken = TAKEN();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken.words.size(), inner.size() + outer.size()) << compressed;
+        for (size_t i = 0; i < inner.size(); i++)
+            ASSERT_EQ(taken.words[i], inner[i]) << compressed << " inner word " << i;
+        for (size_t i = 0; i < outer.size(); i++)
+            EXPECT_TRUE(taken.words[inner.size() + i] == outer[i])
+                << compressed << " outer word " << i << " of " << outer[i].size();
+    }
+}
+
 TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
     struct {
         const char *name;
@@ -311,6 +423,103 @@ TEST_F(ReadWords, AFaultAfterAPaletteNamesTheSameLineInBothForms) {
                 << "compressed " << compressed << "\n" << c.body << "\n" << log;
         }
     }
+}
+
+// The fonts a read hands over: each glyph's pixels, by index.
+struct FONT_TAKEN {
+    int fonts = 0;
+    int width = 0, height = 0;
+    std::vector<std::vector<unsigned char>> glyphs;
+} font_taken;
+
+void take_font(char *name, int width, int height, SCRN_BLK **glyphs) {
+    font_taken.fonts++;
+    font_taken.width = width;
+    font_taken.height = height;
+    font_taken.glyphs.assign(256, {});
+    for (int i = 0; i < 256; i++) {
+        const unsigned char *p = record_block_pixels(glyphs[i]);
+        font_taken.glyphs[i].assign(p, p + record_block_width(glyphs[i]) * record_block_height(glyphs[i]));
+        free(glyphs[i]);
+    }
+    delete[] glyphs;
+    delete[] name;
+}
+
+// What read_long and the glyph loader make of one pixel word: strtol with
+// base 0, its low 8 bits; -1 for a word that is no whole number.
+int pixel_of(const std::string &w) {
+    char *end;
+    errno = 0;
+    long v = strtol(w.c_str(), &end, 0);
+    if (end == w.c_str() || errno == ERANGE || v < (long)INT32_MIN || v > (long)UINT32_MAX) return -1;
+    return (int)(v & 0xff);
+}
+
+TEST_F(ReadWords, GlyphPixelsAreTheWholeNumbersOfTheTextWhereverTheyFall) {
+    // Words the one-pass reading takes itself, and words it must leave to
+    // read_long (leading 0, sign, hexadecimal, ten digits and more, trailing
+    // text), laid out with every blank, in glyphs large enough that words
+    // cross the decompressed window's edges at many offsets.
+    const char *words[] = {"0",          "1",   "9",     "255",       "256",        "4095", "999999999",
+                           "1234567890", "00",  "010",   "0x1F",      "-1",         "+3",   "12abc",
+                           "4294967295", "15",  "65535", "100000000", "2147483647", "08"};
+    const char *blanks[] = {" ", "\t", "\n", "  ", "\n\t\t", " \n "};
+    FONT_RECORD_SINK saved = font_record_sink;
+    font_record_sink = take_font;
+    const int width = 200, height = 120;
+    for (int shift = 0; shift < 6; shift++) {
+        std::string body = "[@font 'f' 2 " + std::to_string(height) + " 0\n";
+        std::vector<std::vector<int>> want(2);
+        for (int g = 0; g < 2; g++) {
+            body += std::to_string(g == 0 ? 65 : 200) + " " + std::to_string(width) + "\n";
+            for (int i = 0; i < width * height; i++) {
+                // From the fourth round on, mostly one-digit pixels one
+                // space apart, with another word among them now and then.
+                int pick = shift < 3 ? (i * 7 + g + shift) % 20 : (i * 13 + shift) % 29 == 0 ? (i / 29) % 20 : (i % 3 ? 1 : 0);
+                std::string w = words[pick];
+                want[g].push_back(pixel_of(w));
+                body += w;
+                body += shift < 3 || (i * 11 + shift) % 37 == 0 ? blanks[(i + shift) % 6] : " ";
+            }
+        }
+        body += "]\n";
+        for (bool compressed : {false, true}) {
+            font_taken = FONT_TAKEN();
+            std::string log;
+            ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+            ASSERT_EQ(font_taken.fonts, 1);
+            EXPECT_EQ(font_taken.height, height);
+            int wrong = 0;
+            for (int g = 0; g < 2; g++) {
+                const std::vector<unsigned char> &got = font_taken.glyphs[g == 0 ? 65 : 200];
+                ASSERT_EQ(got.size(), (size_t)(width * height));
+                for (int i = 0; i < width * height; i++)
+                    if (got[i] != want[g][i] && wrong++ < 5)
+                        ADD_FAILURE() << "glyph " << g << " pixel " << i << " round " << shift << " wants "
+                                      << want[g][i] << ", read " << int(got[i]) << " compressed " << compressed;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    // A word that is no number fails the read at its own line, in both
+    // forms, wherever the glyph's text lies.
+    for (int rows : {4, 64, 256}) {
+        std::string body = "[@font 'f' 1 " + std::to_string(rows) + " 0\n65 256\n";
+        // The bad word among one-digit pixels of the last row.
+        for (int i = 0; i < 256 * rows; i++) body += i == 256 * rows - 6 ? "x " : i % 256 == 255 ? "1\n" : "0 ";
+        body += "]\n";
+        // The header, the record's line and the glyph's line, then the rows.
+        std::string report = "integer value expected at line " + std::to_string(3 + rows) + " of file w.vlm";
+        for (bool compressed : {false, true}) {
+            font_taken = FONT_TAKEN();
+            std::string log;
+            EXPECT_FALSE(read(in_form(body, compressed), &log));
+            EXPECT_EQ(font_taken.fonts, 0);
+            EXPECT_NE(log.find(report), std::string::npos) << rows << " compressed " << compressed << "\n" << log;
+        }
+    }
+    font_record_sink = saved;
 }
 
 }  // namespace
