@@ -129,8 +129,11 @@ void draw_pvline(int x1, int y1, int x2, int y2, int colour) {
     }
     unsigned char c = (unsigned char)colour;
     bool x_or = is_xor_colour(colour);
+    bool banked = !one_bank(y1, y2);
+    select_line_bank(y1);
     for (int y = y1; y <= y2; y++) {
-        select_line_bank(y);
+        if (banked)
+            select_line_bank(y);
         unsigned char *row = master_screen_map.line_addr[y];
         if (x_or) {
             row[x1] ^= c;
