@@ -3,6 +3,8 @@
 #include "raster/curve.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "raster/line.h"
 #include "raster/pixel.h"
@@ -13,31 +15,22 @@ namespace {
 CURVE *join_outline(CURVE_OUTLINE *outline, int dashed) {
     if (!outline) return nullptr;
     int segs = outline->count - 1;
-    if (segs < 0) segs = 0;
-    size_t bytes = size_t(segs > 0 ? segs : 1) * sizeof(line_struct);
-    line_struct *tbl = static_cast<line_struct *>(malloc(bytes));
-    if (!tbl) X_FATAL("could not allocate %d bytes of memory\n", int(24 * segs));
-    long total = 0;
+    // The chords' points one after another, reused from curve to curve; a
+    // chord's first point is left out where it repeats the last one kept.
+    static std::vector<POINT> joined;
+    joined.clear();
     if (dashed) reset_dither_line();
     for (int i = 0; i < segs; i++) {
         const CURVE_SAMPLE &a = outline->samples[i], &b = outline->samples[i + 1];
-        tbl[i] = dashed ? describe_dither_line(a.x, a.y, b.x, b.y, 1) : describe_line(a.x, a.y, b.x, b.y);
-        total += tbl[i].count;
+        size_t at = joined.size();
+        int n = append_line_points(joined, a.x, a.y, b.x, b.y, dashed != 0);
+        if (n > 0 && at > 0 && joined[at].x == joined[at - 1].x && joined[at].y == joined[at - 1].y)
+            joined.erase(joined.begin() + long(at));
     }
-    CURVE *c = create_curve(int(total));
+    CURVE *c = create_curve(int(joined.size()));
     for (int k = 0; k < 4; k++) c->ctl[k] = outline->ctl[k];
-    int n = 0;
-    for (int i = 0; i < segs; i++) {
-        line_struct &l = tbl[i];
-        for (int j = 0; j < l.count; j++) {
-            const POINT &p = l.points[j];
-            if (j == 0 && n > 0 && c->points[n - 1].x == p.x && c->points[n - 1].y == p.y) continue;
-            c->points[n++] = p;
-        }
-        free(l.points);
-    }
-    c->count = n;
-    free(tbl);
+    if (!joined.empty()) memcpy(c->points, joined.data(), joined.size() * sizeof(POINT));
+    c->count = int(joined.size());
     return c;
 }
 

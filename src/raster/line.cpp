@@ -30,7 +30,13 @@ void step_pixels(const CLIP_LINE &l, long long n, unsigned char c, bool screen) 
     int ya = int(fy >> 16), yb = int((l.y2 + 0x8000) >> 16);
     bool banked = !one_bank(ya < yb ? ya : yb, ya < yb ? yb : ya);
     select_line_bank(ya);
-    if (!screen && !banked) {
+    if (!banked) {
+        // The steps are even, so the first and the last pixel span the box
+        // of them all: that box is the window's damage.
+        if (screen && n > 0) {
+            x11_pixel_group_add(int(fx >> 16), int(fy >> 16));
+            x11_pixel_group_add(int((fx + (n - 1) * sx) >> 16), int((fy + (n - 1) * sy) >> 16));
+        }
         for (long long k = 0; k < n; k++) {
             OP::put(rows[fy >> 16] + (fx >> 16), c);
             fx += sx;
@@ -60,14 +66,24 @@ void draw_vline(int x, int y1, int, int y2, int colour) {
     }
     unsigned char c = (unsigned char)colour;
     bool x_or = is_xor_colour(colour);
-    for (int y = y1; y <= y2; y++) {
-        select_line_bank(y);
-        unsigned char *p = screen_addr(x, y);
+    if (y1 <= y2 && one_bank(y1, y2)) {
+        select_line_bank(y1);
+        unsigned char *const *rows = master_screen_map.line_addr;
         if (x_or)
-            *p ^= c;
+            for (int y = y1; y <= y2; y++)
+                rows[y][x] ^= c;
         else
-            *p = c;
-    }
+            for (int y = y1; y <= y2; y++)
+                rows[y][x] = c;
+    } else
+        for (int y = y1; y <= y2; y++) {
+            select_line_bank(y);
+            unsigned char *p = screen_addr(x, y);
+            if (x_or)
+                *p ^= c;
+            else
+                *p = c;
+        }
     if (target_is_screen())
         x11_refresh_screen(x, y1, x, y2);
 }
@@ -113,8 +129,11 @@ void draw_pvline(int x1, int y1, int x2, int y2, int colour) {
     }
     unsigned char c = (unsigned char)colour;
     bool x_or = is_xor_colour(colour);
+    bool banked = !one_bank(y1, y2);
+    select_line_bank(y1);
     for (int y = y1; y <= y2; y++) {
-        select_line_bank(y);
+        if (banked)
+            select_line_bank(y);
         unsigned char *row = master_screen_map.line_addr[y];
         if (x_or) {
             row[x1] ^= c;
@@ -206,13 +225,10 @@ bool dither_on = true;
 int sign_of(long long v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // The points of describe_line; keep(k) decides which go into the list.
-template <class KEEP>
-line_struct build_line(int x1, int y1, int x2, int y2, KEEP keep) {
-    line_struct ls;
-    ls.x1 = x1;
-    ls.y1 = y1;
-    ls.x2 = x2;
-    ls.y2 = y2;
+// room(count) gives space for the count points of the whole line, and the
+// number kept is returned.
+template <class KEEP, class ROOM>
+int line_points(int x1, int y1, int x2, int y2, KEEP keep, ROOM room) {
     long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
     long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     long long xstep, ystep, length;
@@ -237,9 +253,7 @@ line_struct build_line(int x1, int y1, int x2, int y2, KEEP keep) {
     long long count = length + 1;
     if (count > 0x7fffffffLL / 8)
         X_FATAL("could not allocate %d bytes of memory\n", int(0x7fffffff));
-    POINT *pts = static_cast<POINT *>(malloc(size_t(count) * sizeof(POINT)));
-    if (!pts)
-        X_FATAL("could not allocate %d bytes of memory\n", int(count * 8));
+    POINT *pts = room(count);
     int taken = 0;
     for (long long k = 0; k < count; k++) {
         if (!keep())
@@ -248,9 +262,32 @@ line_struct build_line(int x1, int y1, int x2, int y2, KEEP keep) {
         pts[taken].y = int((sy + k * ystep) >> 16);
         taken++;
     }
-    ls.count = taken;
-    ls.points = pts;
+    return taken;
+}
+
+template <class KEEP>
+line_struct build_line(int x1, int y1, int x2, int y2, KEEP keep) {
+    line_struct ls;
+    ls.x1 = x1;
+    ls.y1 = y1;
+    ls.x2 = x2;
+    ls.y2 = y2;
+    ls.points = nullptr;
+    ls.count = line_points(x1, y1, x2, y2, keep, [&ls](long long count) {
+        ls.points = static_cast<POINT *>(malloc(size_t(count) * sizeof(POINT)));
+        if (!ls.points)
+            X_FATAL("could not allocate %d bytes of memory\n", int(count * 8));
+        return ls.points;
+    });
     return ls;
+}
+
+bool keep_dither_phase() {
+    if (++dither_counter > 4) {
+        dither_counter = 0;
+        dither_on = !dither_on;
+    }
+    return dither_on;
 }
 
 }  // namespace
@@ -267,13 +304,19 @@ void reset_dither_line() {
 line_struct describe_dither_line(int x1, int y1, int x2, int y2, int keep_phase) {
     if (!keep_phase)
         reset_dither_line();
-    return build_line(x1, y1, x2, y2, [] {
-        if (++dither_counter > 4) {
-            dither_counter = 0;
-            dither_on = !dither_on;
-        }
-        return dither_on;
-    });
+    return build_line(x1, y1, x2, y2, keep_dither_phase);
+}
+
+int append_line_points(std::vector<POINT> &out, int x1, int y1, int x2, int y2, bool dashed) {
+    size_t at = out.size();
+    auto room = [&out, at](long long count) {
+        out.resize(at + size_t(count));
+        return out.data() + at;
+    };
+    int taken = dashed ? line_points(x1, y1, x2, y2, keep_dither_phase, room)
+                       : line_points(x1, y1, x2, y2, [] { return true; }, room);
+    out.resize(at + size_t(taken));
+    return taken;
 }
 
 void set_line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, 15); }

@@ -5,6 +5,8 @@
 
 #include "raster/types.h"
 
+#include <vector>
+
 // Both ends included, clipped.
 void draw_line(int x1, int y1, int x2, int y2, int colour);
 // Unclipped runs (callers clip).
@@ -24,6 +26,10 @@ struct line_struct {
 line_struct describe_line(int x1, int y1, int x2, int y2);
 line_struct describe_dither_line(int x1, int y1, int x2, int y2, int keep_phase = 0);
 void reset_dither_line();
+// The points describe_line gives (dashed: describe_dither_line with the
+// phase kept), added at the end of out without a list of their own; the
+// count added is returned.
+int append_line_points(std::vector<POINT> &out, int x1, int y1, int x2, int y2, bool dashed);
 
 void set_line(int x1, int y1, int x2, int y2);
 void reset_line(int x1, int y1, int x2, int y2);

@@ -59,6 +59,11 @@ bool damage_meets(const DAMAGE_RECT &a, const DAMAGE_RECT &b) {
 // kept ones swallows them; when the list is full it is folded into the
 // entry whose union with it adds the least area.
 void add_damage(DAMAGE_RECT r) {
+    // Inside a kept one (most of a redraw's primitives, once the picture
+    // was cleared): the list stays as it is.
+    for (int i = 0; i < damage_cnt; i++)
+        if (damage[i].x1 <= r.x1 && r.x2 <= damage[i].x2 && damage[i].y1 <= r.y1 && r.y2 <= damage[i].y2)
+            return;
     for (;;) {
         int hit = -1;
         for (int i = 0; i < damage_cnt; i++)

@@ -625,6 +625,15 @@ void draw_big_curve(const POINT w[4], int colour, int width, bool dithered) {
         prev = n;
     }
 }
+// A path just joined for this view: packed for the views to come, and
+// drawn now from the joined pixels themselves, which are exactly what
+// unpacking gives back.  The joined curve is freed.
+CURVE_PATH *pack_and_draw(CURVE *joined, int colour, int width) {
+    CURVE_PATH *p = pack_curve_path(joined);
+    if (p && joined->count > 0) draw_fill_pixel_list(joined->points, joined->count, 0, 0, colour, width);
+    free(joined);
+    return p;
+}
 }  // namespace
 
 void CURVE_OBJECT::draw_line_ends(const POINT w[4], int colour) {
@@ -656,11 +665,10 @@ void CURVE_OBJECT::x_draw_object(int colour) {
                 CURVE *joined = describe_curve(ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(),
                                                ctl_line1->get_sy2(), ctl_line2->get_sx1(), ctl_line2->get_sy1(),
                                                ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy, frame_scale(d));
-                outline = pack_curve_path(joined);
-                free(joined);
+                outline = pack_and_draw(joined, colour, width);
                 outline_kind = outline ? 1 : 0;
-            }
-            if (outline) draw_curve_path(outline, colour, width);
+            } else
+                draw_curve_path(outline, colour, width);
         }
     }
     if (ctl_line1->is_visible()) ctl_line1->draw_object(colour);
@@ -688,11 +696,10 @@ void CURVE_OBJECT::x_draw_dither_object(int colour) {
                     ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(), ctl_line1->get_sy2(),
                     ctl_line2->get_sx1(), ctl_line2->get_sy1(), ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy,
                     frame_scale(d));
-                outline = pack_curve_path(joined);
-                free(joined);
+                outline = pack_and_draw(joined, colour, 1);
                 outline_kind = outline ? 2 : 0;
-            }
-            if (outline) draw_curve_path(outline, colour, 1);
+            } else
+                draw_curve_path(outline, colour, 1);
         }
     }
     if (ctl_line1->is_visible()) ctl_line1->draw_dither_object(colour);

@@ -257,6 +257,15 @@ void RECTANGLE_OBJECT::x_draw_object(int colour) {
     CLIP_RECT c = get_clip_region();
     std::pair<int64_t, int64_t> runs[4] = {{c.x1 - l, c.x2 - l}, {r - c.x2, r - c.x1}, {c.y1 - t, c.y2 - t},
                                            {b - c.y2, b - c.y1}};
+    if (last == 0) {
+        // One ring: it shows when one of its sides does.
+        for (auto &run : runs)
+            if (run.first <= 0 && run.second >= 0) {
+                draw_box(clamp_pixel(l), clamp_pixel(t), clamp_pixel(r), clamp_pixel(b), colour);
+                break;
+            }
+        return;
+    }
     std::sort(std::begin(runs), std::end(runs));
     int64_t next = 0;  // rings below it are drawn or known to be hidden
     for (auto &run : runs) {

@@ -10,12 +10,15 @@
 #include "raster/pixel.h"
 #include "raster/screen.h"
 #include "raster/xwin.h"
+#include "test_screen_util.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,138 @@ TEST_F(WindowDamage, EveryPrimitiveMarksWhatItChanged) {
         ASSERT_TRUE(window_shows_buffer());
     }
     free(b);
+}
+
+// The pixels a point list gives when each one is tested against the clip
+// region: the one-pixel list with its colour, pattern or exclusive-or, and
+// for a thicker list the whole brush at every point.
+struct LIST_RESULT {
+    std::vector<unsigned char> pixels;
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;  // box of what is drawn
+    void put(long long x, long long y, unsigned char b, bool x_or) {
+        CLIP_RECT c = get_clip_region();
+        if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2)
+            return;
+        unsigned char &p = pixels[size_t(y) * W + size_t(x)];
+        p = x_or ? (unsigned char)(p ^ b) : b;
+        x1 = std::min(x1, int(x)), y1 = std::min(y1, int(y));
+        x2 = std::max(x2, int(x)), y2 = std::max(y2, int(y));
+    }
+};
+LIST_RESULT list_one_pixel_at_a_time(const std::vector<POINT> &pts, int dx, int dy, int colour, int thickness) {
+    LIST_RESULT r;
+    r.pixels.assign(screen_base, screen_base + size_t(W) * H);
+    bool x_or = is_xor_colour(colour);
+    std::set<std::pair<long long, long long>> brushed;
+    for (const POINT &p : pts) {
+        long long x = (long long)p.x + dx, y = (long long)p.y + dy;
+        if (thickness == 1) {
+            unsigned char b = is_pattern_colour(colour) && x >= 0 && y >= 0
+                                  ? pattern_byte(pattern_of_colour(colour), int(x), int(y))
+                                  : (unsigned char)colour;
+            r.put(x, y, b, x_or);
+        } else {
+            int t = std::min(thickness, 10);
+            for (int i = 0; i < get_brush_size(t); i++)
+                brushed.insert({x + get_brush(t)[i].x, y + get_brush(t)[i].y});
+        }
+    }
+    for (const auto &q : brushed)
+        r.put(q.first, q.second, (unsigned char)colour, false);
+    return r;
+}
+
+TEST_F(WindowDamage, PointListsDrawAndMarkWhatTestingEachPixelGives) {
+    // A path of steps, a standing point and a jump, with a known box.
+    std::vector<POINT> path;
+    for (int i = 0; i < 40; i++)
+        path.push_back(POINT{i, i / 3});
+    path.push_back(POINT{39, 13});
+    path.push_back(POINT{60, 25});
+    path.push_back(POINT{59, 24});
+    struct PLACE {
+        const char *what;
+        std::array<int, 4> clip;  // x1, y1, x2, y2
+        int dx, dy;
+    } places[] = {
+        {"well inside", {0, 0, W - 1, H - 1}, 50, 40},
+        {"touching every edge of the region", {30, 20, 90, 45}, 30, 20},
+        {"one pixel past the right edge", {30, 20, 89, 45}, 30, 20},
+        {"one pixel past the top edge", {30, 21, 90, 45}, 30, 20},
+        {"across the screen's corner", {0, 0, W - 1, H - 1}, -20, -5},
+        {"wholly outside the region", {100, 100, 150, 150}, 10, 10},
+        {"moved past the int range", {0, 0, W - 1, H - 1}, INT_MAX - 20, 10},
+        {"moved back from past the int range", {0, 0, W - 1, H - 1}, INT_MIN + 100, 0},
+    };
+    const int colours[] = {5, 0x8000 | 0x3C, 256 + 7, 0x8000 | (256 + 3)};
+    std::mt19937 rng(11);
+    for (const PLACE &pl : places)
+        for (int thickness : {1, 2, 3, 7, 10, 25})
+            for (int colour : colours) {
+                if (thickness > 1 && colour != 5)
+                    continue;  // thick lists are drawn in plain colours only
+                SCOPED_TRACE(std::string(pl.what) + ", thickness " + std::to_string(thickness) + ", colour " +
+                             std::to_string(colour));
+                std::vector<POINT> pts = path;
+                // The int-range cases shift the points the other way first,
+                // so that only the sum lands on the screen.
+                if (pl.dx == INT_MIN + 100)
+                    for (POINT &p : pts)
+                        p.x += INT_MAX - 70;
+                if (pl.dx == INT_MAX - 20)
+                    for (POINT &p : pts)
+                        p.x -= INT_MAX - 30;
+                for (size_t i = 0; i < size_t(W) * H; i++)
+                    screen_base[i] = (unsigned char)rng();
+                x11_flush();
+                win.puts.clear();
+                win.shown.assign(screen_base, screen_base + size_t(W) * H);
+                push_clip_region(pl.clip[0], pl.clip[1], pl.clip[2], pl.clip[3]);
+                LIST_RESULT want = list_one_pixel_at_a_time(pts, pl.dx, pl.dy, colour, thickness);
+                draw_fill_pixel_list(pts.data(), int(pts.size()), pl.dx, pl.dy, colour, thickness);
+                pop_clip_region();
+                ASSERT_TRUE(std::equal(want.pixels.begin(), want.pixels.end(), screen_base));
+                if (want.x1 > want.x2) {
+                    EXPECT_EQ(x11_damage_cnt(), 0);
+                } else {
+                    ASSERT_EQ(x11_damage_cnt(), 1);
+                    int x1, y1, x2, y2;
+                    x11_damage_rect(0, x1, y1, x2, y2);
+                    EXPECT_EQ((std::array<int, 4>{x1, y1, x2, y2}),
+                              (std::array<int, 4>{want.x1, want.y1, want.x2, want.y2}));
+                }
+                x11_flush();
+                EXPECT_TRUE(window_shows_buffer());
+            }
+}
+
+TEST_F(WindowDamage, ALineMarksTheBoxOfItsPixels) {
+    // Lines wholly inside the region, in every direction and slope, and one
+    // that the region cuts.
+    struct CASE {
+        int x1, y1, x2, y2;
+    } cases[] = {{10, 10, 100, 40}, {100, 40, 10, 10}, {10, 90, 40, 5}, {40, 5, 10, 90}, {5, 5, 60, 60},
+                 {60, 5, 5, 60},    {7, 50, 300, 52}, {150, 3, 149, 190}, {-40, -10, 90, 120}};
+    for (const CASE &c : cases)
+        for (int colour : {9, 0x8000 | 0x0F}) {
+            SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +
+                         std::to_string(c.y2));
+            x11_flush();
+            draw_line(c.x1, c.y1, c.x2, c.y2, colour);
+            PIXELS px = unclipped_inside(c.x1, c.y1, c.x2, c.y2, get_clip_region());
+            ASSERT_FALSE(px.empty());
+            long long x1 = px[0].first, y1 = px[0].second, x2 = x1, y2 = y1;
+            for (const auto &q : px) {
+                x1 = std::min(x1, q.first), x2 = std::max(x2, q.first);
+                y1 = std::min(y1, q.second), y2 = std::max(y2, q.second);
+            }
+            ASSERT_EQ(x11_damage_cnt(), 1);
+            int a, b, d, e;
+            x11_damage_rect(0, a, b, d, e);
+            EXPECT_EQ((std::array<long long, 4>{a, b, d, e}), (std::array<long long, 4>{x1, y1, x2, y2}));
+            x11_flush();
+            EXPECT_TRUE(window_shows_buffer());
+        }
 }
 
 TEST_F(WindowDamage, DrawingIntoMemoryMarksNothing) {

@@ -143,6 +143,38 @@ TEST_F(RectangleDrawing, ThicknessNDrawsNBoxesInward) {
     }
 }
 
+// A one-pixel border against a clip region, the rectangle placed all
+// round it: exactly the box primitive's pixels, whichever sides show.
+TEST_F(RectangleDrawing, AThinBorderDrawsWhatTheBoxDrawsWhereverTheRegionCutsIt) {
+    const std::array<int, 4> region = {50, 40, 120, 100};
+    struct CASE {
+        const char *what;
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {"inside", 60, 50, 110, 90},          {"on the region's edges", 50, 40, 120, 100},
+        {"around the region", 30, 20, 150, 130}, {"left side in, rest out", 100, 20, 150, 130},
+        {"right side in", 10, 20, 60, 130},    {"top side in", 30, 90, 150, 130},
+        {"bottom side in", 30, 10, 150, 45},   {"left of the region", 10, 50, 49, 90},
+        {"below the region", 60, 101, 110, 140}, {"one pixel", 70, 70, 70, 70},
+        {"one column across", 80, 10, 80, 130},
+    };
+    for (const CASE &c : cases) {
+        RECTANGLE_OBJECT *r = rect(&ddev, c.x1, c.y1, c.x2, c.y2, 8, 1);
+        for (int colour : {8, 0x8000 | 0x0F}) {
+            scramble_screen();
+            std::vector<unsigned char> before = snapshot();
+            push_clip_region(region[0], region[1], region[2], region[3]);
+            r->draw_object(colour);
+            std::vector<unsigned char> got = snapshot();
+            memcpy(screen_base, before.data(), before.size());
+            draw_box(c.x1, c.y1, c.x2, c.y2, colour);
+            pop_clip_region();
+            EXPECT_EQ(got, snapshot()) << c.what << ", colour " << colour;
+        }
+        delete r;
+    }
+}
+
 TEST_F(RectangleDrawing, ThickBordersStopWhereTheBoxesMeet) {
     RECTANGLE_OBJECT *r = rect(&ddev, 40, 40, 45, 90, 9, 12);
     memset(screen_base, 0, size_t(W) * H);
