@@ -13,6 +13,8 @@
 #include "objects/glue_object.h"
 #include "objects/gluepoint_object.h"
 #include "objects/property.h"
+#include "editor/background_draw.h"
+#include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
@@ -374,13 +376,79 @@ void DWIN::edit_obj_select(MOUSE *c, MOUSE *) {
         return;
     if (dump_edit_object_list_flag)
         list->dump();
+    hide_edit_objects(list);
+}
+
+namespace {
+
+int count_window_objects(EDIT_OBJECT_LIST *list, int len) {
+    int n = 0;
+    for (int i = 0; list && i < list->get_len(); i++)
+        if (EDIT_OBJECT *e = list->get(i)) {
+            if (e->get_id() >= 0 && e->get_id() < len)
+                n++;
+            n += count_window_objects(e->get_edit_object_list(), len);
+        }
+    return n;
+}
+
+bool same_view(const DDEV &a, const DDEV &b) {
+    return a.scale == b.scale && a.x_origin == b.x_origin && a.y_origin == b.y_origin;
+}
+
+} // namespace
+
+void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
+    edit_place.valid = false;
+    // A redraw under way goes on, and the repair pass is merged into it
+    // when it is done.
+    if (BACKGROUND_DRAW::find(this) || !target_is_screen()) {
+        push_clip_region();
+        hide_edit_object_list(list);
+        pop_clip_region();
+        refresh_non_edit_display();
+        return;
+    }
+    int len = gph_obj.get_len();
+    if (4 * count_window_objects(list, len) >= len) {
+        // Most of the picture moves: drawing what stays costs less than
+        // erasing what goes one by one.
+        hide_edit_object_list(list, 0);
+        redraw_picture_part(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+        return;
+    }
+    // The objects are erased, and what they covered is drawn again without
+    // them; the release draws the same place with them.
+    X11_DAMAGE_WATCH touched;
+    x11_watch_damage(&touched);
     push_clip_region();
     hide_edit_object_list(list);
     pop_clip_region();
-    refresh_non_edit_display();
+    x11_watch_damage(nullptr);
+    redraw_picture_part(touched.x1, touched.y1, touched.x2, touched.y2);
+    edit_place.valid = true;
+    edit_place.x1 = touched.x1;
+    edit_place.y1 = touched.y1;
+    edit_place.x2 = touched.x2;
+    edit_place.y2 = touched.y2;
+    edit_place.view = ddev;
+    edit_place.objects = len;
 }
 
-void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list) {
+void DWIN::redraw_picture_part(int x1, int y1, int x2, int y2) {
+    if (x1 > x2 || y1 > y2)
+        return;
+    push_clip_region();
+    if (::push_clip_region(x1, y1, x2, y2)) {
+        CLIP_RECT c = get_clip_region();
+        reset_solid_box(c.x1, c.y1, c.x2, c.y2);
+        draw_objects(0);
+    }
+    ::pop_clip_region();
+    pop_clip_region();
+}
+
+void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list, int erase) {
     for (int i = 0; list && i < list->get_len(); i++) {
         EDIT_OBJECT *e = list->get(i);
         if (!e)
@@ -388,11 +456,12 @@ void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list) {
         OBJ_ID id = e->get_id();
         if (id >= 0 && id < gph_obj.get_len())
             if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(id)) {
-                o->dwin_erase();
+                if (erase)
+                    o->dwin_erase();
                 o->make_visible(0);
                 o->make_being_edited(1);
             }
-        hide_edit_object_list(e->get_edit_object_list());
+        hide_edit_object_list(e->get_edit_object_list(), erase);
     }
 }
 
@@ -490,6 +559,7 @@ void DWIN::delete_all_edit_objects(EDIT_OBJECT_LIST *list) {
 
 void DWIN::edit_obj_confirm(MOUSE *c, MOUSE *) {
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
+    edit_place.valid = false;
     if (c && list->get_len() > 0) {
         push_clip_region();
         fix_all_edit_objects(list, c->x, c->y);
@@ -570,6 +640,15 @@ void DWIN::edit_obj_abort() {
     show_edit_object_list(current, list);
     pop_clip_region();
     delete_all_edit_objects(list);
+    // Objects back where they were, in the view they were taken up in: only
+    // their place changes.
+    bool in_place = current == this && edit_place.valid && same_view(edit_place.view, ddev) &&
+                    edit_place.objects == gph_obj.get_len() && !BACKGROUND_DRAW::find(this) && target_is_screen();
+    edit_place.valid = false;
+    if (in_place) {
+        redraw_picture_part(edit_place.x1, edit_place.y1, edit_place.x2, edit_place.y2);
+        return;
+    }
     current->refresh_drawing();
     if (current != this)
         refresh_drawing();

@@ -58,6 +58,8 @@
 #include "toolkit/title_field.h"
 #include "toolkit/zone.h"
 
+#include "mixed_document.h"
+
 
 
 namespace {
@@ -1255,3 +1257,125 @@ TEST_F(DwinModesTest, AFocusImageTakenIntoAGroupLeavesTheFocusAndItsGridBehind) 
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- hiding what a press takes up
+
+namespace {
+
+std::vector<unsigned char> picture_of(DWIN *d) {
+    std::vector<unsigned char> p;
+    for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
+        for (int x = d->get_scrn_x1(); x <= d->get_scrn_x2(); x++)
+            p.push_back(screen_base[size_t(y) * W + x]);
+    return p;
+}
+
+// The first pixel of the picture where a and b differ, as "x,y: a b".
+std::string first_difference(DWIN *d, const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
+    int w = d->get_scrn_xlen();
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            return std::to_string(int(i) % w) + "," + std::to_string(int(i) / w) + ": " + std::to_string(a[i]) + " " +
+                   std::to_string(b[i]);
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
+int count_being_edited(DWIN *d) {
+    int n = 0;
+    for (int i = 0; i < d->get_gph_obj()->get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(i))
+            n += o->is_being_edited() != 0;
+    return n;
+}
+
+} // namespace
+
+// A press in edit mode hides the objects it takes up, and the picture shows
+// at once what a full redraw without them shows; a release without a
+// confirm brings back the picture of before.  The drawings hold every kind,
+// overlapping.  A press takes up one object or a few (their place alone is
+// redrawn), or a row of touching circles that is most of the drawing
+// (what stays is drawn on a cleared picture); with a redraw of the window
+// under way the repair goes through the background pass instead.
+TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTheReleaseTheOldPicture) {
+    struct Case {
+        const char *name;
+        int mixed;     // objects of every kind
+        int row;       // touching circles in a row across the picture
+        bool pending;  // a redraw of the window under way at the press
+        bool most;     // the presses take up a quarter of the drawing or more
+    };
+    const Case cases[] = {
+        {"a few of many", 240, 0, false, false},
+        {"most of the drawing", 30, 24, false, true},
+        {"a redraw under way", 240, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DWIN *d = open();
+        mixed_document::fill_every_kind(d, c.mixed);
+        DDEV *dd = d->get_ddev();
+        // A pixel p of the frame is shown at p - origin.
+        int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
+        CIRCLE_PROPERTY cp;
+        cp.set_colour(12);
+        cp.set_line_thickness(1);
+        for (int i = 0; i < c.row; i++) {
+            GRAPHIC_OBJECT_CORE *o =
+                new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, dd, x0 + 20 * i, y0, 10, -1, &cp, 1, 0);
+            o->reregister_object();
+            d->get_gph_obj()->append(o);
+        }
+        d->install_dwin_edit_obj();
+        int len = d->get_gph_obj()->get_len();
+        d->refresh();
+        std::vector<unsigned char> before = picture_of(d);
+        // Presses on ink, spread over the picture (on the top of a circle of
+        // the row when there is one).
+        std::vector<std::pair<int, int>> at_ink;
+        if (c.row)
+            for (int i = 1; i < c.row; i += 7)
+                at_ink.push_back({d->get_scrn_x1() + 20 + 20 * i, d->get_scrn_y1() + 190});
+        for (int y = d->get_scrn_y1() + 30; y < d->get_scrn_y2() - 30 && at_ink.size() < 6; y += 53)
+            for (int x = d->get_scrn_x1() + 40; x < d->get_scrn_x2() - 30 && at_ink.size() < 6; x += 67)
+                if (!c.row && screen_base[size_t(y) * W + x] != 0)
+                    at_ink.push_back({x, y});
+        ASSERT_GE(at_ink.size(), 3u);
+        int pressed = 0;
+        for (const std::pair<int, int> &p : at_ink) {
+            SCOPED_TRACE("press at " + std::to_string(p.first) + "," + std::to_string(p.second));
+            if (c.pending)
+                d->refresh_drawing();
+            MOUSE m = at(p.first, p.second);
+            m.left = 1;
+            m.left_x = p.first;
+            m.left_y = p.second;
+            m.left_cnt = 1;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            int taken = count_being_edited(d);
+            if (taken == 0)
+                continue;  // nothing there to take up after all
+            pressed++;
+            EXPECT_EQ(4 * taken >= len, c.most) << taken << " of " << len;
+            EXPECT_EQ(BACKGROUND_DRAW::find(d) != nullptr, c.pending) << "the picture is repaired at once";
+            run_tasks();
+            std::vector<unsigned char> shown = picture_of(d);
+            d->refresh();
+            EXPECT_EQ(first_difference(d, shown, picture_of(d)), "") << "against a full redraw without them";
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            m.left = 0;
+            call(d, ZE_LEFT_BUTTON_RELEASED, m);
+            if (!c.most && !c.pending) {
+                EXPECT_EQ(BACKGROUND_DRAW::find(d), nullptr) << "their place is drawn again at once";
+            }
+            run_tasks();
+            EXPECT_EQ(count_being_edited(d), 0);
+            EXPECT_EQ(first_difference(d, picture_of(d), before), "") << "the picture of before";
+            d->refresh();
+            EXPECT_EQ(first_difference(d, picture_of(d), before), "");
+        }
+        EXPECT_GE(pressed, 3);
+        delete d;
+    }
+}
