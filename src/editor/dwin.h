@@ -306,6 +306,10 @@ class DWIN : public CONTROL_FRAME {
     static EDIT_OBJECT *new_ed_obj;
     static OBJECT_LIST *result_of_edit;
     static int edit_xorg, edit_yorg, edit_xbase, edit_ybase;
+    // From this many edit objects on, a drag keeps the picture under its
+    // feedback and puts it back instead of erasing the feedback object by
+    // object, while nothing else drew in the picture meanwhile.
+    static int feedback_keep_from;
 
     // Colour and font.
     void select_colour(int colour);

@@ -362,6 +362,7 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
 }
 
 void x11_watch_damage(X11_DAMAGE_WATCH *w) { damage_watch = w; }
+X11_DAMAGE_WATCH *x11_damage_watch() { return damage_watch; }
 
 void x11_refresh_whole_screen() {
     if (screen_base)

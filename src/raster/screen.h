@@ -115,6 +115,7 @@ struct X11_DAMAGE_WATCH {
     bool empty() const { return x1 > x2 || y1 > y2; }
 };
 void x11_watch_damage(X11_DAMAGE_WATCH *w);
+X11_DAMAGE_WATCH *x11_damage_watch();  // the watch set, or null
 
 // The window point batch: points of one colour word, whose bounding
 // rectangle becomes window damage when the batch is flushed.

@@ -1379,3 +1379,94 @@ TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTh
         delete d;
     }
 }
+
+// A long drag keeps the picture under its feedback and puts it back where
+// the feedback was, instead of erasing it object by object.  Every turn of
+// a drag must show what erasing by exclusive or shows: drags of many
+// objects of every kind (image bands and groups are erased the usual way)
+// and of text boxes and curves among others, of a long row of touching
+// circles, and one where the picture under the feedback is drawn over
+// between two turns.
+TEST_F(DwinModesTest, AKeptPictureUnderTheFeedbackShowsWhatErasingItShows) {
+    struct Press {
+        int x, y;           // from the picture's corner
+        bool drawn_over;    // a box cleared under the feedback after the first turn
+    };
+    // The circles of the row, a group of every-kind drawing, and the place
+    // where ink is looked for.
+    const Press presses[] = {{40, 190, false}, {200, 190, false}, {140, 190, true}, {40, 235, false}, {0, 0, false}};
+    auto run = [&](int keep_from, bool every_kind) {
+        std::vector<std::vector<unsigned char>> turns;
+        DWIN::feedback_keep_from = keep_from;
+        DWIN *d = open();
+        if (every_kind)
+            mixed_document::fill_every_kind(d, 240);
+        else
+            mixed_document::fill_five_kinds(d, 150);
+        DDEV *dd = d->get_ddev();
+        int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
+        CIRCLE_PROPERTY cp;
+        cp.set_colour(12);
+        cp.set_line_thickness(1);
+        for (int i = 0; i < 24; i++) {
+            GRAPHIC_OBJECT_CORE *o =
+                new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, dd, x0 + 20 * i, y0, 10, -1, &cp, 1, 0);
+            o->reregister_object();
+            d->get_gph_obj()->append(o);
+        }
+        d->install_dwin_edit_obj();
+        d->refresh();
+        // The last presses go where each kind shows ink.
+        std::vector<Press> at(std::begin(presses), std::end(presses) - 1);
+        for (int y = 30; y < d->get_scrn_ylen() - 30 && at.size() < 40; y += 23)
+            for (int x = 40; x < d->get_scrn_xlen() - 30 && at.size() < 40; x += 37)
+                if (screen_base[size_t(d->get_scrn_y1() + y) * W + d->get_scrn_x1() + x] != 0)
+                    at.push_back(Press{x, y, false});
+        for (const Press &p : at) {
+            int ax = d->get_scrn_x1() + p.x, ay = d->get_scrn_y1() + p.y;
+            MOUSE m = DwinModesTest::at(ax, ay);
+            m.left = 1;
+            m.left_x = ax;
+            m.left_y = ay;
+            m.left_cnt = 1;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            turns.push_back(picture_of(d));
+            for (int step = 1; step <= 3; step++) {
+                if (p.drawn_over && step == 2) {
+                    reset_solid_box(ax - 15, ay - 15, ax + 15, ay + 15);
+                    turns.push_back(picture_of(d));
+                }
+                call(d, ZE_ERASE_MOUSE_PTR, m);
+                turns.push_back(picture_of(d));
+                m.x = ax + 7 * step;
+                m.y = ay + 3 * step;
+                call(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+                call(d, ZE_DRAW_MOUSE_PTR, m);
+                turns.push_back(picture_of(d));
+            }
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            turns.push_back(picture_of(d));
+            m.left = 0;
+            call(d, ZE_LEFT_BUTTON_RELEASED, m);
+            run_tasks();
+            turns.push_back(picture_of(d));
+        }
+        delete d;
+        DWIN::feedback_keep_from = 64;
+        return turns;
+    };
+    for (bool every_kind : {true, false}) {
+        SCOPED_TRACE(every_kind ? "every kind" : "text boxes and curves among lines, rectangles, circles");
+        std::vector<std::vector<unsigned char>> kept = run(1, every_kind), erased = run(1 << 30, every_kind);
+        ASSERT_EQ(kept.size(), erased.size());
+        ASSERT_GE(kept.size(), 100u);
+        int differing = 0;
+        for (size_t i = 0; i < kept.size(); i++)
+            if (kept[i] != erased[i]) {
+                if (differing++ == 0)
+                    ADD_FAILURE() << "turn " << i << " differs";
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
