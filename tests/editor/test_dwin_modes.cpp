@@ -1300,20 +1300,24 @@ int count_being_edited(DWIN *d) {
 TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTheReleaseTheOldPicture) {
     struct Case {
         const char *name;
-        int mixed;     // objects of every kind
+        int mixed;     // objects of every kind; below 0, of the five kinds
         int row;       // touching circles in a row across the picture
         bool pending;  // a redraw of the window under way at the press
         bool most;     // the presses take up a quarter of the drawing or more
     };
     const Case cases[] = {
         {"a few of many", 240, 0, false, false},
+        {"text boxes and curves among others", -150, 0, false, false},
         {"most of the drawing", 30, 24, false, true},
         {"a redraw under way", 240, 0, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DWIN *d = open();
-        mixed_document::fill_every_kind(d, c.mixed);
+        if (c.mixed >= 0)
+            mixed_document::fill_every_kind(d, c.mixed);
+        else
+            mixed_document::fill_five_kinds(d, -c.mixed);
         DDEV *dd = d->get_ddev();
         // A pixel p of the frame is shown at p - origin.
         int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
