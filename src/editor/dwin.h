@@ -170,7 +170,12 @@ class DWIN : public CONTROL_FRAME {
     void edit_obj_toggle_connected(MOUSE *current, MOUSE *previous);
     void edit_obj_draw_mouse_ptr(MOUSE *m);
     void edit_obj_erase_mouse_ptr(MOUSE *m);
-    void hide_edit_object_list(EDIT_OBJECT_LIST *list);
+    void hide_edit_object_list(EDIT_OBJECT_LIST *list, int erase = 1);
+    // Hides the objects a press took up and repairs their place at once.
+    void hide_edit_objects(EDIT_OBJECT_LIST *list);
+    // Clears the part of the picture area and draws every object there in
+    // list order, as a full redraw shows it.
+    void redraw_picture_part(int x1, int y1, int x2, int y2);
     static void show_edit_object_list(DWIN *&current, EDIT_OBJECT_LIST *list);
     void fix_all_edit_objects(EDIT_OBJECT_LIST *list, int x, int y);
     static void delete_all_edit_objects(EDIT_OBJECT_LIST *list);
@@ -301,6 +306,10 @@ class DWIN : public CONTROL_FRAME {
     static EDIT_OBJECT *new_ed_obj;
     static OBJECT_LIST *result_of_edit;
     static int edit_xorg, edit_yorg, edit_xbase, edit_ybase;
+    // From this many edit objects on, a drag keeps the picture under its
+    // feedback and puts it back instead of erasing the feedback object by
+    // object, while nothing else drew in the picture meanwhile.
+    static int feedback_keep_from;
 
     // Colour and font.
     void select_colour(int colour);
@@ -439,6 +448,15 @@ class DWIN : public CONTROL_FRAME {
     ABORTED_FUNC aborted;
     TASK *context;
     int dirty;
+    // The place of the objects a drag hid, while the release can put them
+    // back by redrawing it alone: valid for the view and list length it was
+    // taken at.
+    struct EDIT_PLACE {
+        bool valid = false;
+        int x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+        DDEV view;
+        int objects = 0;
+    } edit_place;
     int redraw_in_background;
     int drawing_changed;
     int setting_scrn_xlen, setting_scrn_ylen;  // "dwin.scrn_xlen", "dwin.scrn_ylen"

@@ -2,6 +2,7 @@
 // menu and the object menus, the creation modes and edit mode with its
 // scrolling and its drags into other windows.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "objects/glue_object.h"
 #include "objects/gluepoint_object.h"
 #include "objects/property.h"
+#include "editor/background_draw.h"
+#include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
@@ -374,13 +377,79 @@ void DWIN::edit_obj_select(MOUSE *c, MOUSE *) {
         return;
     if (dump_edit_object_list_flag)
         list->dump();
+    hide_edit_objects(list);
+}
+
+namespace {
+
+int count_window_objects(EDIT_OBJECT_LIST *list, int len) {
+    int n = 0;
+    for (int i = 0; list && i < list->get_len(); i++)
+        if (EDIT_OBJECT *e = list->get(i)) {
+            if (e->get_id() >= 0 && e->get_id() < len)
+                n++;
+            n += count_window_objects(e->get_edit_object_list(), len);
+        }
+    return n;
+}
+
+bool same_view(const DDEV &a, const DDEV &b) {
+    return a.scale == b.scale && a.x_origin == b.x_origin && a.y_origin == b.y_origin;
+}
+
+} // namespace
+
+void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
+    edit_place.valid = false;
+    // A redraw under way goes on, and the repair pass is merged into it
+    // when it is done.
+    if (BACKGROUND_DRAW::find(this) || !target_is_screen()) {
+        push_clip_region();
+        hide_edit_object_list(list);
+        pop_clip_region();
+        refresh_non_edit_display();
+        return;
+    }
+    int len = gph_obj.get_len();
+    if (4 * count_window_objects(list, len) >= len) {
+        // Most of the picture moves: drawing what stays costs less than
+        // erasing what goes one by one.
+        hide_edit_object_list(list, 0);
+        redraw_picture_part(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+        return;
+    }
+    // The objects are erased, and what they covered is drawn again without
+    // them; the release draws the same place with them.
+    X11_DAMAGE_WATCH touched;
+    x11_watch_damage(&touched);
     push_clip_region();
     hide_edit_object_list(list);
     pop_clip_region();
-    refresh_non_edit_display();
+    x11_watch_damage(nullptr);
+    redraw_picture_part(touched.x1, touched.y1, touched.x2, touched.y2);
+    edit_place.valid = true;
+    edit_place.x1 = touched.x1;
+    edit_place.y1 = touched.y1;
+    edit_place.x2 = touched.x2;
+    edit_place.y2 = touched.y2;
+    edit_place.view = ddev;
+    edit_place.objects = len;
 }
 
-void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list) {
+void DWIN::redraw_picture_part(int x1, int y1, int x2, int y2) {
+    if (x1 > x2 || y1 > y2)
+        return;
+    push_clip_region();
+    if (::push_clip_region(x1, y1, x2, y2)) {
+        CLIP_RECT c = get_clip_region();
+        reset_solid_box(c.x1, c.y1, c.x2, c.y2);
+        draw_objects(0);
+    }
+    ::pop_clip_region();
+    pop_clip_region();
+}
+
+void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list, int erase) {
     for (int i = 0; list && i < list->get_len(); i++) {
         EDIT_OBJECT *e = list->get(i);
         if (!e)
@@ -388,18 +457,99 @@ void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list) {
         OBJ_ID id = e->get_id();
         if (id >= 0 && id < gph_obj.get_len())
             if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(id)) {
-                o->dwin_erase();
+                if (erase)
+                    o->dwin_erase();
                 o->make_visible(0);
                 o->make_being_edited(1);
             }
-        hide_edit_object_list(e->get_edit_object_list());
+        hide_edit_object_list(e->get_edit_object_list(), erase);
     }
 }
 
+int DWIN::feedback_keep_from = 64;
+
+namespace {
+
+// The picture under a long drag's feedback, kept when it was drawn.
+struct KEPT_PICTURE {
+    const DWIN *window = nullptr;  // null: nothing kept
+    int x = 0, y = 0;              // the pointer the feedback was drawn for
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the picture area kept
+    std::vector<unsigned char> pixels;
+    X11_DAMAGE_WATCH drawn;  // what the feedback touched
+    X11_DAMAGE_WATCH since;  // what was drawn after it
+};
+KEPT_PICTURE kept;
+
+// Image bands are put, not drawn by exclusive or, and stay until the next
+// draw; a group's members are erased in their own erase colours, which
+// need not undo their draw.  Their feedback is erased only the usual way.
+bool erased_its_own_way(EDIT_OBJECT_LIST *list) {
+    for (int i = 0; list && i < list->get_len(); i++)
+        if (EDIT_OBJECT *e = list->get(i)) {
+            int t = e->get_edit_object_type();
+            if (t == image_edit_object_edit_object_type || t == image_edit_object_new_obj_edit_object_type ||
+                t == group_edit_object_edit_object_type || t == group_edit_object_sc_edit_object_type ||
+                erased_its_own_way(e->get_edit_object_list()))
+                return true;
+        }
+    return false;
+}
+
+void keep_picture(const DWIN *window, int x1, int y1, int x2, int y2) {
+    kept.x1 = x1 > 0 ? x1 : 0;
+    kept.y1 = y1 > 0 ? y1 : 0;
+    kept.x2 = x2 < get_screen_xlen() - 1 ? x2 : get_screen_xlen() - 1;
+    kept.y2 = y2 < get_screen_ylen() - 1 ? y2 : get_screen_ylen() - 1;
+    if (kept.x1 > kept.x2 || kept.y1 > kept.y2)
+        return;
+    size_t w = size_t(kept.x2 - kept.x1 + 1);
+    kept.pixels.resize(w * size_t(kept.y2 - kept.y1 + 1));
+    for (int y = kept.y1; y <= kept.y2; y++) {
+        select_line_bank(y);
+        memcpy(&kept.pixels[size_t(y - kept.y1) * w], screen_addr(kept.x1, y), w);
+    }
+    kept.window = window;
+}
+
+// Puts back what the feedback covered, when the kept picture is still the
+// one under it: nothing was drawn since (untouched) and the pointer is
+// where the feedback was drawn for.
+bool put_back_picture(const DWIN *w, const MOUSE *m, bool untouched) {
+    bool good = untouched && kept.window == w && m && m->x == kept.x && m->y == kept.y && target_is_screen();
+    kept.window = nullptr;
+    if (!good)
+        return false;
+    int x1 = kept.drawn.x1 > kept.x1 ? kept.drawn.x1 : kept.x1, x2 = kept.drawn.x2 < kept.x2 ? kept.drawn.x2 : kept.x2;
+    int y1 = kept.drawn.y1 > kept.y1 ? kept.drawn.y1 : kept.y1, y2 = kept.drawn.y2 < kept.y2 ? kept.drawn.y2 : kept.y2;
+    if (x1 > x2 || y1 > y2)
+        return true;
+    size_t kw = size_t(kept.x2 - kept.x1 + 1);
+    for (int y = y1; y <= y2; y++) {
+        select_line_bank(y);
+        memcpy(screen_addr(x1, y), &kept.pixels[size_t(y - kept.y1) * kw + size_t(x1 - kept.x1)], size_t(x2 - x1 + 1));
+    }
+    x11_refresh_screen(x1, y1, x2, y2);
+    return true;
+}
+
+} // namespace
+
 void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
+    if (x11_damage_watch() == &kept.since)
+        x11_watch_damage(nullptr);
+    kept.window = nullptr;
     if (m && list->get_len() > 0) {
         push_clip_region();
+        if (list->get_len() >= feedback_keep_from && target_is_screen() && !erased_its_own_way(list)) {
+            CLIP_RECT c = get_clip_region();
+            keep_picture(this, c.x1, c.y1, c.x2, c.y2);
+            kept.x = m->x;
+            kept.y = m->y;
+            kept.drawn = X11_DAMAGE_WATCH();
+            x11_watch_damage(&kept.drawn);
+        }
         for (int i = 0; i < list->get_len(); i++)
             if (EDIT_OBJECT *e = list->get(i))
                 e->adjust(m->x, m->y);
@@ -409,21 +559,33 @@ void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
         for (int i = 0; i < list->get_len(); i++)
             if (EDIT_OBJECT *e = list->get(i))
                 e->draw_alpha_object(m->x, m->y);
+        if (x11_damage_watch() == &kept.drawn)
+            x11_watch_damage(nullptr);
         pop_clip_region();
     }
     draw_solid_small_mouse_ptr(m);
+    // From here on anything drawn in the picture spoils what was kept.
+    if (kept.window == this) {
+        kept.since = X11_DAMAGE_WATCH();
+        x11_watch_damage(&kept.since);
+    }
 }
 
 void DWIN::edit_obj_erase_mouse_ptr(MOUSE *m) {
+    bool untouched = x11_damage_watch() == &kept.since && kept.since.empty();
+    if (x11_damage_watch() == &kept.since)
+        x11_watch_damage(nullptr);
     erase_solid_small_mouse_ptr(m);
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
     if (m && list->get_len() > 0) {
         push_clip_region();
-        for (int i = 0; i < list->get_len(); i++)
-            if (EDIT_OBJECT *e = list->get(i))
-                e->erase_alpha_object(m->x, m->y);
+        if (!put_back_picture(this, m, untouched))
+            for (int i = 0; i < list->get_len(); i++)
+                if (EDIT_OBJECT *e = list->get(i))
+                    e->erase_alpha_object(m->x, m->y);
         pop_clip_region();
     }
+    kept.window = nullptr;
 }
 
 namespace {
@@ -490,6 +652,7 @@ void DWIN::delete_all_edit_objects(EDIT_OBJECT_LIST *list) {
 
 void DWIN::edit_obj_confirm(MOUSE *c, MOUSE *) {
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
+    edit_place.valid = false;
     if (c && list->get_len() > 0) {
         push_clip_region();
         fix_all_edit_objects(list, c->x, c->y);
@@ -570,6 +733,15 @@ void DWIN::edit_obj_abort() {
     show_edit_object_list(current, list);
     pop_clip_region();
     delete_all_edit_objects(list);
+    // Objects back where they were, in the view they were taken up in: only
+    // their place changes.
+    bool in_place = current == this && edit_place.valid && same_view(edit_place.view, ddev) &&
+                    edit_place.objects == gph_obj.get_len() && !BACKGROUND_DRAW::find(this) && target_is_screen();
+    edit_place.valid = false;
+    if (in_place) {
+        redraw_picture_part(edit_place.x1, edit_place.y1, edit_place.x2, edit_place.y2);
+        return;
+    }
     current->refresh_drawing();
     if (current != this)
         refresh_drawing();

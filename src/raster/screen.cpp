@@ -42,6 +42,7 @@ struct DAMAGE_RECT {
 };
 DAMAGE_RECT damage[X11_DAMAGE_MAX];
 int damage_cnt;
+X11_DAMAGE_WATCH *damage_watch;
 
 long damage_area(const DAMAGE_RECT &r) { return long(r.x2 - r.x1 + 1) * long(r.y2 - r.y1 + 1); }
 
@@ -353,7 +354,20 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
     if (x1 > x2 || y1 > y2)
         return;
     add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    if (X11_DAMAGE_WATCH *w = damage_watch) {
+        if (w->empty()) {
+            *w = X11_DAMAGE_WATCH{x1, y1, x2, y2};
+        } else {
+            w->x1 = x1 < w->x1 ? x1 : w->x1;
+            w->y1 = y1 < w->y1 ? y1 : w->y1;
+            w->x2 = x2 > w->x2 ? x2 : w->x2;
+            w->y2 = y2 > w->y2 ? y2 : w->y2;
+        }
+    }
 }
+
+void x11_watch_damage(X11_DAMAGE_WATCH *w) { damage_watch = w; }
+X11_DAMAGE_WATCH *x11_damage_watch() { return damage_watch; }
 
 void x11_refresh_whole_screen() {
     if (screen_base)

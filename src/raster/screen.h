@@ -106,6 +106,17 @@ constexpr int X11_DAMAGE_MAX = 16;
 int x11_damage_cnt();
 void x11_damage_rect(int i, int &x1, int &y1, int &x2, int &y2);
 
+// While a watch is set, every rectangle marked for the window (cut to the
+// screen) also widens the watch's bounding rectangle: what a run of drawing
+// touched, for a caller that redraws that place afterwards.  Watches do not
+// nest; null ends the watch.
+struct X11_DAMAGE_WATCH {
+    int x1 = 1, y1 = 1, x2 = 0, y2 = 0;  // empty until something is marked
+    bool empty() const { return x1 > x2 || y1 > y2; }
+};
+void x11_watch_damage(X11_DAMAGE_WATCH *w);
+X11_DAMAGE_WATCH *x11_damage_watch();  // the watch set, or null
+
 // The window point batch: points of one colour word, whose bounding
 // rectangle becomes window damage when the batch is flushed.
 constexpr int X11_PIXEL_GROUP_MAX = 1024;

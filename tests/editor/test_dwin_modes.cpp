@@ -58,6 +58,8 @@
 #include "toolkit/title_field.h"
 #include "toolkit/zone.h"
 
+#include "mixed_document.h"
+
 
 
 namespace {
@@ -1255,3 +1257,220 @@ TEST_F(DwinModesTest, AFocusImageTakenIntoAGroupLeavesTheFocusAndItsGridBehind) 
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- hiding what a press takes up
+
+namespace {
+
+std::vector<unsigned char> picture_of(DWIN *d) {
+    std::vector<unsigned char> p;
+    for (int y = d->get_scrn_y1(); y <= d->get_scrn_y2(); y++)
+        for (int x = d->get_scrn_x1(); x <= d->get_scrn_x2(); x++)
+            p.push_back(screen_base[size_t(y) * W + x]);
+    return p;
+}
+
+// The first pixel of the picture where a and b differ, as "x,y: a b".
+std::string first_difference(DWIN *d, const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
+    int w = d->get_scrn_xlen();
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            return std::to_string(int(i) % w) + "," + std::to_string(int(i) / w) + ": " + std::to_string(a[i]) + " " +
+                   std::to_string(b[i]);
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
+int count_being_edited(DWIN *d) {
+    int n = 0;
+    for (int i = 0; i < d->get_gph_obj()->get_len(); i++)
+        if (GRAPHIC_OBJECT_CORE *o = d->get_gph_obj()->get(i))
+            n += o->is_being_edited() != 0;
+    return n;
+}
+
+} // namespace
+
+// A press in edit mode hides the objects it takes up, and the picture shows
+// at once what a full redraw without them shows; a release without a
+// confirm brings back the picture of before.  The drawings hold every kind,
+// overlapping.  A press takes up one object or a few (their place alone is
+// redrawn), or a row of touching circles that is most of the drawing
+// (what stays is drawn on a cleared picture); with a redraw of the window
+// under way the repair goes through the background pass instead.
+TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTheReleaseTheOldPicture) {
+    struct Case {
+        const char *name;
+        int mixed;     // objects of every kind; below 0, of the five kinds
+        int row;       // touching circles in a row across the picture
+        bool pending;  // a redraw of the window under way at the press
+        bool most;     // the presses take up a quarter of the drawing or more
+    };
+    const Case cases[] = {
+        {"a few of many", 240, 0, false, false},
+        {"text boxes and curves among others", -150, 0, false, false},
+        {"most of the drawing", 30, 24, false, true},
+        {"a redraw under way", 240, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DWIN *d = open();
+        if (c.mixed >= 0)
+            mixed_document::fill_every_kind(d, c.mixed);
+        else
+            mixed_document::fill_five_kinds(d, -c.mixed);
+        DDEV *dd = d->get_ddev();
+        // A pixel p of the frame is shown at p - origin.
+        int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
+        CIRCLE_PROPERTY cp;
+        cp.set_colour(12);
+        cp.set_line_thickness(1);
+        for (int i = 0; i < c.row; i++) {
+            GRAPHIC_OBJECT_CORE *o =
+                new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, dd, x0 + 20 * i, y0, 10, -1, &cp, 1, 0);
+            o->reregister_object();
+            d->get_gph_obj()->append(o);
+        }
+        d->install_dwin_edit_obj();
+        int len = d->get_gph_obj()->get_len();
+        d->refresh();
+        std::vector<unsigned char> before = picture_of(d);
+        // Presses on ink, spread over the picture (on the top of a circle of
+        // the row when there is one).
+        std::vector<std::pair<int, int>> at_ink;
+        if (c.row)
+            for (int i = 1; i < c.row; i += 7)
+                at_ink.push_back({d->get_scrn_x1() + 20 + 20 * i, d->get_scrn_y1() + 190});
+        for (int y = d->get_scrn_y1() + 30; y < d->get_scrn_y2() - 30 && at_ink.size() < 6; y += 53)
+            for (int x = d->get_scrn_x1() + 40; x < d->get_scrn_x2() - 30 && at_ink.size() < 6; x += 67)
+                if (!c.row && screen_base[size_t(y) * W + x] != 0)
+                    at_ink.push_back({x, y});
+        ASSERT_GE(at_ink.size(), 3u);
+        int pressed = 0;
+        for (const std::pair<int, int> &p : at_ink) {
+            SCOPED_TRACE("press at " + std::to_string(p.first) + "," + std::to_string(p.second));
+            if (c.pending)
+                d->refresh_drawing();
+            MOUSE m = at(p.first, p.second);
+            m.left = 1;
+            m.left_x = p.first;
+            m.left_y = p.second;
+            m.left_cnt = 1;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            int taken = count_being_edited(d);
+            if (taken == 0)
+                continue;  // nothing there to take up after all
+            pressed++;
+            EXPECT_EQ(4 * taken >= len, c.most) << taken << " of " << len;
+            EXPECT_EQ(BACKGROUND_DRAW::find(d) != nullptr, c.pending) << "the picture is repaired at once";
+            run_tasks();
+            std::vector<unsigned char> shown = picture_of(d);
+            d->refresh();
+            EXPECT_EQ(first_difference(d, shown, picture_of(d)), "") << "against a full redraw without them";
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            m.left = 0;
+            call(d, ZE_LEFT_BUTTON_RELEASED, m);
+            if (!c.most && !c.pending) {
+                EXPECT_EQ(BACKGROUND_DRAW::find(d), nullptr) << "their place is drawn again at once";
+            }
+            run_tasks();
+            EXPECT_EQ(count_being_edited(d), 0);
+            EXPECT_EQ(first_difference(d, picture_of(d), before), "") << "the picture of before";
+            d->refresh();
+            EXPECT_EQ(first_difference(d, picture_of(d), before), "");
+        }
+        EXPECT_GE(pressed, 3);
+        delete d;
+    }
+}
+
+// A long drag keeps the picture under its feedback and puts it back where
+// the feedback was, instead of erasing it object by object.  Every turn of
+// a drag must show what erasing by exclusive or shows: drags of many
+// objects of every kind (image bands and groups are erased the usual way)
+// and of text boxes and curves among others, of a long row of touching
+// circles, and one where the picture under the feedback is drawn over
+// between two turns.
+TEST_F(DwinModesTest, AKeptPictureUnderTheFeedbackShowsWhatErasingItShows) {
+    struct Press {
+        int x, y;           // from the picture's corner
+        bool drawn_over;    // a box cleared under the feedback after the first turn
+    };
+    // The circles of the row, a group of every-kind drawing, and the place
+    // where ink is looked for.
+    const Press presses[] = {{40, 190, false}, {200, 190, false}, {140, 190, true}, {40, 235, false}, {0, 0, false}};
+    auto run = [&](int keep_from, bool every_kind) {
+        std::vector<std::vector<unsigned char>> turns;
+        DWIN::feedback_keep_from = keep_from;
+        DWIN *d = open();
+        if (every_kind)
+            mixed_document::fill_every_kind(d, 240);
+        else
+            mixed_document::fill_five_kinds(d, 150);
+        DDEV *dd = d->get_ddev();
+        int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
+        CIRCLE_PROPERTY cp;
+        cp.set_colour(12);
+        cp.set_line_thickness(1);
+        for (int i = 0; i < 24; i++) {
+            GRAPHIC_OBJECT_CORE *o =
+                new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, dd, x0 + 20 * i, y0, 10, -1, &cp, 1, 0);
+            o->reregister_object();
+            d->get_gph_obj()->append(o);
+        }
+        d->install_dwin_edit_obj();
+        d->refresh();
+        // The last presses go where each kind shows ink.
+        std::vector<Press> at(std::begin(presses), std::end(presses) - 1);
+        for (int y = 30; y < d->get_scrn_ylen() - 30 && at.size() < 40; y += 23)
+            for (int x = 40; x < d->get_scrn_xlen() - 30 && at.size() < 40; x += 37)
+                if (screen_base[size_t(d->get_scrn_y1() + y) * W + d->get_scrn_x1() + x] != 0)
+                    at.push_back(Press{x, y, false});
+        for (const Press &p : at) {
+            int ax = d->get_scrn_x1() + p.x, ay = d->get_scrn_y1() + p.y;
+            MOUSE m = DwinModesTest::at(ax, ay);
+            m.left = 1;
+            m.left_x = ax;
+            m.left_y = ay;
+            m.left_cnt = 1;
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            turns.push_back(picture_of(d));
+            for (int step = 1; step <= 3; step++) {
+                if (p.drawn_over && step == 2) {
+                    reset_solid_box(ax - 15, ay - 15, ax + 15, ay + 15);
+                    turns.push_back(picture_of(d));
+                }
+                call(d, ZE_ERASE_MOUSE_PTR, m);
+                turns.push_back(picture_of(d));
+                m.x = ax + 7 * step;
+                m.y = ay + 3 * step;
+                call(d, ZE_MOUSE_MOVED_WHILE_LEFT_BUTTON_DOWN, m);
+                call(d, ZE_DRAW_MOUSE_PTR, m);
+                turns.push_back(picture_of(d));
+            }
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            turns.push_back(picture_of(d));
+            m.left = 0;
+            call(d, ZE_LEFT_BUTTON_RELEASED, m);
+            run_tasks();
+            turns.push_back(picture_of(d));
+        }
+        delete d;
+        DWIN::feedback_keep_from = 64;
+        return turns;
+    };
+    for (bool every_kind : {true, false}) {
+        SCOPED_TRACE(every_kind ? "every kind" : "text boxes and curves among lines, rectangles, circles");
+        std::vector<std::vector<unsigned char>> kept = run(1, every_kind), erased = run(1 << 30, every_kind);
+        ASSERT_EQ(kept.size(), erased.size());
+        ASSERT_GE(kept.size(), 100u);
+        int differing = 0;
+        for (size_t i = 0; i < kept.size(); i++)
+            if (kept[i] != erased[i]) {
+                if (differing++ == 0)
+                    ADD_FAILURE() << "turn " << i << " differs";
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}

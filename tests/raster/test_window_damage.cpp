@@ -306,4 +306,25 @@ TEST_F(WindowDamage, DrawingIntoMemoryMarksNothing) {
     EXPECT_EQ(x11_damage_cnt(), 0);
 }
 
+// A watch gathers the bounding rectangle of what is marked while it is set,
+// cut to the screen, whether or not the window was sent anything between;
+// nothing marked before or after it counts.
+TEST_F(WindowDamage, AWatchBoundsWhatWasMarkedWhileItWasSet) {
+    draw_solid_box(0, 0, 5, 5, 3);
+    X11_DAMAGE_WATCH w;
+    EXPECT_TRUE(w.empty());
+    x11_watch_damage(&w);
+    EXPECT_EQ(x11_damage_watch(), &w);
+    draw_line(100, 50, 140, 90, 9);
+    x11_flush();
+    draw_solid_box(W - 20, 100, W + 40, 110, 7);  // reaches past the screen
+    x11_watch_damage(nullptr);
+    draw_solid_box(10, 150, 60, H + 10, 4);
+    EXPECT_EQ(x11_damage_watch(), nullptr);
+    EXPECT_EQ(w.x1, 100);
+    EXPECT_EQ(w.y1, 50);
+    EXPECT_EQ(w.x2, W - 1);
+    EXPECT_EQ(w.y2, 110);
+}
+
 }  // namespace
