@@ -16,10 +16,8 @@
 SCREEN_PALETTE SCREEN_PALETTE::system_palette;
 SCREEN_PALETTE SCREEN_PALETTE::default_user_palette;
 
-namespace {
-
-// Every entry itself, made once: a palette is made for each image a
-// document reads, and its six tables start as copies of this one.
+// Made once: a palette is made for each image a document reads, and its
+// six tables start as copies of this one.
 const unsigned char *identity_table() {
     static const struct IDENTITY {
         unsigned char at[256];
@@ -29,6 +27,8 @@ const unsigned char *identity_table() {
     } table;
     return table.at;
 }
+
+namespace {
 
 void identity(unsigned char *t) { memcpy(t, identity_table(), 256); }
 

@@ -22,6 +22,9 @@ struct PALETTE_ENTRY {
 void set_palette_entry(int i, int r, int g, int b);
 PALETTE_ENTRY get_palette_entry(int i);
 
+// 256 bytes, every entry itself: the system table of a new palette.
+const unsigned char *identity_table();
+
 class SCREEN_PALETTE {
   public:
     // Every colour black, every table the identity, count 0.

@@ -56,17 +56,6 @@ struct PALETTE_VIEW {
     const unsigned char *tables[6];
 };
 
-// The system table of a palette copy: every entry itself.
-const unsigned char *identity_table() {
-    static const struct IDENTITY {
-        unsigned char at[256];
-        IDENTITY() {
-            for (int i = 0; i < 256; i++) at[i] = (unsigned char)i;
-        }
-    } identity;
-    return identity.at;
-}
-
 // The six tables in order: system, grey, halftones 2, 5, 10 and 17.
 PALETTE_VIEW view_of(SCREEN_PALETTE *p) {
     return PALETTE_VIEW{p->get_count(), p->get_colours(),
