@@ -321,7 +321,38 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> 
                 if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
     // Each object is in one cell, so nothing is found twice.
-    std::sort(out->begin() + (ptrdiff_t)from, out->end());
+    order(out, from);
+}
+
+// The positions are distinct, so marking them in a bit map and reading it
+// back gives them in order, at a cost that grows with their number, not
+// with the length of the list: a word of summary tells which words of the
+// map hold marks.
+void CONTACT_INDEX::order(std::vector<int> *out, size_t from) {
+    int *first = out->data() + from, *last = out->data() + out->size();
+    if (last - first < 8) {
+        std::sort(first, last);
+        return;
+    }
+    if (marks.empty()) {
+        marks.resize((size_t)count / 64 + 1);
+        summary.resize(marks.size() / 64 + 1);
+    }
+    uint64_t *m = marks.data(), *top = summary.data();
+    for (const int *p = first; p < last; p++) {
+        size_t w = (size_t)*p >> 6;
+        m[w] |= 1ull << (*p & 63);
+        top[w >> 6] |= 1ull << (w & 63);
+    }
+    int *to = first;
+    for (size_t t = 0, tn = summary.size(); t < tn; t++) {
+        for (uint64_t words = top[t]; words; words &= words - 1) {
+            size_t w = t << 6 | (size_t)__builtin_ctzll(words);
+            for (uint64_t bits = m[w]; bits; bits &= bits - 1) *to++ = (int)(w << 6) + __builtin_ctzll(bits);
+            m[w] = 0;
+        }
+        top[t] = 0;
+    }
 }
 
 namespace {

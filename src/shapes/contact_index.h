@@ -92,6 +92,8 @@ class CONTACT_INDEX {
     static USE use_of(GRAPHIC_OBJECT_CORE *o);
     static bool spent_now(const USE &u);
     static uint32_t answers_of(const USE &u);
+    // Puts (*out)[from, end) in ascending order.
+    void order(std::vector<int> *out, size_t from);
     int count = 0;
     std::vector<GRAPHIC_OBJECT_CORE *> objects;
     std::vector<USE> uses;
@@ -100,6 +102,8 @@ class CONTACT_INDEX {
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box
     std::vector<LEVEL> levels;
+    // Clear between searches: a bit per object, and a bit per word of marks.
+    std::vector<uint64_t> marks, summary;
 };
 
 // The list positions, ascending, of the window objects that may answer a

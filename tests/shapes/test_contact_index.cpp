@@ -342,6 +342,31 @@ TEST_F(ContactSearch, GridBuildsTheSameChainsAsAskingEveryObject) {
     clear();
 }
 
+// Lines meeting at a few hubs, spread through a list of thousands of lone
+// circles: each press finds many neighbours far apart in the list, and
+// they must join in list order all the same.
+TEST_F(ContactSearch, NeighboursFarApartInALongListJoinInListOrder) {
+    const int n = 9000;
+    const int hubs[][2] = {{40, 40}, {200, 60}, {120, 180}};
+    for (int i = 0; i < n; i++) {
+        if (i % 331 == 7) {
+            // Its hub and a spoke of its own, going round.
+            int h = (i / 331) % 3, k = i / 331;
+            float x = (float)hubs[h][0], y = (float)hubs[h][1];
+            line(x, y, x + (float)(k % 5 - 2) * 9, y + (float)(k % 3 + 1) * 7);
+        } else {
+            circle((float)(1000 + i % 100 * 20), (float)(1000 + i / 100 * 20), 3);
+        }
+    }
+    std::vector<PRESS> spokes;
+    for (const PRESS &p : presses)
+        if (p.object % 331 == 7) spokes.push_back(p);
+    presses = spokes;
+    EXPECT_EQ(differences("hubs"), 0);
+    EXPECT_GE(longest, 9) << "a press gathers a whole hub";
+    clear();
+}
+
 // The index serves one search; a list that grew since is not searched
 // with the old index.
 TEST_F(ContactSearch, AnIndexIsNotReusedForAListOfAnotherLength) {
