@@ -1330,6 +1330,13 @@ TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTh
             o->reregister_object();
             d->get_gph_obj()->append(o);
         }
+        // A line above the row, through the circles' centres, which no
+        // press takes up: the objects put back must stay under it.
+        if (c.row) {
+            GRAPHIC_OBJECT_CORE *o = LINE_OBJECT::create_new_object(dd, x0 - 40, y0, x0 + 20 * c.row + 30, y0, 9);
+            o->reregister_object();
+            d->get_gph_obj()->append(o);
+        }
         d->install_dwin_edit_obj();
         int len = d->get_gph_obj()->get_len();
         d->refresh();
