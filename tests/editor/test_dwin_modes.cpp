@@ -181,14 +181,19 @@ class DwinModesTest : public ::testing::Test {
         m.y = y;
         return m;
     }
+    // The pointer at (x, y) with the left button just pressed there.
+    static MOUSE pressed_at(int x, int y) {
+        MOUSE m = at(x, y);
+        m.left = 1;
+        m.left_x = x;
+        m.left_y = y;
+        m.left_cnt = 1;
+        return m;
+    }
     // One drag of the left button from a to b: pressed, moved (pointer
     // drawn and erased), `rights` right presses, released.
     static void drag(DWIN *d, int ax, int ay, int bx, int by, int rights, bool middle_too = false) {
-        MOUSE m = at(ax, ay);
-        m.left = 1;
-        m.left_x = ax;
-        m.left_y = ay;
-        m.left_cnt = 1;
+        MOUSE m = pressed_at(ax, ay);
         call(d, ZE_LEFT_BUTTON_PRESSED, m);
         call(d, ZE_DRAW_MOUSE_PTR, m);
         if (middle_too) {
@@ -1357,11 +1362,7 @@ TEST_F(DwinModesTest, AnEditPressShowsWhatAFullRedrawWithoutItsObjectsShowsAndTh
             SCOPED_TRACE("press at " + std::to_string(p.first) + "," + std::to_string(p.second));
             if (c.pending)
                 d->refresh_drawing();
-            MOUSE m = at(p.first, p.second);
-            m.left = 1;
-            m.left_x = p.first;
-            m.left_y = p.second;
-            m.left_cnt = 1;
+            MOUSE m = pressed_at(p.first, p.second);
             call(d, ZE_LEFT_BUTTON_PRESSED, m);
             int taken = count_being_edited(d);
             if (taken == 0)
@@ -1435,11 +1436,7 @@ TEST_F(DwinModesTest, AKeptPictureUnderTheFeedbackShowsWhatErasingItShows) {
                     at.push_back(Press{x, y, false});
         for (const Press &p : at) {
             int ax = d->get_scrn_x1() + p.x, ay = d->get_scrn_y1() + p.y;
-            MOUSE m = DwinModesTest::at(ax, ay);
-            m.left = 1;
-            m.left_x = ax;
-            m.left_y = ay;
-            m.left_cnt = 1;
+            MOUSE m = pressed_at(ax, ay);
             call(d, ZE_LEFT_BUTTON_PRESSED, m);
             call(d, ZE_DRAW_MOUSE_PTR, m);
             turns.push_back(picture_of(d));
