@@ -660,21 +660,14 @@ void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]) {
     // A map that already holds these colours is left alone: the images of
     // a document mostly share one palette and each one read stores it, which
     // would otherwise be a request (or a repaint of the whole window) each.
-    unsigned char v[256 * 3];
-    const unsigned char *given = rgb6[0];
-    int bytes = 3 * n, i = 0;
-    for (; i + 8 <= bytes; i += 8) {  // eight components a step
-        uint64_t w;
-        memcpy(&w, given + i, 8);
-        w &= 0x3f3f3f3f3f3f3f3full;
-        memcpy(v + i, &w, 8);
-    }
-    for (; i < bytes; i++)
-        v[i] = given[i] & 63;
+    unsigned char v[256][3];
+    for (int i = 0; i < n; i++)
+        for (int c = 0; c < 3; c++)
+            v[i][c] = rgb6[i][c] & 63;
     if (memcmp(xwin_palette[first], v, size_t(n) * 3) == 0)
         return;
     memcpy(xwin_palette[first], v, size_t(n) * 3);
-        xwin_backend->store_colours(first, n, &xwin_palette[first]);
+    xwin_backend->store_colours(first, n, &xwin_palette[first]);
 }
 
 void x11_store_colour(int index, int r6, int g6, int b6) {
