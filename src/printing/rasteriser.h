@@ -249,8 +249,8 @@ class RASTER_GREY : public RASTERISER {
 
     unsigned char *band_buff = nullptr;
     int levels;
-    float brightness;
-    float contrast;
+    [[maybe_unused]] float brightness;
+    [[maybe_unused]] float contrast;
     int cell_width;
     const POINT *halftone;
     PEN_INK_SHADE *pens;
@@ -297,7 +297,7 @@ class RASTER_CMY : public RASTERISER {
     unsigned char *band_buff = nullptr;
     int levels;
     float brightness;
-    float contrast;
+    [[maybe_unused]] float contrast;
     int cell_width;
     const POINT *halftone;
     int halftone_pixel_offset[17] = {};

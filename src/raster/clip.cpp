@@ -214,7 +214,7 @@ CLIP_LINE::CLIP_LINE(int ix1, int iy1, int ix2, int iy2) {
     valid = 1;
     if (!inside) {
         // Both ends must lie inside the region now.
-        auto in = [&c](long long fx, long long fy) {
+        auto in = [&](long long fx, long long fy) {
             long long x = (fx + 0x8000) >> 16, y = (fy + 0x8000) >> 16;
             return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
         };

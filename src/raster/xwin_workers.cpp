@@ -217,18 +217,20 @@ void XWIN_WORKERS::run(int helpers, int bands, JOB j, DONE done, void *c, bool a
     }
     // The rest is being converted by workers already.
     Clock::time_point until = Clock::now() + kCallerSpin;
-    for (report(); reported < bands; report()) {
+    report();
+    while (reported < bands) {
         if (Clock::now() < until) {
             cpu_relax();
-            continue;
+        } else {
+            // A worker that finishes a band wakes the caller when it sees
+            // it asleep; the futex sleeps only while `finished` holds what
+            // was read, so a band finished in between is not missed.
+            caller_sleeps.store(1);
+            uint32_t v = finished.load();
+            if (!band_done[reported].load())
+                futex_wait(finished, v);
+            caller_sleeps.store(0);
         }
-        // A worker that finishes a band wakes the caller when it sees it
-        // asleep; the futex sleeps only while `finished` holds what was
-        // read, so a band finished in between is not missed.
-        caller_sleeps.store(1);
-        uint32_t v = finished.load();
-        if (!band_done[reported].load())
-            futex_wait(finished, v);
-        caller_sleeps.store(0);
+        report();
     }
 }

@@ -12,7 +12,7 @@ FILE *err_log = nullptr;
 char *err_log_name = nullptr;
 FILE *debug_fp = nullptr;
 
-static void vwrite(FILE *fp, const char *format, va_list ap) {
+__attribute__((format(printf, 2, 0))) static void vwrite(FILE *fp, const char *format, va_list ap) {
     vfprintf(fp, format, ap);
 }
 
@@ -34,7 +34,7 @@ REPORT_ROW row;
 REPORT_CAPTURE *innermost_capture = nullptr;
 int captures_aside = 0;
 
-std::string format_message(const char *format, va_list ap) {
+__attribute__((format(printf, 1, 0))) std::string format_message(const char *format, va_list ap) {
     char small[512];
     va_list again;
     va_copy(again, ap);

@@ -61,7 +61,7 @@ class IMAGE_EDIT_OBJECT_NEW_OBJ : public EDIT_OBJECT {
 
   private:
     int32_t fixed = 0;
-    int32_t colour;
+    [[maybe_unused]] int32_t colour;
     RECTANGLE_EDIT_OBJECT_NEW_OBJ *band;  // owned
 };
 

@@ -158,7 +158,7 @@ class LINE_EDIT_OBJECT_NEW_OBJ : public LINE_EDIT_OBJECT_BASE {
 
   private:
     int32_t colour;
-    DDEV *frame;
+    [[maybe_unused]] DDEV *frame;
 };
 
 // An end that follows the pointer after a partner driven by a glue point:

@@ -299,7 +299,7 @@ void VCHAR::fit_advances_to_bitmap_glyphs() {
                     break;
                 }
         if (first < 0) {
-            if (screen_advance[c] == 0) screen_advance[c] = pixel_advance[' '];
+            if (screen_advance[c] == 0) screen_advance[c] = pixel_advance[int(' ')];
             continue;
         }
         bitmap_bearing[c] = first;
@@ -338,7 +338,7 @@ FONT *VCHAR::select_bit_mapped_font(const char *font_name) {
 // as the text: a shorter one has glyphs too narrow to keep the strokes of
 // an "m" apart.  Text taller than every font chooses among all of them.
 FONT *VCHAR::select_closest_bit_mapped_font() {
-    int64_t target = ((int64_t)pixel_char_height * (int64_t)pixel_advance[' ']) >> 20;
+    int64_t target = ((int64_t)pixel_char_height * (int64_t)pixel_advance[int(' ')]) >> 20;
     int height = pixel_char_height >> 10;
     int tallest = 0;
     for (int i = 0; i < VCHAR_FALLBACK_CHOSEN; i++)
@@ -585,7 +585,7 @@ VCHAR_CURSOR VCHAR::gen_cursor_details(int n, const char *text, int position) {
     int64_t x = 0, lines = 0;
     for (int i = 0; i < position; i++) {
         if (!*s) {
-            x += v->screen_advance[' '];
+            x += v->screen_advance[int(' ')];
             continue;
         }
         if (*s == '\n') {

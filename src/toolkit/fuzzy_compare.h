@@ -83,7 +83,7 @@ class FUZZY_COMPARE {
         uint32_t proc_quote(int value);
 
         FUZZY_COMPARE *owner;
-        int disp_cond_flag;
+        [[maybe_unused]] int disp_cond_flag;
         int case_flag;
         uint32_t test_bit;
         int position;

@@ -282,7 +282,7 @@ class MENU_OPT_LIST : public CONTROL_FRAME {
     void get_row(int i, int &rx1, int &ry1, int &rx2, int &ry2);
 
   private:
-    MENU *menu;
+    [[maybe_unused]] MENU *menu;
     int cnt;
     MENU_OPT *opts[MENU_MAX_OPTIONS];
 };
