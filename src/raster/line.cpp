@@ -193,6 +193,10 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
         x11_pixel_group_start(colour);
     long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
     int pos = 0;
+    // x and y each move one way along the line, so the first and the last
+    // pixel drawn bound all of them.
+    int first_x = 0, first_y = 0, last_x = 0, last_y = -1;
+    bool drawn = false;
     for (long long k = 0; k < n; k++) {
         if ((pattern >> pos) & 1) {
             int x = int(fx >> 16), y = int(fy >> 16);
@@ -202,16 +206,22 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
                 *p ^= c;
             else
                 *p = c;
-            if (screen)
-                x11_pixel_group_add(x, y);
+            if (!drawn)
+                first_x = x, first_y = y, drawn = true;
+            last_x = x, last_y = y;
         }
         if (length > 0 && ++pos >= length)
             pos = 0;
         fx += l.xstep;
         fy += l.ystep;
     }
-    if (screen)
+    if (screen) {
+        if (drawn) {
+            x11_pixel_group_add(first_x, first_y);
+            x11_pixel_group_add(last_x, last_y);
+        }
         x11_pixel_group_flush();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/font.h"
+#include "raster/screen.h"
 #include "settings/err_log.h"
 #include "shapes/circle.h"
 #include "shapes/curve.h"
@@ -269,6 +270,7 @@ void VCHAR::scale_vchar_set(long size) {
     }
     pixel_line_spacing = fixed_product(line_spacing, size);
     applied_size = size;
+    xor_glyphs.clear();
     bitmap_font = select_closest_bit_mapped_font();
     fit_advances_to_bitmap_glyphs();
 }
@@ -429,7 +431,104 @@ void VCHAR::pdraw_vchar(PRT_PARAM *p, float s, float x, float y, int c, int colo
     char_to_vchar(c)->pdraw_group_relative_object(p, s, x, y);
 }
 
+// Glyphs are kept up to this many pixels a side, with the room around the
+// cell (strokes may leave it).
+const int kept_glyph_side = 2048;
+
+const VCHAR::XOR_GLYPH *VCHAR::xor_glyph(int c, int thickness) {
+    c &= 0xff;
+    if (xor_glyphs.size() != 256) xor_glyphs.assign(256, XOR_GLYPH());
+    XOR_GLYPH &g = xor_glyphs[c];
+    if (g.state != 0 && g.thickness == thickness) return g.state == 1 ? &g : nullptr;
+    g = XOR_GLYPH();
+    g.thickness = thickness;
+    g.state = 2;
+    GROUP_OBJECT *group = char_to_vchar(c);
+    int64_t cw = group->get_width(), ch = group->get_height();
+    int64_t t = thickness > 0 ? thickness : 1;
+    int64_t m = (cw > ch ? cw : ch) / 2 + 4 * t + 8;
+    int64_t w = cw + 2 * m, h = ch + 2 * m;
+    if (cw < 0 || ch < 0 || w > kept_glyph_side || h > kept_glyph_side) return nullptr;
+    // The strokes drawn into memory at (m, m), each pixel turned over in
+    // its lowest bit.
+    std::vector<unsigned char> pix(size_t(w * h), 0);
+    SCREEN_MAP former = get_screen_map();
+    SCREEN_MAP map = gen_screen_map(pix.data(), int(w), int(h));
+    set_screen_map(map);
+    CLIP_RECT former_clip = clip_region;
+    ::push_clip_region(0, 0, int(w - 1), int(h - 1));
+    clip_region = CLIP_RECT{0, 0, int(w - 1), int(h - 1)};
+    draw_vchar(int(m), int(m), c, 1 | XOR_COLOUR_FLAG, thickness);
+    ::pop_clip_region();
+    clip_region = former_clip;
+    set_screen_map(former);
+    free(map.alloc);
+    for (int64_t y = 0; y < h; y++) {
+        const unsigned char *row = &pix[size_t(y * w)];
+        size_t at = g.rows.size();
+        int32_t n = 0;
+        for (int64_t x = 0; x < w; x++) {
+            if (!(row[x] & 1)) continue;
+            // Ink at the edge may have been cut: such a glyph is not kept.
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                g.rows.clear();
+                return nullptr;
+            }
+            if (n++ == 0) g.rows.push_back(int32_t(y - m)), g.rows.push_back(0);
+            g.rows.push_back(int32_t(x - m));
+            if (g.x2 < g.x1) g.x1 = g.x2 = int(x - m), g.y1 = int(y - m);
+            if (x - m < g.x1) g.x1 = int(x - m);
+            if (x - m > g.x2) g.x2 = int(x - m);
+            g.y2 = int(y - m);
+        }
+        if (n) g.rows[at + 1] = n;
+    }
+    g.state = 1;
+    return &g;
+}
+
+void VCHAR::put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour) {
+    const CLIP_RECT &r = clip_region;
+    int64_t bx1 = (int64_t)x + g.x1, bx2 = (int64_t)x + g.x2, by1 = (int64_t)y + g.y1, by2 = (int64_t)y + g.y2;
+    if (g.x2 < g.x1 || bx2 < r.x1 || bx1 > r.x2 || by2 < r.y1 || by1 > r.y2 || r.x1 > r.x2 || r.y1 > r.y2) return;
+    bool inside = bx1 >= r.x1 && bx2 <= r.x2;
+    unsigned char c = (unsigned char)colour;
+    const int32_t *p = g.rows.data(), *end = p + g.rows.size();
+    while (p < end) {
+        int64_t py = (int64_t)y + p[0];
+        int32_t n = p[1];
+        p += 2;
+        if (py >= r.y1 && py <= r.y2) {
+            select_line_bank(int(py));
+            unsigned char *line = screen_addr(0, int(py));
+            if (inside)
+                for (int32_t k = 0; k < n; k++) line[x + p[k]] ^= c;
+            else
+                for (int32_t k = 0; k < n; k++) {
+                    int64_t px = (int64_t)x + p[k];
+                    if (px >= r.x1 && px <= r.x2) line[px] ^= c;
+                }
+        }
+        p += n;
+    }
+    if (target_is_screen())
+        x11_refresh_screen(int(bx1 > r.x1 ? bx1 : r.x1), int(by1 > r.y1 ? by1 : r.y1), int(bx2 < r.x2 ? bx2 : r.x2),
+                           int(by2 < r.y2 ? by2 : r.y2));
+}
+
 void VCHAR::put_char(int x, int y, int c, int colour, int thickness, int strokes) {
+    // Exclusive-or text (the feedback of a drag) turns over the kept pixels
+    // of each glyph: one-pixel strokes are shifted whole with the origin,
+    // within a range that no clamp cuts, and the region cuts them pixel by
+    // pixel.  (A thicker stroke's brush is cut otherwise at the region's
+    // edge.)
+    const int far = 1 << 24;
+    if (strokes && thickness == 1 && is_xor_colour(colour) && !is_pattern_colour(colour) && x > -far && x < far &&
+        y > -far && y < far)
+        if (const XOR_GLYPH *g = xor_glyph(c, thickness)) {
+            put_xor_glyph(*g, x, y, colour);
+            return;
+        }
     if (strokes)
         draw_vchar(x, y, c, colour, thickness);
     else if (bitmap_font)

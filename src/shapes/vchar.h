@@ -4,6 +4,7 @@
 #define VELM_SHAPES_VCHAR_H
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/object_core.h"
 #include "objects/property.h"
@@ -122,6 +123,19 @@ class VCHAR {
     // Draws one character at a pixel position: strokes or a bitmap glyph.
     void put_char(int x, int y, int c, int colour, int thickness, int strokes);
     void touch_char(void *batch, int x, int y, int c, int thickness, int strokes);
+    // A glyph's strokes written in exclusive-or, kept as the pixels they
+    // turn over from the pixel the character is placed at (where an even
+    // number of strokes cross, nothing changes).  Made on the first such
+    // write at the set's size and the thickness; null when the glyph is too
+    // large to keep, and its strokes are drawn one by one.
+    struct XOR_GLYPH {
+        int state = 0;  // 0: not made yet, 1: kept, 2: not kept
+        int thickness = 0;
+        int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the pixels' box
+        std::vector<int32_t> rows;  // per row: its y, its count, then each pixel's x
+    };
+    const XOR_GLYPH *xor_glyph(int c, int thickness);
+    static void put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour);
     void fit_advances_to_bitmap_glyphs();
 
     float widest_advance = 0;
@@ -145,6 +159,7 @@ class VCHAR {
     int32_t pending_flag = 0;
     FONT *bitmap_font = nullptr;
     long applied_size = -1;  // the size of the last scaling, -1 before it
+    std::vector<XOR_GLYPH> xor_glyphs;  // by character; emptied by each scaling
 };
 
 class VCHAR_LIST {

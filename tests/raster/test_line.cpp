@@ -190,6 +190,45 @@ TEST_F(Line, DitherPatterns) {
     EXPECT_TRUE(pixels_not(0).empty());
 }
 
+// A dotted line draws the dots of its pattern on the pixels of the line
+// inside the region, the pattern starting at the first of them from the
+// left (from the top for a column): rows, columns and slopes, drawn either
+// way, cut on every side, over a picture of every colour.
+TEST_F(Line, DottedLinesDotThePixelsOfTheLineInsideTheRegion) {
+    struct CASE {
+        int x1, y1, x2, y2;
+    } lines[] = {{5, 40, 190, 40},  {190, 41, 5, 41},  {-20, 60, 90, 60},  {30, 7, 30, 140}, {31, 140, 31, 7},
+                 {60, -30, 60, 70}, {10, 10, 10, 10},  {12, 100, 170, 30}, {170, 31, 12, 101}, {40, 5, 47, 140},
+                 {0, 149, 199, 149}, {199, 0, 199, 149}};
+    const CLIP_RECT regions[] = {{0, 0, W - 1, H - 1}, {23, 17, 151, 118}};
+    struct PATTERN {
+        long bits;
+        int length;
+    } patterns[] = {{0x1F, 7}, {0x855, 16}, {0x2, 40}, {0x3, 0}, {0x1E, 5}};
+    for (const CLIP_RECT &r : regions)
+        for (const CASE &c : lines)
+            for (const PATTERN &pt : patterns)
+                for (int colour : {9, 0x8000 | 0x5A}) {
+                    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) +
+                                 "," + std::to_string(c.y2) + " region " + std::to_string(r.x1) + " pattern " +
+                                 std::to_string(pt.bits));
+                    scramble_screen();
+                    std::vector<unsigned char> want = snapshot();
+                    int pos = 0, length = pt.length > 32 ? 32 : pt.length;
+                    for (const auto &q : unclipped_inside(c.x1, c.y1, c.x2, c.y2, r)) {
+                        unsigned char &p = want[size_t(q.second) * W + size_t(q.first)];
+                        if ((pt.bits >> pos) & 1)
+                            p = is_xor_colour(colour) ? (unsigned char)(p ^ colour) : (unsigned char)colour;
+                        if (length > 0 && ++pos >= length)
+                            pos = 0;
+                    }
+                    push_clip_region(r.x1, r.y1, r.x2, r.y2);
+                    draw_dither_line(c.x1, c.y1, c.x2, c.y2, colour, pt.bits, pt.length);
+                    pop_clip_region();
+                    ASSERT_EQ(snapshot(), want);
+                }
+}
+
 TEST(DescribeLine, PointsInGivenDirection) {
     struct CASE {
         int x1, y1, x2, y2;

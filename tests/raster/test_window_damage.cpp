@@ -291,6 +291,46 @@ TEST_F(WindowDamage, ALineMarksTheBoxOfItsPixels) {
         }
 }
 
+// A dotted line marks the box of the pixels it drew, which its dots bound
+// whether or not they fall on the line's ends: in every direction, cut by
+// the region, with patterns that leave either end out, and none when no
+// dot is drawn.
+TEST_F(WindowDamage, ADottedLineMarksTheBoxOfTheDotsItDrew) {
+    struct CASE {
+        int x1, y1, x2, y2;
+        long pattern;
+        int length;
+    } cases[] = {{10, 10, 100, 40, 0x1F, 7},   {100, 40, 10, 10, 0x1F, 7},  {10, 90, 40, 5, 0x855, 16},
+                 {40, 5, 10, 90, 0x855, 16},   {5, 5, 60, 60, 0x1E, 7},     {60, 5, 5, 60, 0x1E, 7},
+                 {7, 50, 300, 52, 0x1F, 7},    {150, 3, 149, 190, 0x1F, 7}, {-40, -10, 90, 120, 0x855, 16},
+                 {30, 30, 30, 30, 0x1F, 7},    {30, 30, 36, 30, 0x1E, 7},   {30, 30, 36, 30, 0x0, 7},
+                 {12, 170, 12, 160, 0x2, 40},  {250, 5, 330, 80, 0x1F, 7}};
+    for (const CASE &c : cases)
+        for (int colour : {9, 0x8000 | 0x0F}) {
+            SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +
+                         std::to_string(c.y2) + " pattern " + std::to_string(c.pattern));
+            memset(screen_base, 0, size_t(W) * H);
+            x11_refresh_screen(0, 0, W - 1, H - 1);
+            x11_flush();
+            draw_dither_line(c.x1, c.y1, c.x2, c.y2, colour, c.pattern, c.length);
+            int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++)
+                    if (screen_base[size_t(y) * W + x] != 0)
+                        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+            if (x1 > x2) {
+                EXPECT_EQ(x11_damage_cnt(), 0);
+                continue;
+            }
+            ASSERT_EQ(x11_damage_cnt(), 1);
+            int a, b, d, e;
+            x11_damage_rect(0, a, b, d, e);
+            EXPECT_EQ((std::array<int, 4>{a, b, d, e}), (std::array<int, 4>{x1, y1, x2, y2}));
+            x11_flush();
+            EXPECT_TRUE(window_shows_buffer());
+        }
+}
+
 TEST_F(WindowDamage, DrawingIntoMemoryMarksNothing) {
     x11_flush();
     std::vector<unsigned char> pixels(40 * 30, 0);

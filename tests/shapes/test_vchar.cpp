@@ -545,6 +545,96 @@ TEST_F(VcharTest, EveryInkedPixelReachesTheWindow) {
     }
 }
 
+// Exclusive-or text (a drag's feedback) must turn over exactly the pixels
+// that drawing its glyph's strokes one by one turns over: over a picture of
+// every colour, at the edges of the region and outside it, after a new size
+// or thickness, and for glyphs too large to be kept.  On the screen, every
+// pixel it turns over reaches the window.
+TEST_F(VcharTest, ExclusiveOrTextTurnsOverWhatItsStrokesTurnOver) {
+    struct ROW {
+        int set;
+        long size;
+        int thickness;
+    } rows[] = {{0, 100, 1}, {0, 480, 1}, {0, 100, 1}, {0, 100, 2}, {1, 440, 1}, {2, 2000, 3}, {3, 5000, 1},
+                {0, 8000, 1}};
+    // The region: the whole screen, or a box inside it.
+    const CLIP_RECT regions[] = {{0, 0, W - 1, H - 1}, {37, 21, 190, 150}};
+    auto background = [] {
+        for (int i = 0; i < W * H; i++) screen_base[i] = (unsigned char)(i * 7 + i / W * 13);
+    };
+    const char codes[] = "AbgW&@Mj~";
+    for (const ROW &r : rows) {
+        SCOPED_TRACE("set " + std::to_string(r.set) + " size " + std::to_string(r.size) + " thickness " +
+                     std::to_string(r.thickness));
+        VCHAR::scale_vchar(r.size);
+        VCHAR *v = vchar_list.get(r.set);
+        ASSERT_TRUE(v->uses_strokes());
+        int h = v->get_pixel_char_height() >> 10;
+        int differing = 0;
+        for (const CLIP_RECT &c : regions)
+            for (int code : std::vector<int>(codes, codes + sizeof codes - 1))
+                // Inside, across each edge of the region and wholly outside it.
+                for (std::array<int, 2> at : {std::array<int, 2>{c.x1 + 9, c.y1 + 5}, {c.x1 - h / 3, c.y1 + 7},
+                                              {c.x2 - h / 4, c.y1 + 3}, {c.x1 + 11, c.y1 - h / 2},
+                                              {c.x1 + 13, c.y2 - h / 3}, {c.x2 + 2, c.y1}, {c.x1 - 3 * h, c.y1 - 3 * h}})
+                    for (int colour : {0x8000 | 9, 0x8000 | 0xFF}) {
+                        memory_screen(W, H, 0);
+                        background();
+                        push_clip_region(c.x1, c.y1, c.x2, c.y2);
+                        v->draw_vchar(at[0], at[1], code, colour, r.thickness);
+                        std::vector<unsigned char> strokes = snapshot();
+                        background();
+                        char text[2] = {(char)code, 0};
+                        VCHAR::write_str(r.set, at[0], at[1], text, colour, r.thickness);
+                        pop_clip_region();
+                        if (snapshot() != strokes && differing++ == 0)
+                            ADD_FAILURE() << "'" << (char)code << "' at " << at[0] << "," << at[1] << " in region "
+                                          << c.x1 << "," << c.y1;
+                    }
+        // Every place of a glyph across the region's right edge.
+        const CLIP_RECT &c = regions[1];
+        for (int code : {'W', 'g'})
+            for (int x = c.x2 - h; x <= c.x2 + 1; x++) {
+                memory_screen(W, H, 0);
+                background();
+                push_clip_region(c.x1, c.y1, c.x2, c.y2);
+                v->draw_vchar(x, c.y1 + 4, code, 0x8000 | 9, r.thickness);
+                std::vector<unsigned char> strokes = snapshot();
+                background();
+                char text[2] = {(char)code, 0};
+                VCHAR::write_str(r.set, x, c.y1 + 4, text, 0x8000 | 9, r.thickness);
+                pop_clip_region();
+                if (snapshot() != strokes && differing++ == 0)
+                    ADD_FAILURE() << "'" << (char)code << "' at " << x << " across the right edge";
+            }
+        EXPECT_EQ(differing, 0);
+        // Written twice, the text is gone again.
+        memory_screen(W, H, 0);
+        background();
+        std::vector<unsigned char> before = snapshot();
+        VCHAR::write_str(r.set, 20, 10, "Wo&g\nMj", 0x8000 | 0x3C, r.thickness);
+        EXPECT_NE(snapshot(), before);
+        VCHAR::write_str(r.set, 20, 10, "Wo&g\nMj", 0x8000 | 0x3C, r.thickness);
+        EXPECT_EQ(snapshot(), before);
+        // On the screen.
+        memory_screen(W, H, 0);
+        XWIN_BACKEND *saved = xwin_backend;
+        COUNTING_BACKEND counting;
+        xwin_backend = &counting;
+        SCREEN_MAP m = get_screen_map();
+        m.is_screen = 1;
+        set_screen_map(m);
+        VCHAR::write_str(r.set, 3, 3, "Wo&g\n\x01Mj", 0x8000 | 15, r.thickness);
+        x11_flush();
+        xwin_backend = saved;
+        std::set<std::pair<int, int>> ink = pixels_not(0);
+        ASSERT_FALSE(ink.empty());
+        int missed = 0;
+        for (auto p : ink) missed += !counting.sent(p.first, p.second);
+        EXPECT_EQ(missed, 0);
+    }
+}
+
 TEST_F(VcharTest, PrintedTextIsPlacedInDocumentUnits) {
     VCHAR::scale_vchar(100);
     RASTER_C8 r;
