@@ -251,7 +251,6 @@ PolygonView view_of(POLYGON_OBJECT *p, int w, int h) {
     v.fill.assign(screen_base, screen_base + size_t(w) * h);
     return v;
 }
-DDEV *reading_frame = nullptr;
 }  // namespace
 
 // A polygon read, alone or in a group, stands on the screen as it does
@@ -267,9 +266,6 @@ TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
     std::string doc = save_objects(made, DATA_FILE_EXPORT);
     for (GRAPHIC_OBJECT_CORE *o : made) delete o;
 
-    DDEV *(*saved_hook)(DWIN *) = ddev_of_window;
-    ddev_of_window = [](DWIN *) { return reading_frame; };
-    static char window_tag;
     struct {
         int scale, x_origin, y_origin;
     } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
@@ -278,10 +274,7 @@ TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
         frame.scale = f.scale;
         frame.x_origin = f.x_origin;
         frame.y_origin = f.y_origin;
-        reading_frame = &frame;
-        OBJECT_LIST *back = READ_OBJECT_LIST::read_object_list(reinterpret_cast<const unsigned char *>(doc.data()),
-                                                               doc.size(), "test",
-                                                               reinterpret_cast<DWIN *>(&window_tag));
+        OBJECT_LIST *back = read_objects_in(doc, &frame);
         ASSERT_NE(back, nullptr) << f.scale;
         ASSERT_EQ(back->get_len(), 4) << f.scale;
         std::vector<POLYGON_OBJECT *> read;
@@ -300,6 +293,4 @@ TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
         }
         delete back;
     }
-    ddev_of_window = saved_hook;
-    reading_frame = nullptr;
 }
