@@ -660,6 +660,9 @@ void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]) {
     // A map that already holds these colours is left alone: the images of
     // a document mostly share one palette and each one read stores it, which
     // would otherwise be a request (or a repaint of the whole window) each.
+    // Colours given as the map holds them need no masking to tell.
+    if (memcmp(xwin_palette[first], rgb6, size_t(n) * 3) == 0)
+        return;
     unsigned char v[256][3];
     for (int i = 0; i < n; i++)
         for (int c = 0; c < 3; c++)

@@ -58,7 +58,10 @@ ARC_OBJECT::ARC_OBJECT(const char *guard, DDEV *d, float a, float b, float c, fl
     }
     tag = ARC_OBJECT_TAG;
     fix_arc_glue_points(sxc, syc, sradius, (float)start_angle, (float)angle);
-    scale_object();
+    // The radii were scaled as they were made, in this frame.
+    scale_own_view();
+    set_bounding_rectangle(bx1, by1, bx2, by2);
+    glue_scale(this);
 }
 
 ARC_OBJECT::ARC_OBJECT(const char *guard, DDEV *d, float a, float b, float c, float e, double span, OBJ_ID id,
@@ -139,7 +142,7 @@ void ARC_OBJECT::drop_outline() {
 }
 
 // ---------------------------------------------------------------- geometry
-void ARC_OBJECT::scale_object() {
+void ARC_OBJECT::scale_own_view() {
     int s = get_ddev() ? get_ddev()->scale : 1;
     xc = to_pixel(sxc, s);
     yc = to_pixel(syc, s);
@@ -147,6 +150,10 @@ void ARC_OBJECT::scale_object() {
     xe = finite_or_zero((double)sxe * s), ye = finite_or_zero((double)sye * s);
     radius = to_pixel_down(sradius, s);
     bx1 = to_pixel(sbx1, s), by1 = to_pixel(sby1, s), bx2 = to_pixel(sbx2, s), by2 = to_pixel(sby2, s);
+}
+
+void ARC_OBJECT::scale_object() {
+    scale_own_view();
     start_radius->scale_object();
     end_radius->scale_object();
     set_bounding_rectangle(bx1, by1, bx2, by2);

@@ -126,6 +126,8 @@ class ARC_OBJECT : public GRAPHIC_OBJECT_CORE {
     static const char ARC_OBJECT_GUARD[];
 
   private:
+    // The centre, ends, radius and box on the screen, from their places.
+    void scale_own_view();
     void set_bound();
     void set_sbound();
     void drop_outline();

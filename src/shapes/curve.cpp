@@ -402,7 +402,10 @@ CURVE_OBJECT::CURVE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
     }
     tag = CURVE_OBJECT_TAG;
     fix_curve_glue_points(x1, y1, x2, y2, x3, y3, x4, y4);
-    scale_object();
+    // As scale_object, but the control lines were scaled as they were made.
+    rebuild_curve_seg();
+    set_bound();
+    glue_scale(this);
 }
 
 CURVE_OBJECT::CURVE_OBJECT(const char *guard, CURVE_OBJECT *s)

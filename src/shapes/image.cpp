@@ -231,8 +231,8 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
         palette = palette_copy(p);
     }
     tag = IMAGE_OBJECT_TAG;
-    // As scale_object, with the picture left for the first draw.
-    frame->scale_object();
+    // As scale_object (the frame was scaled as it was made), with the
+    // picture left for the first draw.
     adopt_bounds();
     picture_pending = 1;
 }

@@ -69,7 +69,10 @@ POLYGON_OBJECT::POLYGON_OBJECT(const char *guard, DDEV *d, int nn, float a, floa
     tag = POLYGON_OBJECT_TAG;
     if (n > 0) gen_poly_lines(scx, scy, svx, svy, 0);
     if (shape_glue.fix_polygon) shape_glue.fix_polygon(this, scx, scy, sradius);
-    scale_object();
+    // The sides were scaled as they were made, in this frame.
+    scale_own_view();
+    set_bounding_rectangle();
+    glue_scale(this);
 }
 
 POLYGON_OBJECT::~POLYGON_OBJECT() { delete_sides(); }
@@ -183,13 +186,17 @@ float POLYGON_OBJECT::find_min_sy(LINE_OBJECT **l, int k) {
 }
 
 // ---------------------------------------------------------------- geometry
-void POLYGON_OBJECT::scale_object() {
+void POLYGON_OBJECT::scale_own_view() {
     int s = get_ddev() ? get_ddev()->scale : 1;
     cx = to_pixel(scx, s);
     cy = to_pixel(scy, s);
     vx = to_pixel(svx, s);
     vy = to_pixel(svy, s);
     radius = to_pixel(sradius, s);
+}
+
+void POLYGON_OBJECT::scale_object() {
+    scale_own_view();
     for (int i = 0; i < n && sides; i++) sides[i]->scale_object();
     cache_sides();
     set_bounding_rectangle();

@@ -112,6 +112,8 @@ class POLYGON_OBJECT : public GRAPHIC_OBJECT_CORE {
     // The sides' screen ends in one array and whether their ends are
     // plain, kept for drawing whenever the sides change.
     void cache_sides();
+    // The centre, first corner and radius on the screen, from their places.
+    void scale_own_view();
     std::vector<int32_t> side_ends;
     int32_t sides_plain = 1;
     LINE_OBJECT **sides = nullptr;

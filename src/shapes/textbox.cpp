@@ -88,9 +88,10 @@ TEXTBOX_OBJECT::TEXTBOX_OBJECT(const char *guard, DDEV *d, int font, const char 
     frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2,
                                  const_cast<PROPERTY *>(read_property()), glue_points);
     set_glue_point_list(frame->get_glue_point_list());
+    // The frame was scaled as it was made, and the text is measured on it
+    // as it is set: what scale_object would do is done.
     init_text_buff(t);
     tag = TEXTBOX_OBJECT_TAG;
-    scale_object();
 }
 
 TEXTBOX_OBJECT::TEXTBOX_OBJECT(const char *guard, DDEV *d, int font, const char *t, float x1, float y1, float x2,
@@ -101,9 +102,10 @@ TEXTBOX_OBJECT::TEXTBOX_OBJECT(const char *guard, DDEV *d, int font, const char 
     frame = new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, d, x1, y1, x2, y2, background,
                                  glue_points);
     set_glue_point_list(frame->get_glue_point_list());
+    // The frame was scaled as it was made, and the text is measured on it
+    // as it is set: what scale_object would do is done.
     init_text_buff(t);
     tag = TEXTBOX_OBJECT_TAG;
-    scale_object();
 }
 
 TEXTBOX_OBJECT::~TEXTBOX_OBJECT() {

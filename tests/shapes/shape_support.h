@@ -105,6 +105,21 @@ inline OBJECT_LIST *read_objects(const std::string &doc) {
                                               "test", nullptr);
 }
 
+// The objects of a document read into a window whose frame is the given
+// one (its zoom and origin), as a window's File / Load reads them.
+inline OBJECT_LIST *read_objects_in(const std::string &doc, DDEV *frame) {
+    static DDEV *reading_frame;
+    static char window_tag;
+    reading_frame = frame;
+    DDEV *(*saved)(DWIN *) = ddev_of_window;
+    ddev_of_window = [](DWIN *) { return reading_frame; };
+    OBJECT_LIST *l = READ_OBJECT_LIST::read_object_list(reinterpret_cast<const unsigned char *>(doc.data()),
+                                                        doc.size(), "test", reinterpret_cast<DWIN *>(&window_tag));
+    ddev_of_window = saved;
+    reading_frame = nullptr;
+    return l;
+}
+
 // A document of one version holding the given record text.
 inline std::string document(const std::string &version, const std::string &body) {
     return "!VELM " + version + " export\n" + body + "\n";

@@ -11,6 +11,7 @@
 #include "raster/geometry.h"
 #include "shapes/arc.h"
 #include "shapes/arc_edit.h"
+#include "shapes/group.h"
 
 namespace {
 // A quarter of the circle of radius 50 around (100, 100), from 12 to 3 o'clock.
@@ -371,4 +372,61 @@ TEST_F(ArcDrags, AGlueSlideStaysOnTheArcAndSnapsAcrossTheGap) {
     }
     EXPECT_EQ(e.get_edit_object_type(), 8);
     EXPECT_EXIT(e.get_ed_arc_param(0, 0), ::testing::ExitedWithCode(1), "currently under review");
+}
+
+// An arc read, alone or in a group, stands on the screen as it does once
+// scaled again in its frame, at any zoom and origin of the window: its
+// centre, ends, radius, box and radii, and its outline drawn.
+TEST_F(ShapeTest, AnArcReadIsScaledAsItsFrameWouldScaleIt) {
+    auto arc = [this](float xs, float ys, float xe, float ye, float span) {
+        ARC_PROPERTY p;
+        style(p, 5, 1);
+        ARC_OBJECT *a = new ARC_OBJECT(ARC_OBJECT::ARC_OBJECT_GUARD, &ddev, xs, ys, xe, ye, span, &p, nullptr);
+        a->scale_object();
+        return a;
+    };
+    std::vector<GRAPHIC_OBJECT_CORE *> made = {arc(100, 50, 150, 100, (float)(M_PI / 2)),
+                                               arc(20.3f, 30.7f, 61.1f, 44.9f, 2.5f),
+                                               arc(120.5f, 140.25f, 90.75f, 170.5f, 4.1f)};
+    OBJECT_LIST *members = new OBJECT_LIST();
+    members->append(arc(200.6f, 20.2f, 230.4f, 61.8f, 1.3f));
+    made.push_back(new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 180, 5, 245, 75, members, -1));
+    std::string doc = save_objects(made, DATA_FILE_EXPORT);
+    for (GRAPHIC_OBJECT_CORE *o : made) delete o;
+
+    auto view = [](ARC_OBJECT *a) {
+        std::vector<float> v = {(float)a->get_xc(), (float)a->get_yc(), (float)a->get_radius(), a->get_xs(),
+                                a->get_ys(), a->get_xe(), a->get_ye(), (float)a->get_bx1(), (float)a->get_by1(),
+                                (float)a->get_bx2(), (float)a->get_by2(), (float)a->get_vx2(), (float)a->get_vy2()};
+        for (LINE_OBJECT *l : {a->get_start_radius(), a->get_end_radius()})
+            for (int n : {l->get_x1(), l->get_y1(), l->get_x2(), l->get_y2(), l->get_bx1(), l->get_by2()})
+                v.push_back((float)n);
+        return std::make_pair(v, picture([&] { a->draw_object(6); }));
+    };
+    struct {
+        int scale, x_origin, y_origin;
+    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    for (const auto &f : frames) {
+        DDEV frame;
+        frame.scale = f.scale;
+        frame.x_origin = f.x_origin;
+        frame.y_origin = f.y_origin;
+        OBJECT_LIST *back = read_objects_in(doc, &frame);
+        ASSERT_NE(back, nullptr) << f.scale;
+        ASSERT_EQ(back->get_len(), 4) << f.scale;
+        std::vector<ARC_OBJECT *> read;
+        for (int i = 0; i < 3; i++) read.push_back(get_arc_object(back->get(i)));
+        GROUP_OBJECT *g = get_group_object(back->get(3));
+        ASSERT_EQ(g->get_members()->get_len(), 1);
+        read.push_back(get_arc_object(g->get_members()->get(0)));
+        for (size_t i = 0; i < read.size(); i++) {
+            auto as_read = view(read[i]);
+            if (f.scale == 1 && i == 0) {
+                EXPECT_NE(as_read.second, std::vector<unsigned char>(as_read.second.size(), 0));
+            }
+            read[i]->scale_object();
+            EXPECT_TRUE(as_read == view(read[i])) << "scale " << f.scale << ", arc " << i;
+        }
+        delete back;
+    }
 }

@@ -17,6 +17,7 @@
 #include "raster/geometry.h"
 #include "shape_support.h"
 #include "shapes/curve.h"
+#include "shapes/group.h"
 #include "shapes/line.h"
 
 namespace {
@@ -575,5 +576,59 @@ TEST_F(ShapeTest, APressOnASharpTurnGetsAParameterOnTheCurve) {
         EXPECT_TRUE(g.valid);
         EXPECT_LE(std::hypot(g.x - k.x, g.y - k.y), 1.5) << "the glue point goes where the press was";
         delete c;
+    }
+}
+
+// A curve read, alone or in a group, stands on the screen as it does once
+// scaled again in its frame, at any zoom and origin of the window: its
+// control lines, its box and its path drawn.
+TEST_F(ShapeTest, ACurveReadIsScaledAsItsFrameWouldScaleIt) {
+    std::vector<GRAPHIC_OBJECT_CORE *> made = {curve(&ddev, 10.3f, 20.7f, 40.5f, 5.2f, 70.9f, 60.1f, 100.4f, 30.6f),
+                                               curve(&ddev, 120.5f, 150.5f, 121.5f, 100.25f, 180.75f, 170.5f,
+                                                     130.2f, 110.9f, 7, 3),
+                                               curve(&ddev, 50, 50, 50, 50, 50, 50, 50, 50)};
+    for (GRAPHIC_OBJECT_CORE *o : made) o->scale_object();
+    OBJECT_LIST *members = new OBJECT_LIST();
+    CURVE_OBJECT *member = curve(&ddev, 150.4f, 20.6f, 170.1f, 60.8f, 200.3f, 10.2f, 230.7f, 55.5f, 9);
+    member->scale_object();
+    members->append(member);
+    made.push_back(new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 145, 5, 235, 65, members, -1));
+    std::string doc = save_objects(made, DATA_FILE_EXPORT);
+    for (GRAPHIC_OBJECT_CORE *o : made) delete o;
+
+    auto view = [](CURVE_OBJECT *c) {
+        std::vector<int> v = {c->get_bx1(), c->get_by1(), c->get_bx2(), c->get_by2()};
+        for (LINE_OBJECT *l : {c->get_ctl_line1(), c->get_ctl_line2()})
+            for (int n : {l->get_x1(), l->get_y1(), l->get_x2(), l->get_y2(), l->get_bx1(), l->get_by1(),
+                          l->get_bx2(), l->get_by2()})
+                v.push_back(n);
+        std::vector<unsigned char> drawn = picture([&] { c->draw_object(6); });
+        return std::make_pair(v, drawn);
+    };
+    struct {
+        int scale, x_origin, y_origin;
+    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    for (const auto &f : frames) {
+        DDEV frame;
+        frame.scale = f.scale;
+        frame.x_origin = f.x_origin;
+        frame.y_origin = f.y_origin;
+        OBJECT_LIST *back = read_objects_in(doc, &frame);
+        ASSERT_NE(back, nullptr) << f.scale;
+        ASSERT_EQ(back->get_len(), 4) << f.scale;
+        std::vector<CURVE_OBJECT *> read;
+        for (int i = 0; i < 3; i++) read.push_back(get_curve_object(back->get(i)));
+        GROUP_OBJECT *g = get_group_object(back->get(3));
+        ASSERT_EQ(g->get_members()->get_len(), 1);
+        read.push_back(get_curve_object(g->get_members()->get(0)));
+        for (size_t i = 0; i < read.size(); i++) {
+            auto as_read = view(read[i]);
+            if (f.scale == 1 && i == 0) {
+                EXPECT_NE(as_read.second, std::vector<unsigned char>(as_read.second.size(), 0));
+            }
+            read[i]->scale_object();
+            EXPECT_TRUE(as_read == view(read[i])) << "scale " << f.scale << ", curve " << i;
+        }
+        delete back;
     }
 }

@@ -260,6 +260,49 @@ TEST_F(ImageTest, TheCorpusRecordsReadBack) {
     }
 }
 
+// An image read, with its glue point and beside a group, stands as it does
+// once scaled again in its frame, at any zoom and origin of the window:
+// its box, its frame and the frame's glue points.
+TEST_F(ImageTest, AnImageReadIsScaledAsItsFrameWouldScaleIt) {
+    SHAPE_GLUE saved = shape_glue;
+    shape_glue.optional_param = GLUE_POINT_LIST::optional_param;
+    shape_glue.delete_list = [](GLUE_POINT_LIST *l) { delete l; };
+    struct Restore {
+        SHAPE_GLUE s;
+        ~Restore() { shape_glue = s; }
+    } restore{saved};
+    auto view = [](IMAGE_OBJECT *im) {
+        RECTANGLE_OBJECT *f = im->get_frame();
+        std::vector<int> v = {im->get_bx1(), im->get_by1(), im->get_bx2(), im->get_by2(), im->get_vx2(),
+                              im->get_vy2(), f->get_bx1(),  f->get_by1(),  f->get_bx2(), f->get_by2()};
+        if (GLUE_POINT_LIST *g = im->get_glue_point_list())
+            for (int i = 0; i < g->get_len(); i++)
+                if (GLUE_OBJECT *p = g->get(i)) v.insert(v.end(), {p->get_x1(), p->get_y1()});
+        return v;
+    };
+    struct {
+        int scale, x_origin, y_origin;
+    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    for (const char *name : {"export_image.vlm", "native_image.vlm", "export_import_image.vlm"}) {
+        std::string here = __FILE__;
+        std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + name);
+        ASSERT_FALSE(doc.empty()) << name;
+        for (const auto &f : frames) {
+            DDEV frame;
+            frame.scale = f.scale;
+            frame.x_origin = f.x_origin;
+            frame.y_origin = f.y_origin;
+            OBJECT_LIST *l = read_objects_in(doc, &frame);
+            ASSERT_NE(l, nullptr) << name;
+            IMAGE_OBJECT *im = get_image_object(l->get(0));
+            std::vector<int> as_read = view(im);
+            im->scale_object();
+            EXPECT_EQ(as_read, view(im)) << name << " scale " << f.scale;
+            delete l;
+        }
+    }
+}
+
 TEST_F(ImageTest, RecordsGivePixelsAndPaletteBack) {
     SCREEN_PALETTE *pal = new SCREEN_PALETTE(&SCREEN_PALETTE::default_user_palette);
     IMAGE_OBJECT *im = IMAGE_OBJECT::create_new_object(&ddev, 10, 20, 49, 39, picture(20, 10, 1), pal, 3);

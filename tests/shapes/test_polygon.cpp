@@ -4,6 +4,7 @@
 
 #include "raster/line.h"
 #include "raster/polygon.h"
+#include "shapes/group.h"
 #include "shape_support.h"
 
 namespace {
@@ -219,5 +220,77 @@ TEST_F(PolygonDrawing, TheSidesHoldOnePropertyOfThePolygonsColour) {
         delete back;
         delete a;
         delete b;
+    }
+}
+
+namespace {
+// What a polygon shows: its centre, corner and radius on the screen, its
+// box, its sides' ends and boxes, and its outline and fill drawn.
+struct PolygonView {
+    std::vector<int> numbers;
+    std::vector<unsigned char> outline, fill;
+    bool operator==(const PolygonView &o) const {
+        return numbers == o.numbers && outline == o.outline && fill == o.fill;
+    }
+};
+PolygonView view_of(POLYGON_OBJECT *p, int w, int h) {
+    PolygonView v;
+    v.numbers = {p->get_x1(), p->get_y1(), p->get_x2(),  p->get_y2(),
+                 p->get_radius(), p->get_bx1(), p->get_by1(), p->get_bx2(), p->get_by2()};
+    for (int k = 0; k < p->get_num_sides(); k++) {
+        LINE_OBJECT *s = p->get_side(k);
+        for (int c : {s->get_x1(), s->get_y1(), s->get_x2(), s->get_y2(), s->get_bx1(), s->get_by1(), s->get_bx2(),
+                      s->get_by2()})
+            v.numbers.push_back(c);
+    }
+    memset(screen_base, 0, size_t(w) * h);
+    p->draw_object(6);
+    v.outline.assign(screen_base, screen_base + size_t(w) * h);
+    memset(screen_base, 0, size_t(w) * h);
+    p->draw_fill_object(6);
+    v.fill.assign(screen_base, screen_base + size_t(w) * h);
+    return v;
+}
+}  // namespace
+
+// A polygon read, alone or in a group, stands on the screen as it does
+// once scaled again in its frame, at any zoom and origin of the window.
+TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
+    std::vector<GRAPHIC_OBJECT_CORE *> made = {screen_polygon(&ddev, 5, 60, 50, 83, 41, 0, 6),
+                                               screen_polygon(&ddev, 3, 31, 77, 30, 60, 2, 7),
+                                               screen_polygon(&ddev, 8, 101, 33, 117, 36, 5, 8)};
+    OBJECT_LIST *members = new OBJECT_LIST();
+    members->append(screen_polygon(&ddev, 6, 150, 120, 171, 131, 1, 9));
+    members->append(screen_polygon(&ddev, 4, 190, 100, 196, 118, 0, 10));
+    made.push_back(new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 140, 90, 205, 150, members, -1));
+    std::string doc = save_objects(made, DATA_FILE_EXPORT);
+    for (GRAPHIC_OBJECT_CORE *o : made) delete o;
+
+    struct {
+        int scale, x_origin, y_origin;
+    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    for (const auto &f : frames) {
+        DDEV frame;
+        frame.scale = f.scale;
+        frame.x_origin = f.x_origin;
+        frame.y_origin = f.y_origin;
+        OBJECT_LIST *back = read_objects_in(doc, &frame);
+        ASSERT_NE(back, nullptr) << f.scale;
+        ASSERT_EQ(back->get_len(), 4) << f.scale;
+        std::vector<POLYGON_OBJECT *> read;
+        for (int i = 0; i < 3; i++) read.push_back(get_polygon_object(back->get(i)));
+        GROUP_OBJECT *g = get_group_object(back->get(3));
+        for (int i = 0; i < g->get_members()->get_len(); i++)
+            read.push_back(get_polygon_object(g->get_members()->get(i)));
+        ASSERT_EQ(read.size(), 5u);
+        for (size_t i = 0; i < read.size(); i++) {
+            PolygonView as_read = view_of(read[i], W, H);
+            if (f.scale == 1 && i == 0) {
+                EXPECT_NE(as_read.outline, std::vector<unsigned char>(size_t(W) * H, 0));
+            }
+            read[i]->scale_object();
+            EXPECT_TRUE(as_read == view_of(read[i], W, H)) << "scale " << f.scale << ", polygon " << i;
+        }
+        delete back;
     }
 }

@@ -684,3 +684,53 @@ TEST_F(TextboxTest, ReadObjectsAndTheirPartsHoldPropertiesOfTheirOwn) {
         delete back;
     }
 }
+
+// A text box read, of either record form or in a group, stands on the
+// screen as it does once scaled again in its frame, at any zoom and origin
+// of the window: its frame, its text measured, its boxes and its drawing.
+TEST_F(TextboxMetrics, ABoxReadIsScaledAsItsFrameWouldScaleIt) {
+    TEXTBOX_OBJECT *member = box0("MM\nM", 150, 20, 230, 90);
+    member->reregister_object();
+    OBJECT_LIST *members = new OBJECT_LIST();
+    members->append(member);
+    GROUP_OBJECT *g = new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 145, 15, 235, 95, members, -1);
+    std::string grouped = save_objects({g}, DATA_FILE_EXPORT);
+    delete g;
+    const std::string docs[] = {
+        document("2.0", "[textbox 10.5 20.25 110.75 70.5 " + tp + " 0 " + counted("ab\nMMMM") + " ]"),
+        document("2.4", "[textbox 30.3 40.6 60.1 50.9 " + tp + " " + bg + " [glue_point_id 0 ] 0 " +
+                            counted("MMM\n\nM") + " ]"),
+        grouped};
+    auto view = [](TEXTBOX_OBJECT *b) {
+        RECTANGLE_OBJECT *f = b->get_rectangle();
+        std::vector<int> v = {b->get_bx1(), b->get_by1(), b->get_bx2(), b->get_by2(), b->get_vx1(),
+                              b->get_vy1(), b->get_vx2(), b->get_vy2(), b->get_text_width(), b->get_text_height(),
+                              f->get_bx1(), f->get_by1(), f->get_bx2(), f->get_by2()};
+        memset(screen_base, 0, size_t(W) * H);
+        b->draw_object(6);
+        return std::make_pair(v, std::vector<unsigned char>(screen_base, screen_base + size_t(W) * H));
+    };
+    struct {
+        int scale, x_origin, y_origin;
+    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    for (const auto &f : frames) {
+        DDEV frame;
+        frame.scale = f.scale;
+        frame.x_origin = f.x_origin;
+        frame.y_origin = f.y_origin;
+        for (size_t d = 0; d < 3; d++) {
+            OBJECT_LIST *back = read_objects_in(docs[d], &frame);
+            ASSERT_NE(back, nullptr) << d;
+            ASSERT_EQ(back->get_len(), 1) << d;
+            TEXTBOX_OBJECT *b = d < 2 ? get_textbox_object(back->get(0))
+                                      : get_textbox_object(get_group_object(back->get(0))->get_members()->get(0));
+            auto as_read = view(b);
+            if (f.scale == 1 && d == 0) {
+                EXPECT_NE(as_read.second, std::vector<unsigned char>(as_read.second.size(), 0));
+            }
+            b->scale_object();
+            EXPECT_TRUE(as_read == view(b)) << "scale " << f.scale << ", document " << d;
+            delete back;
+        }
+    }
+}
