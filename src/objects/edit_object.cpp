@@ -244,6 +244,7 @@ EDIT_OBJECT_LIST::EDIT_OBJECT_LIST(EDIT_OBJECT *p) : parent(p) {}
 
 EDIT_OBJECT_LIST::~EDIT_OBJECT_LIST() {
     settle();
+    drop_count();
     while (len > 0) delete_last();
     delete[] slots;
 }
@@ -341,7 +342,20 @@ void EDIT_OBJECT_LIST::delete_item(int i) {
 
 void EDIT_OBJECT_LIST::reset_len() {
     settle();
+    drop_count();
     while (len > 0) delete_last();
+}
+
+void EDIT_OBJECT_LIST::drop_count() {
+    if (walk_top != this || !ids) return;
+    forget_walk();
+    ids.reset();
+}
+
+void EDIT_OBJECT_LIST::forget_walk() {
+    walk_top = nullptr;
+    for (int i = 0; i < end; i++)
+        if (slots[i] && slots[i] != TAKEN) slots[i]->own_list.forget_walk();
 }
 
 EDIT_OBJECT_LIST *EDIT_OBJECT_LIST::get_top_list() {

@@ -103,6 +103,11 @@ class EDIT_OBJECT_LIST {
     void leave(EDIT_OBJECT *e);
     // Closes the places left by extract(e) (see `end`).
     void settle();
+    // A counted window list about to be emptied forgets its count, and its
+    // tree the walk that reached it, at once instead of one id at a time; a
+    // later find_item counts afresh.
+    void drop_count();
+    void forget_walk();
     struct ID_INDEX;
     int len = 0;
     // extract(e) leaves a taken mark in the member's place instead of
