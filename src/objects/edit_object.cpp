@@ -236,16 +236,38 @@ struct EDIT_OBJECT_LIST::ID_INDEX {
     }
 };
 
+// What extract(e) leaves in a member's place: never an edit object.
+static char taken_place;
+static EDIT_OBJECT *const TAKEN = reinterpret_cast<EDIT_OBJECT *>(&taken_place);
+
 EDIT_OBJECT_LIST::EDIT_OBJECT_LIST(EDIT_OBJECT *p) : parent(p) {}
 
 EDIT_OBJECT_LIST::~EDIT_OBJECT_LIST() {
+    settle();
+    drop_count();
     while (len > 0) delete_last();
     delete[] slots;
 }
 
+void EDIT_OBJECT_LIST::settle() {
+    if (end == len) return;
+    int to = 0;
+    for (int i = 0; i < end; i++) {
+        EDIT_OBJECT *e = slots[i];
+        if (e == TAKEN) continue;
+        if (e) e->slot_hint = to;
+        slots[to++] = e;
+    }
+    for (int i = to; i < end; i++) slots[i] = nullptr;
+    if (to != len) X_FATAL("EDIT_OBJECT_LIST holds %d members, counted %d\n", to, len);
+    end = len;
+}
+
+// The list is settled.
 void EDIT_OBJECT_LIST::delete_last() {
     EDIT_OBJECT *e = slots[--len];
     slots[len] = nullptr;
+    end = len;
     if (!e) return;
     leave(e);
     e->parent_list = nullptr;
@@ -256,13 +278,14 @@ void EDIT_OBJECT_LIST::extend(int n) {
     long cap = (long)capacity + n;
     EDIT_OBJECT **s = cap > 0 && cap < (1L << 28) ? new (std::nothrow) EDIT_OBJECT *[cap]() : nullptr;
     if (!s) X_FATAL("could not allocate %d EDIT_OBJECT pointers\n", (int)cap);
-    for (int i = 0; i < len; i++) s[i] = slots[i];
+    for (int i = 0; i < end; i++) s[i] = slots[i];
     delete[] slots;
     slots = s;
     capacity = (int)cap;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::get(int i) {
+    settle();
     if (i < 0 || i >= len) X_FATAL("invalid index\n");
     return slots[i];
 }
@@ -271,30 +294,34 @@ void EDIT_OBJECT_LIST::append(EDIT_OBJECT *e) {
     if (e->get_parent_edit_object_list() != this) e->set_parent_edit_object_list(this);
     // Grown by half again, so that a press gathering thousands of objects
     // copies the slots a few times, not once every 16.
-    if (len >= capacity) extend(std::max(16, capacity / 2));
-    e->slot_hint = len;
-    slots[len++] = e;
+    if (end >= capacity) settle();
+    if (end >= capacity) extend(std::max(16, capacity / 2));
+    e->slot_hint = end;
+    slots[end++] = e;
+    len++;
     enter(e);
 }
 
 // A member only ever moves towards the front (nothing is put in before
-// it), so it lies at or before the place it was appended at.
+// it), so it lies at or before the place it was appended at (or last
+// settled at).
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(EDIT_OBJECT *e) {
-    int from = e->parent_list == this && e->slot_hint >= 0 && e->slot_hint < len ? e->slot_hint : len - 1;
+    int from = e->parent_list == this && e->slot_hint >= 0 && e->slot_hint < end ? e->slot_hint : end - 1;
     int i = from;
     while (i >= 0 && slots[i] != e) i--;
     if (i < 0)
-        for (i = len - 1; i > from && slots[i] != e;) i--;
+        for (i = end - 1; i > from && slots[i] != e;) i--;
     if (i < 0 || slots[i] != e) X_FATAL("could not find item to extract\n");
-    std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
-    slots[--len] = nullptr;
+    if (i == end - 1) slots[--end] = nullptr;
+    else slots[i] = TAKEN;
+    len--;
     leave(e);
     e->parent_list = nullptr;
     return e;
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
-    EDIT_OBJECT *e = get(i);
+    EDIT_OBJECT *e = get(i);  // settles
     slots[i] = nullptr;
     if (!e) return e;
     leave(e);
@@ -303,9 +330,10 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::extract(int i) {
 }
 
 void EDIT_OBJECT_LIST::delete_item(int i) {
-    EDIT_OBJECT *e = get(i);
+    EDIT_OBJECT *e = get(i);  // settles
     std::memmove(slots + i, slots + i + 1, sizeof(*slots) * (size_t)(len - i - 1));
     slots[--len] = nullptr;
+    end = len;
     if (!e) return;
     leave(e);
     e->parent_list = nullptr;
@@ -313,7 +341,21 @@ void EDIT_OBJECT_LIST::delete_item(int i) {
 }
 
 void EDIT_OBJECT_LIST::reset_len() {
+    settle();
+    drop_count();
     while (len > 0) delete_last();
+}
+
+void EDIT_OBJECT_LIST::drop_count() {
+    if (walk_top != this || !ids) return;
+    forget_walk();
+    ids.reset();
+}
+
+void EDIT_OBJECT_LIST::forget_walk() {
+    walk_top = nullptr;
+    for (int i = 0; i < end; i++)
+        if (slots[i] && slots[i] != TAKEN) slots[i]->own_list.forget_walk();
 }
 
 EDIT_OBJECT_LIST *EDIT_OBJECT_LIST::get_top_list() {
@@ -329,14 +371,16 @@ void EDIT_OBJECT_LIST::enter(EDIT_OBJECT *e) {
     n.first = n.count++ ? nullptr : e;
     EDIT_OBJECT_LIST &own = e->own_list;
     own.walk_top = top;
-    for (int i = 0; i < own.len; i++) own.enter(own.slots[i]);
+    for (int i = 0; i < own.end; i++)
+        if (own.slots[i] != TAKEN) own.enter(own.slots[i]);
 }
 
 void EDIT_OBJECT_LIST::leave(EDIT_OBJECT *e) {
     EDIT_OBJECT_LIST *top = walk_top;
     if (!top || !e) return;
     EDIT_OBJECT_LIST &own = e->own_list;
-    for (int i = 0; i < own.len; i++) own.leave(own.slots[i]);
+    for (int i = 0; i < own.end; i++)
+        if (own.slots[i] != TAKEN) own.leave(own.slots[i]);
     own.walk_top = nullptr;
     ID_INDEX::ENTRY *n = top->ids->find(e->id);
     if (!n) X_FATAL("edit object id %d is not counted\n", (int)e->id);
@@ -351,7 +395,8 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) {
     if (!top->ids) {
         top->ids.reset(new ID_INDEX);
         top->walk_top = top;
-        for (int i = 0; i < top->len; i++) top->enter(top->slots[i]);
+        for (int i = 0; i < top->end; i++)
+            if (top->slots[i] != TAKEN) top->enter(top->slots[i]);
     }
     ID_INDEX::ENTRY *n = top->ids->find(id);
     if (!n) return nullptr;
@@ -360,9 +405,9 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::find_item(OBJ_ID id) {
 }
 
 EDIT_OBJECT *EDIT_OBJECT_LIST::xfind_item(OBJ_ID id) {
-    for (int i = 0; i < len; i++) {
+    for (int i = 0; i < end; i++) {
         EDIT_OBJECT *e = slots[i];
-        if (!e) continue;
+        if (!e || e == TAKEN) continue;
         if (e->get_id() == id) return e;
         if (EDIT_OBJECT *f = e->own_list.xfind_item(id)) return f;
     }
@@ -370,26 +415,31 @@ EDIT_OBJECT *EDIT_OBJECT_LIST::xfind_item(OBJ_ID id) {
 }
 
 void EDIT_OBJECT_LIST::adjust_all_objects(int x, int y) {
+    settle();
     for (int i = 0; i < len; i++)
         if (slots[i]) slots[i]->adjust(x, y);
 }
 
 void EDIT_OBJECT_LIST::draw_alpha_all_objects(int x, int y) {
+    settle();
     for (int i = 0; i < len; i++)
         if (slots[i]) slots[i]->draw_alpha_object(x, y);
 }
 
 void EDIT_OBJECT_LIST::erase_alpha_all_objects(int x, int y) {
+    settle();
     for (int i = 0; i < len; i++)
         if (slots[i]) slots[i]->erase_alpha_object(x, y);
 }
 
 void EDIT_OBJECT_LIST::reset_all_objects(int x, int y) {
+    settle();
     for (int i = 0; i < len; i++)
         if (slots[i]) slots[i]->reset_object(x, y);
 }
 
 GRAPHIC_OBJECT_CORE *EDIT_OBJECT_LIST::fix_object(int x, int y, DDEV *frame) {
+    settle();
     for (int i = 0; i < len; i++)
         if (slots[i])
             if (GRAPHIC_OBJECT_CORE *o = slots[i]->fix_object(x, y, frame)) return o;
@@ -399,6 +449,7 @@ GRAPHIC_OBJECT_CORE *EDIT_OBJECT_LIST::fix_object(int x, int y, DDEV *frame) {
 void EDIT_OBJECT_LIST::dump() { dump(0); }
 
 void EDIT_OBJECT_LIST::dump(int level) {
+    settle();
     if (level == 0) report("\nEDIT_OBJECT_LIST dump\n");
     for (int i = 0; i < len; i++) {
         EDIT_OBJECT *e = slots[i];

@@ -101,8 +101,21 @@ class EDIT_OBJECT_LIST {
     // of the window list whose walk reaches this list.
     void enter(EDIT_OBJECT *e);
     void leave(EDIT_OBJECT *e);
+    // Closes the places left by extract(e) (see `end`).
+    void settle();
+    // A counted window list about to be emptied forgets its count, and its
+    // tree the walk that reached it, at once instead of one id at a time; a
+    // later find_item counts afresh.
+    void drop_count();
+    void forget_walk();
     struct ID_INDEX;
     int len = 0;
+    // extract(e) leaves a taken mark in the member's place instead of
+    // shifting the members after it (a press gathering thousands of
+    // objects takes many out of the middle); the places up to `end` are
+    // used, len of them by members (or nulls), and every other use of the
+    // list closes the marks first, so that what it sees has no gaps.
+    int end = 0;
     int capacity = 0;
     EDIT_OBJECT **slots = nullptr;
     EDIT_OBJECT *parent;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -306,6 +307,104 @@ TEST_F(EditObjects, FindItemAgreesWithTheWalkThroughAddsAndRemovals) {
         EXPECT_GT(largest, 40);
         for (EDIT_OBJECT *o : orphans) delete o;
     }
+}
+
+// A press takes many members out of the middle of long lists (a line one
+// of whose ends had joined becomes a whole move) between appends, moves
+// and look-ups, with nothing reading the lists by position meanwhile: what
+// they leave behind must never show, not to look-ups, not to the dependents
+// of a member moving to another list, not when the lists are read again.
+TEST_F(EditObjects, MembersTakenOutInARowLeaveNoTraceInTheList) {
+    DDEV d;
+    LINE_PROPERTY lp;
+    const int ids = 40;
+    std::vector<std::unique_ptr<TEST_OBJECT>> objects;
+    for (int i = 0; i < ids; i++) {
+        objects.emplace_back(new TEST_OBJECT(&d, &lp));
+        objects.back()->set_id(i + 1);
+    }
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+        int made = 0;
+        auto make = [&] { return new TEST_EDIT("e" + std::to_string(made++), objects[(size_t)pick(ids)].get(), nullptr); };
+        EDIT_OBJECT_LIST lists[2] = {EDIT_OBJECT_LIST(nullptr), EDIT_OBJECT_LIST(nullptr)};
+        std::vector<EDIT_OBJECT *> model[2];
+        std::map<EDIT_OBJECT *, std::vector<EDIT_OBJECT *>> deps;
+        auto first_in = [&](const std::vector<EDIT_OBJECT *> &m, OBJ_ID id) -> EDIT_OBJECT * {
+            for (EDIT_OBJECT *e : m) {
+                if (e->get_id() == id) return e;
+                for (EDIT_OBJECT *x : deps[e])
+                    if (x->get_id() == id) return x;
+            }
+            return nullptr;
+        };
+        auto check = [&](int step) {
+            for (int k = 0; k < 2; k++) {
+                ASSERT_EQ(lists[k].get_len(), (int)model[k].size()) << "step " << step;
+                for (int i = 0; i < lists[k].get_len(); i++) {
+                    EDIT_OBJECT *e = lists[k].get(i);
+                    ASSERT_EQ(e, model[k][(size_t)i]) << "step " << step;
+                    EDIT_OBJECT_LIST *own = e->get_edit_object_list();
+                    ASSERT_EQ(own->get_len(), (int)deps[e].size()) << "step " << step;
+                    for (int j = 0; j < own->get_len(); j++) ASSERT_EQ(own->get(j), deps[e][(size_t)j]) << "step " << step;
+                }
+            }
+        };
+        lists[0].find_item(0);  // the first list keeps its id count from here on
+        int taken = 0, moved = 0, found = 0;
+        for (int step = 0; step < 3000; step++) {
+            int w = pick(2);
+            std::vector<EDIT_OBJECT *> &m = model[w];
+            int op = m.empty() ? 0 : pick(10);
+            EDIT_OBJECT *e = m.empty() ? nullptr : m[(size_t)pick((int)m.size())];
+            if (op <= 3) {
+                EDIT_OBJECT *n = make();
+                lists[w].append(n);
+                m.push_back(n);
+            } else if (op == 4) {  // a dependent joins
+                EDIT_OBJECT *x = make();
+                e->get_edit_object_list()->append(x);
+                deps[e].push_back(x);
+            } else if (op == 5 || op == 6) {  // leaves on its own, from anywhere
+                deps.erase(e);
+                m.erase(std::find(m.begin(), m.end(), e));
+                delete e;
+                taken++;
+            } else if (op == 7 && !deps[e].empty()) {
+                std::vector<EDIT_OBJECT *> &x = deps[e];
+                size_t at = (size_t)pick((int)x.size());
+                delete x[at];
+                x.erase(x.begin() + (long)at);
+                taken++;
+            } else if (op == 8) {  // to the other list's end, with its dependents
+                ASSERT_EQ(lists[w].extract(e), e);
+                m.erase(std::find(m.begin(), m.end(), e));
+                lists[1 - w].append(e);
+                model[1 - w].push_back(e);
+                moved++;
+            } else if (op == 9) {
+                OBJ_ID id = pick(ids) + 1;
+                EDIT_OBJECT *want = first_in(model[0], id);
+                ASSERT_EQ(lists[0].find_item(id), want) << "step " << step << " id " << id;
+                if (!model[0].empty()) {
+                    ASSERT_EQ(model[0][0]->get_edit_object_list()->find_item(id), want) << "step " << step;
+                }
+                ASSERT_EQ(lists[1].xfind_item(id), first_in(model[1], id)) << "step " << step;
+                found += want != nullptr;
+            }
+            // Read by position only now and then, so that many places are
+            // left behind in between.
+            if (step % 250 == 249) check(step);
+            if (HasFatalFailure()) return;
+        }
+        check(3000);
+        EXPECT_GT(taken, 400);
+        EXPECT_GT(moved, 150);
+        EXPECT_GT(found, 100);
+    }
+    events.clear();
 }
 
 TEST_F(EditObjects, FixGivesTheFirstObjectInMemberOrder) {
