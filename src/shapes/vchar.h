@@ -4,9 +4,11 @@
 #define VELM_SHAPES_VCHAR_H
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/object_core.h"
 #include "objects/property.h"
+#include "raster/types.h"
 
 class FONT;
 class OBJECT_LIST;
@@ -123,6 +125,11 @@ class VCHAR {
     void put_char(int x, int y, int c, int colour, int thickness, int strokes);
     void touch_char(void *batch, int x, int y, int c, int thickness, int strokes);
     void fit_advances_to_bitmap_glyphs();
+    // A glyph drawn in one plain colour from the pixels it drew the first
+    // time at this size and thickness; false when it must be drawn stroke
+    // by stroke.
+    bool draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness);
+    bool keep_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness, const int box[4]);
 
     float widest_advance = 0;
     OBJECT_LIST *characters = nullptr;
@@ -145,6 +152,19 @@ class VCHAR {
     int32_t pending_flag = 0;
     FONT *bitmap_font = nullptr;
     long applied_size = -1;  // the size of the last scaling, -1 before it
+    // What each glyph inks at the applied size, from its writing position:
+    // state 0 not taken yet, 1 taken, 2 drawn stroke by stroke.
+    // The pixels go row by row, and also as byte offsets from the first
+    // row of their box for lines of stride bytes.
+    struct KEPT_GLYPH {
+        int32_t state = 0;
+        int32_t thickness = 0;
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box of the pixels
+        std::vector<POINT> pixels;
+        int64_t stride = 0;
+        std::vector<int32_t> offsets;
+    };
+    std::vector<KEPT_GLYPH> kept_glyphs;
 };
 
 class VCHAR_LIST {
