@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/font.h"
-#include "raster/pixel.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
 #include "shapes/circle.h"
@@ -471,8 +471,24 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     const int64_t stride = master_screen_map.bytes_per_line;
     bool even = inside && master_screen_map.line_page_id[top] == master_screen_map.line_page_id[bottom];
     for (int r = top + 1; even && r <= bottom; r++) even = rows[r] - rows[r - 1] == stride;
+    const unsigned char ink = (unsigned char)colour;
     if (!even) {
-        draw_fill_pixel_list(k.pixels.data(), (int)k.pixels.size(), x, y, colour, 1);
+        // Row by row from the top: the rows above the region are passed
+        // over and those below it end the list.
+        const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
+        const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
+        int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
+        for (const POINT &p : k.pixels) {
+            if (p.y < cy1) continue;
+            if (p.y > cy2) break;
+            if (p.x < cx1 || p.x > cx2) continue;
+            int px = x + p.x, py = y + p.y;
+            select_line_bank(py);
+            *screen_addr(px, py) = ink;
+            dx1 = std::min(dx1, px), dx2 = std::max(dx2, px);
+            dy1 = std::min(dy1, py), dy2 = py;
+        }
+        if (target_is_screen() && dx1 <= dx2) x11_refresh_screen(dx1, dy1, dx2, dy2);
         return true;
     }
     if (k.stride != stride) {
@@ -482,7 +498,6 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     }
     select_line_bank(top);
     unsigned char *at = rows[top] + x;
-    const unsigned char ink = (unsigned char)colour;
     for (int32_t o : k.offsets) at[o] = ink;
     if (target_is_screen()) x11_refresh_screen(x + k.x1, top, x + k.x2, bottom);
     return true;
