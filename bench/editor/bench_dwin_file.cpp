@@ -248,6 +248,18 @@ void BM_ZoomStepOfFiveKinds(benchmark::State &state) {
 }
 BENCHMARK(BM_ZoomStepOfFiveKinds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The window benchmark's zoom step: one arrow of the scale slider in and
+// out again from the whole picture, where every object is in view.
+void BM_ZoomArrowStepOfFiveKinds(benchmark::State &state) {
+    DWIN *w = drawing((int)state.range(0)).window;
+    int k = 0;
+    for (auto _ : state) {
+        w->slider_slog(k & 1 ? 999 : 1000);
+        k++;
+    }
+}
+BENCHMARK(BM_ZoomArrowStepOfFiveKinds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,9 @@
 // zoom, and writing, measuring, updating and printing text with them.
 #include "shapes/vchar.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -271,6 +273,7 @@ void VCHAR::scale_vchar_set(long size) {
     pixel_line_spacing = fixed_product(line_spacing, size);
     applied_size = size;
     xor_glyphs.clear();
+    kept_glyphs.clear();
     bitmap_font = select_closest_bit_mapped_font();
     fit_advances_to_bitmap_glyphs();
 }
@@ -422,7 +425,138 @@ void VCHAR::draw_vchar(int x, int y, int c, int colour, int thickness) {
     placement_frame.y_origin = clamp_int(-(int64_t)y);
     stroke_property.set_line_thickness(thickness);
     stroke_property.set_colour(colour);
-    char_to_vchar(c)->draw_object(colour);
+    GROUP_OBJECT *g = char_to_vchar(c);
+    if (!draw_kept_glyph(g, x, y, c, colour, thickness)) g->draw_object(colour);
+}
+
+namespace {
+// Room around a glyph's cell, where a stroke that inks past the cell shows.
+const int kept_glyph_margin = 4;
+// Glyphs larger than this across are drawn stroke by stroke.
+const int kept_glyph_largest = 256;
+}  // namespace
+
+// A glyph's strokes are drawn at one offset from its writing position
+// wherever it stands (their paths are moved, not built again), so they ink
+// the same pixels about that position each time, and a region cuts a
+// stroke one pixel wide to those of its pixels inside it.  In one plain
+// colour the order and the overlaps of the strokes do not show: the
+// pixels, drawn as one list, are what the strokes draw.
+bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness) {
+    if (colour == 0 || is_xor_colour(colour) || is_pattern_colour(colour)) return false;
+    // The cell and the stroke's reach around it, as the batch takes it.
+    int t = (thickness > 0 ? thickness : 1) + 1;
+    int64_t x1 = (int64_t)x - t, y1 = (int64_t)y - t;
+    int64_t x2 = (int64_t)x + g->get_width() + t - 1, y2 = (int64_t)y + g->get_height() + t - 1;
+    if (x2 < clip_region.x1 || y2 < clip_region.y1 || x1 > clip_region.x2 || y1 > clip_region.y2) return false;
+    if (x2 - x1 >= kept_glyph_largest || y2 - y1 >= kept_glyph_largest) return false;
+    const bool inside =
+        x1 >= clip_region.x1 && y1 >= clip_region.y1 && x2 <= clip_region.x2 && y2 <= clip_region.y2;
+    // A thick stroke cut by the region is cut before it is widened, so it
+    // does not ink what its whole width would there.
+    if (!inside && thickness > 1) return false;
+    c &= 0xff;
+    if (kept_glyphs.empty()) kept_glyphs.resize(256);
+    KEPT_GLYPH &k = kept_glyphs[c];
+    if (k.state == 0 || k.thickness != thickness) {
+        const int box[4] = {(int)x1, (int)y1, (int)x2, (int)y2};
+        if (!keep_glyph(g, x, y, c, colour, thickness, box)) return false;
+    }
+    if (k.state != 1) return false;
+    if (k.pixels.empty()) return true;
+    // Inside the region, on lines one stride apart on one bank, the pixels
+    // go as offsets from the first line of their box; else each is clipped
+    // (the strokes clip to the pixels of theirs that lie in the region).
+    const int top = y + k.y1, bottom = y + k.y2;
+    unsigned char *const *rows = master_screen_map.line_addr;
+    const int64_t stride = master_screen_map.bytes_per_line;
+    bool even = inside && master_screen_map.line_page_id[top] == master_screen_map.line_page_id[bottom];
+    for (int r = top + 1; even && r <= bottom; r++) even = rows[r] - rows[r - 1] == stride;
+    const unsigned char ink = (unsigned char)colour;
+    if (!even) {
+        // Row by row from the top: the rows above the region are passed
+        // over and those below it end the list.
+        const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
+        const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
+        int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
+        for (const POINT &p : k.pixels) {
+            if (p.y < cy1) continue;
+            if (p.y > cy2) break;
+            if (p.x < cx1 || p.x > cx2) continue;
+            int px = x + p.x, py = y + p.y;
+            select_line_bank(py);
+            *screen_addr(px, py) = ink;
+            dx1 = std::min(dx1, px), dx2 = std::max(dx2, px);
+            dy1 = std::min(dy1, py), dy2 = py;
+        }
+        if (target_is_screen() && dx1 <= dx2) x11_refresh_screen(dx1, dy1, dx2, dy2);
+        return true;
+    }
+    if (k.stride != stride) {
+        k.offsets.clear();
+        for (const POINT &p : k.pixels) k.offsets.push_back((int32_t)((p.y - k.y1) * stride + p.x));
+        k.stride = stride;
+    }
+    select_line_bank(top);
+    unsigned char *at = rows[top] + x;
+    for (int32_t o : k.offsets) at[o] = ink;
+    if (target_is_screen()) x11_refresh_screen(x + k.x1, top, x + k.x2, bottom);
+    return true;
+}
+
+// Draws the glyph at its place into memory of its own and keeps what it
+// inked; false when nothing was kept this time.
+bool VCHAR::keep_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness, const int box[4]) {
+    const int m = kept_glyph_margin;
+    int ex1 = box[0] - m, ey1 = box[1] - m, ex2 = box[2] + m, ey2 = box[3] + m;
+    if (ex1 < 0 || ey1 < 0 || ex2 >= MAX_SCREEN_MEM_XLEN || ey2 >= MAX_SCREEN_LINES) return false;
+    // Lines of ex2 + 1 bytes from x = 0, so that the glyph draws at its own
+    // coordinates; the lines above ey1 are never reached (the region starts
+    // at ey1) and all name the first.
+    const size_t stride = (size_t)ex2 + 1, rows = (size_t)(ey2 - ey1) + 1;
+    const unsigned char ink = (unsigned char)colour, ground = (unsigned char)(ink ^ 1);
+    std::vector<unsigned char> pixels(stride * rows, ground);
+    std::vector<unsigned char *> lines((size_t)ey2 + 1, pixels.data());
+    std::vector<uint16_t> banks((size_t)ey2 + 1, 0);
+    for (size_t r = 0; r < rows; r++) lines[(size_t)ey1 + r] = pixels.data() + r * stride;
+    SCREEN_MAP memory{};
+    memory.base = pixels.data();
+    memory.bytes_per_line = (int)stride;
+    memory.lines = ey2 + 1;
+    memory.line_addr = lines.data();
+    memory.line_page_id = banks.data();
+    SCREEN_MAP target = get_screen_map();
+    CLIP_RECT region = clip_region;
+    set_screen_map(memory);
+    clip_region = CLIP_RECT{ex1, ey1, ex2, ey2};
+    g->draw_object(colour);
+    clip_region = region;
+    set_screen_map(target);
+
+    KEPT_GLYPH &k = kept_glyphs[c];
+    k.thickness = thickness;
+    k.pixels.clear();
+    k.offsets.clear();
+    k.stride = 0;
+    k.state = 1;
+    for (int py = ey1; py <= ey2; py++) {
+        const unsigned char *row = lines[(size_t)py];
+        for (int px = ex1; px <= ex2; px++) {
+            unsigned char v = row[px];
+            if (v == ground) continue;
+            // Another colour, or ink past the cell: drawn as it always was.
+            if (v != ink || px < box[0] || px > box[2] || py < box[1] || py > box[3]) {
+                k.pixels.clear();
+                k.state = 2;
+                return true;
+            }
+            POINT p{px - x, py - y};
+            if (k.pixels.empty()) k.x1 = k.x2 = p.x, k.y1 = k.y2 = p.y;
+            k.x1 = std::min(k.x1, p.x), k.x2 = std::max(k.x2, p.x), k.y2 = p.y;
+            k.pixels.push_back(p);
+        }
+    }
+    return true;
 }
 
 void VCHAR::pdraw_vchar(PRT_PARAM *p, float s, float x, float y, int c, int colour, int thickness) {

@@ -8,6 +8,7 @@
 
 #include "objects/object_core.h"
 #include "objects/property.h"
+#include "raster/types.h"
 
 class FONT;
 class OBJECT_LIST;
@@ -137,6 +138,11 @@ class VCHAR {
     const XOR_GLYPH *xor_glyph(int c, int thickness);
     static void put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour);
     void fit_advances_to_bitmap_glyphs();
+    // A glyph drawn in one plain colour from the pixels it drew the first
+    // time at this size and thickness; false when it must be drawn stroke
+    // by stroke.
+    bool draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness);
+    bool keep_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thickness, const int box[4]);
 
     float widest_advance = 0;
     OBJECT_LIST *characters = nullptr;
@@ -160,6 +166,19 @@ class VCHAR {
     FONT *bitmap_font = nullptr;
     long applied_size = -1;  // the size of the last scaling, -1 before it
     std::vector<XOR_GLYPH> xor_glyphs;  // by character; emptied by each scaling
+    // What each glyph inks at the applied size, from its writing position:
+    // state 0 not taken yet, 1 taken, 2 drawn stroke by stroke.
+    // The pixels go row by row, and also as byte offsets from the first
+    // row of their box for lines of stride bytes.
+    struct KEPT_GLYPH {
+        int32_t state = 0;
+        int32_t thickness = 0;
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box of the pixels
+        std::vector<POINT> pixels;
+        int64_t stride = 0;
+        std::vector<int32_t> offsets;
+    };
+    std::vector<KEPT_GLYPH> kept_glyphs;
 };
 
 class VCHAR_LIST {

@@ -704,3 +704,54 @@ TEST_F(VcharTest, ACodeWithoutGlyphDrawsTheSubstituteAndDoesNotAdvance) {
     EXPECT_EQ(e.width, 16);
     EXPECT_NE(snapshot(), substitute);
 }
+
+// A glyph draws what its strokes draw, one after another, each time it is
+// drawn: the first time and again elsewhere, over ink, at each size,
+// thickness and colour, near the screen's corner, past its edge and where
+// the region cuts it.
+TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
+    const int SW = 640, SH = 400;
+    auto ground = [&] {
+        memory_screen(SW, SH, 0);
+        for (int i = 0; i < SW * SH; i++) screen_base[i] = (unsigned char)(i * 37 + i / SW * 11);
+    };
+    struct PLACE {
+        int x, y;
+        int cut;  // the region ends (1) or starts (2) in the middle of the glyph
+    } places[] = {{40, 30, 0}, {333, 121, 0}, {2, 1, 0}, {190, 60, 1}, {41, 200, 0}, {300, 20, 2}, {-30, 5, 0}};
+    struct STYLE {
+        int colour, thickness;
+    } styles[] = {{15, 1}, {200, 1}, {15, 2}, {9, 4}, {0x800F, 1}, {0x103, 1}, {0, 1}};
+    const unsigned char codes[] = {'A', 'b', 'g', 'M', 'W', '@', '&', '1', 'i', '%', 0, 200};
+    int compared = 0;
+    // Each style at every size in turn, so that a glyph kept at one size
+    // comes again at the next.
+    for (const STYLE &s : styles)
+        for (long size : {100L, 240L, 480L}) {
+            VCHAR::scale_vchar(size);
+            VCHAR *v = vchar_list.get(0);
+            ASSERT_TRUE(v->uses_strokes()) << size;
+            for (unsigned char c : codes)
+                for (const PLACE &p : places) {
+                    ground();
+                    GROUP_OBJECT *g = v->char_to_vchar(c);
+                    int mx = p.x + g->get_width() / 2, my = p.y + g->get_height() / 3;
+                    if (p.cut == 1) push_clip_region(0, 0, mx, my);
+                    if (p.cut == 2) push_clip_region(mx, my, SW - 1, SH - 1);
+                    std::vector<unsigned char> before = snapshot();
+                    v->draw_vchar(p.x, p.y, c, s.colour, s.thickness);
+                    std::vector<unsigned char> drawn = snapshot();
+                    // The strokes of the glyph, at the place the call left.
+                    memcpy(screen_base, before.data(), before.size());
+                    g->draw_object(s.colour);
+                    ASSERT_TRUE(drawn == snapshot()) << "size " << size << " code " << (int)c << " colour " << s.colour
+                                                 << " thickness " << s.thickness << " at " << p.x << ", " << p.y;
+                    if (p.x >= 0 && !p.cut) {
+                        EXPECT_TRUE(drawn != before) << "something is drawn";
+                    }
+                    if (p.cut) pop_clip_region();
+                    compared++;
+                }
+    }
+    EXPECT_EQ(compared, 3 * 12 * 7 * 7);
+}
