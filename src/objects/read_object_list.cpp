@@ -634,6 +634,28 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
         while (k < n) {
+            // A colour line as the writer lays it out: the line break
+            // before it read, then the record's tabs, six digits and the
+            // next blank.  The tabs and the three bytes go at once, as the
+            // steps below would take them.
+            if (c == '\n' && n - k >= 3) {
+                int q = p;
+                while (q < len && w[q] == '\t') q++;
+                if (q > p && len - q >= 7) {
+                    int h0 = hex_lookup[w[q] + 1], h1 = hex_lookup[w[q + 1] + 1], h2 = hex_lookup[w[q + 2] + 1],
+                        h3 = hex_lookup[w[q + 3] + 1], h4 = hex_lookup[w[q + 4] + 1], h5 = hex_lookup[w[q + 5] + 1];
+                    if ((h0 | h1 | h2 | h3 | h4 | h5) >= 0) {
+                        out[k] = (unsigned char)(16 * h0 + h1);
+                        out[k + 1] = (unsigned char)(16 * h2 + h3);
+                        out[k + 2] = (unsigned char)(16 * h4 + h5);
+                        k += 3;
+                        c = w[q + 6];
+                        p = q + 7;
+                        lines += c == '\n';
+                        continue;
+                    }
+                }
+            }
             if (is_blank(c)) {
                 if (p >= len) break;
                 c = w[p++];
