@@ -507,7 +507,9 @@ void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
     word[0] = 0;
 }
 
-// Reads the next word into `word`; 0 at the end of input.
+// Reads the next word into `word`; 0 at the end of input.  Nearly every
+// word lies whole in the decompressed window: that path is kept apart
+// from the rest, so that it costs few registers and no frame.
 int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
@@ -541,16 +543,14 @@ int READ_OBJECT_LIST::read_word() {
             if (!ends_word[c] && c != '"' && c != '\'') {
                 int end = p;
                 while (end < len && !ends_word[w[end]]) end++;
-                if (end < len) {
-                    int n = end - p + 1;
-                    if (n + 1 >= word_cap) text_room(n + 1);
+                int n = end - p + 1;
+                // The word goes in copies of 16 bytes, which may take bytes
+                // past it from the window's array and write past it into
+                // the top's room (the top has room for 32 at least); a word
+                // without room for that is left to read_word_slow.
+                if (end < len && window_size - end >= 16 && n + 16 < word_cap) {
                     word[0] = (char)c;
-                    // Most words are short: a fixed copy of 16 bytes (the top
-                    // has room for 32 at least) spares a call.
-                    if (n - 1 <= 16 && len - p >= 16)
-                        memcpy(word + 1, w + p, 16);
-                    else
-                        memcpy(word + 1, w + p, n - 1);
+                    for (int i = 0; i < n - 1; i += 16) memcpy(word + 1 + i, w + p + i, 16);
                     word[n] = 0;
                     word_len = n;
                     c = w[end];
@@ -562,6 +562,12 @@ int READ_OBJECT_LIST::read_word() {
             }
         }
     }
+    return read_word_slow();
+}
+
+// read_word for what the window does not hold whole: the end of the
+// input, quoted words, words that run past the window.
+int READ_OBJECT_LIST::read_word_slow() {
     word[0] = 0;
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
