@@ -508,9 +508,10 @@ void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
 }
 
 // Reads the next word into `word`; 0 at the end of input.  Nearly every
-// word lies whole in the decompressed window: that path is kept apart
-// from the rest, so that it costs few registers and no frame.
-int READ_OBJECT_LIST::read_word() {
+// word lies whole in the decompressed window: that path calls nothing and
+// is inlined where words are read (all in this file); the rest is
+// read_word_slow.
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
     if (!error) {
