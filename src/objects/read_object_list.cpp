@@ -507,8 +507,11 @@ void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
     word[0] = 0;
 }
 
-// Reads the next word into `word`; 0 at the end of input.
-int READ_OBJECT_LIST::read_word() {
+// Reads the next word into `word`; 0 at the end of input.  Nearly every
+// word lies whole in the decompressed window: that path calls nothing and
+// is inlined where words are read (all in this file); the rest is
+// read_word_slow.
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     word_len = 0;
     word_quoted = 0;
     if (!error) {
@@ -541,16 +544,14 @@ int READ_OBJECT_LIST::read_word() {
             if (!ends_word[c] && c != '"' && c != '\'') {
                 int end = p;
                 while (end < len && !ends_word[w[end]]) end++;
-                if (end < len) {
-                    int n = end - p + 1;
-                    if (n + 1 >= word_cap) text_room(n + 1);
+                int n = end - p + 1;
+                // The word goes in copies of 16 bytes, which may take bytes
+                // past it from the window's array and write past it into
+                // the top's room (the top has room for 32 at least); a word
+                // without room for that is left to read_word_slow.
+                if (end < len && window_size - end >= 16 && n + 16 < word_cap) {
                     word[0] = (char)c;
-                    // Most words are short: a fixed copy of 16 bytes (the top
-                    // has room for 32 at least) spares a call.
-                    if (n - 1 <= 16 && len - p >= 16)
-                        memcpy(word + 1, w + p, 16);
-                    else
-                        memcpy(word + 1, w + p, n - 1);
+                    for (int i = 0; i < n - 1; i += 16) memcpy(word + 1 + i, w + p + i, 16);
                     word[n] = 0;
                     word_len = n;
                     c = w[end];
@@ -562,6 +563,12 @@ int READ_OBJECT_LIST::read_word() {
             }
         }
     }
+    return read_word_slow();
+}
+
+// read_word for what the window does not hold whole: the end of the
+// input, quoted words, words that run past the window.
+int READ_OBJECT_LIST::read_word_slow() {
     word[0] = 0;
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
@@ -634,6 +641,28 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
         while (k < n) {
+            // A colour line as the writer lays it out: the line break
+            // before it read, then the record's tabs, six digits and the
+            // next blank.  The tabs and the three bytes go at once, as the
+            // steps below would take them.
+            if (c == '\n' && n - k >= 3) {
+                int q = p;
+                while (q < len && w[q] == '\t') q++;
+                if (q > p && len - q >= 7) {
+                    int h0 = hex_lookup[w[q] + 1], h1 = hex_lookup[w[q + 1] + 1], h2 = hex_lookup[w[q + 2] + 1],
+                        h3 = hex_lookup[w[q + 3] + 1], h4 = hex_lookup[w[q + 4] + 1], h5 = hex_lookup[w[q + 5] + 1];
+                    if ((h0 | h1 | h2 | h3 | h4 | h5) >= 0) {
+                        out[k] = (unsigned char)(16 * h0 + h1);
+                        out[k + 1] = (unsigned char)(16 * h2 + h3);
+                        out[k + 2] = (unsigned char)(16 * h4 + h5);
+                        k += 3;
+                        c = w[q + 6];
+                        p = q + 7;
+                        lines += c == '\n';
+                        continue;
+                    }
+                }
+            }
             if (is_blank(c)) {
                 if (p >= len) break;
                 c = w[p++];

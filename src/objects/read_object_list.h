@@ -215,6 +215,7 @@ class READ_OBJECT_LIST {
     int raw_file_char();
     int peek_file_byte();
     int read_word();
+    int read_word_slow() __attribute__((noinline));
     int read_keyword_hex();
     void read_object();
     int skip_to_line_end();

@@ -27,6 +27,9 @@ static const int zbuf_size = 4096;
 // file.
 static const int stage_size = 65536;
 static const int deflate_out_size = 65536;
+// The reader's compressed input is read from its file in pieces of this
+// size (a document's records are a few hundred KB).
+static const int inflate_in_size = 65536;
 
 static char *copy_str(const char *s) {
     size_t n = strlen(s);
@@ -252,8 +255,8 @@ INFLATE::INFLATE(const unsigned char *m, size_t m_len, int n, const char *primed
 
 void INFLATE::init(int n, const char *primed) {
     memset(&zs, 0, sizeof zs);
-    src_buff = static_cast<unsigned char *>(malloc(zbuf_size));
-    if (!src_buff) X_FATAL("could not allocate %d bytes for src_buff\n", zbuf_size);
+    src_buff = static_cast<unsigned char *>(malloc(mem ? zbuf_size : inflate_in_size));
+    if (!src_buff) X_FATAL("could not allocate %d bytes for src_buff\n", mem ? zbuf_size : inflate_in_size);
     dst_buff = static_cast<unsigned char *>(malloc(zbuf_size));
     if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", zbuf_size);
     if (n > zbuf_size || n < 0) {
@@ -292,13 +295,16 @@ int INFLATE::copy(int n, void *buffer) {
         dst_pos = dst_len = 0;
         if (zs.avail_in == 0 && !eof) {
             long r;
+            const unsigned char *in = src_buff;
             if (mem) {
+                // Memory input is inflated where it lies, a piece at a time
+                // as from a file.
                 size_t left = mem_len - mem_pos;
-                r = (long)(left < (size_t)zbuf_size ? left : (size_t)zbuf_size);
-                memcpy(src_buff, mem + mem_pos, r);
+                r = (long)(left < (size_t)inflate_in_size ? left : (size_t)inflate_in_size);
+                in = mem + mem_pos;
                 mem_pos += r;
             } else if (fp) {
-                r = (long)fread(src_buff, 1, zbuf_size, fp);
+                r = (long)fread(src_buff, 1, inflate_in_size, fp);
                 if (r <= 0 && ferror(fp)) {
                     int e = errno ? errno : EIO;
                     set_error(e, "error %d detected while trying to fill buffer from file '%s'\n", e, path);
@@ -311,7 +317,7 @@ int INFLATE::copy(int n, void *buffer) {
             if (r <= 0) {
                 eof = 1;
             } else {
-                zs.next_in = src_buff;
+                zs.next_in = const_cast<unsigned char *>(in);
                 zs.avail_in = (uInt)r;
             }
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -214,6 +215,100 @@ TEST_F(ReadWords, DecimalsOfEveryLengthGiveTheCLibrarysValueToTheLastBit) {
     }
 }
 
+// What the reader must make of a word as a floating point number: what
+// strtod reads from its start, or a failure when that is nothing or not
+// finite.
+bool c_library_float(const std::string &w, double &v) {
+    char *end;
+    v = strtod(w.c_str(), &end);
+    return end != w.c_str() && std::isfinite(v);
+}
+
+TEST_F(ReadWords, DecimalsEndWhereTheirDigitsEndWhateverByteFollows) {
+    // Runs of 0-20 digits on both sides of the point, each followed by a
+    // byte next to the digits in value, one that carries when 6 is added
+    // to it as a digit would be, or one that strtod reads on through.
+    // All in one record, so that the texts lie at every offset of the
+    // text chunks, up to their ends, as the chunks roll over.
+    const std::vector<std::string> after = {"",  "/",  ":",    "\xca", "\xcf", "\xb5", "\x80", "\xff", "e", "E",
+                                            "e5", ".", ".5.",  "x",    "p",    "-",    "a",    "0",    "00", "1e+"};
+    unsigned seed = 777;
+    auto digits = [&seed](int n) {
+        std::string t;
+        for (int i = 0; i < n; i++) t += char('0' + ((seed = seed * 1103515245u + 12345u) >> 16) % 10);
+        return t;
+    };
+    std::vector<std::string> good, bad;
+    for (int whole = 0; whole <= 20; whole++)
+        for (int fraction = -1; fraction <= 20; fraction++)  // -1: no point
+            for (size_t a = 0; a < after.size(); a++) {
+                std::string w = (a % 3 == 1 ? "-" : "") + digits(whole) + (fraction >= 0 ? "." + digits(fraction) : "") +
+                                after[a];
+                double v;
+                if (!w.empty()) (c_library_float(w, v) ? good : bad).push_back(w);
+            }
+    for (const char *w : {"/5", ":", "\xca" "1", ".", "-.", "+", "-e5", "nan", "inf", "1e999", "x1.5"}) bad.push_back(w);
+    std::string body = "\n[@custom_menu";
+    for (size_t i = 0; i < good.size(); i++) body += (i % 7 ? " " : "\n") + good[i];
+    body += "]\n";
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), good.size());
+        int wrong = 0;
+        for (size_t i = 0; i < good.size(); i++) {
+            double want;
+            c_library_float(good[i], want);
+            if (memcmp(&want, &taken_floats[i], sizeof want) != 0 && wrong++ < 5)
+                ADD_FAILURE() << good[i] << ": " << std::hexfloat << taken_floats[i] << " against " << want;
+        }
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+    // The words that are no number fail the read, each in a record of its
+    // own after a good one, on a line of its own so that each report is
+    // a text of its own.
+    ASSERT_GT(bad.size(), 40u);
+    int gap = 0;
+    for (size_t i = 0; i < bad.size(); i++) {
+        for (bool compressed : {false, true}) {
+            gap++;
+            std::string log;
+            std::string doc = "\n[@custom_menu 1.5]\n" + std::string(gap, '\n') + "[@custom_menu 2 " + bad[i] + "]\n";
+            EXPECT_FALSE(read(in_form(doc, compressed), &log)) << bad[i];
+            // The line is the one after the record: its end has been read.
+            std::string report = "floating point value expected for parameter 1 of 'custom_menu' at line " +
+                                 std::to_string(4 + gap) + " of file w.vlm";
+            EXPECT_NE(log.find(report), std::string::npos) << bad[i] << "\n" << log;
+        }
+    }
+}
+
+TEST_F(ReadWords, ABadDigitAnywhereInAColourLineNamesItsLine) {
+    // Colour lines as the writer lays them out, one of them with a digit
+    // that is no hex digit at each of its six places.  The bad line moves
+    // from case to case, so that each report is a text of its own.
+    int bad_line = 10;
+    for (const char *wrong : {"g", "G", "/", ":", "`", "\x7f", "\xc0"}) {
+        for (int place = 0; place < 6; place++) {
+            std::string bad = "a1b2c3";
+            bad[place] = wrong[0];
+            for (bool compressed : {false, true}) {
+                bad_line++;
+                std::string lines;
+                // Indented one to three tabs, as records nested that deep.
+                for (int i = 0; i < 120; i++)
+                    lines += "\n" + std::string(1 + i % 3, '\t') + (i == bad_line ? bad : i % 2 ? "abcdef" : "012345");
+                std::string log;
+                EXPECT_FALSE(read(in_form("\n[@user_palette 120" + lines + "\n]\n", compressed), &log));
+                // The header, an empty line and the count come first.
+                std::string report = "invalid HEX byte at line " + std::to_string(bad_line + 4) + " of file w.vlm";
+                EXPECT_NE(log.find(report), std::string::npos) << wrong << " at " << place << "\n" << log;
+            }
+        }
+    }
+}
+
 TEST_F(ReadWords, LongAndShortWordsInTurnComeBackWhole) {
     // Long words between short ones, quoted and plain, some longer than
     // the decompressed window: each buffer handed on keeps its own text.
@@ -355,6 +450,8 @@ TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
         std::vector<int> rgb;  // the first colours, as written
     } cases[] = {
         {"a line each", "\n\t000000\n\tFFFFFF\n\t0a1B2c\n", 3, {0, 0, 0, 255, 255, 255, 10, 27, 44}},
+        {"lines of a nested record", "\n\t\t102030\n\t\t\tA0B0C0\n\t\t0a1B2c\n\t\t", 3, {16, 32, 48, 160, 176, 192, 10, 27, 44}},
+        {"tabs then blanks", "\n\t\t 102030\n\t\t\n\tA0B0C0 0a 1B\t2c", 3, {16, 32, 48, 160, 176, 192, 10, 27, 44}},
         {"all on one line", " 102030 405060", 2, {16, 32, 48, 64, 80, 96}},
         {"bytes apart", " 10 20\t30\n\n40  50\n\t \t60 ", 2, {16, 32, 48, 64, 80, 96}},
         {"no colours", "", 0, {}},
