@@ -484,15 +484,20 @@ KEPT_PICTURE kept;
 // Image bands are put, not drawn by exclusive or, and stay until the next
 // draw; a group's members are erased in their own erase colours, which
 // need not undo their draw.  Their feedback is erased only the usual way.
+bool erased_its_own_way(EDIT_OBJECT_LIST *list);
+
+bool erased_its_own_way(EDIT_OBJECT *e) {
+    int t = e->get_edit_object_type();
+    return t == image_edit_object_edit_object_type || t == image_edit_object_new_obj_edit_object_type ||
+           t == group_edit_object_edit_object_type || t == group_edit_object_sc_edit_object_type ||
+           erased_its_own_way(e->get_edit_object_list());
+}
+
 bool erased_its_own_way(EDIT_OBJECT_LIST *list) {
     for (int i = 0; list && i < list->get_len(); i++)
-        if (EDIT_OBJECT *e = list->get(i)) {
-            int t = e->get_edit_object_type();
-            if (t == image_edit_object_edit_object_type || t == image_edit_object_new_obj_edit_object_type ||
-                t == group_edit_object_edit_object_type || t == group_edit_object_sc_edit_object_type ||
-                erased_its_own_way(e->get_edit_object_list()))
+        if (EDIT_OBJECT *e = list->get(i))
+            if (erased_its_own_way(e))
                 return true;
-        }
     return false;
 }
 
@@ -542,7 +547,16 @@ void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
     kept.window = nullptr;
     if (m && list->get_len() > 0) {
         push_clip_region();
-        if (list->get_len() >= feedback_keep_from && target_is_screen() && !erased_its_own_way(list)) {
+        // Adjusting draws nothing, so the one walk over a long list also
+        // tells whether the picture under the feedback can be kept.
+        bool keep = list->get_len() >= feedback_keep_from && target_is_screen();
+        for (int i = 0; i < list->get_len(); i++)
+            if (EDIT_OBJECT *e = list->get(i)) {
+                e->adjust(m->x, m->y);
+                if (keep && erased_its_own_way(e))
+                    keep = false;
+            }
+        if (keep) {
             CLIP_RECT c = get_clip_region();
             keep_picture(this, c.x1, c.y1, c.x2, c.y2);
             kept.x = m->x;
@@ -550,9 +564,6 @@ void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
             kept.drawn = X11_DAMAGE_WATCH();
             x11_watch_damage(&kept.drawn);
         }
-        for (int i = 0; i < list->get_len(); i++)
-            if (EDIT_OBJECT *e = list->get(i))
-                e->adjust(m->x, m->y);
         for (int i = 0; i < list->get_len(); i++)
             if (EDIT_OBJECT *e = list->get(i))
                 e->predraw_alpha_object(m->x, m->y);
