@@ -120,6 +120,21 @@ inline OBJECT_LIST *read_objects_in(const std::string &doc, DDEV *frame) {
     return l;
 }
 
+// The window frames a read is checked at: zooms of 1 and more, origins of
+// either sign.
+inline std::vector<DDEV> reading_frames() {
+    const int table[][3] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
+    std::vector<DDEV> frames;
+    for (const auto &t : table) {
+        DDEV frame;
+        frame.scale = t[0];
+        frame.x_origin = t[1];
+        frame.y_origin = t[2];
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
 // A document of one version holding the given record text.
 inline std::string document(const std::string &version, const std::string &body) {
     return "!VELM " + version + " export\n" + body + "\n";

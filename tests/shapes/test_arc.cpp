@@ -403,17 +403,10 @@ TEST_F(ShapeTest, AnArcReadIsScaledAsItsFrameWouldScaleIt) {
                 v.push_back((float)n);
         return std::make_pair(v, picture([&] { a->draw_object(6); }));
     };
-    struct {
-        int scale, x_origin, y_origin;
-    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
-    for (const auto &f : frames) {
-        DDEV frame;
-        frame.scale = f.scale;
-        frame.x_origin = f.x_origin;
-        frame.y_origin = f.y_origin;
+    for (DDEV frame : reading_frames()) {
         OBJECT_LIST *back = read_objects_in(doc, &frame);
-        ASSERT_NE(back, nullptr) << f.scale;
-        ASSERT_EQ(back->get_len(), 4) << f.scale;
+        ASSERT_NE(back, nullptr) << frame.scale;
+        ASSERT_EQ(back->get_len(), 4) << frame.scale;
         std::vector<ARC_OBJECT *> read;
         for (int i = 0; i < 3; i++) read.push_back(get_arc_object(back->get(i)));
         GROUP_OBJECT *g = get_group_object(back->get(3));
@@ -421,11 +414,11 @@ TEST_F(ShapeTest, AnArcReadIsScaledAsItsFrameWouldScaleIt) {
         read.push_back(get_arc_object(g->get_members()->get(0)));
         for (size_t i = 0; i < read.size(); i++) {
             auto as_read = view(read[i]);
-            if (f.scale == 1 && i == 0) {
+            if (frame.scale == 1 && i == 0) {
                 EXPECT_NE(as_read.second, std::vector<unsigned char>(as_read.second.size(), 0));
             }
             read[i]->scale_object();
-            EXPECT_TRUE(as_read == view(read[i])) << "scale " << f.scale << ", arc " << i;
+            EXPECT_TRUE(as_read == view(read[i])) << "scale " << frame.scale << ", arc " << i;
         }
         delete back;
     }

@@ -280,24 +280,17 @@ TEST_F(ImageTest, AnImageReadIsScaledAsItsFrameWouldScaleIt) {
                 if (GLUE_OBJECT *p = g->get(i)) v.insert(v.end(), {p->get_x1(), p->get_y1()});
         return v;
     };
-    struct {
-        int scale, x_origin, y_origin;
-    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
     for (const char *name : {"export_image.vlm", "native_image.vlm", "export_import_image.vlm"}) {
         std::string here = __FILE__;
         std::string doc = slurp(here.substr(0, here.rfind("/shapes/")) + "/objects/corpus/" + name);
         ASSERT_FALSE(doc.empty()) << name;
-        for (const auto &f : frames) {
-            DDEV frame;
-            frame.scale = f.scale;
-            frame.x_origin = f.x_origin;
-            frame.y_origin = f.y_origin;
+        for (DDEV frame : reading_frames()) {
             OBJECT_LIST *l = read_objects_in(doc, &frame);
             ASSERT_NE(l, nullptr) << name;
             IMAGE_OBJECT *im = get_image_object(l->get(0));
             std::vector<int> as_read = view(im);
             im->scale_object();
-            EXPECT_EQ(as_read, view(im)) << name << " scale " << f.scale;
+            EXPECT_EQ(as_read, view(im)) << name << " scale " << frame.scale;
             delete l;
         }
     }

@@ -266,17 +266,10 @@ TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
     std::string doc = save_objects(made, DATA_FILE_EXPORT);
     for (GRAPHIC_OBJECT_CORE *o : made) delete o;
 
-    struct {
-        int scale, x_origin, y_origin;
-    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
-    for (const auto &f : frames) {
-        DDEV frame;
-        frame.scale = f.scale;
-        frame.x_origin = f.x_origin;
-        frame.y_origin = f.y_origin;
+    for (DDEV frame : reading_frames()) {
         OBJECT_LIST *back = read_objects_in(doc, &frame);
-        ASSERT_NE(back, nullptr) << f.scale;
-        ASSERT_EQ(back->get_len(), 4) << f.scale;
+        ASSERT_NE(back, nullptr) << frame.scale;
+        ASSERT_EQ(back->get_len(), 4) << frame.scale;
         std::vector<POLYGON_OBJECT *> read;
         for (int i = 0; i < 3; i++) read.push_back(get_polygon_object(back->get(i)));
         GROUP_OBJECT *g = get_group_object(back->get(3));
@@ -285,11 +278,11 @@ TEST_F(PolygonDrawing, APolygonReadIsScaledAsItsFrameWouldScaleIt) {
         ASSERT_EQ(read.size(), 5u);
         for (size_t i = 0; i < read.size(); i++) {
             PolygonView as_read = view_of(read[i], W, H);
-            if (f.scale == 1 && i == 0) {
+            if (frame.scale == 1 && i == 0) {
                 EXPECT_NE(as_read.outline, std::vector<unsigned char>(size_t(W) * H, 0));
             }
             read[i]->scale_object();
-            EXPECT_TRUE(as_read == view_of(read[i], W, H)) << "scale " << f.scale << ", polygon " << i;
+            EXPECT_TRUE(as_read == view_of(read[i], W, H)) << "scale " << frame.scale << ", polygon " << i;
         }
         delete back;
     }

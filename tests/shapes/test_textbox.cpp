@@ -710,14 +710,7 @@ TEST_F(TextboxMetrics, ABoxReadIsScaledAsItsFrameWouldScaleIt) {
         b->draw_object(6);
         return std::make_pair(v, std::vector<unsigned char>(screen_base, screen_base + size_t(W) * H));
     };
-    struct {
-        int scale, x_origin, y_origin;
-    } frames[] = {{1, 0, 0}, {3, 7, 5}, {7, -13, 40}, {2, 250, -30}};
-    for (const auto &f : frames) {
-        DDEV frame;
-        frame.scale = f.scale;
-        frame.x_origin = f.x_origin;
-        frame.y_origin = f.y_origin;
+    for (DDEV frame : reading_frames()) {
         for (size_t d = 0; d < 3; d++) {
             OBJECT_LIST *back = read_objects_in(docs[d], &frame);
             ASSERT_NE(back, nullptr) << d;
@@ -725,11 +718,11 @@ TEST_F(TextboxMetrics, ABoxReadIsScaledAsItsFrameWouldScaleIt) {
             TEXTBOX_OBJECT *b = d < 2 ? get_textbox_object(back->get(0))
                                       : get_textbox_object(get_group_object(back->get(0))->get_members()->get(0));
             auto as_read = view(b);
-            if (f.scale == 1 && d == 0) {
+            if (frame.scale == 1 && d == 0) {
                 EXPECT_NE(as_read.second, std::vector<unsigned char>(as_read.second.size(), 0));
             }
             b->scale_object();
-            EXPECT_TRUE(as_read == view(b)) << "scale " << f.scale << ", document " << d;
+            EXPECT_TRUE(as_read == view(b)) << "scale " << frame.scale << ", document " << d;
             delete back;
         }
     }
