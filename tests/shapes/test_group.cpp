@@ -371,7 +371,9 @@ TEST_F(GroupTest, AddRemoveAndGatherThroughTheWindow) {
     ASSERT_EQ(w.objects.size(), 1u);
     ASSERT_EQ(g->get_item_cnt(), 2);
     EXPECT_FLOAT_EQ(l->get_sx1(), 0.4f);
-    GROUP_OBJECT::common_add_to_group(rect(&ddev, 0, 0, 1, 1), 200, 150);  // no group there: nothing
+    GRAPHIC_OBJECT_CORE *lone = rect(&ddev, 0, 0, 1, 1);
+    GROUP_OBJECT::common_add_to_group(lone, 200, 150);  // no group there: nothing
+    delete lone;
     g->remove_from_group(80, 65);
     ASSERT_EQ(w.objects.size(), 2u);
     EXPECT_EQ(w.objects[1], l);
@@ -611,7 +613,7 @@ TEST_F(GroupTest, MenuHasItsSixteenOptions) {
     GROUP_OBJECT *g = group(&ddev, 0, 0, 99, 99, {});
     MENU_OPT *m = g->get_object_menu();
     ASSERT_NE(m, nullptr);
-    delete m;
+    delete_menu_tree(m);
     delete g;
 }
 

@@ -410,7 +410,7 @@ TEST_F(TextboxTest, MenuHasItsNineOptionsInOrder) {
     const MENU_DESC &desc = r->get_menu_desc();
     ASSERT_EQ(desc.get_opt_cnt(), 9);
     for (int i = 0; i < 9; i++) EXPECT_STREQ(desc.get_opt(i)->get_str(), expected[i]) << i;
-    delete m;
+    delete_menu_tree(m);
     delete b;
 }
 
