@@ -590,10 +590,8 @@ const VCHAR::XOR_GLYPH *VCHAR::xor_glyph(int c, int thickness) {
     SCREEN_MAP map = gen_screen_map(pix.data(), int(w), int(h));
     set_screen_map(map);
     CLIP_RECT former_clip = clip_region;
-    ::push_clip_region(0, 0, int(w - 1), int(h - 1));
     clip_region = CLIP_RECT{0, 0, int(w - 1), int(h - 1)};
     draw_vchar(int(m), int(m), c, 1 | XOR_COLOUR_FLAG, thickness);
-    ::pop_clip_region();
     clip_region = former_clip;
     set_screen_map(former);
     free(map.alloc);
