@@ -629,8 +629,45 @@ int READ_OBJECT_LIST::read_hex_byte_slow() {
     return 16 * ha + hb;
 }
 
+namespace {
+
+// Two characters as they lie in memory, read as one 16-bit word.
+constexpr unsigned pair_index(unsigned a, unsigned b) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return a << 8 | b;
+#else
+    return a | b << 8;
+#endif
+}
+
+constexpr int hex_digit(unsigned c) {
+    return c >= '0' && c <= '9' ? int(c - '0') : c >= 'a' && c <= 'f' ? int(c - 'a' + 10)
+                                             : c >= 'A' && c <= 'F' ? int(c - 'A' + 10) : -1;
+}
+
+// Every pair of characters, by pair_index: the byte its two hex digits
+// give, or -1 when either is no hex digit (the digits hex_lookup knows).
+struct HEX_PAIRS {
+    int16_t at[65536] = {};
+    constexpr HEX_PAIRS() {
+        for (unsigned a = 0; a < 256; a++)
+            for (unsigned b = 0; b < 256; b++) {
+                int ha = hex_digit(a), hb = hex_digit(b);
+                at[pair_index(a, b)] = int16_t(ha >= 0 && hb >= 0 ? 16 * ha + hb : -1);
+            }
+    }
+};
+constexpr HEX_PAIRS hex_pairs{};
+
+}  // namespace
+
 int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
     int k = 0;
+    // The tabs of the colour lines seen first, when 1 to 8: the lines after
+    // it are looked at as one word each (tab_mask covers the tabs, and
+    // tab_word holds them).
+    int tabs = 0;
+    uint64_t tab_mask = 0, tab_word = 0;
     while (k < n) {
         if (error) return -1;
         // ch is the window's character before window_pos whenever the
@@ -641,6 +678,43 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
         while (k < n) {
+            // Lines of as many tabs as the first one, each with its six
+            // digits and the character after them in the window: a word of
+            // tabs and three pair lookups a line.  Whatever else is met is
+            // left to the steps below.
+            if (c == '\n' && tabs > 0) {
+                const int step = tabs + 7;
+                int m = (n - k) / 3;
+                if (len - p < step) m = 0;
+                else if ((len - p - step) / step + 1 < m) m = (len - p - step) / step + 1;
+                const unsigned char *s = w + p, *end = s + long(m) * step;
+                unsigned char *o = out + k;
+                while (s < end) {
+                    uint64_t head;
+                    memcpy(&head, s, 8);  // within the window: step > 7
+                    if ((head & tab_mask) != tab_word) break;
+                    uint16_t i0, i1, i2;
+                    memcpy(&i0, s + tabs, 2);
+                    memcpy(&i1, s + tabs + 2, 2);
+                    memcpy(&i2, s + tabs + 4, 2);
+                    int v0 = hex_pairs.at[i0], v1 = hex_pairs.at[i1], v2 = hex_pairs.at[i2];
+                    if ((v0 | v1 | v2) < 0) break;
+                    o[0] = (unsigned char)v0;
+                    o[1] = (unsigned char)v1;
+                    o[2] = (unsigned char)v2;
+                    o += 3;
+                    s += step;
+                    if (s[-1] != '\n') break;
+                }
+                int taken = int(o - (out + k)) / 3;
+                if (taken > 0) {
+                    k += 3 * taken;
+                    c = s[-1];
+                    p = int(s - w);
+                    lines += taken - (c != '\n');
+                    continue;
+                }
+            }
             // A colour line as the writer lays it out: the line break
             // before it read, then the record's tabs, six digits and the
             // next blank.  The tabs and the three bytes go at once, as the
@@ -656,6 +730,15 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                         out[k + 1] = (unsigned char)(16 * h2 + h3);
                         out[k + 2] = (unsigned char)(16 * h4 + h5);
                         k += 3;
+                        if (!tabs && q - p <= 8) {
+                            tabs = q - p;
+                            unsigned char bytes[8] = {};
+                            memset(bytes, 0xff, size_t(tabs));
+                            memcpy(&tab_mask, bytes, 8);
+                            memset(bytes, '\t', 8);
+                            memcpy(&tab_word, bytes, 8);
+                            tab_word &= tab_mask;
+                        }
                         c = w[q + 6];
                         p = q + 7;
                         lines += c == '\n';

@@ -5,6 +5,7 @@
 // both forms of a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -493,6 +494,131 @@ TEST_F(ReadWords, PalettesHoldTheColoursOfTheTextHoweverItIsLaidOut) {
         ASSERT_EQ(taken.longs.size(), 1u);
         EXPECT_EQ(taken.longs[0], 5);
         EXPECT_NE(log.find("Some palette entries are being truncated"), std::string::npos) << log;
+    }
+}
+
+// What reading a palette's bytes one pair at a time makes of a text: a
+// byte is the two hex digits after any blanks (space, tab, line break),
+// and a pair that is not two hex digits fails at the line of its second
+// character.  text begins with the character after the count, and at is
+// the line of the character before it.
+struct PAIR_READ {
+    std::vector<int> bytes;
+    int bad_line = 0;  // 0: read whole
+};
+PAIR_READ read_pairs(const std::string &text, int n, int at) {
+    PAIR_READ r;
+    auto hex = [](int c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    auto ch = [&](size_t i) { return i < text.size() ? (unsigned char)text[i] : -1; };
+    size_t i = 0;
+    for (int k = 0; k < n; k++) {
+        while (ch(i) == ' ' || ch(i) == '\t' || ch(i) == '\n') i++;
+        int a = hex(ch(i)), b = hex(ch(i + 1));
+        if (a < 0 || b < 0) {
+            size_t last = std::min(i + 1, text.size() - 1);
+            r.bad_line = at + int(std::count(text.begin(), text.begin() + long(last) + 1, '\n'));
+            return r;
+        }
+        r.bytes.push_back(16 * a + b);
+        i += 2;
+    }
+    return r;
+}
+
+TEST_F(ReadWords, ColourLinesReadAsTheirBytesSayWhereverTheWindowEnds) {
+    // Colour lines of 0 to 10 tabs and lines a little off the writer's
+    // layout, in a palette that crosses the end of the first window of
+    // decompressed text (16384 bytes) at each place of a line.  Each read
+    // must give the colours, or fail at the line, that reading pair after
+    // pair gives, and leave the lines counted for the record after it.
+    auto colour = [](int i) {
+        char hex[8];
+        snprintf(hex, sizeof hex, i % 3 ? "%02X%02X%02X" : "%02x%02x%02x", i & 255, (i * 37 + 5) & 255, (i * 101) & 255);
+        return std::string(hex);
+    };
+    struct LAYOUT {
+        const char *name;
+        std::string (*line)(int i, const std::string &rgb, bool odd);  // after its line break; odd: the line at the window's end
+        const char *end;                                      // after the last line
+    };
+    static const LAYOUT layouts[] = {
+        {"1 tab", [](int, const std::string &c, bool) { return "\t" + c; }, "\n"},
+        {"2 tabs", [](int, const std::string &c, bool) { return "\t\t" + c; }, "\n\t"},
+        {"3 tabs", [](int, const std::string &c, bool) { return "\t\t\t" + c; }, "\n\t\t"},
+        {"5 tabs", [](int, const std::string &c, bool) { return std::string(5, '\t') + c; }, "\n"},
+        {"8 tabs", [](int, const std::string &c, bool) { return std::string(8, '\t') + c; }, "\n"},
+        {"9 tabs", [](int, const std::string &c, bool) { return std::string(9, '\t') + c; }, "\n"},
+        {"10 tabs", [](int, const std::string &c, bool) { return std::string(10, '\t') + c; }, "\n"},
+        {"no tabs", [](int, const std::string &c, bool) { return c; }, "\n"},
+        {"1 to 3 tabs", [](int i, const std::string &c, bool) { return std::string(1 + i % 3, '\t') + c; }, "\n"},
+        {"a deeper line now and then", [](int i, const std::string &c, bool) { return std::string(i % 7 ? 2 : 3, '\t') + c; }, ""},
+        {"a blank between bytes", [](int i, const std::string &c, bool) { return "\t\t" + (i % 5 ? c : c.substr(0, 4) + " " + c.substr(4)); }, ""},
+        {"tabs then a blank", [](int i, const std::string &c, bool) { return std::string("\t\t") + (i % 4 ? "" : " ") + c; }, ""},
+        {"two colours a line", [](int i, const std::string &c, bool) { return i % 2 ? " " + c : "\t\t" + c; }, "\n"},
+        {"an empty line between", [](int i, const std::string &c, bool) { return std::string(i % 6 ? "" : "\n") + "\t\t" + c; }, ""},
+        {"colours run on", [](int i, const std::string &c, bool) { return (i % 3 ? "" : "\t\t") + c; }, ""},
+        {"line ends CR LF", [](int, const std::string &c, bool) { return "\t\t" + c + "\r"; }, ""},
+        {"a blank in a pair", [](int, const std::string &c, bool odd) { return "\t\t" + (odd ? c.substr(0, 3) + " " + c.substr(3) : c); }, ""},
+        {"a short last line", [](int i, const std::string &c, bool) { return "\t\t" + (i == 255 ? c.substr(0, 4) : c); }, ""},
+        {"a long line", [](int, const std::string &c, bool odd) { return "\t\t" + c + (odd ? "7" : ""); }, ""},
+        {"a tab short, a digit more", [](int i, const std::string &c, bool) { return (i == 40 ? "\ta" : "\t\t") + c; }, ""},
+        {"a bad digit", [](int, const std::string &c, bool odd) { return "\t\t" + (odd ? c.substr(0, 5) + "g" : c); }, ""},
+    };
+    const int n = 256;
+    int reads = 0;  // a report that repeats the last one is dropped: each read starts on a line of its own
+    for (const LAYOUT &layout : layouts) {
+        for (int shift = 0; shift < 18; shift++) {
+            for (bool compressed : {false, true}) {
+                // The lines start 1200 bytes and the shift before the end
+                // of the window (the compressed form writes each keyword
+                // as two digits); the odd line is the one it ends in.
+                const size_t start = 16384 - 1200 - shift;
+                int odd = -1;
+                std::string colours;
+                for (int i = 0; i < n; i++) {
+                    if (odd < 0 && start + colours.size() + 1 + layout.line(i, colour(i), false).size() >= 16384) odd = i;
+                    colours += "\n" + layout.line(i, colour(i), i == odd);
+                }
+                colours += layout.end;
+                reads++;
+                std::string head = std::string(reads, '\n') + "[@dwin_param 1]";
+                std::string palette = "[@proc_table [@user_palette " + std::to_string(n);
+                size_t shorter = compressed ? strlen("@dwin_param@proc_table@user_palette") - 3 * 2 : 0;
+                size_t lead = start - (head.size() + palette.size() - shorter);
+                std::string body = head + std::string(lead, ' ') + palette + colours + "]]\n[@dwin_param 7 x]\n";
+                int count_line = 2 + int(std::count(body.begin(), body.begin() + long(body.find(colours)), '\n'));
+                PAIR_READ want = read_pairs(colours + "]]", 3 * n, count_line);
+                taken = TAKEN();
+                std::string log;
+                EXPECT_FALSE(read(in_form(body, compressed), &log));
+                std::string where = std::string(layout.name) + ", shift " + std::to_string(shift) +
+                                    (compressed ? ", compressed" : ", export") + "\n" + log;
+                if (want.bad_line) {
+                    EXPECT_EQ(taken.palette, nullptr) << where;
+                    std::string report = "invalid HEX byte at line " + std::to_string(want.bad_line) + " of file w.vlm";
+                    EXPECT_NE(log.find(report), std::string::npos) << report << "\n" << where;
+                    continue;
+                }
+                ASSERT_NE(taken.palette, nullptr) << where;
+                ASSERT_EQ(taken.palette->get_count(), n) << where;
+                int wrong = 0;
+                for (int i = 0; i < n && wrong < 3; i++) {
+                    int got[3] = {taken.palette->get_red(i), taken.palette->get_green(i), taken.palette->get_blue(i)};
+                    for (int j = 0; j < 3; j++) {
+                        if (got[j] == want.bytes[3 * i + j]) continue;
+                        ADD_FAILURE() << "colour " << i << " byte " << j << ": " << got[j] << " for "
+                                      << want.bytes[3 * i + j] << ", " << where;
+                        wrong++;
+                    }
+                }
+                int x_line = 2 + int(std::count(body.begin(), body.begin() + long(body.rfind(" x]")), '\n'));
+                std::string report = "integer value expected for parameter 1 of 'dwin_param' at line " +
+                                     std::to_string(x_line) + " of file w.vlm";
+                EXPECT_NE(log.find(report), std::string::npos) << report << "\n" << where;
+            }
+        }
     }
 }
 
