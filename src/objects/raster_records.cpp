@@ -5,6 +5,7 @@
 #include "objects/raster_records.h"
 
 #include <new>
+#include <type_traits>
 
 #include "objects/keywords.h"
 #include "objects/read_object_list.h"
@@ -61,21 +62,25 @@ SCREEN_PALETTE *SCREEN_PALETTE::read_palette(READ_OBJECT_LIST *r, int n) {
     if (!p) X_FATAL("could not allocate SCREEN_PALETTE\n");
     if (n > 256)
         X_REPORT("Some palette entries are being truncated\nMAX Palette len %d\n    Palette len %d\n", 256, n);
-    p->count = 0;
-    // The colours in runs of up to 256, read in one pass each; those past
-    // the 256th are read and dropped.
+    // The first 256 colours go straight into the palette in one pass; those
+    // past them are read in runs of up to 256 and dropped.
+    static_assert(sizeof(PALETTE_ENTRY) == 3 * sizeof(int) && std::is_standard_layout<PALETTE_ENTRY>::value,
+                  "a colour is its three components, one after another");
+    int kept = n < 256 ? n : 256;
+    if (r->read_hex_bytes(reinterpret_cast<int *>(p->colours), 3 * kept) < 0 || r->param_error()) {
+        r->set_param_error();
+        delete p;
+        return nullptr;
+    }
+    p->count = kept;
     unsigned char rgb[3 * 256];
-    for (long k = 0; k < n;) {
+    for (long k = kept; k < n;) {
         int run = n - k < 256 ? int(n - k) : 256;
         if (r->read_hex_bytes(rgb, 3 * run) < 0 || r->param_error()) {
             r->set_param_error();
             delete p;
             return nullptr;
         }
-        int kept = k < 256 ? int(256 - k < run ? 256 - k : run) : 0;
-        PALETTE_ENTRY *to = p->colours + k;
-        for (int i = 0; i < kept; i++) to[i] = PALETTE_ENTRY{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-        p->count += kept;
         k += run;
     }
     return p;

@@ -661,7 +661,10 @@ constexpr HEX_PAIRS hex_pairs{};
 
 }  // namespace
 
-int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
+int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) { return read_hex_run(out, n); }
+int READ_OBJECT_LIST::read_hex_bytes(int *out, int n) { return read_hex_run(out, n); }
+
+template <typename T> int READ_OBJECT_LIST::read_hex_run(T *out, int n) {
     int k = 0;
     // The tabs of the colour lines seen first, when 1 to 8: the lines after
     // it are looked at as one word each (tab_mask covers the tabs, and
@@ -688,7 +691,7 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                 if (len - p < step) m = 0;
                 else if ((len - p - step) / step + 1 < m) m = (len - p - step) / step + 1;
                 const unsigned char *s = w + p, *end = s + long(m) * step;
-                unsigned char *o = out + k;
+                T *o = out + k;
                 while (s < end) {
                     uint64_t head;
                     memcpy(&head, s, 8);  // within the window: step > 7
@@ -699,9 +702,9 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                     memcpy(&i2, s + tabs + 4, 2);
                     int v0 = hex_pairs.at[i0], v1 = hex_pairs.at[i1], v2 = hex_pairs.at[i2];
                     if ((v0 | v1 | v2) < 0) break;
-                    o[0] = (unsigned char)v0;
-                    o[1] = (unsigned char)v1;
-                    o[2] = (unsigned char)v2;
+                    o[0] = T(v0);
+                    o[1] = T(v1);
+                    o[2] = T(v2);
                     o += 3;
                     s += step;
                     if (s[-1] != '\n') break;
@@ -726,9 +729,9 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                     int h0 = hex_lookup[w[q] + 1], h1 = hex_lookup[w[q + 1] + 1], h2 = hex_lookup[w[q + 2] + 1],
                         h3 = hex_lookup[w[q + 3] + 1], h4 = hex_lookup[w[q + 4] + 1], h5 = hex_lookup[w[q + 5] + 1];
                     if ((h0 | h1 | h2 | h3 | h4 | h5) >= 0) {
-                        out[k] = (unsigned char)(16 * h0 + h1);
-                        out[k + 1] = (unsigned char)(16 * h2 + h3);
-                        out[k + 2] = (unsigned char)(16 * h4 + h5);
+                        out[k] = T(16 * h0 + h1);
+                        out[k + 1] = T(16 * h2 + h3);
+                        out[k + 2] = T(16 * h4 + h5);
                         k += 3;
                         if (!tabs && q - p <= 8) {
                             tabs = q - p;
@@ -760,9 +763,9 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
                 int h1 = hex_lookup[w[p] + 1], h2 = hex_lookup[w[p + 1] + 1], h3 = hex_lookup[w[p + 2] + 1],
                     h4 = hex_lookup[w[p + 3] + 1], h5 = hex_lookup[w[p + 4] + 1];
                 if ((h1 | h2 | h3 | h4 | h5) >= 0) {
-                    out[k] = (unsigned char)(16 * ha + h1);
-                    out[k + 1] = (unsigned char)(16 * h2 + h3);
-                    out[k + 2] = (unsigned char)(16 * h4 + h5);
+                    out[k] = T(16 * ha + h1);
+                    out[k + 1] = T(16 * h2 + h3);
+                    out[k + 2] = T(16 * h4 + h5);
                     k += 3;
                     c = w[p + 5];
                     p += 6;
@@ -773,7 +776,7 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
             if (len - p < 2) break;
             int hb = hex_lookup[w[p] + 1];
             if (hb < 0) break;
-            out[k++] = (unsigned char)(16 * ha + hb);
+            out[k++] = T(16 * ha + hb);
             c = w[p + 1];
             p += 2;
             lines += c == '\n';
@@ -784,7 +787,7 @@ int READ_OBJECT_LIST::read_hex_bytes(unsigned char *out, int n) {
         if (k < n) {
             int v = read_hex_byte_slow();
             if (v < 0) return -1;
-            out[k++] = (unsigned char)v;
+            out[k++] = T(v);
         }
     }
     return 0;

@@ -169,6 +169,8 @@ class READ_OBJECT_LIST {
     // n bytes as n calls of read_hex_byte would read them, in one pass
     // over the window; 0, or -1 after an error (reported as there).
     int read_hex_bytes(unsigned char *out, int n);
+    // The same into ints, each 0 to 255 (the components of a palette).
+    int read_hex_bytes(int *out, int n);
     // n whole numbers as n calls of read_long would read them, each kept
     // to its low 8 bits (the pixels of a glyph); 0, or -1 after an error.
     // Plain decimals already in the decompressed window are taken inline.
@@ -217,6 +219,7 @@ class READ_OBJECT_LIST {
     int read_word();
     int read_word_slow() __attribute__((noinline));
     int read_keyword_hex();
+    template <typename T> int read_hex_run(T *out, int n);  // read_hex_bytes into either
     void read_object();
     int skip_to_line_end();
     void push(int type, void *value) {
