@@ -226,7 +226,16 @@ IMAGE_OBJECT::IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
     set_glue_point_list(frame->get_glue_point_list());
     if (take_palette && p) {
         p->set_count(0);  // as a copy has it
-        palette = p;
+        // The source's palette was found or made as a copy of p; it holds
+        // what p does unless p's system table is not the identity a copy
+        // starts with.
+        if (memcmp(p->get_system_xlat(), identity_table(), 256) == 0) {
+            delete p;
+            palette = source.get_palette();
+            palette_is_source = true;
+        } else {
+            palette = p;
+        }
     } else {
         palette = palette_copy(p);
     }
@@ -276,7 +285,7 @@ IMAGE_OBJECT::~IMAGE_OBJECT() {
     delete file_selector;
     set_glue_point_list(get_own_glue_point_list());
     free(screen);
-    delete palette;
+    if (!palette_is_source) delete palette;
     delete frame;
 }
 
@@ -628,7 +637,13 @@ void IMAGE_OBJECT::pdraw_prepare_colour_map(PRT_PARAM *p) {
     p->add_image_palette_to_colour_map(source.get_image(), source.get_palette());
 }
 
-void IMAGE_OBJECT::map_palette_to_system_palette() { palette->map_to_system_palette(); }
+void IMAGE_OBJECT::map_palette_to_system_palette() {
+    if (palette_is_source) {
+        palette = new SCREEN_PALETTE(*palette);
+        palette_is_source = false;
+    }
+    palette->map_to_system_palette();
+}
 
 // ---------------------------------------------------------------- records
 void IMAGE_OBJECT::save_object(WRITE_OBJECT_LIST *w) {

@@ -50,8 +50,10 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     // is copied.
     IMAGE_OBJECT(const char *guard, DDEV *d, int x1, int y1, int x2, int y2, SCRN_BLK *picture,
                  SCREEN_PALETTE *palette, PROPERTY *p);
-    // With take_palette the image keeps a (non-null) palette read for it as
-    // its own instead of a copy; the source still gets a copy.
+    // With take_palette the image takes over a (non-null) palette read for
+    // it instead of copying it; the source still gets a copy, and while the
+    // image's palette equals the source's the image holds the source's
+    // (images read with one palette hold one between them).
     IMAGE_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, SCRN_BLK *picture,
                  SCREEN_PALETTE *palette, PROPERTY *p, GLUE_POINT_LIST *glue_points, bool take_palette = false);
     // On a shared source: adopting the frame, or a new frame on the corners
@@ -75,6 +77,7 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
         if (picture_pending) refresh_image();
         return screen;
     }
+    // May be the source's palette: read it, never change it.
     SCREEN_PALETTE *get_palette() const { return palette; }
     int get_x1() const { return frame->get_x1(); }
     int get_y1() const { return frame->get_y1(); }
@@ -235,7 +238,8 @@ class IMAGE_OBJECT : public GRAPHIC_OBJECT_CORE {
     int64_t x_ratio = 0, y_ratio = 0, x_zoom = 0, y_zoom = 0;
     ORIGINAL_IMAGE_OBJECT source;
     SCRN_BLK *screen = nullptr;       // owned; null past the budget
-    SCREEN_PALETTE *palette = nullptr;  // owned
+    SCREEN_PALETTE *palette = nullptr;  // owned unless it is the source's
+    bool palette_is_source = false;     // copied before it changes
     std::vector<int32_t> xarr, yarr;
     uint32_t tag = 0;
 };

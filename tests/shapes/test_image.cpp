@@ -419,6 +419,71 @@ TEST_F(ImageTest, ReadImagesShareASourcePaletteExactlyWhenTheirColoursAreEqual) 
     }
 }
 
+// Images read with one palette hold their source's palette, not a copy
+// each, until one of them changes its own: mapping it to the system
+// palette copies it first, and the others' stay as they were.  A copy of
+// an image has its own palette, and the images go in any order.
+TEST_F(ImageTest, ReadImagesHoldTheirSourcesPaletteUntilOneChangesItsOwn) {
+    SCREEN_PALETTE a(&SCREEN_PALETTE::default_user_palette), b(&SCREEN_PALETTE::default_user_palette);
+    for (int i = 0; i < 192; i++) a.set_colour(i, (i * 5) & 255, (i * 11) & 255, 255 - i);
+    b.set_colour(7, 1, 2, 3);
+    const char *order = "abaa";
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        std::vector<GRAPHIC_OBJECT_CORE *> made;
+        for (const char *c = order; *c; c++)
+            made.push_back(IMAGE_OBJECT::create_new_object(&ddev, 10, 10, 29, 29, picture(4, 4), *c == 'a' ? &a : &b, 3));
+        std::string doc = save_objects(made, form);
+        for (GRAPHIC_OBJECT_CORE *o : made) delete o;
+        OBJECT_LIST *back = read_objects(doc);
+        ASSERT_NE(back, nullptr) << form;
+        ASSERT_EQ(back->get_len(), (int)strlen(order));
+        std::vector<IMAGE_OBJECT *> im;
+        for (int i = 0; order[i]; i++) im.push_back(get_image_object(back->get(i)));
+        // What each image's own copy of its palette would hold: its
+        // colours and tables, count 0 and the identity for a system table.
+        auto holds_a_copy_of = [](SCREEN_PALETTE *p, SCREEN_PALETTE *of) {
+            SCREEN_PALETTE copy(of);
+            return p->get_count() == 0 && memcmp(p->get_colours(), copy.get_colours(), sizeof(PALETTE_ENTRY) * 256) == 0 &&
+                   memcmp(p->get_system_xlat(), identity_table(), 256) == 0 &&
+                   memcmp(p->get_grey_xlat(), copy.get_grey_xlat(), 256) == 0 &&
+                   memcmp(p->get_halftone17_xlat(), copy.get_halftone17_xlat(), 256) == 0;
+        };
+        for (int i = 0; order[i]; i++) {
+            EXPECT_EQ(im[i]->get_palette(), im[i]->get_source().get_palette()) << "image " << i << ", form " << form;
+            EXPECT_TRUE(holds_a_copy_of(im[i]->get_palette(), im[i]->get_source().get_palette())) << i;
+            EXPECT_EQ(im[i]->get_palette()->get_blue(7), order[i] == 'a' ? 255 - 7 : 3) << i;
+        }
+        EXPECT_EQ(im[0]->get_palette(), im[2]->get_palette());
+        EXPECT_NE(im[0]->get_palette(), im[1]->get_palette());
+        IMAGE_OBJECT *copy = get_image_object(im[2]->clone_object());
+        EXPECT_NE(copy->get_palette(), im[2]->get_palette()) << "a copy has its own";
+        EXPECT_TRUE(holds_a_copy_of(copy->get_palette(), im[2]->get_source().get_palette()));
+        // Image 0 maps its palette into the system palette: its system
+        // table is no longer the identity, and only its own changed.
+        SCREEN_PALETTE *shared = im[0]->get_source().get_palette();
+        im[0]->map_palette_to_system_palette();
+        EXPECT_NE(im[0]->get_palette(), shared);
+        SCREEN_PALETTE want(shared);
+        want.map_to_system_palette();
+        EXPECT_EQ(memcmp(im[0]->get_palette()->get_system_xlat(), want.get_system_xlat(), 256), 0);
+        EXPECT_NE(memcmp(want.get_system_xlat(), identity_table(), 256), 0) << "the map changes the table";
+        EXPECT_EQ(memcmp(im[0]->get_palette()->get_colours(), shared->get_colours(), sizeof(PALETTE_ENTRY) * 256), 0);
+        for (int i = 2; i < 4; i++) {
+            EXPECT_EQ(im[i]->get_palette(), shared) << i;
+            EXPECT_TRUE(holds_a_copy_of(im[i]->get_palette(), shared)) << i;
+        }
+        EXPECT_TRUE(holds_a_copy_of(copy->get_palette(), shared));
+        // The images go one by one, the copy and the image that changed
+        // its palette first; those left keep their palettes whole.
+        delete copy;
+        back->set(0, nullptr);  // deleted
+        back->set(2, nullptr);
+        EXPECT_TRUE(holds_a_copy_of(im[3]->get_palette(), im[3]->get_source().get_palette()));
+        EXPECT_EQ(im[3]->get_palette()->get_blue(7), 255 - 7);
+        delete back;
+    }
+}
+
 namespace {
 // Records where pictures and rectangles would print.
 class PRINT_RECORD : public NULL_PRT_PARAM {
