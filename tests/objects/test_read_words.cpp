@@ -590,6 +590,7 @@ TEST_F(ReadWords, ColourLinesReadAsTheirBytesSayWhereverTheWindowEnds) {
                 std::string body = head + std::string(lead, ' ') + palette + colours + "]]\n[@dwin_param 7 x]\n";
                 int count_line = 2 + int(std::count(body.begin(), body.begin() + long(body.find(colours)), '\n'));
                 PAIR_READ want = read_pairs(colours + "]]", 3 * n, count_line);
+                delete taken.palette;
                 taken = TAKEN();
                 std::string log;
                 EXPECT_FALSE(read(in_form(body, compressed), &log));
