@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "objects/adler32.h"
 #include "objects/read_object_list.h"
 #include "raster/palette.h"
 #include "settings/err_log.h"
@@ -268,7 +269,9 @@ void INFLATE::init(int n, const char *primed) {
     zs.next_in = src_buff;
     zs.avail_in = n;
     if (error_code) return;
-    int rc = inflateInit(&zs);
+    // Raw deflate: the header and the checksum are ours to check, so that
+    // the checksum is summed by adler32_update.
+    int rc = inflateInit2(&zs, -MAX_WBITS);
     if (rc != Z_OK) {
         set_error(rc, "zlib inflateInit() returned error %d\n", rc);
         return;
@@ -276,11 +279,117 @@ void INFLATE::init(int n, const char *primed) {
     zs_open = 1;
 }
 
+// More compressed input, once what there was is used up; -1 when the file
+// could not be read.
+int INFLATE::fill() {
+    long r;
+    const unsigned char *in = src_buff;
+    if (mem) {
+        // Memory input is inflated where it lies, a piece at a time as
+        // from a file.
+        size_t left = mem_len - mem_pos;
+        r = (long)(left < (size_t)inflate_in_size ? left : (size_t)inflate_in_size);
+        in = mem + mem_pos;
+        mem_pos += r;
+    } else if (fp) {
+        r = (long)fread(src_buff, 1, inflate_in_size, fp);
+        if (r <= 0 && ferror(fp)) {
+            int e = errno ? errno : EIO;
+            set_error(e, "error %d detected while trying to fill buffer from file '%s'\n", e, path);
+            return -1;
+        }
+    } else {
+        r = 0;
+    }
+    debug("fread %ld\n", r);
+    if (r <= 0) {
+        eof = 1;
+    } else {
+        zs.next_in = const_cast<unsigned char *>(in);
+        zs.avail_in = (uInt)r;
+    }
+    return 0;
+}
+
+// Up to n bytes of the stream itself (not inflated); fewer only at the end
+// of the input, -1 when the file could not be read.
+int INFLATE::take_input(unsigned char *to, int n) {
+    int got = 0;
+    while (got < n) {
+        if (zs.avail_in == 0) {
+            if (eof) break;
+            if (fill()) return -1;
+            continue;
+        }
+        to[got++] = *zs.next_in++;
+        zs.avail_in--;
+    }
+    return got;
+}
+
+// The two bytes before the deflate data, checked as zlib's inflate checks
+// them and failed with what it returns: a wrong check, method or window
+// size is a data error, a preset dictionary one the document cannot have.
+// 0 when they are good.
+int INFLATE::read_stream_header() {
+    header_read = 1;
+    unsigned char h[6];
+    int got = take_input(h, 2);
+    if (got < 0) return -1;
+    if (got == 2 && (((unsigned)h[0] << 8 | h[1]) % 31 || (h[0] & 0x0f) != Z_DEFLATED || (h[0] >> 4) + 8 > MAX_WBITS)) {
+        set_error(Z_DATA_ERROR, "zlib inflate() returned error %d\n", Z_DATA_ERROR);
+        return -1;
+    }
+    if (got == 2 && (h[1] & 0x20)) {
+        got = take_input(h + 2, 4);
+        if (got < 0) return -1;
+        if (got == 4) {
+            set_error(Z_NEED_DICT, "zlib inflate() returned error %d\n", Z_NEED_DICT);
+            return -1;
+        }
+        got = 0;
+    }
+    if (got < 2) {
+        set_error(Z_BUF_ERROR, "compressed data is truncated\n");
+        return -1;
+    }
+    return 0;
+}
+
+// The checksum after the deflate data, most significant byte first: 0 when
+// it is the records', 1 when it is not (the error is set), 2 when the input
+// ends inside it, -1 when the file could not be read.  What follows it is
+// not read, as zlib leaves it.
+int INFLATE::read_stream_trailer() {
+    unsigned char t[4];
+    int got = take_input(t, 4);
+    if (got < 0) return -1;
+    if (got < 4) return 2;
+    uint32_t sum = (uint32_t)t[0] << 24 | (uint32_t)t[1] << 16 | (uint32_t)t[2] << 8 | t[3];
+    if (sum != check) {
+        set_error(Z_DATA_ERROR, "zlib inflate() returned error %d\n", Z_DATA_ERROR);
+        return 1;
+    }
+    return 0;
+}
+
+// What came out before the damage is read first; the next call reports
+// it.
+int INFLATE::after_damage(unsigned char *out, int got, int n) {
+    if (got > 0 || dst_len > 0) {
+        int take = dst_len < n - got ? dst_len : n - got;
+        if (take > 0) memcpy(out + got, dst_buff, take);
+        return got + take;
+    }
+    return -1;
+}
+
 int INFLATE::copy(int n, void *buffer) {
     if (error_code) {
         debug("INFLATE::copy  : error_code = %d\n", error_code);
         return -1;
     }
+    if (!header_read && read_stream_header()) return -1;
     int got = 0;
     unsigned char *out = static_cast<unsigned char *>(buffer);
     for (;;) {
@@ -293,62 +402,41 @@ int INFLATE::copy(int n, void *buffer) {
         }
         if (got == n || ended) return got;
         dst_pos = dst_len = 0;
-        if (zs.avail_in == 0 && !eof) {
-            long r;
-            const unsigned char *in = src_buff;
-            if (mem) {
-                // Memory input is inflated where it lies, a piece at a time
-                // as from a file.
-                size_t left = mem_len - mem_pos;
-                r = (long)(left < (size_t)inflate_in_size ? left : (size_t)inflate_in_size);
-                in = mem + mem_pos;
-                mem_pos += r;
-            } else if (fp) {
-                r = (long)fread(src_buff, 1, inflate_in_size, fp);
-                if (r <= 0 && ferror(fp)) {
-                    int e = errno ? errno : EIO;
-                    set_error(e, "error %d detected while trying to fill buffer from file '%s'\n", e, path);
-                    return -1;
-                }
-            } else {
-                r = 0;
-            }
-            debug("fread %ld\n", r);
-            if (r <= 0) {
-                eof = 1;
-            } else {
-                zs.next_in = const_cast<unsigned char *>(in);
-                zs.avail_in = (uInt)r;
-            }
+        if (short_trailer) {
+            // As a truncated stream: once everything inflated is read.
+            set_error(Z_BUF_ERROR, "compressed data is truncated\n");
+            return got > 0 ? got : -1;
         }
+        if (zs.avail_in == 0 && !eof && fill()) return -1;
         // A large request is inflated straight into the caller's buffer.
         bool direct = n - got >= zbuf_size;
-        zs.next_out = direct ? out + got : dst_buff;
+        unsigned char *start = direct ? out + got : dst_buff;
+        zs.next_out = start;
         zs.avail_out = direct ? (uInt)(n - got) : zbuf_size;
         uInt asked = zs.avail_out;
         int rc = inflate(&zs, Z_NO_FLUSH);
         debug("inflate returned %d\n", rc);
         int made = (int)(asked - zs.avail_out);
+        check = adler32_update(check, start, (size_t)made);
         if (direct)
             got += made;
         else
             dst_len = made;
         if (rc == Z_STREAM_END) {
-            ended = 1;
+            int t = read_stream_trailer();
+            if (t < 0) return -1;
+            if (t == 1) return after_damage(out, got, n);
+            if (t == 2)
+                short_trailer = 1;
+            else
+                ended = 1;
         } else if (rc == Z_BUF_ERROR && zs.avail_in == 0 && eof && made == 0) {
             // The file ended inside the compressed data.
             set_error(Z_BUF_ERROR, "compressed data is truncated\n");
             return got > 0 ? got : -1;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            // What came out before the damage is read first; the next
-            // call reports it.
             set_error(rc, "zlib inflate() returned error %d\n", rc);
-            if (got > 0 || dst_len > 0) {
-                int take = dst_len < n - got ? dst_len : n - got;
-                if (take > 0) memcpy(out + got, dst_buff, take);
-                return got + take;
-            }
-            return -1;
+            return after_damage(out, got, n);
         }
     }
 }

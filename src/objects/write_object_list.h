@@ -83,6 +83,11 @@ class INFLATE {
   private:
     void init(int n, const char *primed);
     void set_error(int code, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+    int fill();
+    int take_input(unsigned char *to, int n);
+    int read_stream_header();
+    int read_stream_trailer();
+    int after_damage(unsigned char *out, int got, int n);
     char error_text[256] = "";
     char *path = nullptr;
     FILE *fp = nullptr;
@@ -98,6 +103,11 @@ class INFLATE {
     int eof = 0;
     int ended = 0;
     int error_code = 0;
+    // zlib inflates the deflate data only; the stream's header and its
+    // checksum of the records are read and checked here.
+    int header_read = 0;
+    int short_trailer = 0;  // the input ended inside the checksum
+    uint32_t check = 1;
 };
 
 class WRITE_OBJECT_LIST {
