@@ -8,7 +8,9 @@
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
 
-static void discard_property(void *p) { delete static_cast<PROPERTY *>(p); }
+// A shape's property is read shared (one holder for the reader), the others
+// as new properties: release serves both.
+static void discard_property(void *p) { PROPERTY::release(static_cast<PROPERTY *>(p)); }
 static void discard_catagory_list(void *p) { delete static_cast<CATAGORY_LIST *>(p); }
 static void discard_line_end(void *p) { delete static_cast<LINE_END_OBJECT *>(p); }
 
