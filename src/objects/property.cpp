@@ -411,19 +411,12 @@ static int last_param_is(READ_OBJECT_LIST *r, const char *keyword) {
     return t && strcmp(t, keyword) == 0;
 }
 
-// The two line ends of a record.  The ends read are the record loader's
-// new objects: a pair takes their shared equals, and they go.
+// The two line ends of a record: shared ends, as the "line_end" record
+// reads, which a pair takes as they are.
 struct READ_ENDS {
     LINE_END_OBJECT *start = nullptr;
     LINE_END_OBJECT *end = nullptr;
     bool given = false;
-    READ_ENDS() = default;
-    READ_ENDS(const READ_ENDS &) = delete;
-    READ_ENDS &operator=(const READ_ENDS &) = delete;
-    ~READ_ENDS() {
-        delete start;
-        delete end;
-    }
 };
 
 // Pops the end and then the start line end; a failed read unless both

@@ -42,6 +42,9 @@ inline void *capture_loader(READ_OBJECT_LIST *r) {
     const std::string tail = "_property";
     if (v && k.size() > tail.size() && k.compare(k.size() - tail.size(), tail.size(), tail) == 0)
         v = PROPERTY::own(static_cast<PROPERTY *>(v));
+    // A line end is read as the shared end, kept for the whole run: the
+    // caller gets a copy.
+    if (v && k == "line_end") v = static_cast<LINE_END_OBJECT *>(v)->clone_object();
     captured() = v;
     return nullptr;
 }
