@@ -183,16 +183,25 @@ class SHARED_PROPERTIES {
             if (slots[i]->same_as(p)) return slots[i];
         }
     }
-    // The shared equal of p, or null; enters nothing.
-    PROPERTY *find(const PROPERTY *p) const {
+    // The shared equal of p, or null; enters nothing.  The one found last
+    // for p's type is compared first: a document's records of one kind
+    // mostly repeat a value.
+    PROPERTY *find(const PROPERTY *p) {
         if (slots.empty()) return nullptr;
+        PROPERTY **last = last_found(p);
+        if (last && *last && (*last)->same_as(p)) return *last;
         size_t mask = slots.size() - 1;
         for (size_t i = p->sharing_hash() & mask; slots[i]; i = (i + 1) & mask)
-            if (slots[i]->same_as(p)) return slots[i];
+            if (slots[i]->same_as(p)) {
+                if (last) *last = slots[i];
+                return slots[i];
+            }
         return nullptr;
     }
     // Takes the entered p out; the entries after it close up.
     void remove(PROPERTY *p) {
+        if (PROPERTY **last = last_found(p))
+            if (*last == p) *last = nullptr;
         if (slots.empty()) return;
         size_t mask = slots.size() - 1, i = p->sharing_hash() & mask;
         while (slots[i] != p) {
@@ -214,6 +223,12 @@ class SHARED_PROPERTIES {
     }
 
   private:
+    // Only entered properties are kept here, and one leaves when it leaves
+    // the table.
+    PROPERTY **last_found(const PROPERTY *p) {
+        unsigned t = (unsigned)p->get_type();
+        return t < sizeof recent / sizeof recent[0] ? &recent[t] : nullptr;
+    }
     void grow() {
         std::vector<PROPERTY *> old(slots.empty() ? 64 : slots.size() * 2, nullptr);
         old.swap(slots);
@@ -223,6 +238,7 @@ class SHARED_PROPERTIES {
     }
     std::vector<PROPERTY *> slots;
     size_t used = 0;
+    PROPERTY *recent[CODE_BACKGROUND_PROPERTY_TYPE + 1] = {};
 };
 
 SHARED_PROPERTIES &shared_properties() {
