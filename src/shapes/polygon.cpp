@@ -335,15 +335,11 @@ void POLYGON_OBJECT::x_draw_dither_object(int colour) {
     for (int i = 0; i < n; i++) sides[i]->x_draw_dither_object(colour);
 }
 // Every side takes a copy of the same property (and property changes reach
-// them all): their ends draw nothing when the first side's ends are plain.
+// them all): their ends draw nothing when the first side's ends are plain,
+// as the pair keeps noted (an arrow and a ball are the ends that draw).
 int POLYGON_OBJECT::plain_side_ends() const {
     const PROPERTY *p = n > 0 && sides ? sides[0]->read_property() : nullptr;
-    LINE_END_PROPERTY *e = p ? p->get_line_end_property() : nullptr;
-    if (!e) return 1;
-    auto plain = [](LINE_END_OBJECT *o) {
-        return !o || (!dynamic_cast<LINE_END_OBJECT_ARROW *>(o) && !dynamic_cast<LINE_END_OBJECT_BALL *>(o));
-    };
-    return plain(e->get_line_start()) && plain(e->get_line_end());
+    return !LINE_END_PROPERTY::has_drawn_ends(p ? p->get_line_end_property() : nullptr);
 }
 
 void POLYGON_OBJECT::cache_sides() {
