@@ -5,12 +5,16 @@
 
 #include <cstdint>
 
+#include "objects/object_pool.h"
+
 class GLUE_OBJECT;
 class READ_OBJECT_LIST;
 class WRITE_OBJECT_LIST;
 
 class GLUE_POINT_ID {
   public:
+    // A record's id is read as a new one, two for every line.
+    VELM_POOLED_ALLOCATION
     enum { max_id = 16383, table_size = 16384 };
 
     GLUE_POINT_ID() = default;

@@ -178,7 +178,9 @@ void *LINE_END_OBJECT::load(READ_OBJECT_LIST *r) {
     // "No end" would leave a property without the object its shapes draw
     // through: such a record reads as the plain end.
     if (type == -1) type = 0;
-    return create((int)type);
+    // Pairs hold shared ends only, and a document's few types are read
+    // over and over: the record gives the shared end, which no one deletes.
+    return shared((int)type);
 }
 
 // ---------------------------------------------------------------- arrow

@@ -42,7 +42,7 @@ class LINE_END_OBJECT {
     // The type of an end that may be none: -1 for none.
     static int get_line_end_type(const LINE_END_OBJECT *e);
     void save(WRITE_OBJECT_LIST *w);
-    // The post-loader of "line_end".
+    // The post-loader of "line_end": the shared end of the type read.
     static void *load(READ_OBJECT_LIST *r);
 
   protected:

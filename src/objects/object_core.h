@@ -381,8 +381,10 @@ class GRAPHIC_OBJECT_CORE : public TASK {
 // Handed over for that construction, each is taken by the first object core
 // made with it instead of being copied: the core keeps it, or holds its
 // shared equal and deletes it, so once taken the loader may not use it
-// again.  The loader deletes one only when no object took it.  A handover
-// ends with its scope.
+// again.  A property read already shared (as the shapes' are) is kept with
+// the hold the reader took for it.  The loader lets one go (the property
+// services' delete_property: the last holder deletes it) only when no
+// object took it.  A handover ends with its scope.
 class PROPERTY_HANDOVER {
   public:
     explicit PROPERTY_HANDOVER(PROPERTY *p);

@@ -22,9 +22,10 @@ void LINE_END_PROPERTY::note_ends() { drawn_ends = draws(start) || draws(end); }
 // copies two pointers, and a pair deletes nothing.
 LINE_END_PROPERTY::LINE_END_PROPERTY() : start(LINE_END_OBJECT::shared(0)), end(LINE_END_OBJECT::shared(0)) {}
 
+// The source's flag is kept up to date with its ends.
 LINE_END_PROPERTY::LINE_END_PROPERTY(LINE_END_PROPERTY *source)
     : start(source ? source->start : nullptr), end(source ? source->end : nullptr) {
-    note_ends();
+    drawn_ends = source && source->drawn_ends;
 }
 
 // The pair takes the ends it is given: each is replaced by its shared
@@ -44,7 +45,7 @@ LINE_END_PROPERTY::~LINE_END_PROPERTY() = default;
 void LINE_END_PROPERTY::copy(LINE_END_PROPERTY *source) {
     start = source->start;
     end = source->end;
-    note_ends();
+    drawn_ends = source->drawn_ends;
 }
 
 static void replace_by_type(LINE_END_OBJECT *&slot, int type) {
@@ -182,8 +183,25 @@ class SHARED_PROPERTIES {
             if (slots[i]->same_as(p)) return slots[i];
         }
     }
+    // The shared equal of p, or null; enters nothing.  The one found last
+    // for p's type is compared first: a document's records of one kind
+    // mostly repeat a value.
+    PROPERTY *find(const PROPERTY *p) {
+        if (slots.empty()) return nullptr;
+        PROPERTY **last = last_found(p);
+        if (last && *last && (*last)->same_as(p)) return *last;
+        size_t mask = slots.size() - 1;
+        for (size_t i = p->sharing_hash() & mask; slots[i]; i = (i + 1) & mask)
+            if (slots[i]->same_as(p)) {
+                if (last) *last = slots[i];
+                return slots[i];
+            }
+        return nullptr;
+    }
     // Takes the entered p out; the entries after it close up.
     void remove(PROPERTY *p) {
+        if (PROPERTY **last = last_found(p))
+            if (*last == p) *last = nullptr;
         if (slots.empty()) return;
         size_t mask = slots.size() - 1, i = p->sharing_hash() & mask;
         while (slots[i] != p) {
@@ -205,6 +223,12 @@ class SHARED_PROPERTIES {
     }
 
   private:
+    // Only entered properties are kept here, and one leaves when it leaves
+    // the table.
+    PROPERTY **last_found(const PROPERTY *p) {
+        unsigned t = (unsigned)p->get_type();
+        return t < sizeof recent / sizeof recent[0] ? &recent[t] : nullptr;
+    }
     void grow() {
         std::vector<PROPERTY *> old(slots.empty() ? 64 : slots.size() * 2, nullptr);
         old.swap(slots);
@@ -214,6 +238,7 @@ class SHARED_PROPERTIES {
     }
     std::vector<PROPERTY *> slots;
     size_t used = 0;
+    PROPERTY *recent[CODE_BACKGROUND_PROPERTY_TYPE + 1] = {};
 };
 
 SHARED_PROPERTIES &shared_properties() {
@@ -240,6 +265,14 @@ PROPERTY *PROPERTY::hold(PROPERTY *p) {
     if (p->holders) {
         p->holders++;
         return p;
+    }
+    // A copy of p would find the shared equal of p: look for it first and
+    // copy only when there is none.
+    if (!p->validate_property()) {
+        if (PROPERTY *q = shared_properties().find(p)) {
+            q->holders++;
+            return q;
+        }
     }
     return share(p->clone_object());
 }
@@ -394,42 +427,45 @@ static int last_param_is(READ_OBJECT_LIST *r, const char *keyword) {
     return t && strcmp(t, keyword) == 0;
 }
 
-// Pops the end and then the start line end; null (and a failed read)
-// unless both are there.
-static LINE_END_PROPERTY *pop_line_ends(READ_OBJECT_LIST *r) {
-    LINE_END_OBJECT *end = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
-    LINE_END_OBJECT *start = r->param_error() ? nullptr : static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
-    if (r->param_error()) {
-        delete end;
-        delete start;
-        return nullptr;
-    }
-    return new LINE_END_PROPERTY(start, end);
+// The two line ends of a record: shared ends, as the "line_end" record
+// reads, which a pair takes as they are.
+struct READ_ENDS {
+    LINE_END_OBJECT *start = nullptr;
+    LINE_END_OBJECT *end = nullptr;
+    bool given = false;
+};
+
+// Pops the end and then the start line end; a failed read unless both
+// are there.
+static void pop_line_ends(READ_OBJECT_LIST *r, READ_ENDS &ends) {
+    ends.end = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
+    if (!r->param_error()) ends.start = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
+    ends.given = !r->param_error();
 }
 
 // Colour, thickness and filled, popped from the end; the line ends read
-// before them must fit the class.
-static int read_attributes(PROPERTY *p, READ_OBJECT_LIST *r, LINE_END_PROPERTY *ends) {
+// before them must fit the class.  The property's own pair takes the ends.
+static int read_attributes(PROPERTY *p, READ_OBJECT_LIST *r, const READ_ENDS &ends) {
     long filled = r->pop_param_long();
     long thickness = r->pop_param_long();
     long colour = r->pop_param_long();
-    if (r->param_error()) {
-        delete ends;
-        return 0;
-    }
-    if (ends && !p->get_line_end_property()) {
-        delete ends;
+    if (r->param_error()) return 0;
+    LINE_END_PROPERTY *own = p->get_line_end_property();
+    if (ends.given && !own) {
         r->set_param_error("LINE_END_PROPERTY not expected\n");
         return 0;
     }
-    if (!ends && p->get_line_end_property()) {
+    if (!ends.given && own) {
         r->set_param_error("LINE_END_PROPERTY expected\n");
         return 0;
     }
     p->set_colour((int)colour);
     p->set_line_thickness((int)thickness);
     p->make_filled(filled != 0);
-    if (ends) p->set_line_end_property(ends);
+    if (own) {
+        own->set_line_start(ends.start);
+        own->set_line_end(ends.end);
+    }
     return 1;
 }
 
@@ -452,7 +488,8 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
         delete l;
         return 1;
     }
-    LINE_END_PROPERTY *ends = last_param_is(r, "line_end") ? pop_line_ends(r) : nullptr;
+    READ_ENDS ends;
+    if (last_param_is(r, "line_end")) pop_line_ends(r, ends);
     if (r->param_error()) return 0;
     return read_attributes(this, r, ends);
 }
@@ -467,7 +504,8 @@ int PROPERTY::load_base_special(READ_OBJECT_LIST *r) {
         l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
         if (!l) return 0;
     }
-    LINE_END_PROPERTY *ends = last_param_is(r, "line_end") ? pop_line_ends(r) : nullptr;
+    READ_ENDS ends;
+    if (last_param_is(r, "line_end")) pop_line_ends(r, ends);
     if (r->param_error() || !read_attributes(this, r, ends)) {
         delete l;
         return 0;

@@ -29,13 +29,40 @@ template <class P> static void *load_property(READ_OBJECT_LIST *r, int special) 
     return p;
 }
 
-#define VELM_PROPERTY_BODY(NAME, TYPE, ENDS, KEYWORD)                                                                  \
+static bool names_catagories(READ_OBJECT_LIST *r) {
+    if (r->get_param_cnt() <= 0) return false;
+    const char *t = r->get_param_type();
+    return t && strcmp(t, "catagory_list") == 0;
+}
+
+// Loads the record of a shape's property as the shape will hold it: shared,
+// with one holder for the caller, who lets it go with PROPERTY::release
+// when no object takes it.  The records of a document repeat a handful of
+// values, so a record of attributes is read into a property kept for the
+// class and copied only when no equal property is shared yet.
+template <class P> static void *load_shared_property(READ_OBJECT_LIST *r) {
+    if (names_catagories(r)) {
+        PROPERTY *p = static_cast<PROPERTY *>(load_property<P>(r, 0));
+        return p ? PROPERTY::share(p) : nullptr;
+    }
+    // Reading attributes sets every field a copy or a comparison sees, and
+    // the categories and callbacks it leaves empty are never set here.
+    static P *scratch = new P();
+    if (!scratch->load_base(r) || r->param_error()) return nullptr;
+    return PROPERTY::hold(scratch);
+}
+
+// SHARED: the record's value is shared (load_shared_property), else the
+// reader's new property.
+#define VELM_PROPERTY_BODY(NAME, TYPE, ENDS, KEYWORD, SHARED)                                                          \
     NAME::NAME() : PROPERTY(TYPE, ENDS ? DEFAULT_PROPERTY::use_default_line_end_property() : nullptr) {}               \
     NAME::NAME(PROPERTY *source)                                                                                       \
         : PROPERTY(TYPE, source, ENDS ? DEFAULT_PROPERTY::use_default_line_end_property() : nullptr) {}                \
     PROPERTY *NAME::clone_object() { return new NAME(this); }                                                          \
     void NAME::save(WRITE_OBJECT_LIST *w) { save_base(w, KEYWORD); }                                                   \
-    void *NAME::load(READ_OBJECT_LIST *r) { return load_property<NAME>(r, 0); }
+    void *NAME::load(READ_OBJECT_LIST *r) {                                                                            \
+        return SHARED ? load_shared_property<NAME>(r) : load_property<NAME>(r, 0);                                     \
+    }
 
 #define VELM_PLAIN_DIALOG(NAME)                                                                                        \
     CONTROL_FRAME *NAME::invoke_property_dialog(int x, int y, PROPERTY *) {                                            \
@@ -48,19 +75,21 @@ template <class P> static void *load_property(READ_OBJECT_LIST *r, int special) 
         return static_cast<NAME *>(p);                                                                                 \
     }
 
-VELM_PROPERTY_BODY(LINE_PROPERTY, LINE_PROPERTY_TYPE, 1, "line_property")
-VELM_PROPERTY_BODY(CIRCLE_PROPERTY, CIRCLE_PROPERTY_TYPE, 0, "circle_property")
-VELM_PROPERTY_BODY(ELIPSE_PROPERTY, ELIPSE_PROPERTY_TYPE, 0, "elipse_property")
-VELM_PROPERTY_BODY(CURVE_PROPERTY, CURVE_PROPERTY_TYPE, 1, "curve_property")
-VELM_PROPERTY_BODY(RECTANGLE_PROPERTY, RECTANGLE_PROPERTY_TYPE, 0, "rectangle_property")
-VELM_PROPERTY_BODY(GROUP_PROPERTY, GROUP_PROPERTY_TYPE, 1, "group_property")
-VELM_PROPERTY_BODY(TEXTBOX_PROPERTY, TEXTBOX_PROPERTY_TYPE, 0, "textbox_property")
-VELM_PROPERTY_BODY(POLYGON_PROPERTY, POLYGON_PROPERTY_TYPE, 0, "polygon_property")
-VELM_PROPERTY_BODY(ARC_PROPERTY, ARC_PROPERTY_TYPE, 1, "arc_property")
-VELM_PROPERTY_BODY(IMAGE_PROPERTY, IMAGE_PROPERTY_TYPE, 0, "image_property")
-VELM_PROPERTY_BODY(GLUE_PROPERTY, GLUE_PROPERTY_TYPE, 0, "glue_property")
-VELM_PROPERTY_BODY(TEXT_BACKGROUND_PROPERTY, TEXT_BACKGROUND_PROPERTY_TYPE, 0, "text_background_property")
-VELM_PROPERTY_BODY(GROUP_BACKGROUND_PROPERTY, GROUP_BACKGROUND_PROPERTY_TYPE, 0, "group_background_property")
+// The shapes' loaders take shared properties; the text box's (read by code
+// objects too) and the glue point's are read as new ones.
+VELM_PROPERTY_BODY(LINE_PROPERTY, LINE_PROPERTY_TYPE, 1, "line_property", 1)
+VELM_PROPERTY_BODY(CIRCLE_PROPERTY, CIRCLE_PROPERTY_TYPE, 0, "circle_property", 1)
+VELM_PROPERTY_BODY(ELIPSE_PROPERTY, ELIPSE_PROPERTY_TYPE, 0, "elipse_property", 1)
+VELM_PROPERTY_BODY(CURVE_PROPERTY, CURVE_PROPERTY_TYPE, 1, "curve_property", 1)
+VELM_PROPERTY_BODY(RECTANGLE_PROPERTY, RECTANGLE_PROPERTY_TYPE, 0, "rectangle_property", 1)
+VELM_PROPERTY_BODY(GROUP_PROPERTY, GROUP_PROPERTY_TYPE, 1, "group_property", 1)
+VELM_PROPERTY_BODY(TEXTBOX_PROPERTY, TEXTBOX_PROPERTY_TYPE, 0, "textbox_property", 0)
+VELM_PROPERTY_BODY(POLYGON_PROPERTY, POLYGON_PROPERTY_TYPE, 0, "polygon_property", 1)
+VELM_PROPERTY_BODY(ARC_PROPERTY, ARC_PROPERTY_TYPE, 1, "arc_property", 1)
+VELM_PROPERTY_BODY(IMAGE_PROPERTY, IMAGE_PROPERTY_TYPE, 0, "image_property", 1)
+VELM_PROPERTY_BODY(GLUE_PROPERTY, GLUE_PROPERTY_TYPE, 0, "glue_property", 0)
+VELM_PROPERTY_BODY(TEXT_BACKGROUND_PROPERTY, TEXT_BACKGROUND_PROPERTY_TYPE, 0, "text_background_property", 0)
+VELM_PROPERTY_BODY(GROUP_BACKGROUND_PROPERTY, GROUP_BACKGROUND_PROPERTY_TYPE, 0, "group_background_property", 1)
 
 VELM_PLAIN_DIALOG(LINE_PROPERTY)
 VELM_PLAIN_DIALOG(CIRCLE_PROPERTY)

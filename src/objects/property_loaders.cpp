@@ -8,9 +8,12 @@
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
 
-static void discard_property(void *p) { delete static_cast<PROPERTY *>(p); }
+// A shape's property is read shared (one holder for the reader), the others
+// as new properties: release serves both.
+static void discard_property(void *p) { PROPERTY::release(static_cast<PROPERTY *>(p)); }
 static void discard_catagory_list(void *p) { delete static_cast<CATAGORY_LIST *>(p); }
-static void discard_line_end(void *p) { delete static_cast<LINE_END_OBJECT *>(p); }
+// A "line_end" record reads as a shared end, which is never deleted.
+static void discard_line_end(void *) {}
 
 // The property type an object kind resolves its categories as.  Free glue
 // points take the glue attributes and instance code objects the code ones.

@@ -472,7 +472,7 @@ void *load_arc(READ_OBJECT_LIST *r, int with_ids) {
         o->set_p1_glued_to(id1);
         o->set_p2_glued_to(id2);
     }
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }

@@ -275,7 +275,7 @@ void *CIRCLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     CIRCLE_OBJECT *o = nullptr;
     PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) o = new CIRCLE_OBJECT(CIRCLE_OBJECT_GUARD, r->get_ddev(), cx, cy, cr, p, glue);
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }

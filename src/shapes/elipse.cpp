@@ -289,7 +289,7 @@ void *ELIPSE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     ELIPSE_OBJECT *o = nullptr;
     PROPERTY_HANDOVER handover(p);
     if (!r->param_error()) o = new ELIPSE_OBJECT(ELIPSE_OBJECT_GUARD, r->get_ddev(), a1, b1, a2, b2, p, glue);
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }

@@ -799,8 +799,8 @@ void *load_group(READ_OBJECT_LIST *r, int form) {
     }
     delete l;
     delete gid;
-    if (!background_handover.taken()) delete bg;
-    if (!group_handover.taken()) delete gp;
+    if (!background_handover.taken()) PROPERTY::release(bg);
+    if (!group_handover.taken()) PROPERTY::release(gp);
     glue_delete_list(glue);
     return g;
 }

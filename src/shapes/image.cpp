@@ -686,7 +686,7 @@ void *IMAGE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     }
     free(pic);
     delete pal;
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }
@@ -708,7 +708,7 @@ void *IMAGE_OBJECT::load_import_object(READ_OBJECT_LIST *r) {
     }
     free(pic);
     delete pal;
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     return o;
 }
 

@@ -346,13 +346,13 @@ void *load_line(READ_OBJECT_LIST *r, int with_ids) {
     float y1 = checked_document_value(r, r->pop_param_float());
     float x1 = checked_document_value(r, r->pop_param_float());
     if (r->param_error()) {
-        delete p;
+        PROPERTY::release(p);
         glue_delete_list(glue);
         return nullptr;
     }
     PROPERTY_HANDOVER handover(p);
     LINE_OBJECT *l = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, p, glue);
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     l->set_p1_glued_to(id1);
     l->set_p2_glued_to(id2);

@@ -3,6 +3,7 @@
 #include "shapes/polygon.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "objects/property.h"
@@ -113,13 +114,27 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
     double r = std::sqrt(((double)cvx - ccx) * ((double)cvx - ccx) + ((double)cvy - ccy) * ((double)cvy - ccy));
     double step = two_pi / n;
     double a0 = calc_angle(ccx, ccy, cvx, cvy);
-    std::vector<float> px(n), py(n);
+    // The corners, x then y; most polygons have a few sides.
+    const int few = 32;
+    float near_corners[2 * few];
+    std::vector<float> far_corners;
+    float *px = near_corners;
+    if (n > few) {
+        far_corners.resize(2 * (size_t)n);
+        px = far_corners.data();
+    }
+    float *py = px + n;
     for (int k = 0; k < n; k++) {
         px[k] = (float)(r * std::cos(k * step + a0) + ccx);
         py[k] = (float)(r * std::sin(k * step + a0) + ccy);
     }
     const PROPERTY *pp = read_property();
-    LINE_PROPERTY *lp = pp ? new LINE_PROPERTY(const_cast<PROPERTY *>(pp)) : new LINE_PROPERTY();
+    std::optional<LINE_PROPERTY> lp_model;
+    if (pp)
+        lp_model.emplace(const_cast<PROPERTY *>(pp));
+    else
+        lp_model.emplace();
+    LINE_PROPERTY *lp = &*lp_model;
     // A polygon's record keeps no line ends: its sides have none, whatever
     // the line ends of new lines are when it is made or read.
     if (LINE_END_PROPERTY *ends = lp->get_line_end_property()) {
@@ -141,7 +156,6 @@ void POLYGON_OBJECT::gen_poly_lines(float ccx, float ccy, float cvx, float cvy, 
     }
     made[last] = new LINE_OBJECT(LINE_OBJECT::LINE_OBJECT_GUARD, get_ddev(), px[k], py[k], px[0], py[0],
                                  side_property, nullptr);
-    delete lp;
     delete_sides();
     sides = made;
     svx = sides[0]->get_sx1();
@@ -321,15 +335,11 @@ void POLYGON_OBJECT::x_draw_dither_object(int colour) {
     for (int i = 0; i < n; i++) sides[i]->x_draw_dither_object(colour);
 }
 // Every side takes a copy of the same property (and property changes reach
-// them all): their ends draw nothing when the first side's ends are plain.
+// them all): their ends draw nothing when the first side's ends are plain,
+// as the pair keeps noted (an arrow and a ball are the ends that draw).
 int POLYGON_OBJECT::plain_side_ends() const {
     const PROPERTY *p = n > 0 && sides ? sides[0]->read_property() : nullptr;
-    LINE_END_PROPERTY *e = p ? p->get_line_end_property() : nullptr;
-    if (!e) return 1;
-    auto plain = [](LINE_END_OBJECT *o) {
-        return !o || (!dynamic_cast<LINE_END_OBJECT_ARROW *>(o) && !dynamic_cast<LINE_END_OBJECT_BALL *>(o));
-    };
-    return plain(e->get_line_start()) && plain(e->get_line_end());
+    return !LINE_END_PROPERTY::has_drawn_ends(p ? p->get_line_end_property() : nullptr);
 }
 
 void POLYGON_OBJECT::cache_sides() {
@@ -430,7 +440,7 @@ void *POLYGON_OBJECT::load_object(READ_OBJECT_LIST *r) {
     PROPERTY_HANDOVER handover(p);
     if (!r->param_error())
         o = new POLYGON_OBJECT(POLYGON_OBJECT_GUARD, r->get_ddev(), (int)k, xc, yc, a, b, p, glue);
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }

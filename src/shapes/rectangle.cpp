@@ -341,7 +341,7 @@ void *RECTANGLE_OBJECT::load_object(READ_OBJECT_LIST *r) {
     PROPERTY_HANDOVER handover(p);
     if (!r->param_error())
         o = new RECTANGLE_OBJECT(RECTANGLE_OBJECT_GUARD, r->get_ddev(), x1, y1, x2, y2, p, glue);
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     glue_delete_list(glue);
     return o;
 }

@@ -11,6 +11,7 @@
 #include "doc_util.h"
 #include "objects/keywords.h"
 #include "objects/object_list.h"
+#include "objects/property.h"
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "support/tempdir.h"
@@ -34,7 +35,17 @@ inline void *capture_loader(READ_OBJECT_LIST *r) {
     }
     const char *t = r->get_param_type();
     captured_type() = t ? t : "";
-    captured() = r->pop_param(t);
+    void *v = r->pop_param(t);
+    // A shape's property is read as a shared one; the caller owns what it
+    // gets, so it takes a property of its own.
+    const std::string &k = captured_type();
+    const std::string tail = "_property";
+    if (v && k.size() > tail.size() && k.compare(k.size() - tail.size(), tail.size(), tail) == 0)
+        v = PROPERTY::own(static_cast<PROPERTY *>(v));
+    // A line end is read as the shared end, kept for the whole run: the
+    // caller gets a copy.
+    if (v && k == "line_end") v = static_cast<LINE_END_OBJECT *>(v)->clone_object();
+    captured() = v;
     return nullptr;
 }
 

@@ -514,3 +514,46 @@ TEST_F(Setup, ManySharedValuesComeAndGo) {
     }
     for (PROPERTY *p : held) PROPERTY::release(p);
 }
+
+// Holding a value looks for its shared equal before copying it, the one
+// found last for the kind first.  A value whose last holder went, or that
+// its holder took over to change, is shared anew; a held value is found
+// whatever was held in between.
+TEST_F(Setup, HoldingFindsTheSharedEqualOnlyWhileItIsShared) {
+    LINE_PROPERTY model, other;
+    model.set_colour(3);
+    other.set_colour(4);
+    PROPERTY *a = PROPERTY::hold(&model);
+    ASSERT_NE(a, &model) << "the model stays the caller's";
+    EXPECT_EQ(PROPERTY::hold(&model), a);
+    PROPERTY *b = PROPERTY::hold(&other);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(PROPERTY::hold(&model), a) << "found again after another value";
+    EXPECT_EQ(a->get_holder_cnt(), 3);
+    EXPECT_EQ(PROPERTY::hold(&other), b);
+    EXPECT_EQ(b->get_holder_cnt(), 2);
+    EXPECT_EQ(PROPERTY::hold(&model), a) << "the value found last is the one that goes";
+    for (int i = 0; i < 4; i++) PROPERTY::release(a);
+    PROPERTY *again = PROPERTY::hold(&model);
+    EXPECT_EQ(again->get_holder_cnt(), 1) << "shared anew once its last holder went";
+    EXPECT_EQ(again->get_colour(), 3);
+
+    // Taken over by its only holder: no longer offered.
+    EXPECT_EQ(PROPERTY::hold(&model), again);
+    PROPERTY::release(again);
+    PROPERTY *mine = PROPERTY::own(again);
+    EXPECT_EQ(mine, again);
+    EXPECT_FALSE(mine->is_shared());
+    PROPERTY *fresh = PROPERTY::hold(&model);
+    EXPECT_NE(fresh, mine);
+    EXPECT_EQ(fresh->get_holder_cnt(), 1);
+    EXPECT_FALSE(mine->is_shared());
+    mine->set_colour(5);
+    EXPECT_EQ(PROPERTY::hold(&model), fresh);
+    EXPECT_EQ(fresh->get_colour(), 3);
+    delete mine;
+    PROPERTY::release(fresh);
+    PROPERTY::release(fresh);
+    PROPERTY::release(b);
+    PROPERTY::release(b);
+}

@@ -51,6 +51,27 @@ TEST_F(ShapeTest, SidesRunFromVertexToVertexAndTheStartRotatesThem) {
     }
 }
 
+// Many sides as well as few: the corners are worked out in a buffer that
+// holds a few polygons' worth and is taken from the heap past that.
+TEST_F(ShapeTest, SidesRunFromVertexToVertexForManySides) {
+    for (int n : {31, 32, 33, 40, 255}) {
+        for (int start : {0, 5}) {
+            POLYGON_OBJECT *p = screen_polygon(&ddev, n, 300, 240, 500, 240, start);
+            ASSERT_EQ(p->get_num_sides(), n);
+            for (int k = 0; k < n; k++) {
+                LINE_OBJECT *s = p->get_side((start + k) % n);
+                auto a = vertex(300, 240, 500, 240, n, k), b = vertex(300, 240, 500, 240, n, (k + 1) % n);
+                // one pixel either way: the angle is worked out in floats
+                EXPECT_NEAR(s->get_x1(), a.first, 1) << n << " start " << start << " side " << k;
+                EXPECT_NEAR(s->get_y1(), a.second, 1) << n << " start " << start << " side " << k;
+                EXPECT_NEAR(s->get_x2(), b.first, 1) << n << " start " << start << " side " << k;
+                EXPECT_NEAR(s->get_y2(), b.second, 1) << n << " start " << start << " side " << k;
+            }
+            delete p;
+        }
+    }
+}
+
 TEST_F(ShapeTest, ChangingTheSideCountKeepsVertexZero) {
     POLYGON_PROPERTY pp;
     POLYGON_OBJECT p(POLYGON_OBJECT::POLYGON_OBJECT_GUARD, &ddev, 5, 100.f, 100.f, 100.f, 140.f, &pp, nullptr);

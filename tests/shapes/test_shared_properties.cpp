@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shape_support.h"
+#include "shapes/circle.h"
 #include "shapes/curve.h"
 
 namespace {
@@ -162,4 +163,73 @@ TEST_F(SharedProperties, ACurveChangeLeavesItsPartsAndAnEqualCurveAlone) {
     EXPECT_EQ(b->get_ctl_line1()->get_colour(), 7);
     EXPECT_EQ(b->get_ctl_line2()->get_colour(), 7);
     EXPECT_EQ(saved(b.get()), before);
+}
+
+namespace {
+// The bracketed record starting at `from` in s, nested records included.
+std::string record_at(const std::string &s, size_t from) {
+    int depth = 0;
+    for (size_t i = from; i < s.size(); i++) {
+        if (s[i] == '[') depth++;
+        if (s[i] == ']' && --depth == 0) return s.substr(from, i + 1 - from);
+    }
+    return "";
+}
+}  // namespace
+
+// A shape's property comes out of the reader as a shared one, held once
+// for the record that read it.  Whatever becomes of that record, the hold
+// goes with it: kept by the object made, or let go when the read fails, when
+// the record holding the property does not take it, or when a later record
+// fails after the object was made.
+TEST_F(SharedProperties, AReadHoldsEachPropertyOnceForEveryObjectItKeeps) {
+    std::unique_ptr<LINE_OBJECT> a(line(10.f));
+    const PROPERTY *held = a->read_property();
+    ASSERT_EQ(held->get_holder_cnt(), 1);
+    std::string doc = save_objects({a.get()}, DATA_FILE_EXPORT);
+    size_t at = doc.find("[line ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string head = doc.substr(0, at), good = record_at(doc, at);
+    const std::string prop = record_at(good, good.find("[line_property"));
+    ASSERT_FALSE(prop.empty());
+    // The line with its first coordinate a word no coordinate may be.
+    const std::string bad = "[line 'x'" + good.substr(good.find(' ', 6));
+    CIRCLE_PROPERTY ring_property;
+    ring_property.set_colour(9);
+    std::unique_ptr<CIRCLE_OBJECT> ring(new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, &ddev, 50.f, 50.f, 10.f,
+                                                          &ring_property, nullptr));
+    const std::string ring_doc = save_objects({ring.get()}, DATA_FILE_EXPORT);
+    const std::string ring_prop = record_at(ring_doc, ring_doc.find("[circle_property"));
+    ASSERT_FALSE(ring_prop.empty());
+    const PROPERTY *ring_held = ring->read_property();
+
+    const struct {
+        const char *name;
+        std::string body;
+        int objects;  // -1: the read fails
+    } cases[] = {
+        {"two equal lines", good + "\n" + good, 2},
+        {"a line whose coordinate is not a number", bad, -1},
+        {"a good line, then a bad one", good + "\n" + bad, -1},
+        {"a line property in a circle", "[circle 50.0 50.0 10.0 " + prop + " ]", -1},
+        {"a circle property in a line", "[line 1.0 2.0 3.0 4.0 " + ring_prop + " ]", -1},
+        {"a circle and a line, then a bad line", ring_doc.substr(ring_doc.find("[circle ")) + "\n" + good + "\n" + bad,
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture quiet;
+        std::unique_ptr<OBJECT_LIST> back(read_objects(head + c.body + "\n"));
+        if (c.objects < 0) {
+            EXPECT_EQ(back, nullptr);
+        } else {
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(back->get_len(), c.objects);
+            for (int i = 0; i < c.objects; i++) EXPECT_EQ(back->get(i)->read_property(), held);
+            EXPECT_EQ(held->get_holder_cnt(), 1 + c.objects);
+        }
+        back.reset();
+        EXPECT_EQ(held->get_holder_cnt(), 1);
+        EXPECT_EQ(ring_held->get_holder_cnt(), 1);
+    }
 }
