@@ -507,9 +507,10 @@ void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
     word[0] = 0;
 }
 
-// Reads the next word into `word`; 0 at the end of input.  Nearly every
-// word lies whole in the decompressed window: that path calls nothing and
-// is inlined where words are read (all in this file); the rest is
+// Reads the next word into `word`: 0 at the end of input, the bracket
+// ('[' or ']') for an unquoted bracket, else 1.  Nearly every word lies
+// whole in the decompressed window: that path calls nothing and is
+// inlined where words are read (all in this file); the rest is
 // read_word_slow.
 inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     word_len = 0;
@@ -520,13 +521,15 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
         const unsigned char *w = window;
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        while (is_blank(c) && p < len) {
-            c = w[p++];
-            lines += c == '\n';
+        if (is_blank(c)) {
+            const unsigned char *q = w + p, *const e = w + len;
+            while (q < e) {
+                c = *q++;
+                lines += c == '\n';
+                if (!is_blank(c)) break;
+            }
+            p = (int)(q - w);
         }
-        ch = c;
-        window_pos = p;
-        line += lines;
         // A bracket, or a plain word that ends inside the window (ch is the
         // window's character before window_pos there), is taken in one
         // piece, leaving the reader as the loops below would.
@@ -535,11 +538,11 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
                 word[0] = (char)c;
                 word[1] = 0;
                 word_len = 1;
-                c = w[p];
+                int e = w[p];
                 window_pos = p + 1;
-                line += c == '\n';
-                ch = c;
-                return 1;
+                line += lines + (e == '\n');
+                ch = e;
+                return c;
             }
             if (!ends_word[c] && c != '"' && c != '\'') {
                 int end = p;
@@ -556,12 +559,15 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
                     word_len = n;
                     c = w[end];
                     window_pos = end + 1;
-                    line += c == '\n';
+                    line += lines + (c == '\n');
                     ch = c;
                     return 1;
                 }
             }
         }
+        ch = c;
+        window_pos = p;
+        line += lines;
     }
     return read_word_slow();
 }
@@ -573,11 +579,12 @@ int READ_OBJECT_LIST::read_word_slow() {
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
     if (ch == '[' || ch == ']') {
-        word[0] = (char)ch;
+        int b = ch;
+        word[0] = (char)b;
         word[1] = 0;
         word_len = 1;
         next_char();
-        return 1;
+        return b;
     }
     if (ch == '"' || ch == '\'') {
         int q = ch;
@@ -766,7 +773,22 @@ int READ_OBJECT_LIST::read_long_bytes(unsigned char *out, long n) {
     return 0;
 }
 
-int READ_OBJECT_LIST::read_keyword_hex() { return read_hex_byte(); }
+// A native record's keyword: the two digits that follow its bracket are
+// nearly always in the window already, with no blank before them.
+inline int READ_OBJECT_LIST::read_keyword_hex() {
+    int p = window_pos;
+    if (!error && !is_blank(ch) && window_len - p >= 2) {
+        int ha = hex_lookup[ch + 1], hb = hex_lookup[window[p] + 1];
+        if ((ha | hb) >= 0) {
+            int c = window[p + 1];
+            window_pos = p + 2;
+            line += c == '\n';
+            ch = c;
+            return 16 * ha + hb;
+        }
+    }
+    return read_hex_byte();
+}
 
 int READ_OBJECT_LIST::skip_to_line_end() {
     while (ch == ' ' || ch == '\t') next_char();
@@ -930,10 +952,10 @@ void READ_OBJECT_LIST::read_object() {
         words_unused = words_unused && !row_has_post_loader(kw);
         bool unused_reported = false;
         int closed = 0;
-        while (!error && read_word()) {
-            if (!word_quoted && word[0] == '[' && word[1] == 0) {
+        for (int got; !error && (got = read_word());) {
+            if (got == '[') {
                 read_object();
-            } else if (!word_quoted && word[0] == ']' && word[1] == 0) {
+            } else if (got == ']') {
                 closed = 1;
                 break;
             } else {
