@@ -1,6 +1,7 @@
 // The document reader.
 #include "objects/read_object_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <png.h>
 #include <string>
@@ -58,6 +62,22 @@ static const struct WORD_ENDS {
     }
 } word_ends;
 static const bool *const ends_word = word_ends.at;
+
+// The place of the first blank or bracket among the 16 bytes at s, 16
+// when there is none: a word's end, 16 bytes at a time.
+static inline int word_end_in_16(const unsigned char *s) {
+#ifdef __SSE2__
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                                 _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+    __m128i bracket = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')), _mm_cmpeq_epi8(x, _mm_set1_epi8(']')));
+    return __builtin_ctz((unsigned)_mm_movemask_epi8(_mm_or_si128(blank, bracket)) | 0x10000u);
+#else
+    int i = 0;
+    while (i < 16 && !ends_word[s[i]]) i++;
+    return i;
+#endif
+}
 
 // The blanks, indexed by a character or -1 (the end) plus one: one load
 // in the loops that pass over them.
@@ -495,18 +515,6 @@ void READ_OBJECT_LIST::text_room(long need) {
     word_cap = (int)(t->size - text_used);
 }
 
-// The top goes back to a place taken before (the atoms above it are gone);
-// the word there is empty.
-void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
-    text_chunk = chunk;
-    text_used = used;
-    word = text_chunks[chunk].base + used;
-    word_cap = (int)(text_chunks[chunk].size - used);
-    word_len = 0;
-    if (word_cap < 32) text_room(32);
-    word[0] = 0;
-}
-
 // Reads the next word into `word`: 0 at the end of input, the bracket
 // ('[' or ']') for an unquoted bracket, else 1.  Nearly every word lies
 // whole in the decompressed window: that path calls nothing and is
@@ -535,8 +543,9 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
         // piece, leaving the reader as the loops below would.
         if (p > 0 && p < len && w[p - 1] == c) {
             if (c == '[' || c == ']') {
-                word[0] = (char)c;
-                word[1] = 0;
+                char *const top = word;
+                top[0] = (char)c;
+                top[1] = 0;
                 word_len = 1;
                 int e = w[p];
                 window_pos = p + 1;
@@ -545,17 +554,25 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
                 return c;
             }
             if (!ends_word[c] && c != '"' && c != '\'') {
-                int end = p;
-                while (end < len && !ends_word[w[end]]) end++;
+                // Its end is looked for 16 bytes at a time inside the
+                // window's array; bytes past the window's end are no part
+                // of the input, so an end found there is none.
+                int end = p, k = 16;
+                while (end < len && window_size - end >= 16) {
+                    k = word_end_in_16(w + end);
+                    end += k;
+                    if (k < 16) break;
+                }
                 int n = end - p + 1;
                 // The word goes in copies of 16 bytes, which may take bytes
                 // past it from the window's array and write past it into
                 // the top's room (the top has room for 32 at least); a word
                 // without room for that is left to read_word_slow.
-                if (end < len && window_size - end >= 16 && n + 16 < word_cap) {
-                    word[0] = (char)c;
-                    for (int i = 0; i < n - 1; i += 16) memcpy(word + 1 + i, w + p + i, 16);
-                    word[n] = 0;
+                if (k < 16 && end < len && window_size - end >= 16 && n + 16 < word_cap) {
+                    char *const top = word;
+                    top[0] = (char)c;
+                    for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
+                    top[n] = 0;
                     word_len = n;
                     c = w[end];
                     window_pos = end + 1;
@@ -832,9 +849,8 @@ void READ_OBJECT_LIST::push_atom(const char *text, int n) {
     take_word();
 }
 
-void READ_OBJECT_LIST::cut_stack(int to) {
+void READ_OBJECT_LIST::discard_above(int to) {
     for (int i = to + 1; i <= stk_ptr; i++) discard_entry(stk[i]);
-    stk_ptr = to;
 }
 
 const char *READ_OBJECT_LIST::record_name() {
@@ -1014,7 +1030,7 @@ const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param
 
 // Parses a whole number as strtol with base 0 does; the text must begin
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
-static bool parse_long(const char *s, long &v) {
+static inline bool parse_long(const char *s, long &v) {
     if (!s) return false;
     // The words a document holds: a plain decimal that does not start with
     // 0 (which strtol would take as octal or hexadecimal), or a lone 0.
@@ -1041,7 +1057,7 @@ static bool parse_long(const char *s, long &v) {
 // A plain decimal ("-12.375") of at most 15 digits: its digits and its
 // power of ten are exact doubles, so one division rounds as strtod does.
 // Anything else (exponents, hexadecimal, more digits) is left to strtod.
-static bool parse_short_decimal(const char *s, double &v) {
+static inline bool parse_short_decimal(const char *s, double &v) {
     static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char *p = s;
     bool negative = *p == '-';
@@ -1068,12 +1084,17 @@ static bool parse_short_decimal(const char *s, double &v) {
     return true;
 }
 
-static bool parse_double(const char *s, double &v) {
+// strtod as the "C" locale reads numbers, whatever the program's locale.
+static double strtod_c(const char *s, char **end) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c_locale ? strtod_l(s, end, c_locale) : strtod(s, end);
+}
+
+static inline bool parse_double(const char *s, double &v) {
     if (!s) return false;
     if (parse_short_decimal(s, v)) return true;
     char *end;
-    v = c_locale ? strtod_l(s, &end, c_locale) : strtod(s, &end);
+    v = strtod_c(s, &end);
     return end != s && std::isfinite(v);
 }
 
@@ -1129,14 +1150,28 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
     return e->value;
 }
 
+// The pops below take the last parameter left straight when it is what
+// they want; anything else goes the long way, which reports it.
 long READ_OBJECT_LIST::pop_param_long() {
-    long v = get_param_long(get_param_cnt() - 1);
+    long v;
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
+        parse_long(static_cast<char *>(stk[stk_ptr].value), v)) {
+        stk_ptr--;
+        return v;
+    }
+    v = get_param_long(get_param_cnt() - 1);
     if (!error) stk_ptr--;
     return v;
 }
 
 double READ_OBJECT_LIST::pop_param_float() {
-    double v = get_param_float(get_param_cnt() - 1);
+    double v;
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
+        parse_double(static_cast<char *>(stk[stk_ptr].value), v)) {
+        stk_ptr--;
+        return v;
+    }
+    v = get_param_float(get_param_cnt() - 1);
     if (!error) stk_ptr--;
     return v;
 }
@@ -1148,6 +1183,15 @@ char *READ_OBJECT_LIST::pop_param_str() {
 }
 
 void *READ_OBJECT_LIST::pop_param(const char *keyword) {
+    if (!error && stk_ptr > stk_frame) {
+        RES_LOAD_DESC &e = stk[stk_ptr];
+        if (e.type >= 0 && e.type < KW_COUNT && keyword && load_desc_tbl[e.type].keyword == keyword) {
+            void *v = e.value;
+            e.value = nullptr;  // the caller owns it now
+            stk_ptr--;
+            return v;
+        }
+    }
     void *v = get_param(get_param_cnt() - 1, keyword);
     if (!error) {
         stk[stk_ptr].value = nullptr;  // the caller owns it now
@@ -1277,6 +1321,19 @@ SCRN_BLK *READ_OBJECT_LIST::read_image(long w, long h) {
     px.reserve(n < 65536 ? n : 65536);
     for (long k = 0; k < n; k++) {
         int v;
+        if (mode == DATA_FILE_NATIVE && !error && window_pos < window_len) {
+            // The pixels the window holds go at once, as next_char would
+            // take them one by one.
+            long take = window_len - window_pos;
+            if (take > n - k) take = n - k;
+            const unsigned char *from = window + window_pos;
+            px.insert(px.end(), from, from + take);
+            line += (int)std::count(from, from + take, '\n');
+            ch = from[take - 1];
+            window_pos += (int)take;
+            k += take - 1;
+            continue;
+        }
         if (mode == DATA_FILE_NATIVE) {
             next_char();
             v = ch;
