@@ -37,6 +37,9 @@ static const long max_word_len = 64L * 1024 * 1024;
 // The text chunks: a small first one (most reads are short), then larger.
 static const size_t first_text_chunk = 4096;
 static const size_t text_chunk_size = 65536;
+// Bytes past each chunk's end that hold nothing but may be read: numbers
+// are read eight bytes at a time up to their text's end.
+static const size_t text_slack = 16;
 
 // The reader's trace lines cost a call each, several per record: they are
 // formatted only while a debug file is open.
@@ -178,7 +181,7 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     // A comment that nobody took belongs to no one any more.
     delete comment;
     comment = nullptr;
-    text_chunks.push_back(TEXT_CHUNK{static_cast<char *>(malloc(first_text_chunk)), first_text_chunk});
+    text_chunks.push_back(TEXT_CHUNK{static_cast<char *>(calloc(1, first_text_chunk + text_slack)), first_text_chunk});
     if (!text_chunks[0].base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)first_text_chunk);
     text_rewind(0, 0);
     stk_cap = 128;
@@ -491,8 +494,9 @@ void READ_OBJECT_LIST::text_room(long need) {
     if (text_used == 0) {
         size_t n = (size_t)need + 32;
         if (n < t->size + t->size / 2) n = t->size + t->size / 2;
-        char *b = static_cast<char *>(realloc(t->base, n));
+        char *b = static_cast<char *>(realloc(t->base, n + text_slack));
         if (!b) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
+        memset(b + t->size, 0, n + text_slack - t->size);  // what is read past a text is never unset
         t->base = b;
         t->size = n;
     } else {
@@ -502,7 +506,7 @@ void READ_OBJECT_LIST::text_room(long need) {
         if (next.size < n) {
             // Nothing above the top is alive.
             free(next.base);
-            next.base = static_cast<char *>(malloc(n));
+            next.base = static_cast<char *>(calloc(1, n + text_slack));
             if (!next.base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
             next.size = n;
         }
@@ -1054,6 +1058,35 @@ static inline bool parse_long(const char *s, long &v) {
     return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
 }
 
+// The digits at p added to m (m = 10 m + digit for each, wrapping), up to
+// eight at a time; where they end.  Eight bytes from any place up to the
+// end of the text are read: the text is an atom's or the word, which the
+// text chunks leave room past (text_slack).
+static inline const char *take_digits(const char *p, uint64_t &m) {
+    static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    for (;;) {
+        uint64_t x;
+        memcpy(&x, p, 8);
+        // A digit's byte is 0 to 9 after the xor, and stays below 16 with 6
+        // added; any other byte has a high bit either way.  Carries only run
+        // from a byte to the ones after it, so the first that is no digit
+        // is found right.
+        uint64_t a = x ^ 0x3030303030303030ull;
+        uint64_t not_digit = (a | (a + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+        int n = not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+        if (n == 0) return p;
+        // The n digits to the top bytes, the first the highest, then summed
+        // in pairs, fours and the eight.
+        uint64_t v = a << (64 - 8 * n);
+        v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        m = m * tens[n] + v;
+        p += n;
+        if (n < 8) return p;
+    }
+}
+
 // A plain decimal ("-12.375") of at most 15 digits: its digits and its
 // power of ten are exact doubles, so one division rounds as strtod does.
 // Anything else (exponents, hexadecimal, more digits) is left to strtod.
@@ -1071,7 +1104,7 @@ static inline bool parse_short_decimal(const char *s, double &v) {
     long digits = p - first, fraction = 0;
     if (*p == '.') {
         const char *point = ++p;
-        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        p = take_digits(p, m);
         fraction = p - point;
         digits += fraction;
     }

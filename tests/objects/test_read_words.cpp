@@ -285,6 +285,47 @@ TEST_F(ReadWords, DecimalsEndWhereTheirDigitsEndWhateverByteFollows) {
     }
 }
 
+TEST_F(ReadWords, EveryByteAfterTheDigitsOfADecimalEndsItAsStrtodEndsIt) {
+    // Fractions of 1 to 17 digits (so that the byte after them falls at
+    // every place of an eight-byte step and past it), each followed by
+    // every byte that can go on a word, and values at the ends of the
+    // float and double ranges: each as strtod reads it from the word.
+    std::vector<std::string> words = {"3.4028235e38",  "3.4028236e38", "1.17549435e-38", "1.4e-45",
+                                      "1.7976931348623157e308", "4.9e-324", "0.000000000000001",
+                                      "0.0000000000000001", "999999999999999.0", "9999999999999999",
+                                      "-0.000000", "+0.5", "00000000000000001.5"};
+    for (int n = 1; n <= 17; n++)
+        for (int b = 1; b < 256; b++) {
+            if (b == ' ' || b == '\t' || b == '\n' || b == '[' || b == ']' || b == '@') continue;  // '@' marks a keyword here
+            std::string w = (n % 2 ? "-" : "") + std::to_string(n % 4) + ".";
+            for (int i = 0; i < n; i++) w += char('0' + (n * 7 + i * 3 + b) % 10);
+            words.push_back(w + char(b));
+        }
+    std::string body;
+    size_t kept = 0;
+    std::vector<double> want;
+    for (size_t i = 0; i < words.size(); i++) {
+        double v;
+        if (!c_library_float(words[i], v)) continue;
+        body += (kept % 40 ? " " : kept ? "]\n[@custom_menu " : "\n[@custom_menu ") + words[i];
+        want.push_back(v);
+        kept++;
+    }
+    body += "]\n";
+    ASSERT_GT(kept, 17u * 240);
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), want.size());
+        int wrong = 0;
+        for (size_t i = 0; i < want.size(); i++)
+            if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
+                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
+
 TEST_F(ReadWords, ABadDigitAnywhereInAColourLineNamesItsLine) {
     // Colour lines as the writer lays them out, one of them with a digit
     // that is no hex digit at each of its six places.  The bad line moves
