@@ -94,8 +94,10 @@ static inline bool is_blank(int c) { return blanks.at[c + 1]; }
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
 // their parameters belong to the enclosing record.
 static bool row_has_post_loader(int kw) {
-    return !(kw <= KW_MACRO_PARAM || kw == KW_USER_PALETTE || kw == KW_DEFAULT_USER_PALETTE ||
-             kw == KW_SYSTEM_PALETTE || kw == KW_FONT);
+    static_assert(KW_COUNT <= 64, "one bit a row");
+    const uint64_t without = ((1ull << (KW_MACRO_PARAM + 1)) - 1) | 1ull << KW_USER_PALETTE |
+                             1ull << KW_DEFAULT_USER_PALETTE | 1ull << KW_SYSTEM_PALETTE | 1ull << KW_FONT;
+    return kw >= 0 && !(kw < 64 && (without >> kw & 1));
 }
 
 static bool row_needs_pre_loader(int kw) { return kw != KW_PARAMS && !row_has_post_loader(kw); }
@@ -533,19 +535,28 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
         const unsigned char *w = window;
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
+        // Whether c is the window's character before p, with more after it.
+        bool in_window;
         if (is_blank(c)) {
             const unsigned char *q = w + p, *const e = w + len;
+            in_window = false;
             while (q < e) {
                 c = *q++;
-                lines += c == '\n';
-                if (!is_blank(c)) break;
+                if (c == '\n') {
+                    lines++;
+                } else if (!is_blank(c)) {
+                    in_window = q < e;
+                    break;
+                }
             }
             p = (int)(q - w);
+        } else {
+            in_window = p > 0 && p < len && w[p - 1] == c;
         }
         // A bracket, or a plain word that ends inside the window (ch is the
         // window's character before window_pos there), is taken in one
         // piece, leaving the reader as the loops below would.
-        if (p > 0 && p < len && w[p - 1] == c) {
+        if (in_window) {
             if (c == '[' || c == ']') {
                 char *const top = word;
                 top[0] = (char)c;
