@@ -100,7 +100,6 @@ static bool row_has_post_loader(int kw) {
     return kw >= 0 && !(kw < 64 && (without >> kw & 1));
 }
 
-static bool row_needs_pre_loader(int kw) { return kw != KW_PARAMS && !row_has_post_loader(kw); }
 
 // ---------------------------------------------------------------- pixel blocks
 
@@ -957,6 +956,7 @@ void READ_OBJECT_LIST::read_object() {
     }
     if (kw >= 0 && !error) {
         const LOAD_DESC &row = load_desc_tbl[kw];
+        const bool has_post_loader = row_has_post_loader(kw);
         func_id_stk[depth] = kw;
         if (row.pre_loader) {
             READ_TRACE("about to pre process '%s'\n", row.keyword);
@@ -968,7 +968,7 @@ void READ_OBJECT_LIST::read_object() {
                 }
                 push(kw, v);
             }
-        } else if (row_needs_pre_loader(kw)) {
+        } else if (kw != KW_PARAMS && !has_post_loader) {
             fail_here("no loader installed for record '%s'\n", record_name());
         }
         // Words after the counted contents of a raw-data, palette or font
@@ -980,7 +980,7 @@ void READ_OBJECT_LIST::read_object() {
             for (int d = 1; d < depth; d++)
                 if (func_id_stk[d] != KW_PARAMS) words_unused = false;
         }
-        words_unused = words_unused && !row_has_post_loader(kw);
+        words_unused = words_unused && !has_post_loader;
         bool unused_reported = false;
         int closed = 0;
         for (int got; !error && (got = read_word());) {
@@ -999,7 +999,7 @@ void READ_OBJECT_LIST::read_object() {
             }
         }
         if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
-        if (row_has_post_loader(kw)) {
+        if (has_post_loader) {
             void *result = nullptr;
             if (!row.post_loader) {
                 fail_here("no loader installed for record '%s'\n", record_name());
