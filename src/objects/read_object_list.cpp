@@ -1,6 +1,7 @@
 // The document reader.
 #include "objects/read_object_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <png.h>
 #include <string>
@@ -33,6 +37,9 @@ static const long max_word_len = 64L * 1024 * 1024;
 // The text chunks: a small first one (most reads are short), then larger.
 static const size_t first_text_chunk = 4096;
 static const size_t text_chunk_size = 65536;
+// Bytes past each chunk's end that hold nothing but may be read: numbers
+// are read eight bytes at a time up to their text's end.
+static const size_t text_slack = 16;
 
 // The reader's trace lines cost a call each, several per record: they are
 // formatted only while a debug file is open.
@@ -59,6 +66,22 @@ static const struct WORD_ENDS {
 } word_ends;
 static const bool *const ends_word = word_ends.at;
 
+// The place of the first blank or bracket among the 16 bytes at s, 16
+// when there is none: a word's end, 16 bytes at a time.
+static inline int word_end_in_16(const unsigned char *s) {
+#ifdef __SSE2__
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                                 _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+    __m128i bracket = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')), _mm_cmpeq_epi8(x, _mm_set1_epi8(']')));
+    return __builtin_ctz((unsigned)_mm_movemask_epi8(_mm_or_si128(blank, bracket)) | 0x10000u);
+#else
+    int i = 0;
+    while (i < 16 && !ends_word[s[i]]) i++;
+    return i;
+#endif
+}
+
 // The blanks, indexed by a character or -1 (the end) plus one: one load
 // in the loops that pass over them.
 static const struct BLANKS {
@@ -71,11 +94,12 @@ static inline bool is_blank(int c) { return blanks.at[c + 1]; }
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
 // their parameters belong to the enclosing record.
 static bool row_has_post_loader(int kw) {
-    return !(kw <= KW_MACRO_PARAM || kw == KW_USER_PALETTE || kw == KW_DEFAULT_USER_PALETTE ||
-             kw == KW_SYSTEM_PALETTE || kw == KW_FONT);
+    static_assert(KW_COUNT <= 64, "one bit a row");
+    const uint64_t without = ((1ull << (KW_MACRO_PARAM + 1)) - 1) | 1ull << KW_USER_PALETTE |
+                             1ull << KW_DEFAULT_USER_PALETTE | 1ull << KW_SYSTEM_PALETTE | 1ull << KW_FONT;
+    return kw >= 0 && !(kw < 64 && (without >> kw & 1));
 }
 
-static bool row_needs_pre_loader(int kw) { return kw != KW_PARAMS && !row_has_post_loader(kw); }
 
 // ---------------------------------------------------------------- pixel blocks
 
@@ -158,7 +182,7 @@ void READ_OBJECT_LIST::open_common(const char *p, DWIN *window) {
     // A comment that nobody took belongs to no one any more.
     delete comment;
     comment = nullptr;
-    text_chunks.push_back(TEXT_CHUNK{static_cast<char *>(malloc(first_text_chunk)), first_text_chunk});
+    text_chunks.push_back(TEXT_CHUNK{static_cast<char *>(calloc(1, first_text_chunk + text_slack)), first_text_chunk});
     if (!text_chunks[0].base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)first_text_chunk);
     text_rewind(0, 0);
     stk_cap = 128;
@@ -471,8 +495,9 @@ void READ_OBJECT_LIST::text_room(long need) {
     if (text_used == 0) {
         size_t n = (size_t)need + 32;
         if (n < t->size + t->size / 2) n = t->size + t->size / 2;
-        char *b = static_cast<char *>(realloc(t->base, n));
+        char *b = static_cast<char *>(realloc(t->base, n + text_slack));
         if (!b) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
+        memset(b + t->size, 0, n + text_slack - t->size);  // what is read past a text is never unset
         t->base = b;
         t->size = n;
     } else {
@@ -482,7 +507,7 @@ void READ_OBJECT_LIST::text_room(long need) {
         if (next.size < n) {
             // Nothing above the top is alive.
             free(next.base);
-            next.base = static_cast<char *>(malloc(n));
+            next.base = static_cast<char *>(calloc(1, n + text_slack));
             if (!next.base) X_FATAL("could not allocate %ld bytes for symbol buffer\n", (long)n);
             next.size = n;
         }
@@ -495,21 +520,10 @@ void READ_OBJECT_LIST::text_room(long need) {
     word_cap = (int)(t->size - text_used);
 }
 
-// The top goes back to a place taken before (the atoms above it are gone);
-// the word there is empty.
-void READ_OBJECT_LIST::text_rewind(int chunk, size_t used) {
-    text_chunk = chunk;
-    text_used = used;
-    word = text_chunks[chunk].base + used;
-    word_cap = (int)(text_chunks[chunk].size - used);
-    word_len = 0;
-    if (word_cap < 32) text_room(32);
-    word[0] = 0;
-}
-
-// Reads the next word into `word`; 0 at the end of input.  Nearly every
-// word lies whole in the decompressed window: that path calls nothing and
-// is inlined where words are read (all in this file); the rest is
+// Reads the next word into `word`: 0 at the end of input, the bracket
+// ('[' or ']') for an unquoted bracket, else 1.  Nearly every word lies
+// whole in the decompressed window: that path calls nothing and is
+// inlined where words are read (all in this file); the rest is
 // read_word_slow.
 inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     word_len = 0;
@@ -520,48 +534,71 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
         const unsigned char *w = window;
         const int len = window_len;
         int c = ch, p = window_pos, lines = 0;
-        while (is_blank(c) && p < len) {
-            c = w[p++];
-            lines += c == '\n';
+        // Whether c is the window's character before p, with more after it.
+        bool in_window;
+        if (is_blank(c)) {
+            const unsigned char *q = w + p, *const e = w + len;
+            in_window = false;
+            while (q < e) {
+                c = *q++;
+                if (c == '\n') {
+                    lines++;
+                } else if (!is_blank(c)) {
+                    in_window = q < e;
+                    break;
+                }
+            }
+            p = (int)(q - w);
+        } else {
+            in_window = p > 0 && p < len && w[p - 1] == c;
         }
-        ch = c;
-        window_pos = p;
-        line += lines;
         // A bracket, or a plain word that ends inside the window (ch is the
         // window's character before window_pos there), is taken in one
         // piece, leaving the reader as the loops below would.
-        if (p > 0 && p < len && w[p - 1] == c) {
+        if (in_window) {
             if (c == '[' || c == ']') {
-                word[0] = (char)c;
-                word[1] = 0;
+                char *const top = word;
+                top[0] = (char)c;
+                top[1] = 0;
                 word_len = 1;
-                c = w[p];
+                int e = w[p];
                 window_pos = p + 1;
-                line += c == '\n';
-                ch = c;
-                return 1;
+                line += lines + (e == '\n');
+                ch = e;
+                return c;
             }
             if (!ends_word[c] && c != '"' && c != '\'') {
-                int end = p;
-                while (end < len && !ends_word[w[end]]) end++;
+                // Its end is looked for 16 bytes at a time inside the
+                // window's array; bytes past the window's end are no part
+                // of the input, so an end found there is none.
+                int end = p, k = 16;
+                while (end < len && window_size - end >= 16) {
+                    k = word_end_in_16(w + end);
+                    end += k;
+                    if (k < 16) break;
+                }
                 int n = end - p + 1;
                 // The word goes in copies of 16 bytes, which may take bytes
                 // past it from the window's array and write past it into
                 // the top's room (the top has room for 32 at least); a word
                 // without room for that is left to read_word_slow.
-                if (end < len && window_size - end >= 16 && n + 16 < word_cap) {
-                    word[0] = (char)c;
-                    for (int i = 0; i < n - 1; i += 16) memcpy(word + 1 + i, w + p + i, 16);
-                    word[n] = 0;
+                if (k < 16 && end < len && window_size - end >= 16 && n + 16 < word_cap) {
+                    char *const top = word;
+                    top[0] = (char)c;
+                    for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
+                    top[n] = 0;
                     word_len = n;
                     c = w[end];
                     window_pos = end + 1;
-                    line += c == '\n';
+                    line += lines + (c == '\n');
                     ch = c;
                     return 1;
                 }
             }
         }
+        ch = c;
+        window_pos = p;
+        line += lines;
     }
     return read_word_slow();
 }
@@ -573,11 +610,12 @@ int READ_OBJECT_LIST::read_word_slow() {
     while (ch == ' ' || ch == '\t' || ch == '\n') next_char();
     if (ch < 0 || error) return 0;
     if (ch == '[' || ch == ']') {
-        word[0] = (char)ch;
+        int b = ch;
+        word[0] = (char)b;
         word[1] = 0;
         word_len = 1;
         next_char();
-        return 1;
+        return b;
     }
     if (ch == '"' || ch == '\'') {
         int q = ch;
@@ -852,7 +890,22 @@ int READ_OBJECT_LIST::read_long_bytes(unsigned char *out, long n) {
     return 0;
 }
 
-int READ_OBJECT_LIST::read_keyword_hex() { return read_hex_byte(); }
+// A native record's keyword: the two digits that follow its bracket are
+// nearly always in the window already, with no blank before them.
+inline int READ_OBJECT_LIST::read_keyword_hex() {
+    int p = window_pos;
+    if (!error && !is_blank(ch) && window_len - p >= 2) {
+        int ha = hex_lookup[ch + 1], hb = hex_lookup[window[p] + 1];
+        if ((ha | hb) >= 0) {
+            int c = window[p + 1];
+            window_pos = p + 2;
+            line += c == '\n';
+            ch = c;
+            return 16 * ha + hb;
+        }
+    }
+    return read_hex_byte();
+}
 
 int READ_OBJECT_LIST::skip_to_line_end() {
     while (ch == ' ' || ch == '\t') next_char();
@@ -896,9 +949,8 @@ void READ_OBJECT_LIST::push_atom(const char *text, int n) {
     take_word();
 }
 
-void READ_OBJECT_LIST::cut_stack(int to) {
+void READ_OBJECT_LIST::discard_above(int to) {
     for (int i = to + 1; i <= stk_ptr; i++) discard_entry(stk[i]);
-    stk_ptr = to;
 }
 
 const char *READ_OBJECT_LIST::record_name() {
@@ -990,6 +1042,7 @@ void READ_OBJECT_LIST::read_object() {
     }
     if (kw >= 0 && !error) {
         const LOAD_DESC &row = load_desc_tbl[kw];
+        const bool has_post_loader = row_has_post_loader(kw);
         func_id_stk[depth] = kw;
         if (row.pre_loader) {
             READ_TRACE("about to pre process '%s'\n", row.keyword);
@@ -1001,7 +1054,7 @@ void READ_OBJECT_LIST::read_object() {
                 }
                 push(kw, v);
             }
-        } else if (row_needs_pre_loader(kw)) {
+        } else if (kw != KW_PARAMS && !has_post_loader) {
             fail_here("no loader installed for record '%s'\n", record_name());
         }
         // Words after the counted contents of a raw-data, palette or font
@@ -1013,13 +1066,13 @@ void READ_OBJECT_LIST::read_object() {
             for (int d = 1; d < depth; d++)
                 if (func_id_stk[d] != KW_PARAMS) words_unused = false;
         }
-        words_unused = words_unused && !row_has_post_loader(kw);
+        words_unused = words_unused && !has_post_loader;
         bool unused_reported = false;
         int closed = 0;
-        while (!error && read_word()) {
-            if (!word_quoted && word[0] == '[' && word[1] == 0) {
+        for (int got; !error && (got = read_word());) {
+            if (got == '[') {
                 read_object();
-            } else if (!word_quoted && word[0] == ']' && word[1] == 0) {
+            } else if (got == ']') {
                 closed = 1;
                 break;
             } else {
@@ -1032,7 +1085,7 @@ void READ_OBJECT_LIST::read_object() {
             }
         }
         if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
-        if (row_has_post_loader(kw)) {
+        if (has_post_loader) {
             void *result = nullptr;
             if (!row.post_loader) {
                 fail_here("no loader installed for record '%s'\n", record_name());
@@ -1078,7 +1131,7 @@ const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param
 
 // Parses a whole number as strtol with base 0 does; the text must begin
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
-static bool parse_long(const char *s, long &v) {
+static inline bool parse_long(const char *s, long &v) {
     if (!s) return false;
     // The words a document holds: a plain decimal that does not start with
     // 0 (which strtol would take as octal or hexadecimal), or a lone 0.
@@ -1102,10 +1155,39 @@ static bool parse_long(const char *s, long &v) {
     return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
 }
 
+// The digits at p added to m (m = 10 m + digit for each, wrapping), up to
+// eight at a time; where they end.  Eight bytes from any place up to the
+// end of the text are read: the text is an atom's or the word, which the
+// text chunks leave room past (text_slack).
+static inline const char *take_digits(const char *p, uint64_t &m) {
+    static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    for (;;) {
+        uint64_t x;
+        memcpy(&x, p, 8);
+        // A digit's byte is 0 to 9 after the xor, and stays below 16 with 6
+        // added; any other byte has a high bit either way.  Carries only run
+        // from a byte to the ones after it, so the first that is no digit
+        // is found right.
+        uint64_t a = x ^ 0x3030303030303030ull;
+        uint64_t not_digit = (a | (a + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+        int n = not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+        if (n == 0) return p;
+        // The n digits to the top bytes, the first the highest, then summed
+        // in pairs, fours and the eight.
+        uint64_t v = a << (64 - 8 * n);
+        v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        m = m * tens[n] + v;
+        p += n;
+        if (n < 8) return p;
+    }
+}
+
 // A plain decimal ("-12.375") of at most 15 digits: its digits and its
 // power of ten are exact doubles, so one division rounds as strtod does.
 // Anything else (exponents, hexadecimal, more digits) is left to strtod.
-static bool parse_short_decimal(const char *s, double &v) {
+static inline bool parse_short_decimal(const char *s, double &v) {
     static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char *p = s;
     bool negative = *p == '-';
@@ -1119,7 +1201,7 @@ static bool parse_short_decimal(const char *s, double &v) {
     long digits = p - first, fraction = 0;
     if (*p == '.') {
         const char *point = ++p;
-        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        p = take_digits(p, m);
         fraction = p - point;
         digits += fraction;
     }
@@ -1132,12 +1214,17 @@ static bool parse_short_decimal(const char *s, double &v) {
     return true;
 }
 
-static bool parse_double(const char *s, double &v) {
+// strtod as the "C" locale reads numbers, whatever the program's locale.
+static double strtod_c(const char *s, char **end) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c_locale ? strtod_l(s, end, c_locale) : strtod(s, end);
+}
+
+static inline bool parse_double(const char *s, double &v) {
     if (!s) return false;
     if (parse_short_decimal(s, v)) return true;
     char *end;
-    v = c_locale ? strtod_l(s, &end, c_locale) : strtod(s, &end);
+    v = strtod_c(s, &end);
     return end != s && std::isfinite(v);
 }
 
@@ -1193,14 +1280,28 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
     return e->value;
 }
 
+// The pops below take the last parameter left straight when it is what
+// they want; anything else goes the long way, which reports it.
 long READ_OBJECT_LIST::pop_param_long() {
-    long v = get_param_long(get_param_cnt() - 1);
+    long v;
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
+        parse_long(static_cast<char *>(stk[stk_ptr].value), v)) {
+        stk_ptr--;
+        return v;
+    }
+    v = get_param_long(get_param_cnt() - 1);
     if (!error) stk_ptr--;
     return v;
 }
 
 double READ_OBJECT_LIST::pop_param_float() {
-    double v = get_param_float(get_param_cnt() - 1);
+    double v;
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
+        parse_double(static_cast<char *>(stk[stk_ptr].value), v)) {
+        stk_ptr--;
+        return v;
+    }
+    v = get_param_float(get_param_cnt() - 1);
     if (!error) stk_ptr--;
     return v;
 }
@@ -1212,6 +1313,15 @@ char *READ_OBJECT_LIST::pop_param_str() {
 }
 
 void *READ_OBJECT_LIST::pop_param(const char *keyword) {
+    if (!error && stk_ptr > stk_frame) {
+        RES_LOAD_DESC &e = stk[stk_ptr];
+        if (e.type >= 0 && e.type < KW_COUNT && keyword && load_desc_tbl[e.type].keyword == keyword) {
+            void *v = e.value;
+            e.value = nullptr;  // the caller owns it now
+            stk_ptr--;
+            return v;
+        }
+    }
     void *v = get_param(get_param_cnt() - 1, keyword);
     if (!error) {
         stk[stk_ptr].value = nullptr;  // the caller owns it now
@@ -1341,6 +1451,19 @@ SCRN_BLK *READ_OBJECT_LIST::read_image(long w, long h) {
     px.reserve(n < 65536 ? n : 65536);
     for (long k = 0; k < n; k++) {
         int v;
+        if (mode == DATA_FILE_NATIVE && !error && window_pos < window_len) {
+            // The pixels the window holds go at once, as next_char would
+            // take them one by one.
+            long take = window_len - window_pos;
+            if (take > n - k) take = n - k;
+            const unsigned char *from = window + window_pos;
+            px.insert(px.end(), from, from + take);
+            line += (int)std::count(from, from + take, '\n');
+            ch = from[take - 1];
+            window_pos += (int)take;
+            k += take - 1;
+            continue;
+        }
         if (mode == DATA_FILE_NATIVE) {
             next_char();
             v = ch;

@@ -235,7 +235,12 @@ class READ_OBJECT_LIST {
         push(-1, word);
         take_word();
     }
-    void cut_stack(int to);
+    // The entries above to are gone; their values nobody took are freed.
+    void cut_stack(int to) {
+        if (stk_ptr > to) discard_above(to);
+        stk_ptr = to;
+    }
+    void discard_above(int to);
     void discard_entry(RES_LOAD_DESC &e);
     int close_input();
     RES_LOAD_DESC *param_entry(int i, const char *) {
@@ -300,7 +305,17 @@ class READ_OBJECT_LIST {
     int text_chunk = 0;    // the chunk of the top
     size_t text_used = 0;  // bytes of it that atoms hold
     void text_room(long need);
-    void text_rewind(int chunk, size_t used);
+    // The top goes back to a place taken before (the atoms above it are
+    // gone); the word there is empty.
+    void text_rewind(int chunk, size_t used) {
+        text_chunk = chunk;
+        text_used = used;
+        word = text_chunks[chunk].base + used;
+        word_cap = (int)(text_chunks[chunk].size - used);
+        word_len = 0;
+        if (word_cap < 32) text_room(32);
+        word[0] = 0;
+    }
     // The word read becomes an atom's text: the top moves past it.
     void take_word() {
         int n = word_len + 1;

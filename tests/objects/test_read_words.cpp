@@ -285,6 +285,47 @@ TEST_F(ReadWords, DecimalsEndWhereTheirDigitsEndWhateverByteFollows) {
     }
 }
 
+TEST_F(ReadWords, EveryByteAfterTheDigitsOfADecimalEndsItAsStrtodEndsIt) {
+    // Fractions of 1 to 17 digits (so that the byte after them falls at
+    // every place of an eight-byte step and past it), each followed by
+    // every byte that can go on a word, and values at the ends of the
+    // float and double ranges: each as strtod reads it from the word.
+    std::vector<std::string> words = {"3.4028235e38",  "3.4028236e38", "1.17549435e-38", "1.4e-45",
+                                      "1.7976931348623157e308", "4.9e-324", "0.000000000000001",
+                                      "0.0000000000000001", "999999999999999.0", "9999999999999999",
+                                      "-0.000000", "+0.5", "00000000000000001.5"};
+    for (int n = 1; n <= 17; n++)
+        for (int b = 1; b < 256; b++) {
+            if (b == ' ' || b == '\t' || b == '\n' || b == '[' || b == ']' || b == '@') continue;  // '@' marks a keyword here
+            std::string w = (n % 2 ? "-" : "") + std::to_string(n % 4) + ".";
+            for (int i = 0; i < n; i++) w += char('0' + (n * 7 + i * 3 + b) % 10);
+            words.push_back(w + char(b));
+        }
+    std::string body;
+    size_t kept = 0;
+    std::vector<double> want;
+    for (size_t i = 0; i < words.size(); i++) {
+        double v;
+        if (!c_library_float(words[i], v)) continue;
+        body += (kept % 40 ? " " : kept ? "]\n[@custom_menu " : "\n[@custom_menu ") + words[i];
+        want.push_back(v);
+        kept++;
+    }
+    body += "]\n";
+    ASSERT_GT(kept, 17u * 240);
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), want.size());
+        int wrong = 0;
+        for (size_t i = 0; i < want.size(); i++)
+            if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
+                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
+
 TEST_F(ReadWords, ABadDigitAnywhereInAColourLineNamesItsLine) {
     // Colour lines as the writer lays them out, one of them with a digit
     // that is no hex digit at each of its six places.  The bad line moves
@@ -744,6 +785,57 @@ TEST_F(ReadWords, GlyphPixelsAreTheWholeNumbersOfTheTextWhereverTheyFall) {
         }
     }
     font_record_sink = saved;
+}
+
+// "inst_code" takes the pixels of its one "!1" block.
+std::vector<std::vector<unsigned char>> taken_blocks;
+void *take_block(READ_OBJECT_LIST *r) {
+    SCRN_BLK *b = static_cast<SCRN_BLK *>(r->pop_param("!1"));
+    if (!b) return nullptr;
+    const unsigned char *p = record_block_pixels(b);
+    taken_blocks.emplace_back(p, p + record_block_width(b) * record_block_height(b));
+    free(b);
+    return nullptr;
+}
+
+TEST_F(ReadWords, RawPixelsOfACompressedDocumentComeBackWholeWhereverTheWindowEnds) {
+    // Blocks of every size up to more than a decompressed window, one
+    // after another so that the window's ends fall at many places in
+    // them, their pixels taking every value (line breaks and brackets
+    // among them).  A fault after them names the line its text is on,
+    // pixel bytes that are line breaks counted.
+    install_record_loader("inst_code", nullptr, take_block);
+    const int sizes[][2] = {{1, 1}, {3, 7}, {0, 0}, {64, 64}, {130, 130}, {1, 5000}, {200, 90}, {17, 3}, {255, 255}};
+    std::vector<std::vector<unsigned char>> blocks;
+    char hex[8];
+    snprintf(hex, sizeof hex, "%02X", find_keyword("inst_code"));
+    const std::string inst_code = hex;
+    std::string body;
+    for (int round = 0; round < 3; round++) {
+        for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++) {
+            int w = sizes[i][0], h = sizes[i][1];
+            std::vector<unsigned char> px((size_t)w * h);
+            for (size_t k = 0; k < px.size(); k++) px[k] = (unsigned char)(k * 37 + i * 11 + round);
+            blocks.push_back(px);
+            body += "\n[" + inst_code + "\n\t[01 " + std::to_string(w) + " " + std::to_string(h) + "\n" +
+                    std::string(px.begin(), px.end()) + "\n\t]\n]";
+        }
+        body += std::string(round * 7 + 1, '\n');
+    }
+    body += "[2E 1\n2\t";
+    int line = 2 + (int)std::count(body.begin(), body.end(), '\n');
+    body += "q]\n";
+    snprintf(hex, sizeof hex, "%02X", find_keyword("dwin_param"));
+    ASSERT_EQ(std::string(hex), "2E");
+    taken_blocks.clear();
+    std::string log;
+    EXPECT_FALSE(read(native(body), &log));
+    EXPECT_NE(log.find(" : integer value expected for parameter 2 of 'dwin_param' at line " + std::to_string(line) +
+                       " of file w.vlm\n"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(taken_blocks.size(), blocks.size());
+    for (size_t i = 0; i < blocks.size(); i++) EXPECT_TRUE(taken_blocks[i] == blocks[i]) << "block " << i;
 }
 
 }  // namespace
