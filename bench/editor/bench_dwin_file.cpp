@@ -59,10 +59,16 @@ struct SCRATCH {
         char t[] = "/tmp/velm-bench-XXXXXX";
         path = mkdtemp(t) ? t : "/tmp";
     }
-    ~SCRATCH() {
+    ~SCRATCH() { remove(); }
+    // The drawings live to the end of the program and are never deleted
+    // (their windows share the program's frames), so main empties their
+    // directories itself once the benchmarks are done.
+    void remove() {
+        if (path.empty()) return;
         for (const char *f : {"/drawing.vlm", "/saved.vlm"})
             unlink((path + f).c_str());
         rmdir(path.c_str());
+        path.clear();
     }
     std::string file(const char *name) const { return path + "/" + name; }
 };
@@ -107,8 +113,10 @@ struct Drawing {
 // Argument 0 is the drawing of every kind, 1 the five kinds of the
 // window-update figures, 2 the five kinds ten times over (100,000
 // objects); each in a window of its own.
+Drawing *drawings[3];
+
 Drawing &drawing(int which) {
-    static Drawing *d[3];
+    Drawing **d = drawings;
     static bool started = false;
     if (!started)
         Drawing::init_program();
@@ -262,4 +270,12 @@ BENCHMARK(BM_ZoomArrowStepOfFiveKinds)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (Drawing *d : drawings)
+        if (d) d->dir.remove();
+    return 0;
+}
