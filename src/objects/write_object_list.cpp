@@ -579,39 +579,53 @@ void WRITE_OBJECT_LIST::write_nl() {
 // of few kinds.  A hit is checked against the table all the same.  An
 // address whose slot is taken goes to one of the next few, so that two
 // kinds that hash alike do not take turns at a search of the table.
-static int cached_keyword(const char *keyword) {
-    static const int slots = 256, probes = 8;
-    static const char *seen[slots];
-    static int index[slots];
-    unsigned first = (unsigned)(((uint64_t)(uintptr_t)keyword * 0x9E3779B97F4A7C15ull) >> 56);
-    int free_slot = -1;
-    for (int j = 0; j < probes; j++) {
-        unsigned slot = (first + j) & (slots - 1);
-        if (seen[slot] == keyword) {
-            const char *k = load_desc_tbl[index[slot]].keyword;
-            if (k == keyword || strcmp(k, keyword) == 0) return index[slot];
-            free_slot = (int)slot;  // the text at this address changed
-            break;
+static const int keyword_slots = 256, keyword_probes = 8;
+static const char *seen_keyword[keyword_slots];
+static int seen_index[keyword_slots];
+
+static inline unsigned keyword_slot(const char *keyword) {
+    return (unsigned)(((uint64_t)(uintptr_t)keyword * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+// The index remembered for the keyword, or -1.
+static inline int remembered_keyword(const char *keyword) {
+    unsigned first = keyword_slot(keyword);
+    for (int j = 0; j < keyword_probes; j++) {
+        unsigned slot = (first + j) & (keyword_slots - 1);
+        const char *seen = seen_keyword[slot];
+        if (seen == keyword) {
+            const char *k = load_desc_tbl[seen_index[slot]].keyword;
+            return k == keyword || strcmp(k, keyword) == 0 ? seen_index[slot] : -1;
         }
-        if (!seen[slot]) {
-            free_slot = (int)slot;
+        if (!seen) return -1;
+    }
+    return -1;
+}
+
+// The keyword index from the table, remembered for next time.
+static int look_up_keyword(const char *keyword) {
+    unsigned first = keyword_slot(keyword);
+    unsigned slot = first;
+    for (int j = 0; j < keyword_probes; j++) {
+        unsigned s = (first + j) & (keyword_slots - 1);
+        // A free slot, or this address's own when the text there changed.
+        if (!seen_keyword[s] || seen_keyword[s] == keyword) {
+            slot = s;
             break;
         }
     }
     int i = find_keyword(keyword);
     if (i >= 0) {
-        if (free_slot < 0) free_slot = (int)first;
-        seen[free_slot] = keyword;
-        index[free_slot] = i;
+        seen_keyword[slot] = keyword;
+        seen_index[slot] = i;
     }
     return i;
 }
 
 void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
-    int d = depth > 0 ? depth : 0;
-    if (mode == DATA_FILE_NATIVE) {
-        int i = cached_keyword(keyword);
-        if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
+    int i;
+    if (mode == DATA_FILE_NATIVE && depth < READ_OBJECT_LIST::max_depth && (i = remembered_keyword(keyword)) >= 0) {
+        int d = depth > 0 ? depth : 0;
         // The line break, its tabs, the bracket and the index in one piece.
         if (char *p = room(d < 8 ? 16 : 4 + d)) {
             memcpy(p, nl_tabs, 9);
@@ -619,6 +633,24 @@ void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
             p[1 + d] = '[';
             memcpy(p + 2 + d, hex_pair(i), 2);
             stage_len += 4 + d;
+        }
+        depth++;
+        return;
+    }
+    start_record(keyword);
+}
+
+// write_func_start for the export form, a keyword not seen yet and a
+// record nested too deep.
+void WRITE_OBJECT_LIST::start_record(const char *keyword) {
+    if (mode == DATA_FILE_NATIVE) {
+        int i = look_up_keyword(keyword);
+        if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
+        write_nl();
+        if (char *p = room(3)) {
+            p[0] = '[';
+            memcpy(p + 1, hex_pair(i), 2);
+            stage_len += 3;
         }
     } else if (mode == DATA_FILE_EXPORT) {
         write_nl();

@@ -133,6 +133,7 @@ class WRITE_OBJECT_LIST {
     int get_depth() const { return depth; }
 
   private:
+    void start_record(const char *keyword);
     void write_error();
     void fail() {
         error = 1;
