@@ -778,6 +778,9 @@ static int put_decimal_fast(char *buf, bool neg, uint64_t q, int decimals, uint6
     if (neg) buf[k++] = '-';
     if (ip < 10) {
         buf[k++] = (char)('0' + ip);
+    } else if (ip < 100) {
+        memcpy(buf + k, decimal_pairs + 2 * ip, 2);
+        k += 2;
     } else if (ip < 100000000) {
         uint64_t w = eight_digits((uint32_t)ip);
         int zeros = __builtin_ctzll(w) / 8;
@@ -794,7 +797,13 @@ static int put_decimal_fast(char *buf, bool neg, uint64_t q, int decimals, uint6
         buf[k++] = '0';
         d = 16;
     }
-    if (d <= 8) {
+    if (d == 6) {
+        // The usual count, in three pairs.
+        uint32_t x = (uint32_t)f;
+        memcpy(buf + k, decimal_pairs + 2 * (x / 10000), 2);
+        memcpy(buf + k + 2, decimal_pairs + 2 * (x / 100 % 100), 2);
+        memcpy(buf + k + 4, decimal_pairs + 2 * (x % 100), 2);
+    } else if (d <= 8) {
         uint64_t w = eight_digits((uint32_t)(f * powers_of_ten[8 - d])) + ascii_zeros;
         memcpy(buf + k, &w, 8);
     } else {
