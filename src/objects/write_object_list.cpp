@@ -49,25 +49,25 @@ __attribute__((format(printf, 3, 0))) static int c_vsnprintf(char *buf, size_t n
     return r;
 }
 
-// "%02X" of each of the bytes, without the C library's formatting: a
-// palette is 256 of these per image.
-static const char *hex_pairs() {
-    static char pairs[512];
-    static bool made = [] {
-        static const char digits[] = "0123456789ABCDEF";
+// "%02X" of each byte, without the C library's formatting: a palette is
+// 256 of these per image.  Made by the compiler, so that no use pays for a
+// check that the table is made.
+struct HEX_PAIRS {
+    char text[512];
+    constexpr HEX_PAIRS() : text() {
+        const char digits[] = "0123456789ABCDEF";
         for (int i = 0; i < 256; i++) {
-            pairs[2 * i] = digits[i >> 4];
-            pairs[2 * i + 1] = digits[i & 0xf];
+            text[2 * i] = digits[i >> 4];
+            text[2 * i + 1] = digits[i & 0xf];
         }
-        return true;
-    }();
-    (void)made;
-    return pairs;
-}
+    }
+};
+static constexpr HEX_PAIRS hex_pair_table;
+
+static inline const char *hex_pair(int byte) { return hex_pair_table.text + 2 * (byte & 0xff); }
 
 static void put_hex_bytes(char *buf, const int *v, int n) {
-    const char *pairs = hex_pairs();
-    for (int i = 0; i < n; i++) memcpy(buf + 2 * i, pairs + 2 * (v[i] & 0xff), 2);
+    for (int i = 0; i < n; i++) memcpy(buf + 2 * i, hex_pair(v[i]), 2);
 }
 
 // ---------------------------------------------------------------- COMMENT
@@ -454,6 +454,13 @@ INFLATE::~INFLATE() {
 
 // ---------------------------------------------------------------- WRITE_OBJECT_LIST
 
+struct WRITE_OBJECT_LIST::KEPT_COLOURS {
+    static const int most = 256;
+    PALETTE_ENTRY colours[most];
+    char lines[most * (7 + kept_depths - 1)];
+    int count = 0, len = 0;
+};
+
 WRITE_OBJECT_LIST::WRITE_OBJECT_LIST(const char *p, DATA_FILE_TYPE type, COMMENT *comment) {
     path = copy_str(p ? p : "");
     // Write beside the file the path names (through a symbolic link).
@@ -533,6 +540,7 @@ WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
     delete[] path;
     delete[] tmp_path;
     free(stage);
+    for (KEPT_COLOURS *k : kept_colours) delete k;
 }
 
 void WRITE_OBJECT_LIST::flush_stage() {
@@ -656,55 +664,115 @@ void WRITE_OBJECT_LIST::write_nl() {
 
 // The keyword index of a record kind, remembered by the text's address
 // (the kinds pass their keywords as literals): a document has many records
-// of few kinds.  A hit is checked against the table all the same.
-static int cached_keyword(const char *keyword) {
-    static const char *seen[256];
-    static int index[256];
-    unsigned slot = (unsigned)(((uint64_t)(uintptr_t)keyword * 0x9E3779B97F4A7C15ull) >> 56);
-    if (seen[slot] == keyword) {
-        const char *k = load_desc_tbl[index[slot]].keyword;
-        if (k == keyword || strcmp(k, keyword) == 0) return index[slot];
+// of few kinds.  A hit is checked against the table all the same.  An
+// address whose slot is taken goes to one of the next few, so that two
+// kinds that hash alike do not take turns at a search of the table.
+static const int keyword_slots = 256, keyword_probes = 8;
+static const char *seen_keyword[keyword_slots];
+static int seen_index[keyword_slots];
+
+static inline unsigned keyword_slot(const char *keyword) {
+    return (unsigned)(((uint64_t)(uintptr_t)keyword * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+// The index remembered for the keyword, or -1.
+static inline int remembered_keyword(const char *keyword) {
+    unsigned first = keyword_slot(keyword);
+    for (int j = 0; j < keyword_probes; j++) {
+        unsigned slot = (first + j) & (keyword_slots - 1);
+        const char *seen = seen_keyword[slot];
+        if (seen == keyword) {
+            const char *k = load_desc_tbl[seen_index[slot]].keyword;
+            return k == keyword || strcmp(k, keyword) == 0 ? seen_index[slot] : -1;
+        }
+        if (!seen) return -1;
+    }
+    return -1;
+}
+
+// The keyword index from the table, remembered for next time.
+static int look_up_keyword(const char *keyword) {
+    unsigned first = keyword_slot(keyword);
+    unsigned slot = first;
+    for (int j = 0; j < keyword_probes; j++) {
+        unsigned s = (first + j) & (keyword_slots - 1);
+        // A free slot, or this address's own when the text there changed.
+        if (!seen_keyword[s] || seen_keyword[s] == keyword) {
+            slot = s;
+            break;
+        }
     }
     int i = find_keyword(keyword);
     if (i >= 0) {
-        seen[slot] = keyword;
-        index[slot] = i;
+        seen_keyword[slot] = keyword;
+        seen_index[slot] = i;
     }
     return i;
 }
 
 void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
-    write_nl();
-    xwrite_char('[');
+    int i;
+    if (mode == DATA_FILE_NATIVE && depth < READ_OBJECT_LIST::max_depth && (i = remembered_keyword(keyword)) >= 0) {
+        int d = depth > 0 ? depth : 0;
+        // The line break, its tabs, the bracket and the index in one piece.
+        if (char *p = room(d < 8 ? 16 : 4 + d)) {
+            memcpy(p, nl_tabs, 9);
+            for (int t = 9; t <= d; t++) p[t] = '\t';
+            p[1 + d] = '[';
+            memcpy(p + 2 + d, hex_pair(i), 2);
+            stage_len += 4 + d;
+        }
+        depth++;
+        return;
+    }
+    start_record(keyword);
+}
+
+// write_func_start for the export form, a keyword not seen yet and a
+// record nested too deep.
+void WRITE_OBJECT_LIST::start_record(const char *keyword) {
+    if (mode == DATA_FILE_NATIVE) {
+        int i = look_up_keyword(keyword);
+        if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
+        write_nl();
+        if (char *p = room(3)) {
+            p[0] = '[';
+            memcpy(p + 1, hex_pair(i), 2);
+            stage_len += 3;
+        }
+    } else if (mode == DATA_FILE_EXPORT) {
+        write_nl();
+        xwrite_char('[');
+        xwrite_str(keyword);
+    } else {
+        X_FATAL("invalid VELM data file type\n");
+    }
     depth++;
     // A record nested deeper than the reader accepts would save a drawing
-    // that never loads again: the save fails instead.
+    // that never loads again: the save fails, and nothing staged after
+    // that reaches the file.
     if (depth > READ_OBJECT_LIST::max_depth && !error) {
         X_REPORT("records nested deeper than %d cannot be read back: '%s' not written\n",
                  READ_OBJECT_LIST::max_depth, path);
         fail();
     }
-    if (mode == DATA_FILE_EXPORT) {
-        xwrite_str(keyword);
-    } else if (mode == DATA_FILE_NATIVE) {
-        int i = cached_keyword(keyword);
-        if (i < 0) X_FATAL("trying to write invalid symbol to VELM data file\n");
-        if (char *p = room(2)) {
-            put_hex_bytes(p, &i, 1);
-            stage_len += 2;
-        }
-    } else {
-        X_FATAL("invalid VELM data file type\n");
-    }
 }
 
 void WRITE_OBJECT_LIST::write_func_end(int blank) {
     depth--;
-    if (blank)
-        xwrite_char(' ');
-    else
-        write_nl();
-    xwrite_char(']');
+    int d = depth > 0 ? depth : 0;
+    if (blank) {
+        if (char *p = room(2)) {
+            memcpy(p, " ]", 2);
+            stage_len += 2;
+        }
+    } else if (char *p = room(d < 8 ? 10 : 2 + d)) {
+        // The line break, its tabs and the bracket in one piece.
+        memcpy(p, nl_tabs, 9);
+        for (int t = 9; t <= d; t++) p[t] = '\t';
+        p[1 + d] = ']';
+        stage_len += 2 + d;
+    }
 }
 
 static const char decimal_pairs[] =
@@ -767,6 +835,75 @@ static const uint64_t powers_of_ten[] = {1ULL,
                                          10000000000000000ULL,
                                          100000000000000000ULL};
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The eight decimal digits of x below 10^8, leading zeros included, one a
+// byte with the first digit in the lowest byte (not yet characters): the
+// number is halved into four digits a lane, then two, then one, each lane
+// divided by a multiplication exact for the values it holds.
+static inline uint64_t eight_digits(uint32_t x) {
+    uint64_t z = (x / 10000) | ((uint64_t)(x % 10000) << 32);
+    uint64_t hundreds = ((z * 10486) >> 20) & 0x0000007F0000007FULL;
+    z = hundreds | ((z - hundreds * 100) << 16);
+    uint64_t tens = ((z * 103) >> 10) & 0x000F000F000F000FULL;
+    return tens | ((z - tens * 10) << 8);
+}
+
+static const uint64_t ascii_zeros = 0x3030303030303030ULL;
+
+// " %.*f" of q / 10^decimals for format_float_exact, whose ip is the whole
+// part of the value it had: q / 10^decimals is ip or ip + 1, so no
+// division by a power of ten that is not a constant is needed.  Stores up
+// to 32 bytes; those past the length returned are not part of the text.
+static int put_decimal_fast(char *buf, bool neg, uint64_t q, int decimals, uint64_t ip) {
+    uint64_t one = powers_of_ten[decimals];
+    uint64_t f = q - ip * one;
+    if (f >= one) {
+        ip++;
+        f -= one;
+    }
+    int k = 0;
+    buf[k++] = ' ';
+    if (neg) buf[k++] = '-';
+    if (ip < 10) {
+        buf[k++] = (char)('0' + ip);
+    } else if (ip < 100) {
+        memcpy(buf + k, decimal_pairs + 2 * ip, 2);
+        k += 2;
+    } else if (ip < 100000000) {
+        uint64_t w = eight_digits((uint32_t)ip);
+        int zeros = __builtin_ctzll(w) / 8;
+        w = (w + ascii_zeros) >> (8 * zeros);
+        memcpy(buf + k, &w, 8);
+        k += 8 - zeros;
+    } else {
+        k += put_unsigned(buf + k, ip);
+    }
+    buf[k++] = '.';
+    int d = decimals;
+    if (d == 17) {
+        // Then q, and so f, is below 2^53 < 10^16.
+        buf[k++] = '0';
+        d = 16;
+    }
+    if (d == 6) {
+        // The usual count, in three pairs.
+        uint32_t x = (uint32_t)f;
+        memcpy(buf + k, decimal_pairs + 2 * (x / 10000), 2);
+        memcpy(buf + k + 2, decimal_pairs + 2 * (x / 100 % 100), 2);
+        memcpy(buf + k + 4, decimal_pairs + 2 * (x % 100), 2);
+    } else if (d <= 8) {
+        uint64_t w = eight_digits((uint32_t)(f * powers_of_ten[8 - d])) + ascii_zeros;
+        memcpy(buf + k, &w, 8);
+    } else {
+        uint64_t all = f * powers_of_ten[16 - d];
+        uint64_t hi = eight_digits((uint32_t)(all / 100000000)) + ascii_zeros;
+        uint64_t lo = eight_digits((uint32_t)(all % 100000000)) + ascii_zeros;
+        memcpy(buf + k, &hi, 8);
+        memcpy(buf + k + 8, &lo, 8);
+    }
+    return k + d;
+}
+#else
 // " %.*f" of q / 10^decimals, decimals 1 to 17.
 static int put_decimal(char *buf, bool neg, uint64_t q, int decimals) {
     uint64_t one = powers_of_ten[decimals];
@@ -778,6 +915,11 @@ static int put_decimal(char *buf, bool neg, uint64_t q, int decimals) {
     put_digits_before(buf + k + decimals, q % one, decimals);
     return k + decimals;
 }
+
+static int put_decimal_fast(char *buf, bool neg, uint64_t q, int decimals, uint64_t) {
+    return put_decimal(buf, neg, q, decimals);
+}
+#endif
 
 // format_float for the values documents hold, in 64-bit integers: a float
 // is m * 2^e with m below 2^24, so v * 10^d = m * 5^d * 2^(e + d) with
@@ -797,9 +939,10 @@ static bool format_float_exact(char *buf, float v, int &len) {
         e = biased - 150;
     }
     bool neg = bits >> 31;
+    float magnitude = neg ? -v : v;
     uint64_t five = 15625;  // 5^6
     for (int d = 6; d <= 17; d++, five *= 5) {
-        uint64_t n = m * five, q;
+        uint64_t n = m * five, q;  // below 2^63.5
         int k = e + d;
         if (k >= 0) {
             if (k > 53 || (n >> (53 - k)) != 0) return false;
@@ -807,15 +950,16 @@ static bool format_float_exact(char *buf, float v, int &len) {
         } else {
             int sh = -k;
             if (sh >= 64) return false;
-            q = n >> sh;
-            uint64_t r = n - (q << sh), half = 1ULL << (sh - 1);
-            if (r > half || (r == half && (q & 1))) q++;
+            // n / 2^sh to the nearest, ties to even: half - 1 carries into
+            // the quotient a rest above half, and the quotient's odd bit a
+            // rest of exactly half.  No carry out: n + 2^62 < 2^64.
+            q = (n + ((1ULL << (sh - 1)) - 1) + ((n >> sh) & 1)) >> sh;
         }
         if (q >> 53) return false;
-        float back = (float)((double)q / tens[d]);
-        if (neg) back = -back;
-        if (back == v) {
-            len = put_decimal(buf, neg, q, d);
+        if ((float)((double)(int64_t)q / tens[d]) == magnitude) {
+            // The whole part: q below 2^53 keeps it below 2^34.
+            uint64_t ip = e >= 0 ? m << e : (-e < 64 ? m >> -e : 0);
+            len = put_decimal_fast(buf, neg, q, d, ip);
             return true;
         }
     }
@@ -879,6 +1023,12 @@ int format_fixed6(char *buf, size_t size, double v) {
 }
 
 int format_float(char *buf, size_t size, float v) {
+    int len;
+    if (size >= 48 && format_float_exact(buf, v, len)) return len;
+    return format_float_general(buf, size, v);
+}
+
+int format_float_general(char *buf, size_t size, float v) {
     // Six decimals where they read back as the same float, as documents
     // have always held coordinates; otherwise the fewest more that do, so
     // that a drawing read back is the drawing that was saved, pixel for
@@ -886,8 +1036,6 @@ int format_float(char *buf, size_t size, float v) {
     // the float, as done here.
     static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                   1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-    int len;
-    if (size >= 48 && format_float_exact(buf, v, len)) return len;
     unsigned __int128 q;
     if (size >= 48 && std::isfinite(v))
         for (int d = 6; d <= 17; d++) {
@@ -903,7 +1051,21 @@ int format_float(char *buf, size_t size, float v) {
 void WRITE_OBJECT_LIST::write(int v) { write((long)v); }
 
 void WRITE_OBJECT_LIST::write(long v) {
-    if (char *p = room(24)) stage_len += format_long(p, v);
+    char *p = room(24);
+    if (!p) return;
+    // Counts, flags and small indices are most of them.
+    if ((unsigned long)v < 100) {
+        p[0] = ' ';
+        if (v < 10) {
+            p[1] = (char)('0' + v);
+            stage_len += 2;
+        } else {
+            memcpy(p + 1, decimal_pairs + 2 * v, 2);
+            stage_len += 3;
+        }
+        return;
+    }
+    stage_len += format_long(p, v);
 }
 
 void WRITE_OBJECT_LIST::write(float v) {
@@ -951,17 +1113,46 @@ void WRITE_OBJECT_LIST::write_triple(int a, int b, int c) {
 }
 
 void WRITE_OBJECT_LIST::write_colour_lines(const PALETTE_ENTRY *colours, int n) {
-    const char *pairs = hex_pairs();
+    // A line break and fifteen tabs: one store ends a line nested up to
+    // fifteen deep.
+    static const char line_end[17] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     int d = depth > 0 ? depth : 0;
-    for (int i = 0; i < n; i++) {
-        char *p = room(d < 8 ? 15 : 7 + d);
+    int line = 7 + d;
+    // The same colours at the same depth are the same text as last time.
+    KEPT_COLOURS *kept = nullptr;
+    if (n > 0 && n <= KEPT_COLOURS::most && d < kept_depths) {
+        kept = kept_colours[d];
+        if (kept && kept->count == n && memcmp(colours, kept->colours, n * sizeof *colours) == 0) {
+            xwrite(kept->len, kept->lines);
+            return;
+        }
+    }
+    while (n > 0) {
+        // The lines go in runs that take one piece of the stage each (one
+        // run for colours that are kept).
+        int run = (stage_size - 16) / line;
+        if (run > n) run = n;
+        if (run < 1) return;
+        char *p = room(run * line + 16);
         if (!p) return;
-        memcpy(p, pairs + 2 * (colours[i].red & 0xff), 2);
-        memcpy(p + 2, pairs + 2 * (colours[i].green & 0xff), 2);
-        memcpy(p + 4, pairs + 2 * (colours[i].blue & 0xff), 2);
-        memcpy(p + 6, nl_tabs, 9);
-        for (int t = 9; t <= d; t++) p[6 + t] = '\t';
-        stage_len += 7 + d;
+        char *start = p;
+        for (int i = 0; i < run; i++, p += line) {
+            memcpy(p, hex_pair(colours[i].red), 2);
+            memcpy(p + 2, hex_pair(colours[i].green), 2);
+            memcpy(p + 4, hex_pair(colours[i].blue), 2);
+            memcpy(p + 6, line_end, 16);
+            for (int t = 16; t <= d; t++) p[6 + t] = '\t';
+        }
+        stage_len += run * line;
+        if (d < kept_depths && run == n && n <= KEPT_COLOURS::most) {
+            if (!kept) kept = kept_colours[d] = new KEPT_COLOURS;
+            memcpy(kept->colours, colours, n * sizeof *colours);
+            memcpy(kept->lines, start, run * line);
+            kept->count = n;
+            kept->len = run * line;
+        }
+        colours += run;
+        n -= run;
     }
 }
 

@@ -143,6 +143,7 @@ class WRITE_OBJECT_LIST {
     int get_depth() const { return depth; }
 
   private:
+    void start_record(const char *keyword);
     void write_error();
     void fail() {
         error = 1;
@@ -166,6 +167,11 @@ class WRITE_OBJECT_LIST {
     unsigned char *stage = nullptr;
     int stage_len = 0;
     int stage_room = 0;  // 0 while nothing can be written
+    // The colours write_colour_lines wrote last at each depth, and their
+    // text: the images of a drawing mostly share a palette.
+    struct KEPT_COLOURS;
+    static const int kept_depths = 16;
+    KEPT_COLOURS *kept_colours[kept_depths] = {};
 };
 
 // Writes the records every document begins with: the system and default
@@ -185,5 +191,8 @@ void write_header(WRITE_OBJECT_LIST *w);
 int format_fixed6(char *buf, size_t size, double v);
 // " %f" when that reads back as v, else the fewest more decimals that do.
 int format_float(char *buf, size_t size, float v);
+// The same text by the plain path, which format_float shortcuts for the
+// values documents hold.
+int format_float_general(char *buf, size_t size, float v);
 
 #endif

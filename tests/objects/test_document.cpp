@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "doc_util.h"
 #include "objects/object_list.h"
+#include "raster/palette.h"
 #include "support/tempdir.h"
 #include "test_kinds.h"
 
@@ -882,6 +884,168 @@ TEST(NumberFormat, FloatsTakeSixDecimalsOrTheFewestThatReadBack) {
         int n = format_float(mine, sizeof mine, f);
         ASSERT_EQ(std::string(mine, n), reference_float(f)) << std::hexfloat << f;
     }
+}
+
+// The floats where the short path's digit writing could go wrong, beside
+// random ones: every exponent, the neighbours of the powers of ten, values
+// whose decimals round up into the whole part (0.9999999 with six
+// decimals is " 1.000000"), whole parts of 1 to 10 digits, halfway cases
+// (k / 2^j rounded to fewer decimals than it has), subnormals and the
+// signed zeros.
+std::vector<float> floats_to_format() {
+    std::vector<float> v = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MIN, FLT_MAX};
+    std::mt19937 rng(23);
+    auto both = [&](float f) {
+        v.push_back(f);
+        v.push_back(-f);
+    };
+    for (uint32_t biased = 0; biased < 255; biased++)
+        for (uint32_t m : {0u, 1u, 2u, 0x400000u, 0x7ffffeu, 0x7fffffu, (uint32_t)rng() & 0x7fffff, (uint32_t)rng() & 0x7fffff}) {
+            uint32_t bits = biased << 23 | m;
+            float f;
+            memcpy(&f, &bits, sizeof f);
+            both(f);
+        }
+    for (int k = -12; k <= 12; k++) {
+        float f = (float)pow(10.0, k);
+        for (int i = 0; i < 4; i++) {
+            both(f);
+            f = std::nextafter(f, INFINITY);
+        }
+        float g = (float)pow(10.0, k);
+        for (int i = 0; i < 4; i++) both(g = std::nextafter(g, 0.0f));
+    }
+    for (double whole : {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 8589934592.0}) {
+        float f = (float)whole;
+        for (int i = 0; i < 8; i++) both(f = std::nextafter(f, 0.0f));
+        for (float frac : {0.9999995f, 0.99999994f, 0.5f, 0.0000005f, 0.25f})
+            both((float)(whole - 1 + frac));
+    }
+    for (int j = 1; j <= 40; j++)
+        for (int k = 1; k < 200; k += 2) both(std::ldexp((float)k, -j));
+    for (int i = 0; i < 2000; i++) {
+        uint32_t bits = rng() & 0x7fffff;  // subnormal
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        both(f);
+        both((float)(rng() % 100000000) + 0.5f);
+        both((float)(rng() % 1000) + (float)(rng() % 1000000) / 1e6f);
+    }
+    for (int i = 0; i < 200000; i++) {
+        uint32_t bits = rng();
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        v.push_back(f);
+    }
+    return v;
+}
+
+TEST(NumberFormat, ShortFloatPathWritesWhatThePlainPathWrites) {
+    std::vector<float> v = floats_to_format();
+    for (size_t i = 0; i < v.size(); i++) {
+        float f = v[i];
+        char fast[400], plain[400];
+        int n = format_float(fast, sizeof fast, f);
+        int p = format_float_general(plain, sizeof plain, f);
+        ASSERT_EQ(std::string(fast, n), std::string(plain, p)) << std::hexfloat << f;
+        // Against the C library for the chosen cases (the random ones are
+        // left to the test above, which checks as many).
+        if (i < v.size() - 200000 && !std::isnan(f)) {
+            ASSERT_EQ(std::string(fast, n), reference_float(f)) << std::hexfloat << f;
+        }
+    }
+}
+
+// Palettes one after the other, as the images of a drawing write them:
+// the same colours again, at another depth, with one colour changed, fewer
+// of them, deeper than one store of tabs reaches.  Each is its colours as
+// six hexadecimal digits (the low byte of each component), a line break
+// and the record's depth in tabs.
+TEST_F(Document, ColourLinesFollowTheirColoursAndDepth) {
+    std::vector<PALETTE_ENTRY> a(256);
+    for (int i = 0; i < 256; i++) a[i] = {i, (i * 7) & 0xff, 255 - i};
+    std::vector<PALETTE_ENTRY> last = a, middle = a, wide = a;
+    last[255].blue = 0x42;
+    middle[100].green = 0x11;
+    wide[3].red = 0x1a5;
+    struct Case {
+        const std::vector<PALETTE_ENTRY> *colours;
+        int count;
+        int depth;
+    };
+    const Case cases[] = {{&a, 256, 1},      {&a, 256, 1},     {&last, 256, 1}, {&middle, 256, 1}, {&a, 256, 1},
+                          {&a, 256, 3},      {&a, 5, 3},       {&a, 5, 1},      {&a, 256, 17},     {&a, 256, 17},
+                          {&wide, 192, 2},   {&a, 0, 2},       {&a, 256, 1}};
+    std::string p = dir.file("colours.vlm");
+    std::string want = "!VELM 2.4 export\n";
+    auto hex = [](int v) {
+        const char *d = "0123456789ABCDEF";
+        return std::string{d[(v >> 4) & 15], d[v & 15]};
+    };
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        ASSERT_FALSE(w.file_error());
+        for (const Case &c : cases) {
+            for (int g = 1; g < c.depth; g++) {
+                w.write_func_start("group");
+                want += "\n" + std::string(g - 1, '\t') + "[group";
+            }
+            w.write_func_start("user_palette");
+            w.write_colour_lines(c.colours->data(), c.count);
+            w.write_func_end(1);
+            want += "\n" + std::string(c.depth - 1, '\t') + "[user_palette";
+            for (int i = 0; i < c.count; i++) {
+                const PALETTE_ENTRY &e = (*c.colours)[i];
+                want += hex(e.red) + hex(e.green) + hex(e.blue) + "\n" + std::string(c.depth, '\t');
+            }
+            want += " ]";
+            for (int g = c.depth - 1; g >= 1; g--) {
+                w.write_func_end(1);
+                want += " ]";
+            }
+        }
+        ASSERT_EQ(w.finish(), 0);
+    }
+    std::string got = slurp(p);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "first difference at byte " << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+}
+
+// Whole numbers as " %ld" writes them, at each change in the number of
+// digits and at the ends of the range; and a record's closing bracket,
+// after a blank or on a line of its own at the record's depth.
+TEST_F(Document, IntegersAndBracketsAsPrintfAndTheDepthWriteThem) {
+    std::vector<long> values = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 65535, 2147483647L, 2147483648L,
+                                std::numeric_limits<long>::max(), -1, -9, -10, -99, -100,
+                                std::numeric_limits<long>::min(), std::numeric_limits<long>::min() + 1};
+    for (long p = 1; p > 0 && p <= std::numeric_limits<long>::max() / 10; p *= 10) {
+        values.push_back(p * 10 - 1);
+        values.push_back(p * 10);
+        values.push_back(-p * 10 + 1);
+    }
+    std::string p = dir.file("integers.vlm");
+    std::string want = "!VELM 2.4 export\n";
+    {
+        WRITE_OBJECT_LIST w(p.c_str(), DATA_FILE_EXPORT, nullptr);
+        ASSERT_FALSE(w.file_error());
+        for (int depth = 1; depth <= 11; depth++) {
+            w.write_func_start("group");
+            want += "\n" + std::string(depth - 1, '\t') + "[group";
+        }
+        for (long v : values) {
+            w.write(v);
+            w.write((int)v);
+            char buf[64];
+            snprintf(buf, sizeof buf, " %ld %d", v, (int)v);
+            want += buf;
+        }
+        for (int depth = 11; depth >= 1; depth--) {
+            w.write_func_end(depth % 2);
+            want += depth % 2 ? " ]" : "\n" + std::string(depth - 1, '\t') + "]";
+        }
+        ASSERT_EQ(w.finish(), 0);
+    }
+    EXPECT_EQ(slurp(p), want);
 }
 
 TEST_F(Document, NumbersIgnoreTheUserLocale) {
