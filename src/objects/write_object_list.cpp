@@ -151,14 +151,23 @@ DEFLATE::DEFLATE(const char *p, FILE *file) : path(copy_str(p ? p : "")), fp(fil
     dst_buff = static_cast<unsigned char *>(malloc(deflate_out_size));
     if (!dst_buff) X_FATAL("could not allocate %d bytes for dst_buff\n", deflate_out_size);
     if (!error_code) {
-        int rc = deflateInit(&zs, Z_DEFAULT_COMPRESSION);
+        // Raw deflate, with the stream's header and checksum written here
+        // as deflateInit's own stream has them (the same bytes), so that
+        // the checksum is summed by adler32_update.
+        int rc = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
         if (rc != Z_OK) {
             X_REPORT("zlib deflateInit() returned error %d\n", rc);
             error_code = rc;
         } else {
             zs_open = 1;
-            zs.next_out = dst_buff;
-            zs.avail_out = deflate_out_size;
+            // A 32 KB window, method 8, the default level's flags (2), and
+            // the check bits that make the pair a multiple of 31.
+            unsigned header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | 2 << 6;
+            header += 31 - header % 31;
+            dst_buff[0] = (unsigned char)(header >> 8);
+            dst_buff[1] = (unsigned char)header;
+            zs.next_out = dst_buff + 2;
+            zs.avail_out = deflate_out_size - 2;
         }
     }
 }
@@ -179,6 +188,7 @@ int DEFLATE::copy(int n, const void *data) {
     if (error_code || finished || n < 0) return -1;
     zs.next_in = (Bytef *)data;
     zs.avail_in = (uInt)n;
+    check = adler32_update(check, static_cast<const unsigned char *>(data), (size_t)n);
     while (zs.avail_in > 0) {
         if (zs.avail_out == 0 && flush_out()) return -1;
         int rc = deflate(&zs, Z_NO_FLUSH);
@@ -205,7 +215,18 @@ int DEFLATE::finish() {
             break;
         }
         if (flush_out()) break;
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) {
+            // The checksum, most significant byte first.
+            unsigned char *t = zs.next_out;
+            t[0] = (unsigned char)(check >> 24);
+            t[1] = (unsigned char)(check >> 16);
+            t[2] = (unsigned char)(check >> 8);
+            t[3] = (unsigned char)check;
+            zs.next_out += 4;
+            zs.avail_out -= 4;
+            flush_out();
+            break;
+        }
     }
     return error_code;
 }

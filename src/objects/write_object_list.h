@@ -63,6 +63,9 @@ class DEFLATE {
     int zs_open = 0;
     unsigned char *dst_buff = nullptr;
     int error_code = 0;
+    // The checksum of the records given so far, written after the deflate
+    // data as zlib would write it.
+    uint32_t check = 1;
 };
 
 class INFLATE {
