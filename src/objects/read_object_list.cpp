@@ -293,6 +293,8 @@ void READ_OBJECT_LIST::look_for_comment() {
     }
     if (error) return;
     collecting = 0;
+    if (!window) window = static_cast<unsigned char *>(malloc(window_size));
+    if (!window) X_FATAL("could not allocate %d bytes for buffer\n", window_size);
     if (mem)
         inflate = new INFLATE(mem + mem_pos, mem_len - mem_pos, collected_len, (const char *)collected);
     else
@@ -325,6 +327,7 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
         end_read_scope();
     }
     delete inflate;
+    free(window);
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
     for (int i = 0; i < stk_cap; i++) discard_entry(stk[i]);

@@ -97,6 +97,11 @@ class READ_OBJECT_LIST {
     READ_OBJECT_LIST(const READ_OBJECT_LIST &) = delete;
     READ_OBJECT_LIST &operator=(const READ_OBJECT_LIST &) = delete;
 
+    // The decompressed text of a native document is read this many bytes
+    // at a time: each call into zlib makes that much, so that zlib copies
+    // less into its own history of the stream per byte read.
+    static const int window_size = 65536;
+
     // Reads the document at path; null when it cannot be opened or holds
     // an error (nothing of a failed read is kept).
     static OBJECT_LIST *read_object_list(const char *path, DWIN *window);
@@ -277,8 +282,7 @@ class READ_OBJECT_LIST {
     int major_version = -1;
     int minor_version = -1;
     INFLATE *inflate = nullptr;
-    static const int window_size = 16384;
-    unsigned char window[window_size];
+    unsigned char *window = nullptr;  // window_size bytes, once the text is compressed
     int window_pos = 0;
     int window_len = 0;
     INPUT_MACRO *input_macro = nullptr;

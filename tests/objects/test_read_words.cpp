@@ -356,7 +356,7 @@ TEST_F(ReadWords, LongAndShortWordsInTurnComeBackWhole) {
     // the decompressed window: each buffer handed on keeps its own text.
     std::vector<std::string> words;
     for (int i = 0; i < 12; i++) {
-        size_t n = i % 3 == 0 ? 1 : i % 3 == 1 ? 40000 + 997 * i : 70 + i;
+        size_t n = i % 3 == 0 ? 1 : i % 3 == 1 ? (size_t)READ_OBJECT_LIST::window_size * 5 / 2 + 997 * i : 70 + i;
         std::string w;
         for (size_t k = 0; k < n; k++) w += char('a' + (k * 7 + i) % 26);
         words.push_back(w);
@@ -387,7 +387,7 @@ TEST_F(ReadWords, WordsEndAtTheirFirstBlankOrBracketWhereverItFalls) {
     std::vector<std::string> words;
     std::string body;
     size_t record_words = 0;
-    for (int i = 0; body.size() < 60000; i++) {
+    for (int i = 0; body.size() < (size_t)READ_OBJECT_LIST::window_size * 4; i++) {
         if (record_words == 0) body += "\n[@code_section_table_list ";
         std::string w;
         for (int k = 0; k < 1 + i % 19; k++) w += near[(size_t)(i * 5 + k * 3) % near.size()];
@@ -571,9 +571,10 @@ PAIR_READ read_pairs(const std::string &text, int n, int at) {
 TEST_F(ReadWords, ColourLinesReadAsTheirBytesSayWhereverTheWindowEnds) {
     // Colour lines of 0 to 10 tabs and lines a little off the writer's
     // layout, in a palette that crosses the end of the first window of
-    // decompressed text (16384 bytes) at each place of a line.  Each read
-    // must give the colours, or fail at the line, that reading pair after
-    // pair gives, and leave the lines counted for the record after it.
+    // decompressed text (READ_OBJECT_LIST::window_size bytes) at each place
+    // of a line.  Each read must give the colours, or fail at the line, that
+    // reading pair after pair gives, and leave the lines counted for the
+    // record after it.
     auto colour = [](int i) {
         char hex[8];
         snprintf(hex, sizeof hex, i % 3 ? "%02X%02X%02X" : "%02x%02x%02x", i & 255, (i * 37 + 5) & 255, (i * 101) & 255);
@@ -615,11 +616,12 @@ TEST_F(ReadWords, ColourLinesReadAsTheirBytesSayWhereverTheWindowEnds) {
                 // The lines start 1200 bytes and the shift before the end
                 // of the window (the compressed form writes each keyword
                 // as two digits); the odd line is the one it ends in.
-                const size_t start = 16384 - 1200 - shift;
+                const size_t start = READ_OBJECT_LIST::window_size - 1200 - shift;
                 int odd = -1;
                 std::string colours;
                 for (int i = 0; i < n; i++) {
-                    if (odd < 0 && start + colours.size() + 1 + layout.line(i, colour(i), false).size() >= 16384) odd = i;
+                    const size_t line_end = start + colours.size() + 1 + layout.line(i, colour(i), false).size();
+                    if (odd < 0 && line_end >= (size_t)READ_OBJECT_LIST::window_size) odd = i;
                     colours += "\n" + layout.line(i, colour(i), i == odd);
                 }
                 colours += layout.end;
@@ -805,7 +807,8 @@ TEST_F(ReadWords, RawPixelsOfACompressedDocumentComeBackWholeWhereverTheWindowEn
     // among them).  A fault after them names the line its text is on,
     // pixel bytes that are line breaks counted.
     install_record_loader("inst_code", nullptr, take_block);
-    const int sizes[][2] = {{1, 1}, {3, 7}, {0, 0}, {64, 64}, {130, 130}, {1, 5000}, {200, 90}, {17, 3}, {255, 255}};
+    const int sizes[][2] = {{1, 1},   {3, 7},   {0, 0},     {64, 64}, {130, 130}, {1, 5000},
+                            {200, 90}, {17, 3}, {255, 255}, {3, READ_OBJECT_LIST::window_size / 3 + 100}};
     std::vector<std::vector<unsigned char>> blocks;
     char hex[8];
     snprintf(hex, sizeof hex, "%02X", find_keyword("inst_code"));
