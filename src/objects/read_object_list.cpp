@@ -1158,33 +1158,40 @@ static inline bool parse_long(const char *s, long &v) {
     return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
 }
 
-// The digits at p added to m (m = 10 m + digit for each, wrapping), up to
-// eight at a time; where they end.  Eight bytes from any place up to the
+// Up to eight digits at p added to m (m = 10 m + digit for each,
+// wrapping); how many there were.  Eight bytes from any place up to the
 // end of the text are read: the text is an atom's or the word, which the
 // text chunks leave room past (text_slack).
-static inline const char *take_digits(const char *p, uint64_t &m) {
+static inline int take_eight_digits(const char *p, uint64_t &m) {
     static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    for (;;) {
-        uint64_t x;
-        memcpy(&x, p, 8);
-        // A digit's byte is 0 to 9 after the xor, and stays below 16 with 6
-        // added; any other byte has a high bit either way.  Carries only run
-        // from a byte to the ones after it, so the first that is no digit
-        // is found right.
-        uint64_t a = x ^ 0x3030303030303030ull;
-        uint64_t not_digit = (a | (a + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
-        int n = not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
-        if (n == 0) return p;
-        // The n digits to the top bytes, the first the highest, then summed
-        // in pairs, fours and the eight.
-        uint64_t v = a << (64 - 8 * n);
-        v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
-        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-        v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
-        m = m * tens[n] + v;
-        p += n;
-        if (n < 8) return p;
-    }
+    uint64_t x;
+    memcpy(&x, p, 8);
+    // A digit's byte is 0 to 9 after the xor, and stays below 16 with 6
+    // added; any other byte has a high bit either way.  Carries only run
+    // from a byte to the ones after it, so the first that is no digit
+    // is found right.
+    uint64_t a = x ^ 0x3030303030303030ull;
+    uint64_t not_digit = (a | (a + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+    int n = not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+    if (n == 0) return 0;
+    // The n digits to the top bytes, the first the highest, then summed
+    // in pairs, fours and the eight.
+    uint64_t v = a << (64 - 8 * n);
+    v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    m = m * tens[n] + v;
+    return n;
+}
+
+// The digits at p added to m, at most sixteen of them (more than fifteen
+// are never used); where they stop.  Two steps and no loop, so that the
+// constants stay in the code and no registers are saved for them.
+static inline const char *take_digits(const char *p, uint64_t &m) {
+    int n = take_eight_digits(p, m);
+    p += n;
+    if (n == 8) p += take_eight_digits(p, m);
+    return p;
 }
 
 // A plain decimal ("-12.375") of at most 15 digits: its digits and its
@@ -1211,7 +1218,8 @@ static inline bool parse_short_decimal(const char *s, double &v) {
     if (digits == 0 || digits > 15) return false;
     // strtod would read on through an exponent, a hexadecimal number or
     // a second point: take only what ends here.
-    if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.') return false;
+    // Most end at the text's NUL.
+    if (*p && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.')) return false;
     double x = (double)m / tens[fraction];
     v = negative ? -x : x;
     return true;
@@ -1223,12 +1231,17 @@ static double strtod_c(const char *s, char **end) {
     return c_locale ? strtod_l(s, end, c_locale) : strtod(s, end);
 }
 
-static inline bool parse_double(const char *s, double &v) {
-    if (!s) return false;
-    if (parse_short_decimal(s, v)) return true;
+// Kept out of line so that the short path saves no registers for it.
+__attribute__((noinline, cold)) static bool parse_long_decimal(const char *s, double &v) {
     char *end;
     v = strtod_c(s, &end);
     return end != s && std::isfinite(v);
+}
+
+static inline bool parse_double(const char *s, double &v) {
+    if (!s) return false;
+    if (parse_short_decimal(s, v)) return true;
+    return parse_long_decimal(s, v);
 }
 
 long READ_OBJECT_LIST::get_param_long(int i) {

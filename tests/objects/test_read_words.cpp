@@ -842,3 +842,47 @@ TEST_F(ReadWords, RawPixelsOfACompressedDocumentComeBackWholeWhereverTheWindowEn
 }
 
 }  // namespace
+
+TEST_F(ReadWords, DecimalsAsTheWriterPrintsThemAndPastTwoStepsOfDigitsGiveStrtodsValue) {
+    // Whole parts of 0 to 9 digits with fractions of 0 to 24 digits, so
+    // that the fraction ends inside, at and past its second eight-digit
+    // step and the whole count falls on both sides of fifteen; then
+    // values as the writer prints them ("%f"), large, small and negative.
+    std::vector<std::string> words;
+    for (const char *whole : {"", "0", "7", "-42", "+123", "99999", "12345678", "-987654321"})
+        for (int n = 0; n <= 24; n++) {
+            if (!*whole && n == 0) continue;
+            for (char fill : {'0', '9', '5'}) {
+                std::string w = std::string(whole) + ".";
+                for (int i = 0; i < n; i++) w += fill == '5' ? char('0' + (i * 7 + n) % 10) : fill;
+                words.push_back(w);
+            }
+        }
+    for (double x = -70000.0; x <= 70000.0; x += 1234.56789)
+        for (double scale : {1.0, 1e-3, 1e-7, 3e5}) {
+            char text[64];
+            snprintf(text, sizeof text, "%f", x * scale);
+            words.push_back(text);
+        }
+    std::string body;
+    std::vector<double> want;
+    for (const std::string &w : words) {
+        double v;
+        if (!c_library_float(w, v)) continue;
+        body += (want.size() % 40 ? " " : want.size() ? "]\n[@custom_menu " : "\n[@custom_menu ") + w;
+        want.push_back(v);
+    }
+    body += "]\n";
+    ASSERT_GT(want.size(), 500u);
+    for (bool compressed : {false, true}) {
+        taken_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(taken_floats.size(), want.size());
+        int wrong = 0;
+        for (size_t i = 0; i < want.size(); i++)
+            if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
+                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
