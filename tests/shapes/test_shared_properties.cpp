@@ -276,7 +276,7 @@ TEST_F(SharedTextProperties, ReadTextBoxesAndGluePointsHoldTheirPropertiesOnce) 
         ASSERT_NE(at, std::string::npos) << doc;
         const std::string head = doc.substr(0, at), good = record_at(doc, at);
         // The record with its first number a word.
-        const size_t name_end = good.find(' '), first_end = good.find(' ', name_end + 1);
+        const size_t name_end = good.find(' '), first_end = good.find_first_of(" \n\t", name_end + 1);
         const std::string bad = good.substr(0, name_end) + " 'x'" + good.substr(first_end);
 
         const struct {
