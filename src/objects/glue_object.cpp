@@ -330,7 +330,7 @@ void *GLUE_OBJECT::load(READ_OBJECT_LIST *r) {
         }
     }
     delete list;
-    if (!handover.taken()) delete p;
+    if (!handover.taken()) PROPERTY::release(p);
     delete file_id;
     return g;
 }

@@ -474,7 +474,9 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
         r->set_param_error("'%s' has no parameters\n", r->record_name());
         return 0;
     }
-    if (last_param_is(r, "catagory_list")) {
+    // The last parameter's type, looked up once for both tests.
+    const char *last = r->get_param_cnt() > 0 ? r->get_param_type() : nullptr;
+    if (last && strcmp(last, "catagory_list") == 0) {
         CATAGORY_LIST *l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
         if (!l) return 0;
         EFFECTIVE_PROPERTY e;
@@ -489,7 +491,7 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
         return 1;
     }
     READ_ENDS ends;
-    if (last_param_is(r, "line_end")) pop_line_ends(r, ends);
+    if (last && strcmp(last, "line_end") == 0) pop_line_ends(r, ends);
     if (r->param_error()) return 0;
     return read_attributes(this, r, ends);
 }

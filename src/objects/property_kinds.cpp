@@ -75,20 +75,20 @@ template <class P> static void *load_shared_property(READ_OBJECT_LIST *r) {
         return static_cast<NAME *>(p);                                                                                 \
     }
 
-// The shapes' loaders take shared properties; the text box's (read by code
-// objects too) and the glue point's are read as new ones.
+// Every object's loader takes shared properties; the default and category
+// properties are read as new ones.
 VELM_PROPERTY_BODY(LINE_PROPERTY, LINE_PROPERTY_TYPE, 1, "line_property", 1)
 VELM_PROPERTY_BODY(CIRCLE_PROPERTY, CIRCLE_PROPERTY_TYPE, 0, "circle_property", 1)
 VELM_PROPERTY_BODY(ELIPSE_PROPERTY, ELIPSE_PROPERTY_TYPE, 0, "elipse_property", 1)
 VELM_PROPERTY_BODY(CURVE_PROPERTY, CURVE_PROPERTY_TYPE, 1, "curve_property", 1)
 VELM_PROPERTY_BODY(RECTANGLE_PROPERTY, RECTANGLE_PROPERTY_TYPE, 0, "rectangle_property", 1)
 VELM_PROPERTY_BODY(GROUP_PROPERTY, GROUP_PROPERTY_TYPE, 1, "group_property", 1)
-VELM_PROPERTY_BODY(TEXTBOX_PROPERTY, TEXTBOX_PROPERTY_TYPE, 0, "textbox_property", 0)
+VELM_PROPERTY_BODY(TEXTBOX_PROPERTY, TEXTBOX_PROPERTY_TYPE, 0, "textbox_property", 1)
 VELM_PROPERTY_BODY(POLYGON_PROPERTY, POLYGON_PROPERTY_TYPE, 0, "polygon_property", 1)
 VELM_PROPERTY_BODY(ARC_PROPERTY, ARC_PROPERTY_TYPE, 1, "arc_property", 1)
 VELM_PROPERTY_BODY(IMAGE_PROPERTY, IMAGE_PROPERTY_TYPE, 0, "image_property", 1)
-VELM_PROPERTY_BODY(GLUE_PROPERTY, GLUE_PROPERTY_TYPE, 0, "glue_property", 0)
-VELM_PROPERTY_BODY(TEXT_BACKGROUND_PROPERTY, TEXT_BACKGROUND_PROPERTY_TYPE, 0, "text_background_property", 0)
+VELM_PROPERTY_BODY(GLUE_PROPERTY, GLUE_PROPERTY_TYPE, 0, "glue_property", 1)
+VELM_PROPERTY_BODY(TEXT_BACKGROUND_PROPERTY, TEXT_BACKGROUND_PROPERTY_TYPE, 0, "text_background_property", 1)
 VELM_PROPERTY_BODY(GROUP_BACKGROUND_PROPERTY, GROUP_BACKGROUND_PROPERTY_TYPE, 0, "group_background_property", 1)
 
 VELM_PLAIN_DIALOG(LINE_PROPERTY)

@@ -8,8 +8,8 @@
 #include "objects/write_object_list.h"
 #include "settings/err_log.h"
 
-// A shape's property is read shared (one holder for the reader), the others
-// as new properties: release serves both.
+// An object's property is read shared (one holder for the reader), the
+// default and category properties as new ones: release serves both.
 static void discard_property(void *p) { PROPERTY::release(static_cast<PROPERTY *>(p)); }
 static void discard_catagory_list(void *p) { delete static_cast<CATAGORY_LIST *>(p); }
 // A "line_end" record reads as a shared end, which is never deleted.

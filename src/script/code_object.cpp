@@ -271,8 +271,8 @@ void *load_code_record(READ_OBJECT_LIST *r, bool instance) {
     delete[] packed;
     delete[] text;
     delete glued;
-    delete property;
-    delete background;
+    PROPERTY::release(property);
+    PROPERTY::release(background);
     glue_delete_list(glue);
     return o;
 }

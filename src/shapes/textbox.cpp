@@ -527,8 +527,8 @@ void *load_textbox(READ_OBJECT_LIST *r, int form) {
     }
     delete[] t;
     delete gid;
-    if (!background_handover.taken()) delete bg;
-    if (!text_handover.taken()) delete tp;
+    if (!background_handover.taken()) PROPERTY::release(bg);
+    if (!text_handover.taken()) PROPERTY::release(tp);
     glue_delete_list(glue);
     return b;
 }

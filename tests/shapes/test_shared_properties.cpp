@@ -9,6 +9,8 @@
 #include "shape_support.h"
 #include "shapes/circle.h"
 #include "shapes/curve.h"
+#include "shapes/textbox.h"
+#include "shapes_vchar_support.h"
 
 namespace {
 
@@ -231,5 +233,76 @@ TEST_F(SharedProperties, AReadHoldsEachPropertyOnceForEveryObjectItKeeps) {
         back.reset();
         EXPECT_EQ(held->get_holder_cnt(), 1);
         EXPECT_EQ(ring_held->get_holder_cnt(), 1);
+    }
+}
+
+// A text box (its own property and its frame's background) and a free glue
+// point read back hold the properties their made equals hold, once for each
+// object kept, and a read that fails, in the object's own record or after
+// it, lets them all go.
+// Text boxes need the vector fonts.
+class SharedTextProperties : public VcharTest {};
+
+TEST_F(SharedTextProperties, ReadTextBoxesAndGluePointsHoldTheirPropertiesOnce) {
+    TEXTBOX_PROPERTY text_property;
+    text_property.set_colour(5);
+    TEXT_BACKGROUND_PROPERTY background;
+    background.set_colour(11);
+    background.make_filled(1);
+    GLUE_PROPERTY glue_property;
+    glue_property.set_colour(3);
+    std::unique_ptr<TEXTBOX_OBJECT> box(new TEXTBOX_OBJECT(TEXTBOX_OBJECT::TEXTBOX_OBJECT_GUARD, &ddev, 2, "text",
+                                                           10.f, 10.f, 60.f, 30.f, &text_property, &background,
+                                                           nullptr));
+    std::unique_ptr<GLUE_OBJECT> glue(
+        new GLUE_OBJECT(glue_object_guard, &ddev, 40, 40, -1, &glue_property, 1, 0));
+
+    const struct {
+        const char *keyword;
+        GRAPHIC_OBJECT_CORE *made;
+    } kinds[] = {{"[textbox ", box.get()}, {"[glue ", glue.get()}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.keyword);
+        // What a made object holds, and what a read one is to hold alike.
+        auto held_by = [](GRAPHIC_OBJECT_CORE *o) {
+            std::vector<const PROPERTY *> h{o->read_property()};
+            if (o->get_type() == GRAPHIC_OBJECT_TEXTBOX) h.push_back(get_textbox_object(o)->get_rectangle()->read_property());
+            return h;
+        };
+        const std::vector<const PROPERTY *> held = held_by(k.made);
+        for (const PROPERTY *p : held) ASSERT_EQ(p->get_holder_cnt(), 1);
+        const std::string doc = save_objects({k.made}, DATA_FILE_EXPORT);
+        const size_t at = doc.find(k.keyword);
+        ASSERT_NE(at, std::string::npos) << doc;
+        const std::string head = doc.substr(0, at), good = record_at(doc, at);
+        // The record with its first number a word.
+        const size_t name_end = good.find(' '), first_end = good.find_first_of(" \n\t", name_end + 1);
+        const std::string bad = good.substr(0, name_end) + " 'x'" + good.substr(first_end);
+
+        const struct {
+            const char *name;
+            std::string body;
+            int objects;  // -1: the read fails
+        } cases[] = {
+            {"one", good, 1},
+            {"three equal ones", good + "\n" + good + "\n" + good, 3},
+            {"one whose first number is a word", bad, -1},
+            {"a good one, then a bad one", good + "\n" + bad, -1},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            LogCapture quiet;
+            std::unique_ptr<OBJECT_LIST> back(read_objects(head + c.body + "\n"));
+            if (c.objects < 0) {
+                EXPECT_EQ(back, nullptr);
+            } else {
+                ASSERT_NE(back, nullptr);
+                ASSERT_EQ(back->get_len(), c.objects);
+                for (int i = 0; i < c.objects; i++) EXPECT_EQ(held_by(back->get(i)), held);
+                for (const PROPERTY *p : held) EXPECT_EQ(p->get_holder_cnt(), 1 + c.objects);
+            }
+            back.reset();
+            for (const PROPERTY *p : held) EXPECT_EQ(p->get_holder_cnt(), 1);
+        }
     }
 }
