@@ -672,13 +672,18 @@ void WRITE_OBJECT_LIST::xwrite_char(int c) {
 
 static const char nl_tabs[] = "\n\t\t\t\t\t\t\t\t";
 
+// A line break and d tabs at p, which has room for max(9, 1 + d) bytes: up
+// to eight tabs go in one store, and the bytes past the line break's own
+// are overwritten by what follows.
+static inline void put_line_break(char *p, int d) {
+    memcpy(p, nl_tabs, 9);
+    for (int t = 9; t <= d; t++) p[t] = '\t';
+}
+
 void WRITE_OBJECT_LIST::write_nl() {
     int d = depth > 0 ? depth : 0;
-    // Up to eight tabs go in one store; the bytes past the line break's
-    // own are overwritten by what follows.
     if (char *p = room(d < 8 ? 9 : 1 + d)) {
-        memcpy(p, nl_tabs, 9);
-        for (int i = 9; i <= d; i++) p[i] = '\t';
+        put_line_break(p, d);
         stage_len += 1 + d;
     }
 }
@@ -737,8 +742,7 @@ void WRITE_OBJECT_LIST::write_func_start(const char *keyword) {
         int d = depth > 0 ? depth : 0;
         // The line break, its tabs, the bracket and the index in one piece.
         if (char *p = room(d < 8 ? 16 : 4 + d)) {
-            memcpy(p, nl_tabs, 9);
-            for (int t = 9; t <= d; t++) p[t] = '\t';
+            put_line_break(p, d);
             p[1 + d] = '[';
             memcpy(p + 2 + d, hex_pair(i), 2);
             stage_len += 4 + d;
@@ -789,8 +793,7 @@ void WRITE_OBJECT_LIST::write_func_end(int blank) {
         }
     } else if (char *p = room(d < 8 ? 10 : 2 + d)) {
         // The line break, its tabs and the bracket in one piece.
-        memcpy(p, nl_tabs, 9);
-        for (int t = 9; t <= d; t++) p[t] = '\t';
+        put_line_break(p, d);
         p[1 + d] = ']';
         stage_len += 2 + d;
     }
