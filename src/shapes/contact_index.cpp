@@ -131,6 +131,10 @@ namespace {
 // dense: more, smaller cells hold fewer boxes that miss the query).
 constexpr int64_t FINEST_CELL = 4;
 constexpr int CELL_SPLIT = 1;
+// A level's cells lie in a grid while it has at most this many cells a box
+// (and a few to spare), else in a table of the cells that hold boxes.
+constexpr size_t GRID_CELLS = 8;
+constexpr size_t GRID_SPARE = 256;
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -216,7 +220,7 @@ CONTACT_INDEX::CELL *CONTACT_INDEX::LEVEL::find(uint64_t key) {
     for (size_t h = (size_t)(cell_hash(key) >> shift);; h = (h + 1) & mask) {
         int32_t c = table[h];
         if (c < 0) return nullptr;
-        if (cells[(size_t)c].key == key) return &cells[(size_t)c];
+        if (keys[(size_t)c] == key) return &cells[(size_t)c];
     }
 }
 
@@ -229,6 +233,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     found_spent.resize((size_t)count);
     // Each box's level and cell first, then each level's boxes in cell order.
     struct PLACE {
+        int64_t cx, cy;
         uint64_t key;
         int object;
     };
@@ -247,11 +252,15 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         size_t l = 0;
         while ((FINEST_CELL << l) < side) l++;
         while (levels.size() <= l) {
-            levels.push_back(LEVEL{std::max<int64_t>(1, (FINEST_CELL << levels.size()) >> CELL_SPLIT), b, 1, 1, {}, {}, {}});
+            LEVEL v;
+            v.cell = std::max<int64_t>(1, (FINEST_CELL << levels.size()) >> CELL_SPLIT);
+            v.extent = b;
+            v.wide = v.high = 1;
+            levels.push_back(std::move(v));
             placed.emplace_back();
         }
         LEVEL &v = levels[l];
-        placed[l].push_back(PLACE{cell_key(floor_div(b.x1, v.cell), floor_div(b.y1, v.cell)), i});
+        placed[l].push_back(PLACE{floor_div(b.x1, v.cell), floor_div(b.y1, v.cell), 0, i});
         v.wide = std::max(v.wide, b.x2 - b.x1 + 1);
         v.high = std::max(v.high, b.y2 - b.y1 + 1);
         v.extent = CONTACT_BOX{std::min(v.extent.x1, b.x1), std::min(v.extent.y1, b.y1), std::max(v.extent.x2, b.x2),
@@ -260,16 +269,43 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     for (size_t l = 0; l < levels.size(); l++) {
         LEVEL &v = levels[l];
         std::vector<PLACE> &p = placed[l];
+        if (p.empty()) continue;
+        // A grid where it holds at most GRID_CELLS cells a box.
+        int64_t cx0 = p[0].cx, cx1 = p[0].cx, cy0 = p[0].cy, cy1 = p[0].cy;
+        for (const PLACE &q : p) {
+            cx0 = std::min(cx0, q.cx), cx1 = std::max(cx1, q.cx);
+            cy0 = std::min(cy0, q.cy), cy1 = std::max(cy1, q.cy);
+        }
+        // Both spans are below 2^34 (sides below 2^35, cells at least 2).
+        v.grid = (double)(cx1 - cx0 + 1) * (double)(cy1 - cy0 + 1) <= (double)(GRID_CELLS * p.size() + GRID_SPARE);
+        if (v.grid) {
+            v.cx0 = cx0, v.cy0 = cy0, v.nx = cx1 - cx0 + 1, v.ny = cy1 - cy0 + 1;
+            for (PLACE &q : p) q.key = (uint64_t)((q.cy - cy0) * v.nx + (q.cx - cx0));
+        } else {
+            for (PLACE &q : p) q.key = cell_key(q.cx, q.cy);
+        }
         std::sort(p.begin(), p.end(), [](const PLACE &a, const PLACE &b) { return a.key < b.key; });
         v.entries.reserve(p.size());
+        if (v.grid) v.cells.assign((size_t)(v.nx * v.ny), CELL{0, 0});
         for (const PLACE &q : p) {
             const CONTACT_BOX &b = boxes[(size_t)q.object];
-            if (v.cells.empty() || v.cells.back().key != q.key)
-                v.cells.push_back(CELL{q.key, (uint32_t)v.entries.size(), (uint32_t)v.entries.size()});
+            uint32_t at = (uint32_t)v.entries.size();
+            CELL *c;
+            if (v.grid) {
+                c = &v.cells[(size_t)q.key];
+                if (c->begin == c->end) *c = CELL{at, at};
+            } else {
+                if (v.keys.empty() || v.keys.back() != q.key) {
+                    v.keys.push_back(q.key);
+                    v.cells.push_back(CELL{at, at});
+                }
+                c = &v.cells.back();
+            }
             v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object,
                                       answers_of(uses[(size_t)q.object])});
-            v.cells.back().end++;
+            c->end++;
         }
+        if (v.grid) continue;
         // At most half full.
         size_t size = 2;
         int bits = 1;
@@ -277,7 +313,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         v.table.assign(size, -1);
         v.shift = 64 - bits;
         for (size_t c = 0; c < v.cells.size(); c++) {
-            size_t h = (size_t)(cell_hash(v.cells[c].key) >> v.shift);
+            size_t h = (size_t)(cell_hash(v.keys[c]) >> v.shift);
             while (v.table[h] >= 0) h = (h + 1) & (size - 1);
             v.table[h] = (int32_t)c;
         }
@@ -311,6 +347,15 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> 
         if (v.cells.empty() || !meets(b, v.extent)) continue;
         int64_t cx1 = floor_div(b.x1 - v.wide + 1, v.cell), cx2 = floor_div(b.x2, v.cell);
         int64_t cy1 = floor_div(b.y1 - v.high + 1, v.cell), cy2 = floor_div(b.y2, v.cell);
+        if (v.grid) {
+            cx1 = std::max(cx1, v.cx0), cx2 = std::min(cx2, v.cx0 + v.nx - 1);
+            cy1 = std::max(cy1, v.cy0), cy2 = std::min(cy2, v.cy0 + v.ny - 1);
+            for (int64_t cy = cy1; cy <= cy2; cy++) {
+                CELL *row = v.cells.data() + (cy - v.cy0) * v.nx;
+                for (int64_t cx = cx1 - v.cx0; cx <= cx2 - v.cx0; cx++) take(v, row[cx]);
+            }
+            continue;
+        }
         // A box over more cells than the level holds: every cell is cheaper.
         if ((double)(cx2 - cx1 + 1) * (double)(cy2 - cy1 + 1) > (double)v.cells.size()) {
             for (CELL &c : v.cells) take(v, c);

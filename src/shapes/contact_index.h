@@ -66,11 +66,12 @@ class CONTACT_INDEX {
         int object;
         uint32_t answers;  // the dragged kinds it answers (bit per kind)
     };
-    // A level's boxes lie in one array, cell by cell; a cell's live boxes
-    // are entries[begin, end), and a table open-addressed by the cell's
-    // position finds it.
+    // A level's boxes lie in one array, cell by cell, a row of cells after
+    // the other; a cell's live boxes are entries[begin, end).  Where the
+    // level's cells are few for its boxes they lie in a plain grid over
+    // the corners' span, else (far-off boxes) in a table open-addressed by
+    // the cell's position.
     struct CELL {
-        uint64_t key;
         uint32_t begin, end;
     };
     struct LEVEL {
@@ -79,8 +80,14 @@ class CONTACT_INDEX {
         int64_t wide, high;  // its widest and highest box's sides
         std::vector<ENTRY> entries;
         std::vector<CELL> cells;
-        std::vector<int32_t> table;  // cell numbers, -1 where free
-        int shift = 64;              // the hash keeps the top 64 - shift bits
+        // The grid: cells[(cy - cy0) * nx + cx - cx0] for the corners'
+        // cells cx0 <= cx < cx0 + nx, cy0 <= cy < cy0 + ny.
+        bool grid = false;
+        int64_t cx0 = 0, cy0 = 0, nx = 0, ny = 0;
+        // The table: each cell's position, and cell numbers, -1 where free.
+        std::vector<uint64_t> keys;
+        std::vector<int32_t> table;
+        int shift = 64;  // the hash keeps the top 64 - shift bits
         CELL *find(uint64_t key);
     };
     // For the kinds whose used flags tell that they are spent: the kind
