@@ -249,29 +249,36 @@ TEST_F(ContactSearch, EachKindIsFoundAtTheExactReachOfItsTest) {
 // fall: a circle and an arc starting 2 outside it (drawn in by either's
 // drag), moved across a whole cell of every level, along x and along y,
 // the circle being the widest box of its level; pressed all over, so that
-// the search runs from either side.
+// the search runs from either side.  Lone circles of the same size fill
+// the level's cells, either far apart (cells kept by position) or in a
+// block beside the pair (cells in a grid over them).
 TEST_F(ContactSearch, BoxesMeetingAtTheirEdgeAreFoundWhereverTheCellsFall) {
     const float quarter = 1.5707964f;
     int compared = 0;
-    for (int r : {6, 13, 29, 60})
-        for (int shift = 0; shift < 64; shift++) {
-            const float o = (float)shift, rf = (float)r;
-            clear();
-            circle(10 + o + rf, 40, rf);
-            arc(12 + o + 2 * rf, 40, 32 + o + 2 * rf, 60, quarter);
-            circle(300, 10 + o + rf, rf);
-            arc(300, 12 + o + 2 * rf, 320, 32 + o + 2 * rf, quarter);
-            presses.clear();
-            press_all_over();
-            // Far off, alone: their level holds many cells, so that the
-            // search looks into the cells the query reaches, not all.
-            for (int k = 0; k < 40; k++) circle((float)(1000 + k * 300), (float)(1000 + (k % 7) * 300), rf);
-            presses.resize(presses.size() - 40 * 3);
-            std::string what = "radius " + std::to_string(r) + ", shifted " + std::to_string(shift);
-            EXPECT_EQ(differences(what), 0);
-            compared++;
-        }
-    EXPECT_EQ(compared, 4 * 64);
+    for (bool far_apart : {true, false})
+        for (int r : {6, 13, 29, 60})
+            for (int shift = 0; shift < 64; shift++) {
+                const float o = (float)shift, rf = (float)r;
+                clear();
+                circle(10 + o + rf, 40, rf);
+                arc(12 + o + 2 * rf, 40, 32 + o + 2 * rf, 60, quarter);
+                circle(300, 10 + o + rf, rf);
+                arc(300, 12 + o + 2 * rf, 320, 32 + o + 2 * rf, quarter);
+                presses.clear();
+                press_all_over();
+                // Alone: their level holds many cells, so that the search
+                // looks into the cells the query reaches, not all.
+                for (int k = 0; k < 40; k++) {
+                    if (far_apart) circle((float)(1000 + k * 300), (float)(1000 + (k % 7) * 300), rf);
+                    else circle((float)(400 + r + (k % 8) * (2 * r + 12)), (float)(r + (k / 8) * (2 * r + 12)), rf);
+                }
+                presses.resize(presses.size() - 40 * 3);
+                std::string what = std::string(far_apart ? "far apart" : "in a block") + ", radius " +
+                                   std::to_string(r) + ", shifted " + std::to_string(shift);
+                EXPECT_EQ(differences(what), 0);
+                compared++;
+            }
+    EXPECT_EQ(compared, 2 * 4 * 64);
     EXPECT_GE(longest, 2) << "the arcs and circles follow each other";
     clear();
 }
