@@ -66,10 +66,10 @@ class CONTACT_INDEX {
         int object;
         uint32_t answers;  // the dragged kinds it answers (bit per kind)
     };
-    // A level's boxes lie in one array, cell by cell, a row of cells after
-    // the other; a cell's live boxes are entries[begin, end).  Where the
-    // level's cells are few for its boxes they lie in a plain grid over
-    // the corners' span, else (far-off boxes) in a table open-addressed by
+    // A level's boxes lie in one array, cell by cell (in a grid, row after
+    // row); a cell's live boxes are entries[begin, end).  Where the level's
+    // cells are few for its boxes they lie in a plain grid over the span of
+    // the corners' cells, else (far-off boxes) in a table open-addressed by
     // the cell's position.
     struct CELL {
         uint32_t begin, end;
