@@ -6,7 +6,10 @@
 // (so a fresh document is laid out in the order it is read); a slab whose
 // last chunk is freed is emptied and kept for any class, so that the next
 // document read after one is closed is laid out afresh in the same
-// memory.  Empty slabs beyond a few are given back.
+// memory.  Emptied slabs are kept up to empty_slabs_kept: a slab given
+// back to the C library is soon trimmed back to the kernel, and every page
+// of it then faults and is cleared afresh when the next document touches
+// it, which cost a load of 10,000 objects about a fifth of its time.
 #include "objects/object_pool.h"
 
 #include <cstdint>
@@ -39,7 +42,7 @@ namespace {
 
 const size_t grain = 16;  // every chunk keeps the alignment of operator new
 const int class_count = int(largest_chunk / grain);
-const int empty_slabs_kept = 8;
+const int empty_slabs_kept = 512;  // 32 MB
 
 struct FREE_CHUNK {
     FREE_CHUNK *next;

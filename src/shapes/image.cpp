@@ -319,7 +319,10 @@ void IMAGE_OBJECT::scale_object() {
     frame->scale_object();
     adopt_bounds();
     if (focus) calc_big_pixel_boundry();
-    refresh_image();
+    // A picture not yet made (an image read and not drawn since, such as a
+    // group's member rescaled as the group is read) is made at the first
+    // draw, at the frame it has then.
+    if (!picture_pending) refresh_image();
 }
 
 void IMAGE_OBJECT::transform_object(T_MATRIX *m) {

@@ -126,6 +126,39 @@ TEST(ObjectPool, MakingAndFreeingOverAndOverTakesNoNewSlabs) {
     free_all();
 }
 
+// A whole drawing freed keeps its slabs: the next one is laid out in the
+// same pages, which are mapped already, instead of pages the C library
+// took back from the kernel and must fault in again.
+TEST(ObjectPool, AFreedDrawingsSlabsServeTheNextOne) {
+    if (!object_pool::active()) GTEST_SKIP() << "every chunk comes from operator new in this build";
+    // Over 100 slabs: lines, rectangles, glue ids and lists of a drawing.
+    const size_t sizes[] = {160, 144, 16, 48};
+    std::vector<CHUNK> live;
+    auto make = [&] {
+        for (int i = 0; i < 80000; i++) live.push_back(take(sizes[i % 4], (unsigned char)i));
+    };
+    auto slabs_of_live = [&] {
+        std::set<uintptr_t> s;
+        for (const CHUNK &x : live) s.insert(uintptr_t(x.p) & ~uintptr_t(object_pool::slab_bytes - 1));
+        return s;
+    };
+    make();
+    std::set<uintptr_t> first = slabs_of_live();
+    ASSERT_GT(first.size(), 100u);
+    size_t with_drawing = object_pool::slab_total();
+    for (const CHUNK &x : live) object_pool::release(x.p, x.n);
+    live.clear();
+    EXPECT_EQ(object_pool::slab_total(), with_drawing) << "slabs were given back";
+    make();
+    EXPECT_EQ(object_pool::slab_total(), with_drawing);
+    std::set<uintptr_t> second = slabs_of_live();
+    size_t reused = 0;
+    for (uintptr_t s : second) reused += first.count(s);
+    EXPECT_EQ(reused, second.size());
+    for (const CHUNK &x : live) EXPECT_TRUE(intact(x));
+    for (const CHUNK &x : live) object_pool::release(x.p, x.n);
+}
+
 TEST(ObjectPool, AnEmptiedSlabServesAnotherSize) {
     if (!object_pool::active()) GTEST_SKIP() << "every chunk comes from operator new in this build";
     std::vector<CHUNK> live;

@@ -332,9 +332,11 @@ TEST_F(ImageTest, AReadImageDrawsItsScaledSourceWhateverComesBeforeItsFirstDraw)
     struct FRAME {
         int x1, y1, x2, y2, w, h;
     } frames[] = {{10, 20, 29, 29, 20, 10}, {5, 6, 84, 55, 20, 10}, {30, 40, 42, 46, 40, 30}};
-    enum BEFORE { NOTHING, COPY, ZOOM, ASKED };
+    // DRAWN_ZOOM: drawn once, then zoomed, so that the picture made must be
+    // made again.  ZOOM_TWICE: zoomed to 2, then 3, before any draw.
+    enum BEFORE { NOTHING, COPY, ZOOM, ASKED, DRAWN_ZOOM, ZOOM_TWICE };
     for (const FRAME &f : frames)
-        for (BEFORE before : {NOTHING, COPY, ZOOM, ASKED})
+        for (BEFORE before : {NOTHING, COPY, ZOOM, ASKED, DRAWN_ZOOM, ZOOM_TWICE})
             for (int connected : {0, 1})
                 for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
                     ddev.scale = 1;
@@ -349,7 +351,13 @@ TEST_F(ImageTest, AReadImageDrawsItsScaledSourceWhateverComesBeforeItsFirstDraw)
                     IMAGE_OBJECT *read = get_image_object(back->get(0)), *shown = read, *copy = nullptr;
                     read->make_connected(connected);
                     if (before == COPY) shown = copy = get_image_object(read->clone_object());
-                    if (before == ZOOM) {
+                    if (before == DRAWN_ZOOM) read->draw_object(0);
+                    if (before == ZOOM_TWICE) {
+                        ddev.scale = 2;
+                        read->set_ddev(&ddev);
+                        read->scale_object();
+                    }
+                    if (before == ZOOM || before == DRAWN_ZOOM || before == ZOOM_TWICE) {
                         ddev.scale = 3;
                         read->set_ddev(&ddev);
                         read->scale_object();
@@ -376,7 +384,7 @@ TEST_F(ImageTest, AReadImageDrawsItsScaledSourceWhateverComesBeforeItsFirstDraw)
                     ASSERT_EQ(kept->xlen, fw) << what;
                     ASSERT_EQ(kept->ylen, fh) << what;
                     EXPECT_EQ(memcmp(kept + 1, scaled + 1, size_t(fw) * fh), 0) << what;
-                    if (before == ZOOM) {
+                    if (before == ZOOM || before == DRAWN_ZOOM || before == ZOOM_TWICE) {
                         EXPECT_NEAR(fw, 3 * (f.x2 - f.x1 + 1), 3) << what << ": drawn at the new zoom";
                     }
                     free(scaled);
