@@ -9,9 +9,9 @@
 // A class takes its chunks from the pools with VELM_POOLED_ALLOCATION in
 // its declaration; derived classes inherit it (the size of a delete is the
 // dynamic type's, as a virtual destructor gives).  Emptied slabs are kept
-// (up to 32 MB) for the next document.  Chunks larger than largest_chunk, and every chunk in an
-// address-sanitizer build (so that it still sees each use after free),
-// come from the global operator new.
+// (up to 32 MB) for the next document.  Chunks larger than largest_chunk,
+// and every chunk in an address-sanitizer build (so that it still sees each
+// use after free), come from the global operator new.
 #ifndef VELM_OBJECTS_OBJECT_POOL_H
 #define VELM_OBJECTS_OBJECT_POOL_H
 
