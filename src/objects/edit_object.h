@@ -154,6 +154,8 @@ class EDIT_OBJECT {
     int is_visible() const { return visible; }
     void make_visible(int v) { visible = v; }
     int is_connected() const { return connected; }
+    // The property the object fixed from this one is made with.  It is the
+    // window object's own while that one is shared: nothing changes it.
     PROPERTY *get_property() const { return property; }
     int get_x() const { return x; }
     int get_y() const { return y; }
@@ -229,7 +231,7 @@ class EDIT_OBJECT {
     OBJ_ID id;
     int32_t visible;
     int32_t connected;
-    PROPERTY *property;  // owned
+    PROPERTY *property;  // held while shared, else its own
     int32_t colour;
     int32_t x = 0, y = 0;
     GLUED_TO_LIST glued_to;
