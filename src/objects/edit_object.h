@@ -9,6 +9,7 @@
 
 #include "objects/glued_to_list.h"
 #include "objects/object_core.h"
+#include "objects/object_pool.h"
 #include "raster/types.h"
 
 // The type numbers of the edit-object classes; the debug name of a type is
@@ -140,8 +141,11 @@ class EDIT_OBJECT_CONTEXT {
     std::shared_ptr<void> search_cache;
 };
 
+// A press on a long chain makes tens of thousands of these and the release
+// frees them all at once: they come from the object pools.
 class EDIT_OBJECT {
   public:
+    VELM_POOLED_ALLOCATION
     EDIT_OBJECT(DDEV *frame, PROPERTY *property);
     explicit EDIT_OBJECT(GRAPHIC_OBJECT_CORE *object);
     EDIT_OBJECT(const EDIT_OBJECT &) = delete;

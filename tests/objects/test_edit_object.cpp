@@ -15,6 +15,7 @@
 #include "doc_util.h"
 #include "objects/edit_object.h"
 #include "objects/object_list.h"
+#include "objects/object_pool.h"
 #include "objects/property.h"
 #include "test_kinds.h"
 
@@ -465,6 +466,28 @@ TEST_F(EditObjects, AnEditObjectHoldsASharedPropertyAndCopiesOneThatMayChange) {
     EXPECT_EQ(c.get_property()->get_colour(), 6);
     EXPECT_EQ(c.get_property()->get_line_thickness(), 3);
     EXPECT_EQ(c.get_colour(), 6);
+}
+
+// The edit objects of a press come from the object pools, and emptying the
+// list gives back every chunk, the dependents' and their properties' too.
+TEST_F(EditObjects, EmptyingAListGivesBackEveryChunkItsMembersTook) {
+    if (!object_pool::active()) GTEST_SKIP() << "no pools in a sanitizer build";
+    DDEV d;
+    LINE_PROPERTY lp;
+    TEST_OBJECT o(&d, &lp);
+    long before = object_pool::chunks_in_use();
+    EDIT_OBJECT_LIST top(nullptr);
+    int made = 0;
+    for (int i = 0; i < 200; i++) {
+        TEST_EDIT *e = i % 2 ? new TEST_EDIT("e", &o, nullptr) : new TEST_EDIT("e");
+        made++;
+        for (int k = 0; k < i % 4; k++, made++) e->get_edit_object_list()->append(new TEST_EDIT("dep", &o, nullptr));
+        top.append(e);
+    }
+    EXPECT_GE(object_pool::chunks_in_use() - before, made);
+    top.reset_len();
+    EXPECT_EQ(object_pool::chunks_in_use(), before);
+    events.clear();
 }
 
 TEST_F(EditObjects, FixGivesTheFirstObjectInMemberOrder) {
