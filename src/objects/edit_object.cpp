@@ -26,7 +26,14 @@ static GLUE_POINT_ID id_of(GLUE_OBJECT *g) {
 
 // ---------------------------------------------------------------- edit objects
 
-static PROPERTY *clone_of(PROPERTY *p) { return p ? p->clone_object() : nullptr; }
+// An edit object of a window object holds the object's property while it is
+// shared (nothing changes a shared property, and the object made when the
+// drag is fixed holds the same one), and copies it only when the object
+// keeps a property of its own that may still change.
+static PROPERTY *held_or_copied(PROPERTY *p) {
+    if (!p) return nullptr;
+    return p->is_shared() ? PROPERTY::hold(p) : p->clone_object();
+}
 
 EDIT_OBJECT::EDIT_OBJECT(DDEV *f, PROPERTY *p)
     : frame(f), id(-1), visible(1), connected(0), property(p), colour(p ? p->get_colour() : 0), own_list(this) {
@@ -35,13 +42,15 @@ EDIT_OBJECT::EDIT_OBJECT(DDEV *f, PROPERTY *p)
 
 EDIT_OBJECT::EDIT_OBJECT(GRAPHIC_OBJECT_CORE *o)
     : frame(o->get_ddev()), id(o->get_id()), visible(o->is_visible()), connected(o->is_connected()),
-      property(clone_of(const_cast<PROPERTY *>(o->read_property()))), colour(property ? property->get_colour() : 0), own_list(this) {
+      property(held_or_copied(const_cast<PROPERTY *>(o->read_property()))), colour(property ? property->get_colour() : 0), own_list(this) {
     validity = EDIT_OBJECT_VALID;
 }
 
 EDIT_OBJECT::~EDIT_OBJECT() {
     if (validity != EDIT_OBJECT_VALID) X_FATAL("invalid EDIT_OBJECT\n");
-    delete property;
+    // The last holder of a shared property deletes it; one of its own is
+    // deleted at once.
+    PROPERTY::release(property);
     property = nullptr;
     // A list deleting its members takes each out first; only an edit
     // object deleted on its own still has to leave its list.

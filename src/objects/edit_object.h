@@ -9,6 +9,7 @@
 
 #include "objects/glued_to_list.h"
 #include "objects/object_core.h"
+#include "objects/object_pool.h"
 #include "raster/types.h"
 
 // The type numbers of the edit-object classes; the debug name of a type is
@@ -140,8 +141,11 @@ class EDIT_OBJECT_CONTEXT {
     std::shared_ptr<void> search_cache;
 };
 
+// A press on a long chain makes tens of thousands of these and the release
+// frees them all at once: they come from the object pools.
 class EDIT_OBJECT {
   public:
+    VELM_POOLED_ALLOCATION
     EDIT_OBJECT(DDEV *frame, PROPERTY *property);
     explicit EDIT_OBJECT(GRAPHIC_OBJECT_CORE *object);
     EDIT_OBJECT(const EDIT_OBJECT &) = delete;
@@ -154,6 +158,8 @@ class EDIT_OBJECT {
     int is_visible() const { return visible; }
     void make_visible(int v) { visible = v; }
     int is_connected() const { return connected; }
+    // The property the object fixed from this one is made with.  It is the
+    // window object's own while that one is shared: nothing changes it.
     PROPERTY *get_property() const { return property; }
     int get_x() const { return x; }
     int get_y() const { return y; }
@@ -229,7 +235,7 @@ class EDIT_OBJECT {
     OBJ_ID id;
     int32_t visible;
     int32_t connected;
-    PROPERTY *property;  // owned
+    PROPERTY *property;  // held while shared, else its own
     int32_t colour;
     int32_t x = 0, y = 0;
     GLUED_TO_LIST glued_to;

@@ -15,6 +15,7 @@
 #include "doc_util.h"
 #include "objects/edit_object.h"
 #include "objects/object_list.h"
+#include "objects/object_pool.h"
 #include "objects/property.h"
 #include "test_kinds.h"
 
@@ -175,7 +176,7 @@ TEST_F(EditObjects, FindItemSearchesTheWholeWindowTreeDepthFirst) {
     EXPECT_EQ(a->get_id(), 11);
     EXPECT_EQ(a->get_ddev(), &d);
     EXPECT_EQ(a->get_colour(), 6);
-    EXPECT_NE(a->get_property(), o1.get_property()) << "an edit object owns a clone";
+    EXPECT_NE(a->get_property(), o1.get_property()) << "the object takes a property of its own to change";
     EXPECT_TRUE(a1->is_connected());
     // From the deepest list: id 13 is first met below a, before b.
     EXPECT_EQ(a1x->get_parent_edit_object_list()->find_item(13), a1x);
@@ -404,6 +405,88 @@ TEST_F(EditObjects, MembersTakenOutInARowLeaveNoTraceInTheList) {
         EXPECT_GT(moved, 150);
         EXPECT_GT(found, 100);
     }
+    events.clear();
+}
+
+// An edit object holds the shared property of the object it was made from,
+// and the object fixed from it holds the same one; a property the object
+// keeps to itself is copied, so that changing it leaves the drag alone.
+TEST_F(EditObjects, AnEditObjectHoldsASharedPropertyAndCopiesOneThatMayChange) {
+    DDEV d;
+    LINE_PROPERTY lp;
+    lp.set_colour(6);
+    lp.set_line_thickness(3);
+    TEST_OBJECT o1(&d, &lp), o2(&d, &lp);
+    const PROPERTY *p = o1.read_property();
+    ASSERT_TRUE(p->is_shared());
+    ASSERT_EQ(o2.read_property(), p);
+    EXPECT_EQ(p->get_holder_cnt(), 2);
+    {
+        TEST_EDIT a("a", &o1, nullptr);
+        EXPECT_EQ(a.get_property(), p);
+        EXPECT_EQ(p->get_holder_cnt(), 3);
+        std::unique_ptr<TEST_OBJECT> fixed(new TEST_OBJECT(&d, a.get_property()));
+        EXPECT_EQ(fixed->read_property(), p) << "the fixed object holds the same property";
+        EXPECT_EQ(p->get_holder_cnt(), 4);
+        // The object takes its own and changes it: the drag keeps what it
+        // was made with.
+        o1.get_property()->set_colour(13);
+        EXPECT_EQ(a.get_property(), p);
+        EXPECT_EQ(a.get_property()->get_colour(), 6);
+        EXPECT_EQ(a.get_colour(), 6);
+        EXPECT_EQ(p->get_holder_cnt(), 3);
+    }
+    EXPECT_EQ(p->get_holder_cnt(), 1) << "the edit object and the fixed one let it go";
+
+    // The edit object outlives its object and is the last holder; the
+    // object fixed from it keeps the property after the edit object goes.
+    LINE_PROPERTY only;
+    only.set_colour(9);
+    TEST_OBJECT *gone = new TEST_OBJECT(&d, &only);
+    TEST_EDIT *b = new TEST_EDIT("b", gone, nullptr);
+    delete gone;
+    ASSERT_TRUE(b->get_property()->is_shared());
+    EXPECT_EQ(b->get_property()->get_holder_cnt(), 1);
+    EXPECT_EQ(b->get_property()->get_colour(), 9);
+    std::unique_ptr<TEST_OBJECT> kept(new TEST_OBJECT(&d, b->get_property()));
+    delete b;
+    ASSERT_TRUE(kept->read_property()->is_shared());
+    EXPECT_EQ(kept->read_property()->get_holder_cnt(), 1);
+    EXPECT_EQ(kept->read_property()->get_colour(), 9);
+
+    // A property of the object's own is copied: changing it later does not
+    // reach the edit object.
+    PROPERTY *own = o2.get_property();
+    ASSERT_FALSE(own->is_shared());
+    TEST_EDIT c("c", &o2, nullptr);
+    EXPECT_NE(c.get_property(), own);
+    EXPECT_TRUE(c.get_property()->same_as(own));
+    own->set_colour(12);
+    own->set_line_thickness(1);
+    EXPECT_EQ(c.get_property()->get_colour(), 6);
+    EXPECT_EQ(c.get_property()->get_line_thickness(), 3);
+    EXPECT_EQ(c.get_colour(), 6);
+}
+
+// The edit objects of a press come from the object pools, and emptying the
+// list gives back every chunk, the dependents' and their properties' too.
+TEST_F(EditObjects, EmptyingAListGivesBackEveryChunkItsMembersTook) {
+    if (!object_pool::active()) GTEST_SKIP() << "no pools in a sanitizer build";
+    DDEV d;
+    LINE_PROPERTY lp;
+    TEST_OBJECT o(&d, &lp);
+    long before = object_pool::chunks_in_use();
+    EDIT_OBJECT_LIST top(nullptr);
+    int made = 0;
+    for (int i = 0; i < 200; i++) {
+        TEST_EDIT *e = i % 2 ? new TEST_EDIT("e", &o, nullptr) : new TEST_EDIT("e");
+        made++;
+        for (int k = 0; k < i % 4; k++, made++) e->get_edit_object_list()->append(new TEST_EDIT("dep", &o, nullptr));
+        top.append(e);
+    }
+    EXPECT_GE(object_pool::chunks_in_use() - before, made);
+    top.reset_len();
+    EXPECT_EQ(object_pool::chunks_in_use(), before);
     events.clear();
 }
 

@@ -2,6 +2,7 @@
 // the bands, a confirm and an abandon, a new curve, a glue point sliding
 // along the curve, ends that follow a circle or glue points, both ends in
 // one drag, the copy mode's repeated confirmation and the touch test.
+#include <algorithm>
 #include <cmath>
 
 #include "objects/glue_edit_object.h"
@@ -351,4 +352,54 @@ TEST_F(CurveDrags, TouchAndContactOfTheEnds) {
     // A polygon's drag is refused, reported with the flag.
     flag_j = 1;
     EXPECT_EQ(c->is_touched_by(static_cast<POLYGON_OBJECT *>(nullptr)), 0);
+}
+
+// A drag, confirmed or abandoned, leaves each property held by the
+// window's objects alone: the objects it makes hold the properties the
+// dragged ones held, and nothing the drag made keeps a hold or changed one.
+TEST_F(CurveDrags, AfterADragEachPropertyIsHeldByTheWindowsObjectsAlone) {
+    CIRCLE_OBJECT *twin_o = circle(400, 300, 30);
+    CURVE_OBJECT *twin_c = curve(300, 300, 320, 220, 440, 220, 460, 300);
+    const PROPERTY *po = twin_o->read_property(), *pc = twin_c->read_property();
+    const PROPERTY *pl = twin_c->get_ctl_line1()->read_property();
+    ASSERT_TRUE(po->is_shared() && pc->is_shared() && pl->is_shared());
+    for (int confirmed = 0; confirmed < 2; confirmed++) {
+        CIRCLE_OBJECT *o = circle(210, 100, 30);
+        CURVE_OBJECT *c = curve(20, 100, 40, 20, 160, 20, 180, 100);  // its end on the ring
+        ASSERT_EQ(o->read_property(), po);
+        ASSERT_EQ(c->read_property(), pc);
+        ASSERT_EQ(c->get_ctl_line2()->read_property(), pl);
+        int no = po->get_holder_cnt(), nc = pc->get_holder_cnt(), nl = pl->get_holder_cnt();
+        press(o, 240, 100);
+        ASSERT_EQ(list.get_len(), 2) << ::testing::PrintToString(types());
+        if (confirmed) {
+            std::vector<GRAPHIC_OBJECT_CORE *> out = confirm(250, 110);
+            CIRCLE_OBJECT *mo = first_of<CIRCLE_OBJECT>(out, GRAPHIC_OBJECT_CIRCLE);
+            CURVE_OBJECT *mc = first_of<CURVE_OBJECT>(out, GRAPHIC_OBJECT_CURVE);
+            ASSERT_TRUE(mo && mc);
+            EXPECT_EQ(mo->read_property(), po);
+            EXPECT_EQ(mc->read_property(), pc);
+            EXPECT_EQ(mc->get_ctl_line1()->read_property(), pl);
+            EXPECT_EQ(mc->get_ctl_line2()->read_property(), pl);
+            list.reset_len();
+            // The window puts the new objects in place of the old.
+            for (GRAPHIC_OBJECT_CORE *old : {(GRAPHIC_OBJECT_CORE *)o, (GRAPHIC_OBJECT_CORE *)c}) {
+                win.objects.erase(std::find(win.objects.begin(), win.objects.end(), old));
+                made.erase(std::find(made.begin(), made.end(), old));
+                delete old;
+            }
+        } else {
+            move_to(250, 110);
+            list.reset_len();
+        }
+        EXPECT_EQ(po->get_holder_cnt(), no) << confirmed;
+        EXPECT_EQ(pc->get_holder_cnt(), nc) << confirmed;
+        EXPECT_EQ(pl->get_holder_cnt(), nl) << confirmed;
+        EXPECT_EQ(po->get_colour(), 6);
+        EXPECT_EQ(pc->get_colour(), 5);
+        EXPECT_EQ(po->get_line_thickness(), 1);
+        EXPECT_EQ(pc->get_line_thickness(), 1);
+        // What is left of this round stays out of the next one's way.
+        win.objects.assign({twin_o, twin_c});
+    }
 }
