@@ -606,6 +606,97 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     return read_word_slow();
 }
 
+// A record's parameters as read_word and push_word would take them, for
+// the stretch of them the decompressed window holds: the plain words are
+// pushed as atoms, and the bracket that ends the stretch is read as
+// read_word reads it and returned ('[' or ']').  0 when the next word is
+// anything else (quoted, past the window, the end): nothing of it is
+// taken, and read_word takes it.  The window's place, the line count and
+// the tops of the stack and the text are kept in locals across the words
+// and stored once, so a word costs its scan, its copy and its entry.
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words() {
+    const unsigned char *const w = window;
+    const int len = window_len;
+    int p = window_pos, c = ch, lines = 0;
+    // c must be the window's character before p, as read_word requires.
+    if (error || !(p > 0 && p <= len && w[p - 1] == c)) return 0;
+    char *top = word;
+    int cap = word_cap;
+    size_t used = text_used;
+    int sp = stk_ptr;
+    int got = 0;
+    for (;;) {
+        while (is_blank(c)) {
+            if (p >= len) goto done;
+            c = w[p++];
+            lines += c == '\n';
+        }
+        if (p >= len) goto done;
+        if (c == '[' || c == ']') {
+            top[0] = (char)c;
+            top[1] = 0;
+            word_len = 1;
+            got = c;
+            c = w[p++];
+            lines += c == '\n';
+            goto done;
+        }
+        if (c == '"' || c == '\'') goto done;
+        {
+            // As read_word: the end 16 bytes at a time inside the window's
+            // array, the word copied 16 bytes at a time into the top's room.
+            int end = p, k = 16;
+            while (end < len && window_size - end >= 16) {
+                k = word_end_in_16(w + end);
+                end += k;
+                if (k < 16) break;
+            }
+            int n = end - p + 1;
+            if (!(k < 16 && end < len && window_size - end >= 16 && n + 16 < cap)) goto done;
+            top[0] = (char)c;
+            for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
+            top[n] = 0;
+            if (sp >= stk_cap - 1) {
+                stk_ptr = sp;
+                grow_stack();
+            }
+            RES_LOAD_DESC &e = stk[++sp];
+            if (e.type >= 0 && e.value) discard_entry(e);
+            e.type = -1;
+            e.value = top;
+            top += n + 1;
+            cap -= n + 1;
+            used += (size_t)n + 1;
+            c = w[end];
+            p = end + 1;
+            lines += c == '\n';
+            if (cap < 32) {
+                // The next word needs the chunk's room made as take_word makes it.
+                word = top;
+                word_cap = cap;
+                word_len = 0;
+                text_used = used;
+                text_room(32);
+                top = word;
+                cap = word_cap;
+                used = text_used;
+            }
+            top[0] = 0;
+        }
+    }
+done:
+    if (!got) word_len = 0;
+    word_quoted = 0;
+    word = top;
+    word_cap = cap;
+    text_used = used;
+    stk_ptr = sp;
+    ch = c;
+    window_pos = p;
+    line += lines;
+    return got;
+}
+
 // read_word for what the window does not hold whole: the end of the
 // input, quoted words, words that run past the window.
 int READ_OBJECT_LIST::read_word_slow() {
@@ -1070,21 +1161,26 @@ void READ_OBJECT_LIST::read_object() {
                 if (func_id_stk[d] != KW_PARAMS) words_unused = false;
         }
         words_unused = words_unused && !has_post_loader;
-        bool unused_reported = false;
+        bool report_unused = words_unused;
         int closed = 0;
-        for (int got; !error && (got = read_word());) {
-            if (got == '[') {
-                read_object();
-            } else if (got == ']') {
-                closed = 1;
-                break;
-            } else {
-                if (words_unused && !unused_reported) {
+        while (!error) {
+            // The words the window holds are taken in one stretch, unless
+            // the first of them is to be reported.
+            int got = report_unused ? 0 : take_plain_words();
+            if (!got && !error && (got = read_word()) == 1) {
+                if (report_unused) {
                     X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
                              record_name(), start_line, line - (ch == '\n'), word);
-                    unused_reported = true;
+                    report_unused = false;
                 }
                 push_word();
+                continue;
+            }
+            if (got == '[') {
+                read_object();
+            } else {
+                closed = got == ']';
+                break;
             }
         }
         if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
