@@ -614,7 +614,7 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
 // taken, and read_word takes it.  The window's place, the line count and
 // the tops of the stack and the text are kept in locals across the words
 // and stored once, so a word costs its scan, its copy and its entry.
-inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words() {
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(int &keyword) {
     const unsigned char *const w = window;
     const int len = window_len;
     int p = window_pos, c = ch, lines = 0;
@@ -625,6 +625,10 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words() {
     size_t used = text_used;
     int sp = stk_ptr;
     int got = 0;
+    // A native record's keyword is taken with its bracket when its two
+    // digits follow in the window and name a row, as read_keyword_hex
+    // reads them, unless the record would nest too deep.
+    const bool take_keywords = mode == DATA_FILE_NATIVE && depth < max_depth;
     for (;;) {
         while (is_blank(c)) {
             if (p >= len) goto done;
@@ -637,6 +641,17 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words() {
             top[1] = 0;
             word_len = 1;
             got = c;
+            if (c == '[' && take_keywords && len - p >= 3) {
+                int ha = hex_lookup[w[p] + 1], hb = hex_lookup[w[p + 1] + 1];
+                int v = 16 * ha + hb;
+                if ((ha | hb) >= 0 && v < KW_COUNT) {
+                    keyword = v;
+                    c = w[p + 2];
+                    p += 3;
+                    lines += c == '\n';
+                    goto done;
+                }
+            }
             c = w[p++];
             lines += c == '\n';
             goto done;
@@ -1113,13 +1128,7 @@ void READ_OBJECT_LIST::read_object() {
     // The word just read ended at the look-ahead, which may have counted
     // the line break after it already.
     int start_line = line - (ch == '\n');
-    depth++;
-    func_id_stk[depth] = -1;
-    int saved_frame = stk_frame;
-    stk_frame = stk_ptr;
-    int text_mark_chunk = text_chunk;
-    size_t text_mark_used = text_used;
-    READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
     int kw = -1;
     if (word_quoted || word[0] != '[' || word[1] != 0) {
         fail("error in file %s at line %d, '[' expected, '%s' found\n", path, line, word);
@@ -1135,74 +1144,92 @@ void READ_OBJECT_LIST::read_object() {
         fail("error in file %s at line %d, unknown symbol '%s'\n", path, line, word);
     }
     if (kw >= 0 && !error) {
-        const LOAD_DESC &row = load_desc_tbl[kw];
-        const bool has_post_loader = row_has_post_loader(kw);
-        func_id_stk[depth] = kw;
-        if (row.pre_loader) {
-            READ_TRACE("about to pre process '%s'\n", row.keyword);
-            void *v = row.pre_loader(this);
-            if (v != LOADER_NO_VALUE) {
-                if (error) {
-                    discard_record_value(kw, v);
-                    v = nullptr;
-                }
-                push(kw, v);
-            }
-        } else if (kw != KW_PARAMS && !has_post_loader) {
-            fail_here("no loader installed for record '%s'\n", record_name());
-        }
-        // Words after the counted contents of a raw-data, palette or font
-        // record, and words of a "!0" that no enclosing record takes, are
-        // no part of anything read: say so once per record.
-        bool words_unused = kw != KW_PARAMS;
-        if (!words_unused) {
-            words_unused = true;
-            for (int d = 1; d < depth; d++)
-                if (func_id_stk[d] != KW_PARAMS) words_unused = false;
-        }
-        words_unused = words_unused && !has_post_loader;
-        bool report_unused = words_unused;
-        int closed = 0;
-        while (!error) {
-            // The words the window holds are taken in one stretch, unless
-            // the first of them is to be reported.
-            int got = report_unused ? 0 : take_plain_words();
-            if (!got && !error && (got = read_word()) == 1) {
-                if (report_unused) {
-                    X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
-                             record_name(), start_line, line - (ch == '\n'), word);
-                    report_unused = false;
-                }
-                push_word();
-                continue;
-            }
-            if (got == '[') {
-                read_object();
-            } else {
-                closed = got == ']';
-                break;
-            }
-        }
-        if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
-        if (has_post_loader) {
-            void *result = nullptr;
-            if (!row.post_loader) {
-                fail_here("no loader installed for record '%s'\n", record_name());
-            } else if (error) {
-                READ_TRACE("param error caught, '%s' not processed\n", row.keyword);
-            } else {
-                READ_TRACE("about to post process '%s'\n", row.keyword);
-                result = row.post_loader(this);
-                if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
-            }
-            cut_stack(stk_frame);
-            text_rewind(text_mark_chunk, text_mark_used);
+        read_record(kw, start_line);
+    } else {
+        READ_TRACE("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
+    }
+}
+
+// The rest of a record whose keyword has been read; start_line is the
+// line of its bracket.  The record's own words and nested records are
+// read up to its closing bracket, and its loader makes its value.
+void READ_OBJECT_LIST::read_record(int kw, int start_line) {
+    depth++;
+    int saved_frame = stk_frame;
+    stk_frame = stk_ptr;
+    int text_mark_chunk = text_chunk;
+    size_t text_mark_used = text_used;
+    const LOAD_DESC &row = load_desc_tbl[kw];
+    const bool has_post_loader = row_has_post_loader(kw);
+    func_id_stk[depth] = kw;
+    if (row.pre_loader) {
+        READ_TRACE("about to pre process '%s'\n", row.keyword);
+        void *v = row.pre_loader(this);
+        if (v != LOADER_NO_VALUE) {
             if (error) {
-                discard_record_value(kw, result);
-                result = nullptr;
+                discard_record_value(kw, v);
+                v = nullptr;
             }
-            push(kw, result);
+            push(kw, v);
         }
+    } else if (kw != KW_PARAMS && !has_post_loader) {
+        fail_here("no loader installed for record '%s'\n", record_name());
+    }
+    // Words after the counted contents of a raw-data, palette or font
+    // record, and words of a "!0" that no enclosing record takes, are
+    // no part of anything read: say so once per record.
+    bool words_unused = kw != KW_PARAMS;
+    if (!words_unused) {
+        words_unused = true;
+        for (int d = 1; d < depth; d++)
+            if (func_id_stk[d] != KW_PARAMS) words_unused = false;
+    }
+    words_unused = words_unused && !has_post_loader;
+    bool report_unused = words_unused;
+    int closed = 0;
+    while (!error) {
+        // The words the window holds are taken in one stretch, unless
+        // the first of them is to be reported.
+        int nested = -1;
+        int got = report_unused ? 0 : take_plain_words(nested);
+        if (!got && !error && (got = read_word()) == 1) {
+            if (report_unused) {
+                X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
+                         record_name(), start_line, line - (ch == '\n'), word);
+                report_unused = false;
+            }
+            push_word();
+            continue;
+        }
+        if (nested >= 0) {
+            READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
+            read_record(nested, line - (ch == '\n'));
+        } else if (got == '[') {
+            read_object();
+        } else {
+            closed = got == ']';
+            break;
+        }
+    }
+    if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
+    if (has_post_loader) {
+        void *result = nullptr;
+        if (!row.post_loader) {
+            fail_here("no loader installed for record '%s'\n", record_name());
+        } else if (error) {
+            READ_TRACE("param error caught, '%s' not processed\n", row.keyword);
+        } else {
+            READ_TRACE("about to post process '%s'\n", row.keyword);
+            result = row.post_loader(this);
+            if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
+        }
+        cut_stack(stk_frame);
+        text_rewind(text_mark_chunk, text_mark_used);
+        if (error) {
+            discard_record_value(kw, result);
+            result = nullptr;
+        }
+        push(kw, result);
     }
     READ_TRACE("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     stk_frame = saved_frame;
