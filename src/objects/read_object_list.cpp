@@ -658,18 +658,30 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(int
         }
         if (c == '"' || c == '\'') goto done;
         {
-            // As read_word: the end 16 bytes at a time inside the window's
-            // array, the word copied 16 bytes at a time into the top's room.
-            int end = p, k = 16;
-            while (end < len && window_size - end >= 16) {
-                k = word_end_in_16(w + end);
-                end += k;
-                if (k < 16) break;
+            // A word of up to 15 bytes (nearly all are) is found and copied
+            // with the 16 bytes from its first: its end must be in the
+            // window, with room for all 16 at the top.
+            int end, n;
+            int k = window_size - p >= 15 ? word_end_in_16(w + p - 1) : 16;
+            if (k < 16 && p - 1 + k < len && k + 16 < cap) {
+                memcpy(top, w + p - 1, 16);
+                n = k;
+                end = p - 1 + k;
+            } else {
+                // As read_word: the end 16 bytes at a time inside the
+                // window's array, the word copied 16 bytes at a time.
+                end = p;
+                k = 16;
+                while (end < len && window_size - end >= 16) {
+                    k = word_end_in_16(w + end);
+                    end += k;
+                    if (k < 16) break;
+                }
+                n = end - p + 1;
+                if (!(k < 16 && end < len && window_size - end >= 16 && n + 16 < cap)) goto done;
+                top[0] = (char)c;
+                for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
             }
-            int n = end - p + 1;
-            if (!(k < 16 && end < len && window_size - end >= 16 && n + 16 < cap)) goto done;
-            top[0] = (char)c;
-            for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
             top[n] = 0;
             if (sp >= stk_cap - 1) {
                 stk_ptr = sp;

@@ -968,3 +968,34 @@ TEST_F(ReadWords, NestedRecordsAreReadAndReportedAtTheirLinesWhereverTheWindowEn
         }
     }
 }
+
+// A compressed document cut off right after a word, in a window that
+// holds less than the one before it: the bytes past the input's end are
+// what the window held before (here the same record whole, its bracket
+// right after the word), and they must not end the word or the record.
+TEST_F(ReadWords, ADocumentCutOffAfterAWordFailsWhateverTheWindowHeldBefore) {
+    const size_t window = (size_t)READ_OBJECT_LIST::window_size;
+    for (size_t m = 1; m <= 17; m++) {
+        std::string word(m, 'y');
+        std::string cut = "\n[@code_section_table_list " + word;
+        // The first window: that record whole, then a record of whole
+        // numbers on one line to the window's end (compressed, a keyword
+        // is its two digits).
+        std::string first = cut + "]\n[@dwin_param";
+        for (size_t n = cut.size() - 22 + 2 + 3; n < window - 1;) {
+            bool odd = window - 1 - n == 3;
+            first += odd ? " 11" : " 1";
+            n += odd ? 3 : 2;
+        }
+        first += "]";
+        for (bool compressed : {false, true}) {
+            taken = TAKEN();
+            std::string log;
+            flush_repeated_reports();
+            EXPECT_FALSE(read(in_form(first + cut, compressed), &log)) << m << " " << compressed;
+            EXPECT_NE(log.find("unexpected end of file in 'code_section_table_list'"), std::string::npos)
+                << m << " " << compressed << "\n" << log;
+            EXPECT_EQ(taken.words, std::vector<std::string>{word}) << m << " " << compressed;
+        }
+    }
+}
