@@ -619,7 +619,7 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(int
     const int len = window_len;
     int p = window_pos, c = ch, lines = 0;
     // c must be the window's character before p, as read_word requires.
-    if (error || !(p > 0 && p <= len && w[p - 1] == c)) return 0;
+    if (error || (unsigned)(p - 1) >= (unsigned)len || w[p - 1] != c) return 0;
     char *top = word;
     int cap = word_cap;
     size_t used = text_used;
