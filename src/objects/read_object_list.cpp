@@ -611,10 +611,12 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
 // pushed as atoms, and the bracket that ends the stretch is read as
 // read_word reads it and returned ('[' or ']').  0 when the next word is
 // anything else (quoted, past the window, the end): nothing of it is
-// taken, and read_word takes it.  The window's place, the line count and
-// the tops of the stack and the text are kept in locals across the words
-// and stored once, so a word costs its scan, its copy and its entry.
-inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(int &keyword) {
+// taken, and read_word takes it.  With take_keywords, a bracket that opens
+// a nested native record is taken with its keyword (set in keyword).  The
+// window's place, the line count and the tops of the stack and the text
+// are kept in locals across the words and stored once, so a word costs its
+// scan, its copy and its entry.
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(bool take_keywords, int &keyword) {
     const unsigned char *const w = window;
     const int len = window_len;
     int p = window_pos, c = ch, lines = 0;
@@ -625,10 +627,6 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(int
     size_t used = text_used;
     int sp = stk_ptr;
     int got = 0;
-    // A native record's keyword is taken with its bracket when its two
-    // digits follow in the window and name a row, as read_keyword_hex
-    // reads them, unless the record would nest too deep.
-    const bool take_keywords = mode == DATA_FILE_NATIVE && depth < max_depth;
     for (;;) {
         while (is_blank(c)) {
             if (p >= len) goto done;
@@ -1198,12 +1196,16 @@ void READ_OBJECT_LIST::read_record(int kw, int start_line) {
     }
     words_unused = words_unused && !has_post_loader;
     bool report_unused = words_unused;
+    // A native record's keyword is taken with its bracket when its two
+    // digits follow in the window and name a row, as read_keyword_hex
+    // reads them, unless the record would nest too deep.
+    const bool take_keywords = mode == DATA_FILE_NATIVE && depth < max_depth;
     int closed = 0;
     while (!error) {
         // The words the window holds are taken in one stretch, unless
         // the first of them is to be reported.
         int nested = -1;
-        int got = report_unused ? 0 : take_plain_words(nested);
+        int got = report_unused ? 0 : take_plain_words(take_keywords, nested);
         if (!got && !error && (got = read_word()) == 1) {
             if (report_unused) {
                 X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,

@@ -223,7 +223,7 @@ class READ_OBJECT_LIST {
     int peek_file_byte();
     int read_word();
     int read_word_slow() __attribute__((noinline));
-    int take_plain_words(int &keyword);
+    int take_plain_words(bool take_keywords, int &keyword);
     int read_keyword_hex();
     template <typename T> int read_hex_run(T *out, int n);  // read_hex_bytes into either
     void read_object();
