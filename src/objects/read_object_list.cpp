@@ -90,6 +90,17 @@ static const struct BLANKS {
 } blanks;
 static inline bool is_blank(int c) { return blanks.at[c + 1]; }
 
+// For a byte of the window (never the end): whether it is a blank, and
+// the lines it ends, each one load where a stretch of words is taken.
+static const struct WINDOW_BYTES {
+    unsigned char blank[256] = {};
+    unsigned char newline[256] = {};
+    constexpr WINDOW_BYTES() {
+        blank[int(' ')] = blank[int('\t')] = blank[int('\n')] = 1;
+        newline[int('\n')] = 1;
+    }
+} window_bytes;
+
 // Rows whose record is finished by a post-loader; the others (raw data,
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
 // their parameters belong to the enclosing record.
@@ -628,10 +639,10 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(boo
     int sp = stk_ptr;
     int got = 0;
     for (;;) {
-        while (is_blank(c)) {
+        while (window_bytes.blank[c]) {
             if (p >= len) goto done;
             c = w[p++];
-            lines += c == '\n';
+            lines += window_bytes.newline[c];
         }
         if (p >= len) goto done;
         if (c == '[' || c == ']') {
@@ -646,12 +657,12 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(boo
                     keyword = v;
                     c = w[p + 2];
                     p += 3;
-                    lines += c == '\n';
+                    lines += window_bytes.newline[c];
                     goto done;
                 }
             }
             c = w[p++];
-            lines += c == '\n';
+            lines += window_bytes.newline[c];
             goto done;
         }
         if (c == '"' || c == '\'') goto done;
@@ -694,7 +705,7 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(boo
             used += (size_t)n + 1;
             c = w[end];
             p = end + 1;
-            lines += c == '\n';
+            lines += window_bytes.newline[c];
             if (cap < 32) {
                 // The next word needs the chunk's room made as take_word makes it.
                 word = top;
