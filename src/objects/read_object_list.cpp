@@ -90,6 +90,17 @@ static const struct BLANKS {
 } blanks;
 static inline bool is_blank(int c) { return blanks.at[c + 1]; }
 
+// For a byte of the window (never the end): whether it is a blank, and
+// the lines it ends, each one load where a stretch of words is taken.
+static const struct WINDOW_BYTES {
+    unsigned char blank[256] = {};
+    unsigned char newline[256] = {};
+    constexpr WINDOW_BYTES() {
+        blank[int(' ')] = blank[int('\t')] = blank[int('\n')] = 1;
+        newline[int('\n')] = 1;
+    }
+} window_bytes;
+
 // Rows whose record is finished by a post-loader; the others (raw data,
 // palettes and fonts, "!0") are handled by a pre-loader or none, and
 // their parameters belong to the enclosing record.
@@ -606,6 +617,122 @@ inline __attribute__((always_inline)) int READ_OBJECT_LIST::read_word() {
     return read_word_slow();
 }
 
+// A record's parameters as read_word and push_word would take them, for
+// the stretch of them the decompressed window holds: the plain words are
+// pushed as atoms, and the bracket that ends the stretch is read as
+// read_word reads it and returned ('[' or ']').  0 when the next word is
+// anything else (quoted, past the window, the end): nothing of it is
+// taken, and read_word takes it.  With take_keywords, a bracket that opens
+// a nested native record is taken with its keyword (set in keyword).  The
+// window's place, the line count and the tops of the stack and the text
+// are kept in locals across the words and stored once, so a word costs its
+// scan, its copy and its entry.
+inline __attribute__((always_inline)) int READ_OBJECT_LIST::take_plain_words(bool take_keywords, int &keyword) {
+    const unsigned char *const w = window;
+    const int len = window_len;
+    int p = window_pos, c = ch, lines = 0;
+    // c must be the window's character before p, as read_word requires.
+    if (error || (unsigned)(p - 1) >= (unsigned)len || w[p - 1] != c) return 0;
+    char *top = word;
+    int cap = word_cap;
+    size_t used = text_used;
+    int sp = stk_ptr;
+    int got = 0;
+    for (;;) {
+        while (window_bytes.blank[c]) {
+            if (p >= len) goto done;
+            c = w[p++];
+            lines += window_bytes.newline[c];
+        }
+        if (p >= len) goto done;
+        if (c == '[' || c == ']') {
+            top[0] = (char)c;
+            top[1] = 0;
+            word_len = 1;
+            got = c;
+            if (c == '[' && take_keywords && len - p >= 3) {
+                int ha = hex_lookup[w[p] + 1], hb = hex_lookup[w[p + 1] + 1];
+                int v = 16 * ha + hb;
+                if ((ha | hb) >= 0 && v < KW_COUNT) {
+                    keyword = v;
+                    c = w[p + 2];
+                    p += 3;
+                    lines += window_bytes.newline[c];
+                    goto done;
+                }
+            }
+            c = w[p++];
+            lines += window_bytes.newline[c];
+            goto done;
+        }
+        if (c == '"' || c == '\'') goto done;
+        {
+            // A word of up to 15 bytes (nearly all are) is found and copied
+            // with the 16 bytes from its first: its end must be in the
+            // window, with room for all 16 at the top.
+            int end, n;
+            int k = window_size - p >= 15 ? word_end_in_16(w + p - 1) : 16;
+            if (k < 16 && p - 1 + k < len && k + 16 < cap) {
+                memcpy(top, w + p - 1, 16);
+                n = k;
+                end = p - 1 + k;
+            } else {
+                // As read_word: the end 16 bytes at a time inside the
+                // window's array, the word copied 16 bytes at a time.
+                end = p;
+                k = 16;
+                while (end < len && window_size - end >= 16) {
+                    k = word_end_in_16(w + end);
+                    end += k;
+                    if (k < 16) break;
+                }
+                n = end - p + 1;
+                if (!(k < 16 && end < len && window_size - end >= 16 && n + 16 < cap)) goto done;
+                top[0] = (char)c;
+                for (int i = 0; i < n - 1; i += 16) memcpy(top + 1 + i, w + p + i, 16);
+            }
+            top[n] = 0;
+            if (sp >= stk_cap - 1) {
+                stk_ptr = sp;
+                grow_stack();
+            }
+            RES_LOAD_DESC &e = stk[++sp];
+            if (e.type >= 0 && e.value) discard_entry(e);
+            e.type = -1;
+            e.value = top;
+            top += n + 1;
+            cap -= n + 1;
+            used += (size_t)n + 1;
+            c = w[end];
+            p = end + 1;
+            lines += window_bytes.newline[c];
+            if (cap < 32) {
+                // The next word needs the chunk's room made as take_word makes it.
+                word = top;
+                word_cap = cap;
+                word_len = 0;
+                text_used = used;
+                text_room(32);
+                top = word;
+                cap = word_cap;
+                used = text_used;
+            }
+            top[0] = 0;
+        }
+    }
+done:
+    if (!got) word_len = 0;
+    word_quoted = 0;
+    word = top;
+    word_cap = cap;
+    text_used = used;
+    stk_ptr = sp;
+    ch = c;
+    window_pos = p;
+    line += lines;
+    return got;
+}
+
 // read_word for what the window does not hold whole: the end of the
 // input, quoted words, words that run past the window.
 int READ_OBJECT_LIST::read_word_slow() {
@@ -1022,13 +1149,7 @@ void READ_OBJECT_LIST::read_object() {
     // The word just read ended at the look-ahead, which may have counted
     // the line break after it already.
     int start_line = line - (ch == '\n');
-    depth++;
-    func_id_stk[depth] = -1;
-    int saved_frame = stk_frame;
-    stk_frame = stk_ptr;
-    int text_mark_chunk = text_chunk;
-    size_t text_mark_used = text_used;
-    READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
+    READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
     int kw = -1;
     if (word_quoted || word[0] != '[' || word[1] != 0) {
         fail("error in file %s at line %d, '[' expected, '%s' found\n", path, line, word);
@@ -1044,69 +1165,96 @@ void READ_OBJECT_LIST::read_object() {
         fail("error in file %s at line %d, unknown symbol '%s'\n", path, line, word);
     }
     if (kw >= 0 && !error) {
-        const LOAD_DESC &row = load_desc_tbl[kw];
-        const bool has_post_loader = row_has_post_loader(kw);
-        func_id_stk[depth] = kw;
-        if (row.pre_loader) {
-            READ_TRACE("about to pre process '%s'\n", row.keyword);
-            void *v = row.pre_loader(this);
-            if (v != LOADER_NO_VALUE) {
-                if (error) {
-                    discard_record_value(kw, v);
-                    v = nullptr;
-                }
-                push(kw, v);
-            }
-        } else if (kw != KW_PARAMS && !has_post_loader) {
-            fail_here("no loader installed for record '%s'\n", record_name());
-        }
-        // Words after the counted contents of a raw-data, palette or font
-        // record, and words of a "!0" that no enclosing record takes, are
-        // no part of anything read: say so once per record.
-        bool words_unused = kw != KW_PARAMS;
-        if (!words_unused) {
-            words_unused = true;
-            for (int d = 1; d < depth; d++)
-                if (func_id_stk[d] != KW_PARAMS) words_unused = false;
-        }
-        words_unused = words_unused && !has_post_loader;
-        bool unused_reported = false;
-        int closed = 0;
-        for (int got; !error && (got = read_word());) {
-            if (got == '[') {
-                read_object();
-            } else if (got == ']') {
-                closed = 1;
-                break;
-            } else {
-                if (words_unused && !unused_reported) {
-                    X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
-                             record_name(), start_line, line - (ch == '\n'), word);
-                    unused_reported = true;
-                }
-                push_word();
-            }
-        }
-        if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
-        if (has_post_loader) {
-            void *result = nullptr;
-            if (!row.post_loader) {
-                fail_here("no loader installed for record '%s'\n", record_name());
-            } else if (error) {
-                READ_TRACE("param error caught, '%s' not processed\n", row.keyword);
-            } else {
-                READ_TRACE("about to post process '%s'\n", row.keyword);
-                result = row.post_loader(this);
-                if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
-            }
-            cut_stack(stk_frame);
-            text_rewind(text_mark_chunk, text_mark_used);
+        read_record(kw, start_line);
+    } else {
+        READ_TRACE("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
+    }
+}
+
+// The rest of a record whose keyword has been read; start_line is the
+// line of its bracket.  The record's own words and nested records are
+// read up to its closing bracket, and its loader makes its value.
+void READ_OBJECT_LIST::read_record(int kw, int start_line) {
+    depth++;
+    int saved_frame = stk_frame;
+    stk_frame = stk_ptr;
+    int text_mark_chunk = text_chunk;
+    size_t text_mark_used = text_used;
+    const LOAD_DESC &row = load_desc_tbl[kw];
+    const bool has_post_loader = row_has_post_loader(kw);
+    func_id_stk[depth] = kw;
+    if (row.pre_loader) {
+        READ_TRACE("about to pre process '%s'\n", row.keyword);
+        void *v = row.pre_loader(this);
+        if (v != LOADER_NO_VALUE) {
             if (error) {
-                discard_record_value(kw, result);
-                result = nullptr;
+                discard_record_value(kw, v);
+                v = nullptr;
             }
-            push(kw, result);
+            push(kw, v);
         }
+    } else if (kw != KW_PARAMS && !has_post_loader) {
+        fail_here("no loader installed for record '%s'\n", record_name());
+    }
+    // Words after the counted contents of a raw-data, palette or font
+    // record, and words of a "!0" that no enclosing record takes, are
+    // no part of anything read: say so once per record.
+    bool words_unused = kw != KW_PARAMS;
+    if (!words_unused) {
+        words_unused = true;
+        for (int d = 1; d < depth; d++)
+            if (func_id_stk[d] != KW_PARAMS) words_unused = false;
+    }
+    words_unused = words_unused && !has_post_loader;
+    bool report_unused = words_unused;
+    // A native record's keyword is taken with its bracket when its two
+    // digits follow in the window and name a row, as read_keyword_hex
+    // reads them, unless the record would nest too deep.
+    const bool take_keywords = mode == DATA_FILE_NATIVE && depth < max_depth;
+    int closed = 0;
+    while (!error) {
+        // The words the window holds are taken in one stretch, unless
+        // the first of them is to be reported.
+        int nested = -1;
+        int got = report_unused ? 0 : take_plain_words(take_keywords, nested);
+        if (!got && !error && (got = read_word()) == 1) {
+            if (report_unused) {
+                X_REPORT("file %s: words left over in '%s' opened at line %d, the first at line %d: '%.40s'\n", path,
+                         record_name(), start_line, line - (ch == '\n'), word);
+                report_unused = false;
+            }
+            push_word();
+            continue;
+        }
+        if (nested >= 0) {
+            READ_TRACE("entering read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_ptr, stk_ptr);
+            read_record(nested, line - (ch == '\n'));
+        } else if (got == '[') {
+            read_object();
+        } else {
+            closed = got == ']';
+            break;
+        }
+    }
+    if (!closed && !error) fail("error in file %s at line %d, unexpected end of file in '%s'\n", path, line, record_name());
+    if (has_post_loader) {
+        void *result = nullptr;
+        if (!row.post_loader) {
+            fail_here("no loader installed for record '%s'\n", record_name());
+        } else if (error) {
+            READ_TRACE("param error caught, '%s' not processed\n", row.keyword);
+        } else {
+            READ_TRACE("about to post process '%s'\n", row.keyword);
+            result = row.post_loader(this);
+            if (!error && stk_ptr > stk_frame) fail_here("'%s' has left unconsumed params on stack\n", record_name());
+        }
+        cut_stack(stk_frame);
+        text_rewind(text_mark_chunk, text_mark_used);
+        if (error) {
+            discard_record_value(kw, result);
+            result = nullptr;
+        }
+        push(kw, result);
     }
     READ_TRACE("exiting read_object : load_stk_frame = %d, load_stk_ptr = %d\n", stk_frame, stk_ptr);
     stk_frame = saved_frame;

@@ -223,9 +223,11 @@ class READ_OBJECT_LIST {
     int peek_file_byte();
     int read_word();
     int read_word_slow() __attribute__((noinline));
+    int take_plain_words(bool take_keywords, int &keyword);
     int read_keyword_hex();
     template <typename T> int read_hex_run(T *out, int n);  // read_hex_bytes into either
     void read_object();
+    void read_record(int kw, int start_line);
     int skip_to_line_end();
     void push(int type, void *value) {
         if (stk_ptr >= stk_cap - 1) grow_stack();

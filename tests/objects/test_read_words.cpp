@@ -24,6 +24,7 @@
 #include "objects/read_object_list.h"
 #include "objects/write_object_list.h"
 #include "raster/palette.h"
+#include "settings/err_log.h"
 
 namespace {
 
@@ -884,5 +885,117 @@ TEST_F(ReadWords, DecimalsAsTheWriterPrintsThemAndPastTwoStepsOfDigitsGiveStrtod
             if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
                 ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
         EXPECT_EQ(wrong, 0) << compressed;
+    }
+}
+
+// A record nested in a compressed document is read with its keyword in one
+// step with its bracket while the window holds them, else a step at a time:
+// either way the reports name the lines the text gives, and the records'
+// words come back in order.  Each case is read with the window's end at
+// place of its first 100 bytes (the record before it is padded on one
+// line), and in the plain form once.
+TEST_F(ReadWords, NestedRecordsAreReadAndReportedAtTheirLinesWhereverTheWindowEnds) {
+    const std::string csl = "@code_section_table_list";
+    std::string deep_99, deep_100;
+    for (int i = 0; i < 100; i++) (i < 99 ? deep_99 : deep_100) += "[" + csl + " ";
+    deep_100 = "\n" + deep_99 + deep_100 + std::string(100, ']');
+    deep_99 = "\n" + deep_99 + std::string(99, ']');
+    const std::string in = "<code_section_table_list>";
+    struct {
+        const char *name;
+        std::string body;  // its first line is the document's third
+        bool ok;
+        std::string native_report, plain_report;  // in the log; empty: no report
+        std::vector<std::string> words;           // taken, when ok
+    } cases[] = {
+        {"words around records", "\n[" + csl + " a\n\t[" + csl + " b c\n\t\t[" + csl + "\nd]]\n\te]", true, "", "",
+         {"d", "b", "c", in, "a", in, "e"}},
+        {"keywords before a line break, a bracket, a blank",
+         "\n[" + csl + "\n\t[@!0\n\t]\n\t[@!0]\n\t[" + csl + "\n\t\t[@dwin_param 1\n\t\t\t2 z]]]", false,
+         "integer value expected for parameter 2 of 'code_section_table_list.code_section_table_list.dwin_param' at "
+         "line 9 of file w.vlm",
+         "integer value expected for parameter 2 of 'code_section_table_list.code_section_table_list.dwin_param' at "
+         "line 9 of file w.vlm",
+         {}},
+        {"an unknown keyword", "\n[" + csl + " a\n\t[" + csl + " b\n\t\t[34 c]]]", false,
+         "error in file w.vlm at line 5, unknown symbol '0x34'", "error in file w.vlm at line 5, unknown symbol '34'",
+         {}},
+        {"a keyword past the table", "\n[" + csl + " a\n\t[" + csl + "\n\n\t\t[FF]]]", false,
+         "error in file w.vlm at line 6, unknown symbol '0xFF'", "error in file w.vlm at line 6, unknown symbol 'FF'",
+         {}},
+        // The word is left to the enclosing record, which takes no word.
+        {"a word left over in a palette opened on a line of its own",
+         "\n[@proc_table\n\t[@user_palette\n1\n\t\t000000\n\t\textra]]", false,
+         "words left over in 'proc_table.user_palette' opened at line 4, the first at line 7: 'extra'",
+         "words left over in 'proc_table.user_palette' opened at line 4, the first at line 7: 'extra'", {}},
+        {"99 records deep", deep_99, true, "", "", {}},
+        {"100 records deep", deep_100, false, "func_id_stk overflow at line 3 of file w.vlm",
+         "func_id_stk overflow at line 3 of file w.vlm", {}},
+    };
+    cases[5].words.assign(98, in);
+    // The record before a case: one line of whole numbers, pad bytes long.
+    auto padded = [](size_t pad) {
+        std::string s = "[@dwin_param";
+        while (s.size() < pad + 12) s += s.size() + 3 == pad + 12 ? " 11" : " 1";
+        return s + "]";
+    };
+    for (auto &c : cases) {
+        const size_t window = (size_t)READ_OBJECT_LIST::window_size;
+        // The case begins at byte pad + 4 of the compressed body, where its
+        // keywords are two digits each.
+        size_t native_size = c.body.size();
+        for (size_t at = c.body.find('@'); at != std::string::npos; at = c.body.find('@', at + 1))
+            native_size -= c.body.find_first_of(" \t\n]", at) - at - 2;
+        size_t first = window - 4 - std::min<size_t>(native_size, 100) - 2, last = window - 2;
+        for (size_t pad = first; pad <= last + 1; pad++) {
+            bool compressed = pad <= last;
+            taken = TAKEN();
+            std::string log;
+            flush_repeated_reports();  // the same report is written for every place
+            bool ok = read(in_form(padded(compressed ? pad : 4) + c.body, compressed), &log);
+            std::string where =
+                std::string(c.name) + (compressed ? " window end at " + std::to_string((long)window - (long)pad - 4) : " plain");
+            ASSERT_EQ(ok, c.ok) << where << "\n" << log;
+            const std::string &report = compressed ? c.native_report : c.plain_report;
+            if (report.empty()) {
+                EXPECT_EQ(log.find("line"), std::string::npos) << where << "\n" << log;
+            } else {
+                EXPECT_NE(log.find(report), std::string::npos) << where << "\n" << log;
+            }
+            if (c.ok) {
+                EXPECT_EQ(taken.words, c.words) << where;
+            }
+        }
+    }
+}
+
+// A compressed document cut off right after a word, in a window that
+// holds less than the one before it: the bytes past the input's end are
+// what the window held before (here the same record whole, its bracket
+// right after the word), and they must not end the word or the record.
+TEST_F(ReadWords, ADocumentCutOffAfterAWordFailsWhateverTheWindowHeldBefore) {
+    const size_t window = (size_t)READ_OBJECT_LIST::window_size;
+    for (size_t m = 1; m <= 17; m++) {
+        std::string word(m, 'y');
+        std::string cut = "\n[@code_section_table_list " + word;
+        // The first window: that record whole, then a record of whole
+        // numbers on one line to the window's end (compressed, a keyword
+        // is its two digits).
+        std::string first = cut + "]\n[@dwin_param";
+        for (size_t n = cut.size() - 22 + 2 + 3; n < window - 1;) {
+            bool odd = window - 1 - n == 3;
+            first += odd ? " 11" : " 1";
+            n += odd ? 3 : 2;
+        }
+        first += "]";
+        for (bool compressed : {false, true}) {
+            taken = TAKEN();
+            std::string log;
+            flush_repeated_reports();
+            EXPECT_FALSE(read(in_form(first + cut, compressed), &log)) << m << " " << compressed;
+            EXPECT_NE(log.find("unexpected end of file in 'code_section_table_list'"), std::string::npos)
+                << m << " " << compressed << "\n" << log;
+            EXPECT_EQ(taken.words, std::vector<std::string>{word}) << m << " " << compressed;
+        }
     }
 }
