@@ -1115,22 +1115,22 @@ void READ_OBJECT_LIST::read_object() {
 
 // ---------------------------------------------------------------- parameters
 
-const char *READ_OBJECT_LIST::get_param_type(int i) {
+const char READ_OBJECT_LIST::atom_type[] = "str";
+
+const char *READ_OBJECT_LIST::get_param_type_slow(int i) {
     if (error) return nullptr;
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     if (!e) {
         fail_here("'%s' trying to get type of unprovieded param %d\n", record_name(), i);
         return nullptr;
     }
-    if (e->type == -1) return "str";
+    if (e->type == -1) return atom_type;
     if (e->type < 0 || e->type >= KW_COUNT) {
         fail_here("param %d of '%s', invalid type %d\n", i, record_name(), e->type);
         return nullptr;
     }
     return load_desc_tbl[e->type].keyword;
 }
-
-const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param_cnt() - 1); }
 
 // Parses a whole number as strtol with base 0 does; the text must begin
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
@@ -1298,7 +1298,7 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
 
 // The pops below take the last parameter left straight when it is what
 // they want; anything else goes the long way, which reports it.
-long READ_OBJECT_LIST::pop_param_long() {
+long READ_OBJECT_LIST::pop_param_long_slow() {
     long v;
     if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
         parse_long(static_cast<char *>(stk[stk_ptr].value), v)) {
@@ -1328,16 +1328,7 @@ char *READ_OBJECT_LIST::pop_param_str() {
     return v;
 }
 
-void *READ_OBJECT_LIST::pop_param(const char *keyword) {
-    if (!error && stk_ptr > stk_frame) {
-        RES_LOAD_DESC &e = stk[stk_ptr];
-        if (e.type >= 0 && e.type < KW_COUNT && keyword && load_desc_tbl[e.type].keyword == keyword) {
-            void *v = e.value;
-            e.value = nullptr;  // the caller owns it now
-            stk_ptr--;
-            return v;
-        }
-    }
+void *READ_OBJECT_LIST::pop_param_slow(const char *keyword) {
     void *v = get_param(get_param_cnt() - 1, keyword);
     if (!error) {
         stk[stk_ptr].value = nullptr;  // the caller owns it now
