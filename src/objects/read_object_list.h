@@ -156,6 +156,7 @@ class READ_OBJECT_LIST {
     }
     long pop_param_long_slow();
     double pop_param_float();
+    double pop_param_float_slow() __attribute__((noinline));
     char *pop_param_str();
     // The last parameter, when it is a record of the keyword (the table's
     // own text, as callers pass it), is taken here.
