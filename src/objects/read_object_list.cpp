@@ -1223,12 +1223,19 @@ __attribute__((always_inline)) static inline bool parse_printed_decimal(const ch
     const DIGIT_STEP_CONSTANTS *k = &digit_step;
     asm("" : "+r"(k));  // keeps the constants in memory
     const char *p = s + (*s == '-' || *s == '+');
-    uint64_t m = 0;
-    unsigned d;
-    const char *first = p;
-    for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
-    long whole = p - first;
-    if (*p != '.' || whole > 7) return false;
+    uint64_t m = (unsigned)(*p - '0');
+    long whole = 1;
+    if (m > 9 || p[1] != '.') {
+        // Most whole parts are one digit; any other is counted.
+        m = 0;
+        unsigned d;
+        const char *first = p;
+        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        whole = p - first;
+        if (*p != '.' || whole > 7) return false;
+    } else {
+        p++;
+    }
     p++;
     // Eight bytes from any place up to the end of the text are read, as in
     // take_eight_digits.
@@ -1364,7 +1371,30 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
 
 // The pops below take the last parameter left straight when it is what
 // they want; anything else goes the long way, which reports it.
+// More than one digit: a plain decimal of up to 10 digits in the 32-bit
+// range is taken here, with no call, as parse_long takes it.
 long READ_OBJECT_LIST::pop_param_long_slow() {
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 && stk[stk_ptr].value) {
+        const char *s = static_cast<const char *>(stk[stk_ptr].value);
+        const char *p = s + (*s == '-' || *s == '+');
+        if (*p >= '1' && *p <= '9') {
+            int64_t m = 0;
+            int digits = 0;
+            for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
+            if (!(*p >= '0' && *p <= '9')) {
+                long v = long(*s == '-' ? -m : m);
+                if (v >= (long)INT32_MIN && v <= (long)UINT32_MAX) {
+                    stk_ptr--;
+                    return v;
+                }
+            }
+        }
+    }
+    return pop_param_long_other();
+}
+
+// Anything else, as before: another base, or a failure.
+long READ_OBJECT_LIST::pop_param_long_other() {
     long v;
     if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
         parse_long(static_cast<char *>(stk[stk_ptr].value), v)) {

@@ -155,6 +155,7 @@ class READ_OBJECT_LIST {
         return pop_param_long_slow();
     }
     long pop_param_long_slow();
+    long pop_param_long_other() __attribute__((noinline));
     double pop_param_float();
     double pop_param_float_slow() __attribute__((noinline));
     char *pop_param_str();
