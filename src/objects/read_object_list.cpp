@@ -1263,22 +1263,22 @@ void READ_OBJECT_LIST::read_record(int kw, int start_line) {
 
 // ---------------------------------------------------------------- parameters
 
-const char *READ_OBJECT_LIST::get_param_type(int i) {
+const char READ_OBJECT_LIST::atom_type[] = "str";
+
+const char *READ_OBJECT_LIST::get_param_type_slow(int i) {
     if (error) return nullptr;
     RES_LOAD_DESC *e = param_entry(i, nullptr);
     if (!e) {
         fail_here("'%s' trying to get type of unprovieded param %d\n", record_name(), i);
         return nullptr;
     }
-    if (e->type == -1) return "str";
+    if (e->type == -1) return atom_type;
     if (e->type < 0 || e->type >= KW_COUNT) {
         fail_here("param %d of '%s', invalid type %d\n", i, record_name(), e->type);
         return nullptr;
     }
     return load_desc_tbl[e->type].keyword;
 }
-
-const char *READ_OBJECT_LIST::get_param_type() { return get_param_type(get_param_cnt() - 1); }
 
 // Parses a whole number as strtol with base 0 does; the text must begin
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
@@ -1340,6 +1340,79 @@ static inline const char *take_digits(const char *p, uint64_t &m) {
     p += n;
     if (n == 8) p += take_eight_digits(p, m);
     return p;
+}
+
+// The constants of the eight-digit steps below, read from memory: as
+// immediates each takes a register of its own, and the registers saved
+// for them cost more than the loads.
+struct DIGIT_STEP_CONSTANTS {
+    uint64_t zeros, sixes, highs, low_bytes, low_halves, fours;
+};
+static const DIGIT_STEP_CONSTANTS digit_step = {0x3030303030303030ull, 0x0606060606060606ull, 0xF0F0F0F0F0F0F0F0ull,
+                                                0x00FF00FF00FF00FFull, 0x0000FFFF0000FFFFull, 42949672960001ull};
+
+// The digits in the top bytes of a (each byte 0 to 9, the first the
+// highest, zero bytes below them), summed in pairs, fours and the eight.
+static inline uint64_t sum_top_digits(const DIGIT_STEP_CONSTANTS *k, uint64_t a) {
+    a = (a * 2561) >> 8;
+    a = ((a & k->low_bytes) * 6553601) >> 16;
+    return ((a & k->low_halves) * k->fours) >> 32;
+}
+
+// A decimal as the writer prints them ("-1.570796", "0.083333336"): a
+// whole part of at most 7 digits, a point, and digits that end the text,
+// at most 15 digits in all, the fraction taken in two eight-byte steps
+// with no loop.  False for anything else, which parse_double then reads
+// as before.  The digits and the power of ten are the ones
+// parse_short_decimal takes, so the value is the same one division.
+__attribute__((always_inline)) static inline bool parse_printed_decimal(const char *s, double &v) {
+    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const DIGIT_STEP_CONSTANTS *k = &digit_step;
+    asm("" : "+r"(k));  // keeps the constants in memory
+    const char *p = s + (*s == '-' || *s == '+');
+    uint64_t m = (unsigned)(*p - '0');
+    long whole = 1;
+    if (m > 9 || p[1] != '.') {
+        // Most whole parts are one digit; any other is counted.
+        m = 0;
+        unsigned d;
+        const char *first = p;
+        for (; (d = (unsigned)(*p - '0')) <= 9; p++) m = m * 10 + d;
+        whole = p - first;
+        if (*p != '.' || whole > 7) return false;
+    } else {
+        p++;
+    }
+    p++;
+    // Eight bytes from any place up to the end of the text are read, as in
+    // take_eight_digits.
+    uint64_t x;
+    memcpy(&x, p, 8);
+    uint64_t a = x ^ k->zeros;
+    uint64_t not_digit = (a | (a + k->sixes)) & k->highs;
+    int n;
+    if (not_digit) {
+        n = __builtin_ctzll(not_digit) >> 3;
+        if ((x >> (8 * n)) & 0xFF) return false;  // the text goes on
+        if (n)
+            m = m * scale[n] + sum_top_digits(k, a << (64 - 8 * n));
+        else if (!whole)
+            return false;  // a point alone
+    } else {
+        // Eight fraction digits, so the text goes on past them.
+        m = m * 100000000 + sum_top_digits(k, a);
+        memcpy(&x, p + 8, 8);
+        a = x ^ k->zeros;
+        not_digit = (a | (a + k->sixes)) & k->highs;
+        int more = not_digit ? __builtin_ctzll(not_digit) >> 3 : 8;
+        if (more > 7 - whole || ((x >> (8 * more)) & 0xFF)) return false;
+        if (more) m = m * scale[more] + sum_top_digits(k, a << (64 - 8 * more));
+        n = 8 + more;
+    }
+    double q = (double)(int64_t)m / tens[n];
+    v = *s == '-' ? -q : q;
+    return true;
 }
 
 // A plain decimal ("-12.375") of at most 15 digits: its digits and its
@@ -1446,7 +1519,30 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
 
 // The pops below take the last parameter left straight when it is what
 // they want; anything else goes the long way, which reports it.
-long READ_OBJECT_LIST::pop_param_long() {
+// More than one digit: a plain decimal of up to 10 digits in the 32-bit
+// range is taken here, with no call, as parse_long takes it.
+long READ_OBJECT_LIST::pop_param_long_slow() {
+    if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 && stk[stk_ptr].value) {
+        const char *s = static_cast<const char *>(stk[stk_ptr].value);
+        const char *p = s + (*s == '-' || *s == '+');
+        if (*p >= '1' && *p <= '9') {
+            int64_t m = 0;
+            int digits = 0;
+            for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
+            if (!(*p >= '0' && *p <= '9')) {
+                long v = long(*s == '-' ? -m : m);
+                if (v >= (long)INT32_MIN && v <= (long)UINT32_MAX) {
+                    stk_ptr--;
+                    return v;
+                }
+            }
+        }
+    }
+    return pop_param_long_other();
+}
+
+// Anything else, as before: another base, or a failure.
+long READ_OBJECT_LIST::pop_param_long_other() {
     long v;
     if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
         parse_long(static_cast<char *>(stk[stk_ptr].value), v)) {
@@ -1459,6 +1555,20 @@ long READ_OBJECT_LIST::pop_param_long() {
 }
 
 double READ_OBJECT_LIST::pop_param_float() {
+    if (!error && stk_ptr > stk_frame) {
+        const RES_LOAD_DESC &e = stk[stk_ptr];
+        double v;
+        if (e.type == -1 && e.value && parse_printed_decimal(static_cast<char *>(e.value), v)) {
+            stk_ptr--;
+            return v;
+        }
+    }
+    return pop_param_float_slow();
+}
+
+// Any other text, or a failure: kept out of line, so that the short path
+// above saves no registers for it.
+double READ_OBJECT_LIST::pop_param_float_slow() {
     double v;
     if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 &&
         parse_double(static_cast<char *>(stk[stk_ptr].value), v)) {
@@ -1476,16 +1586,7 @@ char *READ_OBJECT_LIST::pop_param_str() {
     return v;
 }
 
-void *READ_OBJECT_LIST::pop_param(const char *keyword) {
-    if (!error && stk_ptr > stk_frame) {
-        RES_LOAD_DESC &e = stk[stk_ptr];
-        if (e.type >= 0 && e.type < KW_COUNT && keyword && load_desc_tbl[e.type].keyword == keyword) {
-            void *v = e.value;
-            e.value = nullptr;  // the caller owns it now
-            stk_ptr--;
-            return v;
-        }
-    }
+void *READ_OBJECT_LIST::pop_param_slow(const char *keyword) {
     void *v = get_param(get_param_cnt() - 1, keyword);
     if (!error) {
         stk[stk_ptr].value = nullptr;  // the caller owns it now

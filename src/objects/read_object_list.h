@@ -125,16 +125,55 @@ class READ_OBJECT_LIST {
     const char *get_path() const { return path; }
 
     int get_param_cnt() const { return stk_ptr - stk_frame; }
-    const char *get_param_type(int i);
-    const char *get_param_type();
+    // A word or a record of a known keyword is answered here; anything
+    // else goes the long way, which reports it.
+    const char *get_param_type(int i) {
+        if (!error && i >= 0 && i < get_param_cnt()) {
+            int type = stk[stk_frame + 1 + i].type;
+            if (type == -1) return atom_type;
+            if (type >= 0 && type < KW_COUNT) return load_desc_tbl[type].keyword;
+        }
+        return get_param_type_slow(i);
+    }
+    const char *get_param_type() { return get_param_type(get_param_cnt() - 1); }
+    const char *get_param_type_slow(int i);
     long get_param_long(int i);
     double get_param_float(int i);
     char *get_param_str(int i);
     void *get_param(int i, const char *keyword);
-    long pop_param_long();
+    // Most whole numbers of a document are one digit (flags, kinds, ids),
+    // so a lone digit is taken here; anything else goes the long way.
+    long pop_param_long() {
+        if (!error && stk_ptr > stk_frame) {
+            const RES_LOAD_DESC &e = stk[stk_ptr];
+            const char *s = static_cast<const char *>(e.value);
+            if (e.type == -1 && s && (unsigned)(s[0] - '0') <= 9 && !s[1]) {
+                stk_ptr--;
+                return s[0] - '0';
+            }
+        }
+        return pop_param_long_slow();
+    }
+    long pop_param_long_slow();
+    long pop_param_long_other() __attribute__((noinline));
     double pop_param_float();
+    double pop_param_float_slow() __attribute__((noinline));
     char *pop_param_str();
-    void *pop_param(const char *keyword);
+    // The last parameter, when it is a record of the keyword (the table's
+    // own text, as callers pass it), is taken here.
+    void *pop_param(const char *keyword) {
+        if (!error && stk_ptr > stk_frame) {
+            RES_LOAD_DESC &e = stk[stk_ptr];
+            if (e.type >= 0 && e.type < KW_COUNT && keyword && load_desc_tbl[e.type].keyword == keyword) {
+                void *v = e.value;
+                e.value = nullptr;  // the caller owns it now
+                stk_ptr--;
+                return v;
+            }
+        }
+        return pop_param_slow(keyword);
+    }
+    void *pop_param_slow(const char *keyword);
     OBJECT_LIST *load_object_list(int first);
     int param_error() const { return error; }
     // A loader that finds a bad value fails the read; the second form also
@@ -196,6 +235,7 @@ class READ_OBJECT_LIST {
     void push_macro_value(int keyword, void *value);
 
     static int hex_lookup[257];  // indexed from -1
+    static const char atom_type[];  // "str", what get_param_type gives for a word
 
     // Limits on sizes read from a file, checked before anything is built.
     static const int max_depth = 99;

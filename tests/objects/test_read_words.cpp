@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -998,4 +999,235 @@ TEST_F(ReadWords, ADocumentCutOffAfterAWordFailsWhateverTheWindowHeldBefore) {
             EXPECT_EQ(taken.words, std::vector<std::string>{word}) << m << " " << compressed;
         }
     }
+}
+
+namespace {
+
+// Loaders that take their parameters as the shapes do, from the last one
+// back: "inst_code" pops whole numbers, "define_code_section_table"
+// floating point numbers.  What they took is in file order; they stop at
+// the first failure.
+std::vector<long> popped_longs;
+std::vector<double> popped_floats;
+
+void *pop_longs(READ_OBJECT_LIST *r) {
+    std::vector<long> got;
+    while (r->get_param_cnt() > 0 && !r->param_error()) got.insert(got.begin(), r->pop_param_long());
+    if (!r->param_error()) popped_longs.insert(popped_longs.end(), got.begin(), got.end());
+    return nullptr;
+}
+
+void *pop_floats(READ_OBJECT_LIST *r) {
+    std::vector<double> got;
+    while (r->get_param_cnt() > 0 && !r->param_error()) got.insert(got.begin(), r->pop_param_float());
+    if (!r->param_error()) popped_floats.insert(popped_floats.end(), got.begin(), got.end());
+    return nullptr;
+}
+
+// The reader's decimals as it has always read them, kept here as the
+// reference of every faster step: up to 15 digits and no exponent, the
+// digits as one whole number divided by the power of ten of the fraction
+// (both exact, so one rounding); anything else as strtod reads it in the
+// "C" locale, refused when nothing is read or the value is not finite.
+bool reference_decimal(const char *s, double &v) {
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = s + (*s == '-' || *s == '+');
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; *p >= '0' && *p <= '9'; p++, digits++) m = m * 10 + (*p - '0');
+    if (*p == '.')
+        for (p++; *p >= '0' && *p <= '9'; p++, digits++, fraction++) m = m * 10 + (*p - '0');
+    if (digits > 0 && digits <= 15 && !(*p && strchr("eExXpP.", *p))) {
+        double x = (double)m / tens[fraction];
+        v = *s == '-' ? -x : x;
+        return true;
+    }
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    char *end;
+    v = strtod_l(s, &end, c_locale);
+    return end != s && std::isfinite(v);
+}
+
+// "code_section" takes its parameters from the last one back by their
+// types: words as texts, records by their keyword, given in turn as the
+// table's own text and as a copy of it elsewhere; a word "glue" asks for
+// a glue record instead.
+std::vector<std::string> popped_types;
+
+void *pop_by_type(READ_OBJECT_LIST *r) {
+    while (r->get_param_cnt() > 0 && !r->param_error()) {
+        const char *t = r->get_param_type();
+        if (!t) return nullptr;
+        std::string type = t;
+        popped_types.insert(popped_types.begin(), type);
+        if (type == "str") {
+            if (std::string(r->pop_param_str()) == "glue") r->pop_param("glue");
+        } else if (popped_types.size() % 2) {
+            r->pop_param(t);
+        } else {
+            r->pop_param(type.c_str());
+        }
+    }
+    return nullptr;
+}
+
+class PopWords : public ReadWords {
+  protected:
+    static void SetUpTestSuite() {
+        ReadWords::SetUpTestSuite();
+        install_record_loader("inst_code", nullptr, pop_longs);
+        install_record_loader("define_code_section_table", nullptr, pop_floats);
+        install_record_loader("code_section", nullptr, pop_by_type);
+    }
+    void SetUp() override {
+        ReadWords::SetUp();
+        popped_longs.clear();
+        popped_floats.clear();
+        popped_types.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(PopWords, PoppedWholeNumbersAreThoseStrtolReads) {
+    // Every lone digit, the bytes next to the digits in value alone and
+    // after a digit, high bytes, signs, the other bases and the 32-bit
+    // limits; a nested record where a number belongs.
+    std::vector<std::string> words = {"/", ":", "\xb0", "\xb9", "-", "+", "5/", "5:", "7\xb0", "3x", "3.5", "0x",
+                                      "0x1F", "00", "07", "08", "-0", "+0", "-5", "+9", "10", "99", "2147483647",
+                                      "-2147483648", "-2147483649", "4294967295", "4294967296", "12345678901",
+                                      "\"7\"", "'0'"};
+    for (char d = '0'; d <= '9'; d++) words.push_back(std::string(1, d));
+    int lines = 0;
+    for (const std::string &w : words) {
+        char *end;
+        errno = 0;
+        std::string text = w[0] == '"' || w[0] == '\'' ? w.substr(1, w.size() - 2) : w;
+        long want = strtol(text.c_str(), &end, 0);
+        bool number = end != text.c_str() && errno != ERANGE && want >= (long)INT32_MIN && want <= (long)UINT32_MAX;
+        for (bool compressed : {false, true}) {
+            // The word last, after a lone digit and a longer number, so that
+            // both pops run before and after it.
+            lines++;
+            popped_longs.clear();
+            std::string log;
+            bool ok = read(in_form(std::string(lines, '\n') + "[@inst_code 4 123 " + w + "]\n", compressed), &log);
+            EXPECT_EQ(ok, number) << w << " compressed " << compressed << "\n" << log;
+            if (ok) {
+                EXPECT_EQ(popped_longs, (std::vector<long>{4, 123, want})) << w;
+            } else {
+                std::string report = "integer value expected for parameter 2 of 'inst_code' at line " +
+                                     std::to_string(lines + 2) + " of file w.vlm";
+                EXPECT_NE(log.find(report), std::string::npos) << w << "\n" << log;
+            }
+        }
+    }
+    // A record is no number, whatever its value.
+    for (bool compressed : {false, true}) {
+        std::string log;
+        EXPECT_FALSE(read(in_form("\n[@inst_code 1 [@dwin_param 2]]\n", compressed), &log));
+        EXPECT_NE(log.find("integer value expected for parameter 1 of 'inst_code' at line 3"), std::string::npos) << log;
+    }
+}
+
+TEST_F(PopWords, PoppedDecimalsAreTheReadersValuesToTheLastBit) {
+    // Signs, 0 to 20 digits on either side of the point (or no point),
+    // every byte that can follow the digits in a word, exponents, values
+    // next to the float and double limits and past them: what a pop
+    // gives must be what the reader has always made of the word, bit for
+    // bit, and a word it refused must fail the read naming its place.
+    std::vector<std::string> words = {"3.4028235e38", "3.4028236e38", "340282346638528859811704183484516925440.0",
+                                      "1.17549435e-38", "1.4e-45", "1.7976931348623157e308", "1.8e308",
+                                      "4.9e-324", "2.4e-324", "0.000000000000001", "0.0000000000000001",
+                                      "999999999999999.0", "9999999999999999", "-0.000000", "+0.5", ".5", "-.5",
+                                      "5.", "-5.", ".", "-.", "+", "1e5", "1.5E-3", "0x1.8p1", "nan", "inf",
+                                      "-infinity", "1e999", "1.5.", "1..5", "0.083333336", "-1.570796",
+                                      "1234567.1234567", "12345678.1234567", "1234567.12345678",
+                                      "0.1234567890123456", "0.123456789012345", "\"2.5\""};
+    unsigned seed = 4242;
+    auto digits = [&seed](int n) {
+        std::string t;
+        for (int i = 0; i < n; i++) t += char('0' + ((seed = seed * 1103515245u + 12345u) >> 16) % 10);
+        return t;
+    };
+    for (int whole = 0; whole <= 20; whole++)
+        for (int fraction = -1; fraction <= 20; fraction++) {
+            std::string w = ((whole + fraction) % 3 == 0 ? "-" : (whole + fraction) % 3 == 1 ? "" : "+") +
+                            digits(whole) + (fraction >= 0 ? "." + digits(fraction) : "");
+            for (int b : std::vector<int>{0, '/', ':', '.', 'e', 'E', 'x', 'p', '0' + 0x80, 0xff})
+                words.push_back(b ? w + char(b) : w);
+        }
+    for (int n = 0; n <= 16; n++)
+        for (int b = 1; b < 256; b++) {
+            if (b == ' ' || b == '\t' || b == '\n' || b == '[' || b == ']' || b == '@') continue;  // '@' marks a keyword here
+            words.push_back(std::to_string(n % 10) + "." + digits(n) + char(b));
+        }
+    // The good words in records of 30 (each record read as a whole), the
+    // others each in a record of its own after a good one.
+    std::string body;
+    std::vector<double> want;
+    std::vector<std::string> bad;
+    for (const std::string &w : words) {
+        std::string text = w[0] == '"' ? w.substr(1, w.size() - 2) : w;
+        double v;
+        if (!reference_decimal(text.c_str(), v)) {
+            bad.push_back(w);
+            continue;
+        }
+        body += (want.size() % 30 ? " " : want.size() ? "]\n[@define_code_section_table " : "\n[@define_code_section_table ") + w;
+        want.push_back(v);
+    }
+    body += "]\n";
+    ASSERT_GT(want.size(), 4000u);
+    ASSERT_GT(bad.size(), 20u);
+    for (bool compressed : {false, true}) {
+        popped_floats.clear();
+        std::string log;
+        ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
+        ASSERT_EQ(popped_floats.size(), want.size());
+        int wrong = 0;
+        for (size_t i = 0; i < want.size(); i++)
+            if (memcmp(&want[i], &popped_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
+                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << popped_floats[i] << " against " << want[i];
+        EXPECT_EQ(wrong, 0) << compressed;
+    }
+    int gap = 0;
+    for (const std::string &w : bad)
+        for (bool compressed : {false, true}) {
+            gap++;
+            std::string log;
+            std::string doc = "\n[@define_code_section_table 1.5]\n" + std::string(gap, '\n') +
+                              "[@define_code_section_table " + w + " 2.5]\n";
+            EXPECT_FALSE(read(in_form(doc, compressed), &log)) << w;
+            std::string report = "floating point value expected for parameter 0 of 'define_code_section_table' at line " +
+                                 std::to_string(4 + gap) + " of file w.vlm";
+            EXPECT_NE(log.find(report), std::string::npos) << w << "\n" << log;
+        }
+}
+
+TEST_F(PopWords, RecordsArePoppedByTheirKeywordWhereverItsTextLies) {
+    struct CASE {
+        const char *body;
+        std::vector<std::string> types;  // what was popped, in file order
+        const char *report;              // null: the read succeeds
+    } cases[] = {
+        {"[@code_section a [@dwin_param 1] b [@dwin_param 2] [@inst_code 3]]",
+         {"str", "dwin_param", "str", "dwin_param", "inst_code"}, nullptr},
+        {"[@code_section [@dwin_param 1] [@dwin_param 2] [@dwin_param 3] [@dwin_param 4]]",
+         {"dwin_param", "dwin_param", "dwin_param", "dwin_param"}, nullptr},
+        {"[@code_section [@dwin_param 1] glue]", {"str"},
+         "glue value expected for parameter 0 of 'code_section', invalid type dwin_param found at line 3"},
+        {"[@code_section glue]", {"str"}, "glue value expected for parameter -1 of 'code_section', invalid type none found"},
+    };
+    for (const CASE &c : cases)
+        for (bool compressed : {false, true}) {
+            popped_types.clear();
+            std::string log;
+            bool ok = read(in_form(std::string("\n") + c.body + "\n", compressed), &log);
+            EXPECT_EQ(ok, !c.report) << c.body << "\n" << log;
+            EXPECT_EQ(popped_types, c.types) << c.body;
+            if (c.report) {
+                EXPECT_NE(log.find(c.report), std::string::npos) << c.body << "\n" << log;
+            }
+        }
 }
