@@ -1280,21 +1280,29 @@ const char *READ_OBJECT_LIST::get_param_type_slow(int i) {
     return load_desc_tbl[e->type].keyword;
 }
 
+// The words a document holds are plain decimals that do not start with 0
+// (which strtol would take as octal or hexadecimal), of up to 11 digits:
+// their value in m, with no call.
+static inline bool take_plain_decimal(const char *s, int64_t &m) {
+    const char *p = s + (*s == '-' || *s == '+');
+    if (!(*p >= '1' && *p <= '9')) return false;
+    m = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
+    if (*p >= '0' && *p <= '9') return false;
+    if (*s == '-') m = -m;
+    return true;
+}
+
 // Parses a whole number as strtol with base 0 does; the text must begin
 // with one, and it must fit in 32 bits (signed, or unsigned for masks).
 static inline bool parse_long(const char *s, long &v) {
     if (!s) return false;
-    // The words a document holds: a plain decimal that does not start with
-    // 0 (which strtol would take as octal or hexadecimal), or a lone 0.
+    int64_t m;
     const char *p = s + (*s == '-' || *s == '+');
-    if (*p >= '1' && *p <= '9') {
-        int64_t m = 0;
-        int digits = 0;
-        for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
-        if (!(*p >= '0' && *p <= '9')) {
-            v = long(*s == '-' ? -m : m);
-            return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
-        }
+    if (take_plain_decimal(s, m)) {
+        v = long(m);
+        return v >= (long)INT32_MIN && v <= (long)UINT32_MAX;
     } else if (*p == '0' && !(p[1] >= '0' && p[1] <= '9') && p[1] != 'x' && p[1] != 'X') {
         v = 0;
         return true;
@@ -1523,19 +1531,10 @@ void *READ_OBJECT_LIST::get_param(int i, const char *keyword) {
 // range is taken here, with no call, as parse_long takes it.
 long READ_OBJECT_LIST::pop_param_long_slow() {
     if (!error && stk_ptr > stk_frame && stk[stk_ptr].type == -1 && stk[stk_ptr].value) {
-        const char *s = static_cast<const char *>(stk[stk_ptr].value);
-        const char *p = s + (*s == '-' || *s == '+');
-        if (*p >= '1' && *p <= '9') {
-            int64_t m = 0;
-            int digits = 0;
-            for (; *p >= '0' && *p <= '9' && digits < 11; p++, digits++) m = m * 10 + (*p - '0');
-            if (!(*p >= '0' && *p <= '9')) {
-                long v = long(*s == '-' ? -m : m);
-                if (v >= (long)INT32_MIN && v <= (long)UINT32_MAX) {
-                    stk_ptr--;
-                    return v;
-                }
-            }
+        int64_t m;
+        if (take_plain_decimal(static_cast<const char *>(stk[stk_ptr].value), m) && m >= INT32_MIN && m <= UINT32_MAX) {
+            stk_ptr--;
+            return long(m);
         }
     }
     return pop_param_long_other();
