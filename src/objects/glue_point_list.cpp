@@ -226,9 +226,11 @@ void *GLUE_POINT_LIST::load(READ_OBJECT_LIST *r) {
 
 GLUE_POINT_LIST *GLUE_POINT_LIST::optional_param(READ_OBJECT_LIST *r) {
     if (r->get_param_cnt() <= 0) return nullptr;
-    const char *t = r->get_param_type();
-    if (!t || strcmp(t, "glue_point_list") != 0) return nullptr;
-    return static_cast<GLUE_POINT_LIST *>(r->pop_param("glue_point_list"));
+    // The reader gives the table's own text for a record and its atom text
+    // for a word, so most answers need no compare of the texts.
+    const char *t = r->get_param_type(), *k = load_desc_tbl[KW_GLUE_POINT_LIST].keyword;
+    if (t != k && (!t || t == READ_OBJECT_LIST::atom_type || t[0] != k[0] || strcmp(t, k) != 0)) return nullptr;
+    return static_cast<GLUE_POINT_LIST *>(r->pop_param(k));
 }
 
 void GLUE_POINT_LIST::install_services() {

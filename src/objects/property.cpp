@@ -421,10 +421,19 @@ void PROPERTY::save_base_special(WRITE_OBJECT_LIST *w, const char *keyword) {
     w->write_func_end(!line_ends && catagory_list.get_len() == 0);
 }
 
-static int last_param_is(READ_OBJECT_LIST *r, const char *keyword) {
+// Whether a parameter's type text t names a record of keyword kw.  The
+// reader gives the table's own text for a record and its atom text for a
+// word, so most answers need no compare of the texts.
+static bool type_is(const char *t, int kw) {
+    const char *k = load_desc_tbl[kw].keyword;
+    if (t == k) return true;
+    if (!t || t == READ_OBJECT_LIST::atom_type) return false;
+    return t[0] == k[0] && strcmp(t, k) == 0;
+}
+
+static int last_param_is(READ_OBJECT_LIST *r, int kw) {
     if (r->get_param_cnt() <= 0) return 0;
-    const char *t = r->get_param_type();
-    return t && strcmp(t, keyword) == 0;
+    return type_is(r->get_param_type(), kw);
 }
 
 // The two line ends of a record: shared ends, as the "line_end" record
@@ -438,8 +447,9 @@ struct READ_ENDS {
 // Pops the end and then the start line end; a failed read unless both
 // are there.
 static void pop_line_ends(READ_OBJECT_LIST *r, READ_ENDS &ends) {
-    ends.end = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
-    if (!r->param_error()) ends.start = static_cast<LINE_END_OBJECT *>(r->pop_param("line_end"));
+    const char *kw = load_desc_tbl[KW_LINE_END].keyword;
+    ends.end = static_cast<LINE_END_OBJECT *>(r->pop_param(kw));
+    if (!r->param_error()) ends.start = static_cast<LINE_END_OBJECT *>(r->pop_param(kw));
     ends.given = !r->param_error();
 }
 
@@ -476,8 +486,8 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
     }
     // The last parameter's type, looked up once for both tests.
     const char *last = r->get_param_cnt() > 0 ? r->get_param_type() : nullptr;
-    if (last && strcmp(last, "catagory_list") == 0) {
-        CATAGORY_LIST *l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
+    if (type_is(last, KW_CATAGORY_LIST)) {
+        CATAGORY_LIST *l = static_cast<CATAGORY_LIST *>(r->pop_param(load_desc_tbl[KW_CATAGORY_LIST].keyword));
         if (!l) return 0;
         EFFECTIVE_PROPERTY e;
         // The default property serves every kind: its categories combine
@@ -491,7 +501,7 @@ int PROPERTY::load_base(READ_OBJECT_LIST *r) {
         return 1;
     }
     READ_ENDS ends;
-    if (last && strcmp(last, "line_end") == 0) pop_line_ends(r, ends);
+    if (type_is(last, KW_LINE_END)) pop_line_ends(r, ends);
     if (r->param_error()) return 0;
     return read_attributes(this, r, ends);
 }
@@ -502,12 +512,12 @@ int PROPERTY::load_base_special(READ_OBJECT_LIST *r) {
         return 0;
     }
     CATAGORY_LIST *l = nullptr;
-    if (last_param_is(r, "catagory_list")) {
-        l = static_cast<CATAGORY_LIST *>(r->pop_param("catagory_list"));
+    if (last_param_is(r, KW_CATAGORY_LIST)) {
+        l = static_cast<CATAGORY_LIST *>(r->pop_param(load_desc_tbl[KW_CATAGORY_LIST].keyword));
         if (!l) return 0;
     }
     READ_ENDS ends;
-    if (last_param_is(r, "line_end")) pop_line_ends(r, ends);
+    if (last_param_is(r, KW_LINE_END)) pop_line_ends(r, ends);
     if (r->param_error() || !read_attributes(this, r, ends)) {
         delete l;
         return 0;

@@ -212,7 +212,7 @@ void report_invalid_connection(const char *signature) {
 
 GRAPHIC_OBJECT_CORE *as_core(const void *p) { return get_graphic_object_core(const_cast<void *>(p)); }
 
-float checked_document_value(READ_OBJECT_LIST *r, double v) {
+float checked_document_value_slow(READ_OBJECT_LIST *r, double v) {
     float f = (float)v;
     if (!r->param_error() && !std::isfinite(f)) {
         r->set_param_error("'%s' value %g is not a finite number\n", r->record_name(), v);

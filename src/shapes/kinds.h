@@ -90,8 +90,14 @@ inline int32_t clamp_pixel(int64_t v) {
     return (int32_t)v;
 }
 // A document value read from a file: finite as a float, else the read
-// fails (reported).  Returns the value as a float.
-float checked_document_value(READ_OBJECT_LIST *r, double v);
+// fails (reported).  Returns the value as a float.  A drawing reads one
+// for each coordinate, so the usual finite value is taken here.
+float checked_document_value_slow(READ_OBJECT_LIST *r, double v);
+inline float checked_document_value(READ_OBJECT_LIST *r, double v) {
+    float f = (float)v;
+    if (std::isfinite(f)) return f;
+    return checked_document_value_slow(r, v);
+}
 
 // The squared length of an offset between two 32-bit pixels, held at the
 // largest 64-bit value: offsets across the whole int range square past it.

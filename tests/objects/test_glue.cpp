@@ -196,6 +196,17 @@ TEST_F(Glue, OldDocumentsBadIdsAndBadRecords) {
         EXPECT_FALSE(ok) << rec;
         EXPECT_EQ(v, nullptr) << rec;
     }
+    // A host's last parameter a record other than a glue point list, even
+    // one whose name begins as that one's does: no list is taken, and the
+    // host's own parameters are what fail.
+    {
+        std::string log;
+        void *v = record_util::read_record("[rectangle 0 0 1 1 [glue_property 5 1 0 ]]", &ok, &log);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(v, nullptr);
+        EXPECT_NE(log.find("floating point value expected for parameter 4 of 'line.rectangle'"), std::string::npos)
+            << log;
+    }
     old.reset();
     EXPECT_EQ(GLUE_POINT_ID::ids_left(), 16383) << "nothing of a failed read holds an id";
 }

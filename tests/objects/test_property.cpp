@@ -196,6 +196,12 @@ TEST_F(PropertyRecords, RecordsThatDoNotFitFailTheRead) {
         {"[cat_property 1 1 0 [line_end 0 ] [line_end 0 ] [catagory_list 'a' [line_end 1 ]]]", ""},
         {"[line_property [catagory_list 'a' ] [catagory_list 'b' ]]", ""},
         {"[line_property 1 1 0 [line_end 0 ] [line_end ]]", ""},
+        // The last parameter a record of another keyword, whose name may
+        // begin as "line_end" or "catagory_list" does: neither is taken.
+        {"[circle_property 15 1 [line_property 1 1 0 [line_end 0 ] [line_end 0 ]]]",
+         "integer value expected for parameter 2 of 'line.circle_property'"},
+        {"[circle_property 15 1 [circle_property 1 1 0 ]]",
+         "integer value expected for parameter 2 of 'line.circle_property'"},
     };
     for (auto &c : cases) {
         bool ok = true;
