@@ -78,6 +78,16 @@ void *take_longs(READ_OBJECT_LIST *r) {
     return nullptr;
 }
 
+// Each value read is the wanted one to the bit (the first few that are not
+// are named by their word's place).
+static void expect_same_bits(const std::vector<double> &want, const std::vector<double> &got, bool compressed) {
+    int wrong = 0;
+    for (size_t i = 0; i < want.size() && i < got.size(); i++)
+        if (memcmp(&want[i], &got[i], sizeof want[i]) != 0 && wrong++ < 5)
+            ADD_FAILURE() << "word " << i << ": " << std::hexfloat << got[i] << " against " << want[i];
+    EXPECT_EQ(wrong, 0) << compressed;
+}
+
 // "code_section_table_list" takes its words, and a record among them as
 // "<keyword>".
 // "custom_menu" takes its words as floating point numbers.
@@ -320,11 +330,7 @@ TEST_F(ReadWords, EveryByteAfterTheDigitsOfADecimalEndsItAsStrtodEndsIt) {
         std::string log;
         ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
         ASSERT_EQ(taken_floats.size(), want.size());
-        int wrong = 0;
-        for (size_t i = 0; i < want.size(); i++)
-            if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
-                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
-        EXPECT_EQ(wrong, 0) << compressed;
+        expect_same_bits(want, taken_floats, compressed);
     }
 }
 
@@ -881,11 +887,7 @@ TEST_F(ReadWords, DecimalsAsTheWriterPrintsThemAndPastTwoStepsOfDigitsGiveStrtod
         std::string log;
         ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
         ASSERT_EQ(taken_floats.size(), want.size());
-        int wrong = 0;
-        for (size_t i = 0; i < want.size(); i++)
-            if (memcmp(&want[i], &taken_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
-                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << taken_floats[i] << " against " << want[i];
-        EXPECT_EQ(wrong, 0) << compressed;
+        expect_same_bits(want, taken_floats, compressed);
     }
 }
 
@@ -1185,11 +1187,7 @@ TEST_F(PopWords, PoppedDecimalsAreTheReadersValuesToTheLastBit) {
         std::string log;
         ASSERT_TRUE(read(in_form(body, compressed), &log)) << log;
         ASSERT_EQ(popped_floats.size(), want.size());
-        int wrong = 0;
-        for (size_t i = 0; i < want.size(); i++)
-            if (memcmp(&want[i], &popped_floats[i], sizeof want[i]) != 0 && wrong++ < 5)
-                ADD_FAILURE() << "word " << i << ": " << std::hexfloat << popped_floats[i] << " against " << want[i];
-        EXPECT_EQ(wrong, 0) << compressed;
+        expect_same_bits(want, popped_floats, compressed);
     }
     int gap = 0;
     for (const std::string &w : bad)
