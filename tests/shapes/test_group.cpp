@@ -625,6 +625,12 @@ static void pixels_of(GRAPHIC_OBJECT_CORE *o, std::vector<int> &out) {
     } else if (o->get_type() == GRAPHIC_OBJECT_GROUP) {
         GROUP_OBJECT *g = get_group_object(o);
         pixels_of(g->get_frame(), out);
+        GLUE_POINT_LIST *glue = g->get_frame()->get_glue_point_list();
+        out.push_back(glue ? glue->get_len() : -1);
+        for (int i = 0; glue && i < glue->get_len(); i++) {
+            out.push_back(glue->get(i)->get_x1());
+            out.push_back(glue->get(i)->get_y1());
+        }
         out.push_back(g->get_item_cnt());
         for (int i = 0; i < g->get_item_cnt(); i++) pixels_of(g->get_item(i), out);
     }
@@ -659,6 +665,13 @@ TEST_F(GroupTest, AGroupReadFromADocumentStandsAsItsFullScalingPutsIt) {
         GROUP_PROPERTY gp;
         GROUP_BACKGROUND_PROPERTY bg;
         GROUP_OBJECT g(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, c.x1, c.y1, c.x2, c.y2, &gp, &bg, members, nullptr);
+        // A glue point on the frame's left side, half way down: the frame's
+        // scaling places it too.
+        GLUE_PROPERTY glp;
+        GLUE_OBJECT *pin = new GLUE_OBJECT(glue_object_guard, &ddev, g.get_x1(), (g.get_y1() + g.get_y2()) / 2, -1,
+                                           &glp, 1, 0);
+        pin->reregister_object();
+        g.attach_glue_point(pin);
         for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
             OBJECT_LIST *back = read_objects(save_objects({&g}, form));
             ASSERT_NE(back, nullptr) << "form " << form << " scale " << c.window_scale;
@@ -667,6 +680,8 @@ TEST_F(GroupTest, AGroupReadFromADocumentStandsAsItsFullScalingPutsIt) {
             pixels_of(back->get(0), read);
             // The slanted member spans pixels of its own, away from the frame's corner.
             GROUP_OBJECT *b = get_group_object(back->get(0));
+            ASSERT_NE(b->get_frame()->get_glue_point_list(), nullptr);
+            EXPECT_EQ(b->get_frame()->get_glue_point_list()->get_len(), 1);
             LINE_OBJECT *m = get_line_object(b->get_item(0));
             EXPECT_NE(m->get_x1(), m->get_x2()) << "scale " << c.window_scale;
             EXPECT_NE(m->get_x1(), b->get_frame()->get_x1()) << "scale " << c.window_scale;
