@@ -105,7 +105,8 @@ GROUP_OBJECT::GROUP_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
     members->set_ddev(&member_frame);
     member_frame.dwin = d ? d->dwin : nullptr;
     tag = GROUP_OBJECT_TAG;
-    scale_object();
+    // The frame was scaled as it was made: only the members follow it.
+    scale_members();
 }
 
 GROUP_OBJECT::GROUP_OBJECT(const char *guard, DDEV *d, float x1, float y1, float x2, float y2, GROUP_PROPERTY *p,
@@ -117,7 +118,8 @@ GROUP_OBJECT::GROUP_OBJECT(const char *guard, DDEV *d, float x1, float y1, float
     members->set_ddev(&member_frame);
     member_frame.dwin = d ? d->dwin : nullptr;
     tag = GROUP_OBJECT_TAG;
-    scale_object();
+    // The frame was scaled as it was made: only the members follow it.
+    scale_members();
 }
 
 GROUP_OBJECT::~GROUP_OBJECT() {
@@ -272,6 +274,10 @@ void GROUP_OBJECT::xlat_cloned_glue_point() {
 // ---------------------------------------------------------------- geometry
 void GROUP_OBJECT::scale_object() {
     frame->scale_object();
+    scale_members();
+}
+
+void GROUP_OBJECT::scale_members() {
     adopt_bounds();
     member_frame.scale = get_width();
     member_frame.x_origin = member_frame.y_origin = 0;

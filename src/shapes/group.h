@@ -177,6 +177,8 @@ class GROUP_OBJECT : public GRAPHIC_OBJECT_CORE {
     void file_dialog_aborted(FILE_SELECTOR *f);
     FILE_SELECTOR *file_selector = nullptr;
     void adopt_bounds();
+    // scale_object without the frame's own scaling, for a frame just made.
+    void scale_members();
     void launch_rotate(float degrees);
     void place_members(float (*nx)(GRAPHIC_OBJECT_CORE *, float H), float (*ny)(GRAPHIC_OBJECT_CORE *, float H));
     void distribute(int vertical);

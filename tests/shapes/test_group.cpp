@@ -609,6 +609,91 @@ TEST_F(GroupTest, AWrittenGroupReadsBackWithItsFrameAndItsMembersPositions) {
     }
 }
 
+// The pixels of an object and, for a group, of its frame and members, in
+// one list: what a group read from a document must agree on with the same
+// group scaled afresh.
+static void pixels_of(GRAPHIC_OBJECT_CORE *o, std::vector<int> &out) {
+    for (int v : {o->get_bx1(), o->get_by1(), o->get_bx2(), o->get_by2(), o->get_vx1(), o->get_vy1(),
+                  o->get_vx2(), o->get_vy2()})
+        out.push_back(v);
+    if (o->get_type() == GRAPHIC_OBJECT_LINE) {
+        LINE_OBJECT *l = get_line_object(o);
+        for (int v : {l->get_x1(), l->get_y1(), l->get_x2(), l->get_y2()}) out.push_back(v);
+    } else if (o->get_type() == GRAPHIC_OBJECT_RECTANGLE) {
+        RECTANGLE_OBJECT *r = get_rectangle_object(o);
+        for (int v : {r->get_x1(), r->get_y1(), r->get_x2(), r->get_y2()}) out.push_back(v);
+    } else if (o->get_type() == GRAPHIC_OBJECT_GROUP) {
+        GROUP_OBJECT *g = get_group_object(o);
+        pixels_of(g->get_frame(), out);
+        GLUE_POINT_LIST *glue = g->get_frame()->get_glue_point_list();
+        out.push_back(glue ? glue->get_len() : -1);
+        for (int i = 0; glue && i < glue->get_len(); i++) {
+            out.push_back(glue->get(i)->get_x1());
+            out.push_back(glue->get(i)->get_y1());
+        }
+        out.push_back(g->get_item_cnt());
+        for (int i = 0; i < g->get_item_cnt(); i++) pixels_of(g->get_item(i), out);
+    }
+}
+
+TEST_F(GroupTest, AGroupReadFromADocumentStandsAsItsFullScalingPutsIt) {
+    // The reader's group scales only its members once its frame is made;
+    // scale_object, which scales the frame too, is the reference.
+    struct Case {
+        int window_scale;
+        float x1, y1, x2, y2;  // the frame, in the window's document units
+    } cases[] = {
+        {1, 10, 20, 110, 70},
+        {3, -30.5f, 4.25f, 12.75f, 90},
+        {7, 12.125f, 3.5f, 2.25f, 41.75f},  // corners given right to left
+    };
+    const int kept_scale = ddev.scale;
+    RECTANGLE_PROPERTY mp;
+    style(mp, 9, 2);
+    for (const Case &c : cases) {
+        ddev.scale = c.window_scale;
+        OBJECT_LIST *inner = new OBJECT_LIST();
+        inner->append(line(&ddev, 0.2f, 0.9f, 0.7f, 0.1f));
+        GROUP_PROPERTY igp;
+        GROUP_BACKGROUND_PROPERTY ibg;
+        OBJECT_LIST *members = new OBJECT_LIST();
+        members->append(line(&ddev, 0.125f, 0.0625f, 0.5f, 0.875f));
+        members->append(new RECTANGLE_OBJECT(RECTANGLE_OBJECT::RECTANGLE_OBJECT_GUARD, &ddev, 0.75f, 0.375f, 0.875f,
+                                             1.5f, &mp, nullptr));
+        members->append(new GROUP_OBJECT(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, 0.25f, 0.25f, 0.6f, 0.5f, &igp,
+                                         &ibg, inner, nullptr));
+        GROUP_PROPERTY gp;
+        GROUP_BACKGROUND_PROPERTY bg;
+        GROUP_OBJECT g(GROUP_OBJECT::GROUP_OBJECT_GUARD, &ddev, c.x1, c.y1, c.x2, c.y2, &gp, &bg, members, nullptr);
+        // A glue point on the frame's left side, half way down: the frame's
+        // scaling places it too.
+        GLUE_PROPERTY glp;
+        GLUE_OBJECT *pin = new GLUE_OBJECT(glue_object_guard, &ddev, g.get_x1(), (g.get_y1() + g.get_y2()) / 2, -1,
+                                           &glp, 1, 0);
+        pin->reregister_object();
+        g.attach_glue_point(pin);
+        for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+            OBJECT_LIST *back = read_objects(save_objects({&g}, form));
+            ASSERT_NE(back, nullptr) << "form " << form << " scale " << c.window_scale;
+            ASSERT_EQ(back->get_len(), 1);
+            std::vector<int> read, rescaled;
+            pixels_of(back->get(0), read);
+            // The slanted member spans pixels of its own, away from the frame's corner.
+            GROUP_OBJECT *b = get_group_object(back->get(0));
+            ASSERT_NE(b->get_frame()->get_glue_point_list(), nullptr);
+            EXPECT_EQ(b->get_frame()->get_glue_point_list()->get_len(), 1);
+            LINE_OBJECT *m = get_line_object(b->get_item(0));
+            EXPECT_NE(m->get_x1(), m->get_x2()) << "scale " << c.window_scale;
+            EXPECT_NE(m->get_x1(), b->get_frame()->get_x1()) << "scale " << c.window_scale;
+            b->scale_object();
+            pixels_of(b, rescaled);
+            EXPECT_EQ(read, rescaled) << "form " << form << " scale " << c.window_scale;
+            delete back;
+        }
+    }
+    ddev.scale = kept_scale;
+}
+
 TEST_F(GroupTest, MenuHasItsSixteenOptions) {
     GROUP_OBJECT *g = group(&ddev, 0, 0, 99, 99, {});
     MENU_OPT *m = g->get_object_menu();
