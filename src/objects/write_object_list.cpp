@@ -286,7 +286,8 @@ size_t INFLATE::ahead_from = 64 * 1024;
 // caller: each slot holds the result of one plain copy() call and the
 // error it left, taken by the caller in the order made.  Slot made % slots
 // is the worker's while made - taken < slots, every other one the
-// caller's; both counters and stop are under the mutex.
+// caller's; both counters and stop are under the mutex, and every wake is
+// sent under it.
 struct INFLATE::AHEAD {
     static const int slots = 3;
     struct SLOT {
@@ -521,7 +522,6 @@ int INFLATE::copy_ahead(int n, void *buffer) {
     }
     lock.lock();
     a.taken++;
-    lock.unlock();
     a.freed.notify_one();
     return r;
 }
@@ -545,8 +545,8 @@ void INFLATE::run_ahead() {
         {
             std::lock_guard<std::mutex> lock(a.m);
             a.made++;
+            a.filled.notify_one();
         }
-        a.filled.notify_one();
         if (len <= 0) return;
     }
 }
@@ -613,8 +613,8 @@ INFLATE::~INFLATE() {
         {
             std::lock_guard<std::mutex> lock(ahead->m);
             ahead->stop = true;
+            ahead->freed.notify_one();
         }
-        ahead->freed.notify_one();
         ahead->worker.join();
         for (AHEAD::SLOT &s : ahead->slot) free(s.data);
         delete ahead;
@@ -723,19 +723,27 @@ WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
 WRITE_OBJECT_LIST::DEFLATE_WORKER_USE WRITE_OBJECT_LIST::deflate_worker_use = WRITE_OBJECT_LIST::WORKER_FOR_LARGE;
 
 // The worker of a native save: it gives each stage handed to it to the
-// compressor as the writer would have, one at a time and in order, while
-// the writer fills the other stage.  piece, its length, failed and stop
-// are under the mutex; the compressor and the file are the worker's from
-// its start to its join.
+// compressor as the writer would have, in order, while the writer fills
+// another.  The writer formats far faster than zlib compresses, so a few
+// stages wait their turn and the worker goes from one to the next without
+// waiting for the writer to wake.  The queue, the free stages, failed and
+// stop are under the mutex; the compressor and the file are the worker's
+// from its start to its join.
 struct WRITE_OBJECT_LIST::DEFLATE_WORKER {
+    static const int stages = 4;  // with the one the writer fills
+    unsigned char *all[stages] = {};
     std::mutex m;
     std::condition_variable given, taken;
-    const unsigned char *piece = nullptr;  // the stage being compressed
-    int piece_len = 0;
+    // The stages given and not yet compressed, oldest first, and their
+    // lengths; and the ones compressed, for the writer to fill again.
+    const unsigned char *queue[stages] = {};
+    int queue_len[stages] = {};
+    int first = 0, queued = 0;
+    unsigned char *free_stages[stages] = {};
+    int free_count = 0;
     bool failed = false;
     bool stop = false;
     std::thread thread;
-    unsigned char *spare = nullptr;  // the stage the writer fills next
 
     void run(DEFLATE *deflate) {
         for (;;) {
@@ -743,41 +751,37 @@ struct WRITE_OBJECT_LIST::DEFLATE_WORKER {
             int n;
             {
                 std::unique_lock<std::mutex> lock(m);
-                given.wait(lock, [this] { return piece || stop; });
-                if (!piece) return;
-                p = piece;
-                n = piece_len;
+                given.wait(lock, [this] { return queued > 0 || stop; });
+                if (!queued) return;
+                p = queue[first];
+                n = queue_len[first];
             }
             bool ok = deflate->copy(n, p) == n;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                piece = nullptr;
-                failed = !ok;
-            }
+            std::lock_guard<std::mutex> lock(m);
+            first = (first + 1) % stages;
+            queued--;
+            free_stages[free_count++] = const_cast<unsigned char *>(p);
+            failed = !ok;
             taken.notify_one();
             if (!ok) return;
         }
     }
-
-    // Until the stage given last is compressed; false when it failed.
-    bool wait_idle() {
-        std::unique_lock<std::mutex> lock(m);
-        taken.wait(lock, [this] { return !piece; });
-        return !failed;
-    }
 };
 
 bool WRITE_OBJECT_LIST::start_worker() {
-    unsigned char *spare = static_cast<unsigned char *>(malloc(stage_size));
-    if (!spare) return false;
     worker = new DEFLATE_WORKER;
-    worker->spare = spare;
+    worker->all[0] = stage;
+    for (int i = 1; i < DEFLATE_WORKER::stages; i++) {
+        worker->all[i] = static_cast<unsigned char *>(malloc(stage_size));
+        if (!worker->all[i]) X_FATAL("could not allocate %d bytes for the output stage\n", stage_size);
+        worker->free_stages[worker->free_count++] = worker->all[i];
+    }
     deflate->hold_reports(true);
     try {
         worker->thread = std::thread(&DEFLATE_WORKER::run, worker, deflate);
     } catch (const std::system_error &) {
         deflate->hold_reports(false);
-        free(worker->spare);
+        for (int i = 1; i < DEFLATE_WORKER::stages; i++) free(worker->all[i]);
         delete worker;
         worker = nullptr;
         return false;
@@ -785,43 +789,47 @@ bool WRITE_OBJECT_LIST::start_worker() {
     return true;
 }
 
-// Hands the stage to the worker once it is done with the one before, and
-// takes that one to fill; a failure of the worker's is reported here, on
-// the writer's thread, and fails the save.
+// Queues the stage for the worker and takes a free one to fill; a failure
+// of the worker's is reported here, on the writer's thread, and fails the
+// save.
 void WRITE_OBJECT_LIST::give_worker_stage() {
-    if (!worker->wait_idle()) {
+    DEFLATE_WORKER &w = *worker;
+    std::unique_lock<std::mutex> lock(w.m);
+    w.taken.wait(lock, [&w] { return w.free_count > 0 || w.failed; });
+    if (w.failed) {
+        lock.unlock();
         deflate->report_held();
         fail();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(worker->m);
-        worker->piece = stage;
-        worker->piece_len = stage_len;
-    }
-    worker->given.notify_one();
-    unsigned char *s = stage;
-    stage = worker->spare;
-    worker->spare = s;
+    w.queue[(w.first + w.queued) % DEFLATE_WORKER::stages] = stage;
+    w.queue_len[(w.first + w.queued) % DEFLATE_WORKER::stages] = stage_len;
+    w.queued++;
+    stage = w.free_stages[--w.free_count];
+    w.given.notify_one();
 }
 
-// Waits for the worker to finish and ends it; the compressor and the file
-// are the writer's again.
+// Waits for the worker to compress what it was given and ends it; the
+// compressor and the file are the writer's again.
 void WRITE_OBJECT_LIST::stop_worker() {
     if (!worker) return;
-    bool ok = worker->wait_idle();
+    DEFLATE_WORKER &w = *worker;
+    bool ok;
     {
-        std::lock_guard<std::mutex> lock(worker->m);
-        worker->stop = true;
+        std::unique_lock<std::mutex> lock(w.m);
+        w.taken.wait(lock, [&w] { return w.queued == 0 || w.failed; });
+        ok = !w.failed;
+        w.stop = true;
+        w.given.notify_one();
     }
-    worker->given.notify_one();
-    worker->thread.join();
+    w.thread.join();
     deflate->hold_reports(false);
     if (!ok && !error) {
         deflate->report_held();
         fail();
     }
-    free(worker->spare);
+    for (unsigned char *b : w.all)
+        if (b != stage) free(b);
     delete worker;
     worker = nullptr;
 }
