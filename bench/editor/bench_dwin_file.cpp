@@ -9,7 +9,11 @@
 //   - Load without drawing (the reader for the window) against inflating
 //     the same file and one plain pass over the text that finds its words
 //     and brackets;
-// and the window's redraw and pick on this drawing.
+// and the window's redraw and pick on this drawing.  The reader and the
+// writer give their zlib work to a second thread, which the rows measuring
+// the main thread's CPU leave out: each of the four is also registered
+// with its real time and the CPU time of the whole process (the rows whose
+// names end in process_time/real_time), the 100,000-object drawing too.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -135,6 +139,7 @@ void BM_SaveDrawing(benchmark::State &state) {
     state.counters["record_bytes"] = (double)d.records.size();
 }
 BENCHMARK(BM_SaveDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDrawing)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DeflateSameBytes(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));
@@ -146,6 +151,7 @@ void BM_DeflateSameBytes(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_DeflateSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateSameBytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LoadDrawingNotDrawn(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));
@@ -164,6 +170,7 @@ void BM_LoadDrawingNotDrawn(benchmark::State &state) {
     state.counters["heap_bytes"] = (double)held;
 }
 BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDrawingNotDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Inflate plus one pass that splits the text into words, quoted texts and
 // brackets: the least any reader of the same file does.
@@ -221,6 +228,7 @@ void BM_InflateAndPlainParse(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_InflateAndPlainParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateAndPlainParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RedrawOfAllKinds(benchmark::State &state) {
     Drawing &d = drawing((int)state.range(0));

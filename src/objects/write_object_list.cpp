@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <locale.h>
+#include <mutex>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "objects/adler32.h"
@@ -172,11 +176,39 @@ DEFLATE::DEFLATE(const char *p, FILE *file) : path(copy_str(p ? p : "")), fp(fil
     }
 }
 
+#define DEFLATE_REPORT(...) report(__PRETTY_FUNCTION__, __LINE__, __FILE__, __VA_ARGS__)
+
+void DEFLATE::report(const char *function, int line, const char *file, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string text(n > 0 ? (size_t)n : 0, '\0');
+    va_start(ap, fmt);
+    if (n > 0) vsnprintf(&text[0], text.size() + 1, fmt, ap);
+    va_end(ap);
+    if (!holding) {
+        x_report_error(function, line, file, "%s", text.c_str());
+        return;
+    }
+    if (held.function) return;  // the first failure stops the compressor
+    held.function = function;
+    held.line = line;
+    held.file = file;
+    held.text = text;
+}
+
+void DEFLATE::report_held() {
+    if (!held.function) return;
+    x_report_error(held.function, held.line, held.file, "%s", held.text.c_str());
+    held = HELD_REPORT();
+}
+
 int DEFLATE::flush_out() {
     size_t n = deflate_out_size - zs.avail_out;
     if (n && fwrite(dst_buff, 1, n, fp) != n) {
         error_code = errno ? errno : EIO;
-        X_REPORT("error %d detected while trying to write to file '%s'\n", error_code, path);
+        DEFLATE_REPORT("error %d detected while trying to write to file '%s'\n", error_code, path);
         return -1;
     }
     zs.next_out = dst_buff;
@@ -193,7 +225,7 @@ int DEFLATE::copy(int n, const void *data) {
         if (zs.avail_out == 0 && flush_out()) return -1;
         int rc = deflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            X_REPORT("zlib deflate() returned error %d\n", rc);
+            DEFLATE_REPORT("zlib deflate() returned error %d\n", rc);
             error_code = rc;
             return -1;
         }
@@ -245,6 +277,44 @@ DEFLATE::~DEFLATE() {
 
 // ---------------------------------------------------------------- INFLATE
 
+// 64 KB of a document's compressed records take about a millisecond to
+// inflate, some twenty times what a thread costs to make and wake; a
+// smaller document is read in turn.
+size_t INFLATE::ahead_from = 64 * 1024;
+
+// The worker of a large input and the windows it inflated ahead of the
+// caller: each slot holds the result of one plain copy() call and the
+// error it left, taken by the caller in the order made.  Slot made % slots
+// is the worker's while made - taken < slots, every other one the
+// caller's; both counters and stop are under the mutex, and every wake is
+// sent under it.
+struct INFLATE::AHEAD {
+    static const int slots = 3;
+    struct SLOT {
+        unsigned char *data = nullptr;
+        int len = 0;
+        int code = 0;
+        char text[sizeof INFLATE::error_text] = "";
+    };
+    SLOT slot[slots];
+    int chunk = 0;  // the n of every call
+    std::mutex m;
+    std::condition_variable filled, freed;
+    long made = 0, taken = 0;
+    bool stop = false;
+    std::thread worker;
+    // The caller's side: the error as of the result taken last, and the
+    // result repeated once the plain calls would give nothing more.
+    int code = 0;
+    char text[sizeof INFLATE::error_text] = "";
+    bool over = false;
+    int last = 0;
+};
+
+int INFLATE::get_error_code() const { return ahead ? ahead->code : error_code; }
+
+const char *INFLATE::get_error_text() const { return ahead ? ahead->text : error_text; }
+
 // Kept for the reader, which reports it with the line it reached.
 void INFLATE::set_error(int code, const char *fmt, ...) {
     error_code = code ? code : Z_DATA_ERROR;
@@ -265,6 +335,8 @@ INFLATE::INFLATE(const char *p, FILE *file, int n, const char *primed) {
             own_file = 1;
         }
     }
+    struct stat st;
+    if (fp && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) input_size = (size_t)st.st_size;
     init(n, primed);
 }
 
@@ -272,6 +344,7 @@ INFLATE::INFLATE(const unsigned char *m, size_t m_len, int n, const char *primed
     path = copy_str("memory");
     mem = m;
     mem_len = m_len;
+    input_size = m_len;
     init(n, primed);
 }
 
@@ -406,6 +479,79 @@ int INFLATE::after_damage(unsigned char *out, int got, int n) {
 }
 
 int INFLATE::copy(int n, void *buffer) {
+    if (ahead) return copy_ahead(n, buffer);
+    if ((ahead_from == 0 || (input_size != SIZE_MAX && input_size >= ahead_from)) && !error_code && !header_read) {
+        // The first call of a large input starts the worker, which makes
+        // this call's result too; without a thread the calls go in turn.
+        ahead = new AHEAD;
+        ahead->chunk = n;
+        for (AHEAD::SLOT &s : ahead->slot) {
+            s.data = static_cast<unsigned char *>(malloc(n > 0 ? (size_t)n : 1));
+            if (!s.data) X_FATAL("could not allocate %d bytes for dst_buff\n", n);
+        }
+        try {
+            ahead->worker = std::thread(&INFLATE::run_ahead, this);
+        } catch (const std::system_error &) {
+            for (AHEAD::SLOT &s : ahead->slot) free(s.data);
+            delete ahead;
+            ahead = nullptr;
+            input_size = SIZE_MAX;
+            return copy_here(n, buffer);
+        }
+        return copy_ahead(n, buffer);
+    }
+    return copy_here(n, buffer);
+}
+
+int INFLATE::copy_ahead(int n, void *buffer) {
+    AHEAD &a = *ahead;
+    if (a.over) return a.last;
+    if (n != a.chunk) X_FATAL("inflating ahead in pieces of %d bytes, asked for %d\n", a.chunk, n);
+    std::unique_lock<std::mutex> lock(a.m);
+    a.filled.wait(lock, [&a] { return a.made > a.taken; });
+    lock.unlock();
+    AHEAD::SLOT &s = a.slot[a.taken % AHEAD::slots];
+    if (s.len > 0) memcpy(buffer, s.data, (size_t)s.len);
+    a.code = s.code;
+    if (s.code) memcpy(a.text, s.text, sizeof a.text);
+    int r = s.len;
+    if (r <= 0) {
+        // The worker has stopped after it: the plain calls repeat it.
+        a.over = true;
+        a.last = r;
+    }
+    lock.lock();
+    a.taken++;
+    a.freed.notify_one();
+    return r;
+}
+
+// The plain calls, made ahead into the free slots until one gives nothing
+// more (the end, or an error) or the caller is gone.
+void INFLATE::run_ahead() {
+    AHEAD &a = *ahead;
+    for (;;) {
+        AHEAD::SLOT *s;
+        {
+            std::unique_lock<std::mutex> lock(a.m);
+            a.freed.wait(lock, [&a] { return a.stop || a.made - a.taken < AHEAD::slots; });
+            if (a.stop) return;
+            s = &a.slot[a.made % AHEAD::slots];
+        }
+        int len = copy_here(a.chunk, s->data);
+        s->len = len;
+        s->code = error_code;
+        if (error_code) memcpy(s->text, error_text, sizeof s->text);
+        {
+            std::lock_guard<std::mutex> lock(a.m);
+            a.made++;
+            a.filled.notify_one();
+        }
+        if (len <= 0) return;
+    }
+}
+
+int INFLATE::copy_here(int n, void *buffer) {
     if (error_code) {
         debug("INFLATE::copy  : error_code = %d\n", error_code);
         return -1;
@@ -463,6 +609,16 @@ int INFLATE::copy(int n, void *buffer) {
 }
 
 INFLATE::~INFLATE() {
+    if (ahead) {
+        {
+            std::lock_guard<std::mutex> lock(ahead->m);
+            ahead->stop = true;
+            ahead->freed.notify_one();
+        }
+        ahead->worker.join();
+        for (AHEAD::SLOT &s : ahead->slot) free(s.data);
+        delete ahead;
+    }
     if (zs_open) {
         int rc = inflateEnd(&zs);
         if (rc != Z_OK && !error_code) X_REPORT("zlib inflateEnd() returned error %d\n", rc);
@@ -564,10 +720,130 @@ WRITE_OBJECT_LIST::~WRITE_OBJECT_LIST() {
     for (KEPT_COLOURS *k : kept_colours) delete k;
 }
 
+WRITE_OBJECT_LIST::DEFLATE_WORKER_USE WRITE_OBJECT_LIST::deflate_worker_use = WRITE_OBJECT_LIST::WORKER_FOR_LARGE;
+
+// The worker of a native save: it gives each stage handed to it to the
+// compressor as the writer would have, in order, while the writer fills
+// another.  The writer formats far faster than zlib compresses, so a few
+// stages wait their turn and the worker goes from one to the next without
+// waiting for the writer to wake.  The queue, the free stages, failed and
+// stop are under the mutex; the compressor and the file are the worker's
+// from its start to its join.
+struct WRITE_OBJECT_LIST::DEFLATE_WORKER {
+    static const int stages = 4;  // with the one the writer fills
+    unsigned char *all[stages] = {};
+    std::mutex m;
+    std::condition_variable given, taken;
+    // The stages given and not yet compressed, oldest first, and their
+    // lengths; and the ones compressed, for the writer to fill again.
+    const unsigned char *queue[stages] = {};
+    int queue_len[stages] = {};
+    int first = 0, queued = 0;
+    unsigned char *free_stages[stages] = {};
+    int free_count = 0;
+    bool failed = false;
+    bool stop = false;
+    std::thread thread;
+
+    void run(DEFLATE *deflate) {
+        for (;;) {
+            const unsigned char *p;
+            int n;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                given.wait(lock, [this] { return queued > 0 || stop; });
+                if (!queued) return;
+                p = queue[first];
+                n = queue_len[first];
+            }
+            bool ok = deflate->copy(n, p) == n;
+            std::lock_guard<std::mutex> lock(m);
+            first = (first + 1) % stages;
+            queued--;
+            free_stages[free_count++] = const_cast<unsigned char *>(p);
+            failed = !ok;
+            taken.notify_one();
+            if (!ok) return;
+        }
+    }
+};
+
+bool WRITE_OBJECT_LIST::start_worker() {
+    worker = new DEFLATE_WORKER;
+    worker->all[0] = stage;
+    for (int i = 1; i < DEFLATE_WORKER::stages; i++) {
+        worker->all[i] = static_cast<unsigned char *>(malloc(stage_size));
+        if (!worker->all[i]) X_FATAL("could not allocate %d bytes for the output stage\n", stage_size);
+        worker->free_stages[worker->free_count++] = worker->all[i];
+    }
+    deflate->hold_reports(true);
+    try {
+        worker->thread = std::thread(&DEFLATE_WORKER::run, worker, deflate);
+    } catch (const std::system_error &) {
+        deflate->hold_reports(false);
+        for (int i = 1; i < DEFLATE_WORKER::stages; i++) free(worker->all[i]);
+        delete worker;
+        worker = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Queues the stage for the worker and takes a free one to fill; a failure
+// of the worker's is reported here, on the writer's thread, and fails the
+// save.
+void WRITE_OBJECT_LIST::give_worker_stage() {
+    DEFLATE_WORKER &w = *worker;
+    std::unique_lock<std::mutex> lock(w.m);
+    w.taken.wait(lock, [&w] { return w.free_count > 0 || w.failed; });
+    if (w.failed) {
+        lock.unlock();
+        deflate->report_held();
+        fail();
+        return;
+    }
+    w.queue[(w.first + w.queued) % DEFLATE_WORKER::stages] = stage;
+    w.queue_len[(w.first + w.queued) % DEFLATE_WORKER::stages] = stage_len;
+    w.queued++;
+    stage = w.free_stages[--w.free_count];
+    w.given.notify_one();
+}
+
+// Waits for the worker to compress what it was given and ends it; the
+// compressor and the file are the writer's again.
+void WRITE_OBJECT_LIST::stop_worker() {
+    if (!worker) return;
+    DEFLATE_WORKER &w = *worker;
+    bool ok;
+    {
+        std::unique_lock<std::mutex> lock(w.m);
+        w.taken.wait(lock, [&w] { return w.queued == 0 || w.failed; });
+        ok = !w.failed;
+        w.stop = true;
+        w.given.notify_one();
+    }
+    w.thread.join();
+    deflate->hold_reports(false);
+    if (!ok && !error) {
+        deflate->report_held();
+        fail();
+    }
+    for (unsigned char *b : w.all)
+        if (b != stage) free(b);
+    delete worker;
+    worker = nullptr;
+}
+
 void WRITE_OBJECT_LIST::flush_stage() {
     if (stage_len > 0 && !error) {
         if (deflate) {
-            if (deflate->copy(stage_len, stage) != stage_len) fail();
+            // A stage filled before the end is a document large enough to
+            // gain from the worker.
+            bool large = deflate_worker_use == WORKER_ALWAYS || (deflate_worker_use == WORKER_FOR_LARGE && !finished);
+            if (worker || (large && start_worker()))
+                give_worker_stage();
+            else if (deflate->copy(stage_len, stage) != stage_len)
+                fail();
         } else {
             errno = 0;
             if (fwrite(stage, 1, stage_len, fp) != (size_t)stage_len) write_error();
@@ -587,6 +863,7 @@ int WRITE_OBJECT_LIST::finish() {
     finished = 1;
     flush_stage();
     stage_room = 0;
+    stop_worker();
     if (deflate) {
         if (!error && deflate->finish()) fail();
         delete deflate;

@@ -10,8 +10,10 @@
 #ifndef VELM_OBJECTS_WRITE_OBJECT_LIST_H
 #define VELM_OBJECTS_WRITE_OBJECT_LIST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <zlib.h>
 
@@ -52,9 +54,23 @@ class DEFLATE {
     int copy(int n, const void *data);
     int finish();  // completes the stream; the error code
     int get_error_code() const { return error_code; }
+    // While copy() runs on a thread that may not report, the report of its
+    // failure is kept, and report_held() makes it from the owner's thread
+    // as it would have been made.
+    void hold_reports(bool hold) { holding = hold; }
+    void report_held();
 
   private:
     int flush_out();
+    void report(const char *function, int line, const char *file, const char *fmt, ...)
+        __attribute__((format(printf, 5, 6)));
+    bool holding = false;
+    struct HELD_REPORT {
+        const char *function = nullptr;
+        int line = 0;
+        const char *file = nullptr;
+        std::string text;
+    } held;
     char *path;
     FILE *fp;
     int own_file = 0;
@@ -77,14 +93,27 @@ class INFLATE {
     ~INFLATE();
     INFLATE(const INFLATE &) = delete;
     INFLATE &operator=(const INFLATE &) = delete;
+    // A large input (a file of known size or memory of at least
+    // ahead_from bytes) is inflated on a worker thread a few calls ahead of
+    // the caller, which must then ask the same n on every call; each call
+    // gives what the plain one would.
     int copy(int n, void *buffer);
-    int get_error_code() const { return error_code; }
+    int get_error_code() const;
     // What went wrong, for the reader to report with the place in the
     // document ("" while nothing did).
-    const char *get_error_text() const { return error_text; }
+    const char *get_error_text() const;
+    // The size of the compressed input from which it is inflated ahead (a
+    // tuning knob: 0 inflates every input ahead, one of unknown size too).
+    static size_t ahead_from;
 
   private:
+    struct AHEAD;
     void init(int n, const char *primed);
+    int copy_here(int n, void *buffer);
+    int copy_ahead(int n, void *buffer);
+    void run_ahead();
+    AHEAD *ahead = nullptr;
+    size_t input_size = SIZE_MAX;  // of a file or memory; SIZE_MAX for a pipe
     void set_error(int code, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
     int fill();
     int take_input(unsigned char *to, int n);
@@ -139,6 +168,13 @@ class WRITE_OBJECT_LIST {
     void xwrite_char(int c);
     void xwrite(int n, const void *data);
 
+    // When the compressor and the file writes of a native save go to a
+    // worker thread, while the records go on being formatted: never, once
+    // the records have filled the stage (the default), or for every save
+    // (a tuning knob for tests).
+    enum DEFLATE_WORKER_USE { WORKER_NEVER, WORKER_FOR_LARGE, WORKER_ALWAYS };
+    static DEFLATE_WORKER_USE deflate_worker_use;
+
     int get_data_file_type() const { return mode; }
     int file_error() const { return error; }
     // Completes the document and puts it in place; returns file_error().
@@ -170,6 +206,13 @@ class WRITE_OBJECT_LIST {
     unsigned char *stage = nullptr;
     int stage_len = 0;
     int stage_room = 0;  // 0 while nothing can be written
+    // The thread a large native save compresses on, null until a stage
+    // goes to it.
+    struct DEFLATE_WORKER;
+    DEFLATE_WORKER *worker = nullptr;
+    bool start_worker();
+    void give_worker_stage();
+    void stop_worker();
     // The colours write_colour_lines wrote last at each depth, and their
     // text: the images of a drawing mostly share a palette.
     struct KEPT_COLOURS;
