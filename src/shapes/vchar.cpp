@@ -448,7 +448,14 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     int t = (thickness > 0 ? thickness : 1) + 1;
     int64_t x1 = (int64_t)x - t, y1 = (int64_t)y - t;
     int64_t x2 = (int64_t)x + g->get_width() + t - 1, y2 = (int64_t)y + g->get_height() + t - 1;
-    if (x2 < clip_region.x1 || y2 < clip_region.y1 || x1 > clip_region.x2 || y1 > clip_region.y2) return false;
+    if (x2 < clip_region.x1 || y2 < clip_region.y1 || x1 > clip_region.x2 || y1 > clip_region.y2) {
+        // A glyph kept at this size and thickness inks only within the box
+        // (keep_glyph makes sure), so out of the region it draws nothing:
+        // a redraw of a part of a picture full of text does not walk the
+        // strokes of every glyph outside it.
+        const KEPT_GLYPH *k = kept_glyphs.empty() ? nullptr : &kept_glyphs[(size_t)(c & 0xff)];
+        return k && k->state == 1 && k->thickness == thickness;
+    }
     if (x2 - x1 >= kept_glyph_largest || y2 - y1 >= kept_glyph_largest) return false;
     const bool inside =
         x1 >= clip_region.x1 && y1 >= clip_region.y1 && x2 <= clip_region.x2 && y2 <= clip_region.y2;
