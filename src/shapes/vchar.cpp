@@ -486,10 +486,16 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
         const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
         const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
         int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
-        for (const POINT &p : k.pixels) {
-            if (p.y < cy1) continue;
+        // The pixels lie row by row, left to right: the first row in the
+        // region is looked up, and where the pixels' columns all lie in
+        // the region none is tested on its own.
+        const POINT *from = k.pixels.data(), *end = from + k.pixels.size();
+        if (k.y1 < cy1) from = std::lower_bound(from, end, cy1, [](const POINT &a, int64_t v) { return a.y < v; });
+        const bool across = k.x1 >= cx1 && k.x2 <= cx2;
+        for (const POINT *q = from; q < end; q++) {
+            const POINT &p = *q;
             if (p.y > cy2) break;
-            if (p.x < cx1 || p.x > cx2) continue;
+            if (!across && (p.x < cx1 || p.x > cx2)) continue;
             int px = x + p.x, py = y + p.y;
             select_line_bank(py);
             *screen_addr(px, py) = ink;
