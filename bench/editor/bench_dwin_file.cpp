@@ -9,17 +9,20 @@
 //   - Load without drawing (the reader for the window) against inflating
 //     the same file and one plain pass over the text that finds its words
 //     and brackets;
-// and the window's redraw and pick on this drawing.  The reader and the
-// writer give their zlib work to a second thread, which the rows measuring
-// the main thread's CPU leave out: each of the four is also registered
-// with its real time and the CPU time of the whole process (the rows whose
-// names end in process_time/real_time), the 100,000-object drawing too.
+// and the window's redraw, pick and edit-mode click on this drawing.  The
+// reader and the writer give their zlib work to a second thread, which the
+// rows measuring the main thread's CPU leave out: each of the four is also
+// registered with its real time and the CPU time of the whole process (the
+// rows whose names end in process_time/real_time), the 100,000-object
+// drawing too.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,6 +54,8 @@
 #include "shapes/polygon.h"
 #include "shapes/rectangle.h"
 #include "toolkit/custom_menu.h"
+#include "toolkit/mouse.h"
+#include "objects/edit_object.h"
 #include "editor/mixed_document.h"
 #include "objects/doc_util.h"
 
@@ -251,6 +256,121 @@ void BM_PickOfAllKinds(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_PickOfAllKinds)->Arg(0)->Arg(1);
+
+// Clicks in edit mode (press, the first feedback, release and the redraw it
+// leaves to the background) of the five-kind
+// drawing on the points of a grid that pick an object, as the window
+// benchmark's picks are; argument 1 takes the points whose press gathers
+// a long chain, 0 the others.  Counters: each part's time, the edit
+// objects a press makes, and hashes of the edit lists and of the picture
+// with their feedback over every point of the grid, the same before and
+// after a change that keeps what a click does.
+struct CLICKS {
+    std::vector<std::pair<int, int>> chain, other;
+    uint32_t list_hash = 2166136261u, feedback_hash = 2166136261u;
+    double chain_objects = 0;
+};
+
+void mix(uint32_t *h, uint32_t v) {
+    for (int k = 0; k < 4; k++, v >>= 8) *h = (*h ^ (v & 0xff)) * 16777619u;
+}
+
+// Each edit object's id, type and dependents, depth first.
+int hash_edit_tree(EDIT_OBJECT_LIST *l, int depth, uint32_t *h) {
+    int n = 0;
+    for (int i = 0; l && i < l->get_len(); i++) {
+        EDIT_OBJECT *e = l->get(i);
+        mix(h, (uint32_t)depth);
+        if (!e) {
+            mix(h, 0xffffffffu);
+            continue;
+        }
+        mix(h, (uint32_t)e->get_id());
+        mix(h, (uint32_t)e->get_edit_object_type());
+        n += 1 + hash_edit_tree(e->get_edit_object_list(), depth + 1, h);
+    }
+    return n;
+}
+
+void hash_picture(DWIN *w, uint32_t *h) {
+    for (int y = w->get_scrn_y1(); y <= w->get_scrn_y2(); y++) {
+        select_line_bank(y);
+        const unsigned char *p = screen_addr(w->get_scrn_x1(), y);
+        for (int x = 0; x <= w->get_scrn_x2() - w->get_scrn_x1(); x++) *h = (*h ^ p[x]) * 16777619u;
+    }
+}
+
+MOUSE mouse_at(int x, int y) {
+    MOUSE m{};
+    m.key = KEY_NONE;
+    m.x = m.left_x = x;
+    m.y = m.left_y = y;
+    m.left = 1;
+    m.left_cnt = 1;
+    return m;
+}
+
+CLICKS &clicks_of(DWIN *w) {
+    static CLICKS c;
+    static bool found = false;
+    if (found) return c;
+    found = true;
+    for (int y = w->get_scrn_y1() + 100; y < w->get_scrn_y2() - 20; y += 47)
+        for (int x = w->get_scrn_x1() + 150; x < w->get_scrn_x2() - 20; x += 61) {
+            if (!w->get_gph_obj()->build_selected_object_list(x, y)) continue;
+            MOUSE m = mouse_at(x, y);
+            w->edit_obj_enter_edit_mode(&m, &m);
+            int n = hash_edit_tree(DWIN::get_ed_obj_list(), 0, &c.list_hash);
+            w->edit_obj_draw_mouse_ptr(&m);
+            hash_picture(w, &c.feedback_hash);
+            w->edit_obj_erase_mouse_ptr(&m);
+            w->edit_obj_exit_edit_mode(&m, &m);
+            while (BACKGROUND_DRAW::root) BACKGROUND_DRAW::dispatch_root();
+            hash_picture(w, &c.feedback_hash);
+            if (n >= 1000) c.chain_objects = n;
+            (n >= 1000 ? c.chain : c.other).push_back({x, y});
+        }
+    return c;
+}
+
+void BM_EditClickOfFiveKinds(benchmark::State &state) {
+    DWIN *w = drawing(1).window;
+    CLICKS &c = clicks_of(w);
+    const std::vector<std::pair<int, int>> &at = state.range(0) ? c.chain : c.other;
+    if (at.empty()) {
+        state.SkipWithError("no such point");
+        return;
+    }
+    double press = 0, feedback = 0, release = 0;
+    size_t k = 0;
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::time_point a, clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        MOUSE m = mouse_at(at[k % at.size()].first, at[k % at.size()].second);
+        k++;
+        auto t0 = clock::now();
+        w->edit_obj_enter_edit_mode(&m, &m);
+        auto t1 = clock::now();
+        w->edit_obj_draw_mouse_ptr(&m);
+        auto t2 = clock::now();
+        w->edit_obj_erase_mouse_ptr(&m);
+        w->edit_obj_exit_edit_mode(&m, &m);
+        while (BACKGROUND_DRAW::root) BACKGROUND_DRAW::dispatch_root();
+        auto t3 = clock::now();
+        press += ms(t0, t1), feedback += ms(t1, t2), release += ms(t2, t3);
+    }
+    double n = (double)state.iterations();
+    state.counters["press_ms"] = press / n;
+    state.counters["feedback_ms"] = feedback / n;
+    state.counters["release_ms"] = release / n;
+    state.counters["points"] = (double)at.size();
+    state.counters["chain_objects"] = c.chain_objects;
+    state.counters["list_hash"] = c.list_hash;
+    state.counters["feedback_hash"] = c.feedback_hash;
+}
+BENCHMARK(BM_EditClickOfFiveKinds)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A zoom step (the scale slider between two positions) of the five-kind
 // drawings: the memory-screen side of the window benchmark's zoom rows.

@@ -448,7 +448,14 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     int t = (thickness > 0 ? thickness : 1) + 1;
     int64_t x1 = (int64_t)x - t, y1 = (int64_t)y - t;
     int64_t x2 = (int64_t)x + g->get_width() + t - 1, y2 = (int64_t)y + g->get_height() + t - 1;
-    if (x2 < clip_region.x1 || y2 < clip_region.y1 || x1 > clip_region.x2 || y1 > clip_region.y2) return false;
+    if (x2 < clip_region.x1 || y2 < clip_region.y1 || x1 > clip_region.x2 || y1 > clip_region.y2) {
+        // A glyph kept at this size and thickness inks only within the box
+        // (keep_glyph makes sure), so out of the region it draws nothing:
+        // a redraw of a part of a picture full of text does not walk the
+        // strokes of every glyph outside it.
+        const KEPT_GLYPH *k = kept_glyphs.empty() ? nullptr : &kept_glyphs[(size_t)(c & 0xff)];
+        return k && k->state == 1 && k->thickness == thickness;
+    }
     if (x2 - x1 >= kept_glyph_largest || y2 - y1 >= kept_glyph_largest) return false;
     const bool inside =
         x1 >= clip_region.x1 && y1 >= clip_region.y1 && x2 <= clip_region.x2 && y2 <= clip_region.y2;
@@ -479,10 +486,16 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
         const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
         const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
         int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
-        for (const POINT &p : k.pixels) {
-            if (p.y < cy1) continue;
+        // The pixels lie row by row, left to right: the first row in the
+        // region is looked up, and where the pixels' columns all lie in
+        // the region none is tested on its own.
+        const POINT *from = k.pixels.data(), *end = from + k.pixels.size();
+        if (k.y1 < cy1) from = std::lower_bound(from, end, cy1, [](const POINT &a, int64_t v) { return a.y < v; });
+        const bool across = k.x1 >= cx1 && k.x2 <= cx2;
+        for (const POINT *q = from; q < end; q++) {
+            const POINT &p = *q;
             if (p.y > cy2) break;
-            if (p.x < cx1 || p.x > cx2) continue;
+            if (!across && (p.x < cx1 || p.x > cx2)) continue;
             int px = x + p.x, py = y + p.y;
             select_line_bank(py);
             *screen_addr(px, py) = ink;

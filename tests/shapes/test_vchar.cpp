@@ -707,8 +707,9 @@ TEST_F(VcharTest, ACodeWithoutGlyphDrawsTheSubstituteAndDoesNotAdvance) {
 
 // A glyph draws what its strokes draw, one after another, each time it is
 // drawn: the first time and again elsewhere, over ink, at each size,
-// thickness and colour, near the screen's corner, past its edge and where
-// the region cuts it.
+// thickness and colour, near the screen's corner, past its edge, where the
+// region cuts it, and where the region passes by it on each side, a pixel
+// off its cell and the strokes' reach or just on it.
 TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
     const int SW = 640, SH = 400;
     auto ground = [&] {
@@ -717,8 +718,14 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
     };
     struct PLACE {
         int x, y;
-        int cut;  // the region ends (1) or starts (2) in the middle of the glyph
-    } places[] = {{40, 30, 0}, {333, 121, 0}, {2, 1, 0}, {190, 60, 1}, {41, 200, 0}, {300, 20, 2}, {-30, 5, 0}};
+        // The region ends (1) or starts (2) in the middle of the glyph; it
+        // ends left of (3) or starts right of (4), ends above (5) or starts
+        // below (6) its cell with the reach of its strokes; it ends on the
+        // cell's second column (7) or starts on its last row (8).
+        int cut;
+    } places[] = {{40, 30, 0},   {333, 121, 0}, {2, 1, 0},     {190, 60, 1},  {41, 200, 0},  {300, 20, 2},
+                  {-30, 5, 0},   {120, 90, 3},  {120, 90, 4},  {120, 90, 5},  {120, 90, 6},  {250, 150, 7},
+                  {250, 150, 8}};
     struct STYLE {
         int colour, thickness;
     } styles[] = {{15, 1}, {200, 1}, {15, 2}, {9, 4}, {0x800F, 1}, {0x103, 1}, {0, 1}};
@@ -736,8 +743,17 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
                     ground();
                     GROUP_OBJECT *g = v->char_to_vchar(c);
                     int mx = p.x + g->get_width() / 2, my = p.y + g->get_height() / 3;
+                    int reach = (s.thickness > 0 ? s.thickness : 1) + 1;
+                    int left = p.x - reach, right = p.x + g->get_width() + reach - 1;
+                    int top = p.y - reach, bottom = p.y + g->get_height() + reach - 1;
                     if (p.cut == 1) push_clip_region(0, 0, mx, my);
                     if (p.cut == 2) push_clip_region(mx, my, SW - 1, SH - 1);
+                    if (p.cut == 3) push_clip_region(0, 0, left - 1, SH - 1);
+                    if (p.cut == 4) push_clip_region(right + 1, 0, SW - 1, SH - 1);
+                    if (p.cut == 5) push_clip_region(0, 0, SW - 1, top - 1);
+                    if (p.cut == 6) push_clip_region(0, bottom + 1, SW - 1, SH - 1);
+                    if (p.cut == 7) push_clip_region(0, 0, p.x + 1, SH - 1);
+                    if (p.cut == 8) push_clip_region(0, p.y + g->get_height() - 1, SW - 1, SH - 1);
                     std::vector<unsigned char> before = snapshot();
                     v->draw_vchar(p.x, p.y, c, s.colour, s.thickness);
                     std::vector<unsigned char> drawn = snapshot();
@@ -753,5 +769,5 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
                     compared++;
                 }
     }
-    EXPECT_EQ(compared, 3 * 12 * 7 * 7);
+    EXPECT_EQ(compared, 3 * 12 * 7 * 13);
 }
