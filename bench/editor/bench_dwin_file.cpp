@@ -258,10 +258,9 @@ void BM_PickOfAllKinds(benchmark::State &state) {
 BENCHMARK(BM_PickOfAllKinds)->Arg(0)->Arg(1);
 
 // Clicks in edit mode (press, the first feedback, release and the redraw it
-// leaves to the background) of the five-kind
-// drawing on the points of a grid that pick an object, as the window
-// benchmark's picks are; argument 1 takes the points whose press gathers
-// a long chain, 0 the others.  Counters: each part's time, the edit
+// leaves to the background) of the five-kind drawing on the points of a
+// grid that pick an object, as the window benchmark's picks are; argument
+// 1 takes the points whose press gathers a long chain, 0 the others.  Counters: each part's time, the edit
 // objects a press makes, and hashes of the edit lists and of the picture
 // with their feedback over every point of the grid, the same before and
 // after a change that keeps what a click does.
