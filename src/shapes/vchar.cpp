@@ -410,6 +410,7 @@ int VCHAR::get_vchar_height(int n, int) { return vchar_list.get(n)->pixel_char_h
 
 GROUP_OBJECT *VCHAR::char_to_vchar(int c) {
     c &= 0xff;
+    if (GROUP_OBJECT *g = glyph_groups[c]) return g;
     int n = characters ? characters->get_len() : 0;
     GRAPHIC_OBJECT_CORE *o = c < n ? characters->get(c) : nullptr;
     if (!o) o = n > 0 ? characters->get(0) : nullptr;
@@ -417,7 +418,7 @@ GROUP_OBJECT *VCHAR::char_to_vchar(int c) {
         fputs("GROUP_OBJECT * VCHAR::char_to_vchar(int ch) : graphic object is not group\n", stderr);
         xabort(1);
     }
-    return get_group_object(o);
+    return glyph_groups[c] = get_group_object(o);
 }
 
 void VCHAR::draw_vchar(int x, int y, int c, int colour, int thickness) {

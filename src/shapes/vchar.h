@@ -154,6 +154,9 @@ class VCHAR {
 
     float widest_advance = 0;
     OBJECT_LIST *characters = nullptr;
+    // Each code's glyph group once looked up (the list of characters stays
+    // as it was made for the set's life); null: not looked up yet.
+    GROUP_OBJECT *glyph_groups[256] = {};
     float advance[256];
     int32_t pixel_advance[256];
     // The advances of the screen's layout (22.10): the pixel advances, or
