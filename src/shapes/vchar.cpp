@@ -410,6 +410,7 @@ int VCHAR::get_vchar_height(int n, int) { return vchar_list.get(n)->pixel_char_h
 
 GROUP_OBJECT *VCHAR::char_to_vchar(int c) {
     c &= 0xff;
+    if (GROUP_OBJECT *g = glyph_groups[c]) return g;
     int n = characters ? characters->get_len() : 0;
     GRAPHIC_OBJECT_CORE *o = c < n ? characters->get(c) : nullptr;
     if (!o) o = n > 0 ? characters->get(0) : nullptr;
@@ -417,7 +418,7 @@ GROUP_OBJECT *VCHAR::char_to_vchar(int c) {
         fputs("GROUP_OBJECT * VCHAR::char_to_vchar(int ch) : graphic object is not group\n", stderr);
         xabort(1);
     }
-    return get_group_object(o);
+    return glyph_groups[c] = get_group_object(o);
 }
 
 void VCHAR::draw_vchar(int x, int y, int c, int colour, int thickness) {
@@ -430,6 +431,48 @@ void VCHAR::draw_vchar(int x, int y, int c, int colour, int thickness) {
 }
 
 namespace {
+// While one text is written the line tables of the drawing target stay as
+// they are, so lines found one stride apart for one glyph need not be
+// looked at again for the next: the lines of one table seen so, as one
+// range (a range overlapping it is joined to it).
+struct EVEN_LINES_SEEN {
+    unsigned char *const *table = nullptr;
+    int64_t stride = 0;
+    int lo = 1, hi = 0;
+};
+EVEN_LINES_SEEN *even_lines_seen = nullptr;
+
+// Opened by a writer of a text for its length.
+struct EVEN_LINES_SCOPE {
+    EVEN_LINES_SEEN seen;
+    EVEN_LINES_SEEN *outer = even_lines_seen;
+    EVEN_LINES_SCOPE() { even_lines_seen = &seen; }
+    ~EVEN_LINES_SCOPE() { even_lines_seen = outer; }
+    EVEN_LINES_SCOPE(const EVEN_LINES_SCOPE &) = delete;
+    EVEN_LINES_SCOPE &operator=(const EVEN_LINES_SCOPE &) = delete;
+};
+
+// Lines top to bottom of the drawing target one stride apart on one bank,
+// where a glyph's pixels can go as offsets from its first line.
+bool lines_one_stride_apart(int top, int bottom) {
+    unsigned char *const *rows = master_screen_map.line_addr;
+    const int64_t stride = master_screen_map.bytes_per_line;
+    if (master_screen_map.line_page_id[top] != master_screen_map.line_page_id[bottom]) return false;
+    EVEN_LINES_SEEN *seen = even_lines_seen;
+    const bool same = seen && seen->table == rows && seen->stride == stride && seen->lo <= seen->hi;
+    if (same && top >= seen->lo && bottom <= seen->hi) return true;
+    for (int r = top + 1; r <= bottom; r++)
+        if (rows[r] - rows[r - 1] != stride) return false;
+    if (!seen) return true;
+    if (same && top <= seen->hi && bottom >= seen->lo) {
+        seen->lo = std::min(seen->lo, top);
+        seen->hi = std::max(seen->hi, bottom);
+    } else {
+        *seen = EVEN_LINES_SEEN{rows, stride, top, bottom};
+    }
+    return true;
+}
+
 // Room around a glyph's cell, where a stroke that inks past the cell shows.
 const int kept_glyph_margin = 4;
 // Glyphs larger than this across are drawn stroke by stroke.
@@ -471,35 +514,43 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     }
     if (k.state != 1) return false;
     if (k.pixels.empty()) return true;
-    // Inside the region, on lines one stride apart on one bank, the pixels
-    // go as offsets from the first line of their box; else each is clipped
-    // (the strokes clip to the pixels of theirs that lie in the region).
+    // With all its pixels in the region, on lines one stride apart on one
+    // bank, the glyph goes as offsets from the first line of its box; else
+    // row by row, each row clipped (the strokes clip to the pixels of
+    // theirs that lie in the region).
     const int top = y + k.y1, bottom = y + k.y2;
     unsigned char *const *rows = master_screen_map.line_addr;
     const int64_t stride = master_screen_map.bytes_per_line;
-    bool even = inside && master_screen_map.line_page_id[top] == master_screen_map.line_page_id[bottom];
-    for (int r = top + 1; even && r <= bottom; r++) even = rows[r] - rows[r - 1] == stride;
     const unsigned char ink = (unsigned char)colour;
-    if (!even) {
-        // Row by row from the top: the rows above the region are passed
-        // over and those below it end the list.
-        const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
-        const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
+    const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
+    const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
+    const bool across = k.x1 >= cx1 && k.x2 <= cx2;
+    if (!across || k.y1 < cy1 || k.y2 > cy2 || !lines_one_stride_apart(top, bottom)) {
+        // From the first row in the region to the last; where the pixels'
+        // columns all lie in the region none is tested on its own.
+        const int64_t first = std::max<int64_t>(k.y1, cy1), last = std::min<int64_t>(k.y2, cy2);
         int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
-        // The pixels lie row by row, left to right: the first row in the
-        // region is looked up, and where the pixels' columns all lie in
-        // the region none is tested on its own.
-        const POINT *from = k.pixels.data(), *end = from + k.pixels.size();
-        if (k.y1 < cy1) from = std::lower_bound(from, end, cy1, [](const POINT &a, int64_t v) { return a.y < v; });
-        const bool across = k.x1 >= cx1 && k.x2 <= cx2;
-        for (const POINT *q = from; q < end; q++) {
-            const POINT &p = *q;
-            if (p.y > cy2) break;
-            if (!across && (p.x < cx1 || p.x > cx2)) continue;
-            int px = x + p.x, py = y + p.y;
+        for (int64_t ry = first; ry <= last; ry++) {
+            const POINT *q = k.pixels.data() + k.row_start[(size_t)(ry - k.y1)];
+            const POINT *end = k.pixels.data() + k.row_start[(size_t)(ry - k.y1 + 1)];
+            if (q == end) continue;
+            const int py = y + (int)ry;
             select_line_bank(py);
-            *screen_addr(px, py) = ink;
-            dx1 = std::min(dx1, px), dx2 = std::max(dx2, px);
+            unsigned char *line = screen_addr(0, py);
+            int rx1 = INT_MAX, rx2 = INT_MIN;
+            if (across) {
+                rx1 = x + q->x, rx2 = x + end[-1].x;
+                for (; q < end; q++) line[x + q->x] = ink;
+            } else {
+                for (; q < end; q++) {
+                    if (q->x < cx1 || q->x > cx2) continue;
+                    int px = x + q->x;
+                    line[px] = ink;
+                    rx1 = std::min(rx1, px), rx2 = std::max(rx2, px);
+                }
+                if (rx1 > rx2) continue;
+            }
+            dx1 = std::min(dx1, rx1), dx2 = std::max(dx2, rx2);
             dy1 = std::min(dy1, py), dy2 = py;
         }
         if (target_is_screen() && dx1 <= dx2) x11_refresh_screen(dx1, dy1, dx2, dy2);
@@ -507,11 +558,11 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     }
     if (k.stride != stride) {
         k.offsets.clear();
-        for (const POINT &p : k.pixels) k.offsets.push_back((int32_t)((p.y - k.y1) * stride + p.x));
+        for (const POINT &p : k.pixels) k.offsets.push_back((int32_t)((p.y - k.y1) * stride + (p.x - k.x1)));
         k.stride = stride;
     }
     select_line_bank(top);
-    unsigned char *at = rows[top] + x;
+    unsigned char *at = rows[top] + (x + k.x1);
     for (int32_t o : k.offsets) at[o] = ink;
     if (target_is_screen()) x11_refresh_screen(x + k.x1, top, x + k.x2, bottom);
     return true;
@@ -549,6 +600,7 @@ bool VCHAR::keep_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thi
     KEPT_GLYPH &k = kept_glyphs[c];
     k.thickness = thickness;
     k.pixels.clear();
+    k.row_start.clear();
     k.offsets.clear();
     k.stride = 0;
     k.state = 1;
@@ -569,6 +621,11 @@ bool VCHAR::keep_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, int thi
             k.pixels.push_back(p);
         }
     }
+    if (!k.pixels.empty()) {
+        k.row_start.assign((size_t)(k.y2 - k.y1) + 2, 0);
+        for (const POINT &p : k.pixels) k.row_start[(size_t)(p.y - k.y1) + 1]++;
+        for (size_t r = 1; r < k.row_start.size(); r++) k.row_start[r] += k.row_start[r - 1];
+    }
     return true;
 }
 
@@ -582,7 +639,7 @@ void VCHAR::pdraw_vchar(PRT_PARAM *p, float s, float x, float y, int c, int colo
 // cell (strokes may leave it).
 const int kept_glyph_side = 2048;
 
-const VCHAR::XOR_GLYPH *VCHAR::xor_glyph(int c, int thickness) {
+VCHAR::XOR_GLYPH *VCHAR::xor_glyph(int c, int thickness) {
     c &= 0xff;
     if (xor_glyphs.size() != 256) xor_glyphs.assign(256, XOR_GLYPH());
     XOR_GLYPH &g = xor_glyphs[c];
@@ -628,22 +685,47 @@ const VCHAR::XOR_GLYPH *VCHAR::xor_glyph(int c, int thickness) {
         }
         if (n) g.rows[at + 1] = n;
     }
+    if (g.x1 <= g.x2) {
+        g.row_at.assign((size_t)(g.y2 - g.y1) + 2, (int32_t)g.rows.size());
+        size_t r = 0;
+        for (size_t e = 0; e < g.rows.size(); e += 2 + (size_t)g.rows[e + 1])
+            for (; r <= (size_t)(g.rows[e] - g.y1); r++) g.row_at[r] = (int32_t)e;
+    }
     g.state = 1;
     return &g;
 }
 
-void VCHAR::put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour) {
+void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
     const CLIP_RECT &r = clip_region;
     int64_t bx1 = (int64_t)x + g.x1, bx2 = (int64_t)x + g.x2, by1 = (int64_t)y + g.y1, by2 = (int64_t)y + g.y2;
     if (g.x2 < g.x1 || bx2 < r.x1 || bx1 > r.x2 || by2 < r.y1 || by1 > r.y2 || r.x1 > r.x2 || r.y1 > r.y2) return;
     bool inside = bx1 >= r.x1 && bx2 <= r.x2;
     unsigned char c = (unsigned char)colour;
-    const int32_t *p = g.rows.data(), *end = p + g.rows.size();
-    while (p < end) {
-        int64_t py = (int64_t)y + p[0];
-        int32_t n = p[1];
-        p += 2;
-        if (py >= r.y1 && py <= r.y2) {
+    const int64_t first = by1 > r.y1 ? by1 : r.y1, last = by2 < r.y2 ? by2 : r.y2;
+    const int64_t stride = master_screen_map.bytes_per_line;
+    // Wholly inside the region, on lines one stride apart on one bank, the
+    // pixels go as offsets from the first pixel of their box; else row by
+    // row from the first row in the region.
+    if (inside && first == by1 && last == by2 && (int64_t)(g.y2 - g.y1 + 1) * stride < INT32_MAX &&
+        lines_one_stride_apart(int(by1), int(by2))) {
+        if (g.stride != stride) {
+            g.offsets.clear();
+            const int32_t *p = g.rows.data(), *end = p + g.rows.size();
+            for (; p < end; p += 2 + p[1])
+                for (int32_t k = 0; k < p[1]; k++)
+                    g.offsets.push_back((int32_t)((p[0] - g.y1) * stride + (p[2 + k] - g.x1)));
+            g.stride = stride;
+        }
+        select_line_bank(int(by1));
+        unsigned char *at = screen_addr(int(bx1), int(by1));
+        for (int32_t o : g.offsets) at[o] ^= c;
+    } else {
+        const int32_t *p = g.rows.data() + g.row_at[(size_t)(first - by1)];
+        const int32_t *end = g.rows.data() + g.row_at[(size_t)(last - by1 + 1)];
+        while (p < end) {
+            int64_t py = (int64_t)y + p[0];
+            int32_t n = p[1];
+            p += 2;
             select_line_bank(int(py));
             unsigned char *line = screen_addr(0, int(py));
             if (inside)
@@ -653,8 +735,8 @@ void VCHAR::put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour) {
                     int64_t px = (int64_t)x + p[k];
                     if (px >= r.x1 && px <= r.x2) line[px] ^= c;
                 }
+            p += n;
         }
-        p += n;
     }
     if (target_is_screen())
         x11_refresh_screen(int(bx1 > r.x1 ? bx1 : r.x1), int(by1 > r.y1 ? by1 : r.y1), int(bx2 < r.x2 ? bx2 : r.x2),
@@ -670,7 +752,7 @@ void VCHAR::put_char(int x, int y, int c, int colour, int thickness, int strokes
     const int far = 1 << 24;
     if (strokes && thickness == 1 && is_xor_colour(colour) && !is_pattern_colour(colour) && x > -far && x < far &&
         y > -far && y < far)
-        if (const XOR_GLYPH *g = xor_glyph(c, thickness)) {
+        if (XOR_GLYPH *g = xor_glyph(c, thickness)) {
             put_xor_glyph(*g, x, y, colour);
             return;
         }
@@ -702,6 +784,7 @@ VCHAR_EXTENT VCHAR::write_str(int n, int x, int y, const char *text, int colour,
     const int strokes = v->uses_strokes();
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text ? text : "");
     TEXT_UPDATE_BATCH batch;
+    EVEN_LINES_SCOPE even_lines;
     for (; *s; s++) {
         if (*s == '\n') {
             if (px > widest) widest = px;

@@ -134,9 +134,17 @@ class VCHAR {
         int thickness = 0;
         int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the pixels' box
         std::vector<int32_t> rows;  // per row: its y, its count, then each pixel's x
+        // Where the entry of each row of the box from y1 starts in rows (a
+        // row without pixels: the next one's), and rows.size() after the
+        // last, so that a region cutting the glyph starts at its first row.
+        std::vector<int32_t> row_at;
+        // The pixels as byte offsets from the box's first pixel for lines
+        // of stride bytes (0: not made yet).
+        int64_t stride = 0;
+        std::vector<int32_t> offsets;
     };
-    const XOR_GLYPH *xor_glyph(int c, int thickness);
-    static void put_xor_glyph(const XOR_GLYPH &g, int x, int y, int colour);
+    XOR_GLYPH *xor_glyph(int c, int thickness);
+    static void put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour);
     void fit_advances_to_bitmap_glyphs();
     // A glyph drawn in one plain colour from the pixels it drew the first
     // time at this size and thickness; false when it must be drawn stroke
@@ -146,6 +154,9 @@ class VCHAR {
 
     float widest_advance = 0;
     OBJECT_LIST *characters = nullptr;
+    // Each code's glyph group once looked up (the list of characters stays
+    // as it was made for the set's life); null: not looked up yet.
+    GROUP_OBJECT *glyph_groups[256] = {};
     float advance[256];
     int32_t pixel_advance[256];
     // The advances of the screen's layout (22.10): the pixel advances, or
@@ -169,12 +180,15 @@ class VCHAR {
     // What each glyph inks at the applied size, from its writing position:
     // state 0 not taken yet, 1 taken, 2 drawn stroke by stroke.
     // The pixels go row by row, and also as byte offsets from the first
-    // row of their box for lines of stride bytes.
+    // pixel of their box for lines of stride bytes.
     struct KEPT_GLYPH {
         int32_t state = 0;
         int32_t thickness = 0;
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box of the pixels
         std::vector<POINT> pixels;
+        // Where each row of the box from y1 starts in pixels (a row without
+        // pixels: the next one's), and the pixels' count after the last.
+        std::vector<int32_t> row_start;
         int64_t stride = 0;
         std::vector<int32_t> offsets;
     };

@@ -2,7 +2,9 @@
 // pixels, bitmap fallback, the set list, text updates and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -770,4 +772,113 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
                 }
     }
     EXPECT_EQ(compared, 3 * 12 * 7 * 13);
+}
+
+// A kept glyph drawn on the screen marks for the window the box of the
+// pixels it inked, wherever the region cuts it: through its middle from
+// each side, just inside the reach of its strokes, or not at all.  The box
+// is found from the pixels that changed, over a ground the ink differs from.
+TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
+    const int SW = 640, SH = 400;
+    const int x = 200, y = 120;
+    enum CUT { NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER };
+    int checked = 0;
+    for (long size : {100L, 240L})
+        for (unsigned char c : {'W', 'g', '@', 'i', '&'})
+            for (CUT cut : {NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER}) {
+                VCHAR::scale_vchar(size);
+                VCHAR *v = vchar_list.get(0);
+                ASSERT_TRUE(v->uses_strokes());
+                // The box of the whole glyph's ink, and its middle.
+                auto box_of = [](const std::set<std::pair<int, int>> &ink) {
+                    std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+                    for (auto p : ink) {
+                        b[0] = std::min(b[0], p.first), b[2] = std::max(b[2], p.first);
+                        b[1] = std::min(b[1], p.second), b[3] = std::max(b[3], p.second);
+                    }
+                    return b;
+                };
+                memory_screen(SW, SH, 0);
+                v->draw_vchar(x, y, c, 15, 1);
+                const std::array<int, 4> whole = box_of(pixels_not(0));
+                const int mx = (whole[0] + whole[2]) / 2, my = (whole[1] + whole[3]) / 2;
+                CLIP_RECT r{0, 0, SW - 1, SH - 1};
+                if (cut == RIGHT_HALF) r.x2 = mx;
+                if (cut == LEFT_HALF) r.x1 = mx;
+                if (cut == TOP_HALF) r.y2 = my;
+                if (cut == BOTTOM_HALF) r.y1 = my;
+                if (cut == IN_THE_REACH) r = CLIP_RECT{whole[0], whole[1], whole[2], whole[3]};
+                if (cut == CORNER) r = CLIP_RECT{mx, 0, SW - 1, my};
+                SCOPED_TRACE("size " + std::to_string(size) + " code " + std::string(1, (char)c) + " cut " +
+                             std::to_string(cut));
+                // Twice: the first draw keeps the glyph, the second is drawn
+                // from what was kept.
+                for (int round = 0; round < 2; round++) {
+                    memory_screen(SW, SH, 0);
+                    SCREEN_MAP m = get_screen_map();
+                    m.is_screen = 1;
+                    set_screen_map(m);
+                    x11_flush();
+                    push_clip_region(r.x1, r.y1, r.x2, r.y2);
+                    v->draw_vchar(x, y, c, 15, 1);
+                    pop_clip_region();
+                    std::set<std::pair<int, int>> ink = pixels_not(0);
+                    ASSERT_FALSE(ink.empty());
+                    ASSERT_EQ(x11_damage_cnt(), 1);
+                    std::array<int, 4> d;
+                    x11_damage_rect(0, d[0], d[1], d[2], d[3]);
+                    EXPECT_EQ(d, box_of(ink)) << "round " << round;
+                    x11_flush();
+                    checked++;
+                }
+            }
+    EXPECT_EQ(checked, 2 * 5 * 7 * 2);
+}
+
+// Text written into memory whose lines are one stride apart except for a
+// gap reads, line by line, as the same text on lines without the gap: a
+// glyph across the gap is not drawn as if it were not there, though the
+// glyphs before it, above the gap, were.  The gap lies under the "W" and
+// above the foot of the "g"; plain and exclusive-or text, and a row of
+// glyphs that all reach across it.
+TEST_F(VcharTest, TextOnLinesWithAGapReadsAsOnLinesWithout) {
+    const int SW = 320, SH = 200, x = 10, y = 40, gap = 5;
+    VCHAR::scale_vchar(240);
+    ASSERT_TRUE(vchar_list.get(0)->uses_strokes());
+    // The lowest line the "W" and the "g" ink.
+    auto lowest_ink = [&](const char *text) {
+        memory_screen(SW, SH, 0);
+        VCHAR::write_str(0, x, y, text, 15, 1);
+        int low = -1;
+        for (auto p : pixels_not(0)) low = std::max(low, p.second);
+        return low;
+    };
+    const int after = lowest_ink("W");
+    ASSERT_GT(lowest_ink("g"), after + 1) << "the foot of the g reaches past the gap";
+    for (const char *text : {"WWog&g", "gggg"})
+        for (int colour : {15, 0x8000 | 9}) {
+            SCOPED_TRACE(std::string(text) + " colour " + std::to_string(colour));
+            // The reference, on the screen's own lines.
+            memory_screen(SW, SH, 0);
+            VCHAR::write_str(0, x, y, text, colour, 1);
+            std::vector<unsigned char> expected = snapshot();
+            // The same on lines with a gap after line `after`.
+            std::vector<unsigned char> pixels((size_t)SW * SH + gap, 0);
+            std::vector<unsigned char *> lines(SH);
+            std::vector<uint16_t> banks(SH, 0);
+            for (int r = 0; r < SH; r++) lines[(size_t)r] = pixels.data() + (size_t)r * SW + (r > after ? gap : 0);
+            SCREEN_MAP screen = get_screen_map(), gapped = screen;
+            gapped.is_screen = 0;
+            gapped.base = pixels.data();
+            gapped.line_addr = lines.data();
+            gapped.line_page_id = banks.data();
+            set_screen_map(gapped);
+            VCHAR::write_str(0, x, y, text, colour, 1);
+            set_screen_map(screen);
+            int differing = 0;
+            for (int r = 0; r < SH; r++)
+                differing += memcmp(lines[(size_t)r], &expected[(size_t)r * SW], SW) != 0;
+            EXPECT_EQ(differing, 0);
+            EXPECT_TRUE(std::count(pixels.begin(), pixels.end(), 0) != (long)pixels.size()) << "something is drawn";
+        }
 }
