@@ -29,10 +29,14 @@ template <class P> static void *load_property(READ_OBJECT_LIST *r, int special) 
     return p;
 }
 
+// The reader gives the table's own text for a record and its atom text for
+// a word, so most answers need no compare of the texts.
 static bool names_catagories(READ_OBJECT_LIST *r) {
     if (r->get_param_cnt() <= 0) return false;
     const char *t = r->get_param_type();
-    return t && strcmp(t, "catagory_list") == 0;
+    if (t == load_desc_tbl[KW_CATAGORY_LIST].keyword) return true;
+    if (!t || t == READ_OBJECT_LIST::atom_type) return false;
+    return strcmp(t, "catagory_list") == 0;
 }
 
 // Loads the record of a shape's property as the shape will hold it: shared,

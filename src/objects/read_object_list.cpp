@@ -341,7 +341,10 @@ READ_OBJECT_LIST::~READ_OBJECT_LIST() {
     free(window);
     if (input_macro && input_macro_hooks.destroy) input_macro_hooks.destroy(input_macro);
     close_input();
-    for (int i = 0; i < stk_cap; i++) discard_entry(stk[i]);
+    // A document's top level leaves thousands of entries, nearly all empty
+    // or atoms: only a record's value is worth the call.
+    for (int i = 0; i < stk_cap; i++)
+        if (stk[i].type >= 0 && stk[i].value) discard_entry(stk[i]);
     free(stk);
     for (TEXT_CHUNK &t : text_chunks) free(t.base);
     free(collected);
@@ -1080,7 +1083,13 @@ void READ_OBJECT_LIST::push_atom(const char *text, int n) {
 }
 
 void READ_OBJECT_LIST::discard_above(int to) {
-    for (int i = to + 1; i <= stk_ptr; i++) discard_entry(stk[i]);
+    for (int i = to + 1; i <= stk_ptr; i++) {
+        RES_LOAD_DESC &e = stk[i];
+        if (e.type >= 0 && e.value)
+            discard_entry(e);
+        else
+            e.value = nullptr;
+    }
 }
 
 const char *READ_OBJECT_LIST::record_name() {

@@ -141,15 +141,24 @@ class READ_OBJECT_LIST {
     double get_param_float(int i);
     char *get_param_str(int i);
     void *get_param(int i, const char *keyword);
-    // Most whole numbers of a document are one digit (flags, kinds, ids),
-    // so a lone digit is taken here; anything else goes the long way.
+    // Most whole numbers of a document are one digit (flags, kinds, ids)
+    // or two (colours), so those are taken here; anything else goes the
+    // long way.  Two digits starting with 0 are octal there.
     long pop_param_long() {
         if (!error && stk_ptr > stk_frame) {
             const RES_LOAD_DESC &e = stk[stk_ptr];
             const char *s = static_cast<const char *>(e.value);
-            if (e.type == -1 && s && (unsigned)(s[0] - '0') <= 9 && !s[1]) {
-                stk_ptr--;
-                return s[0] - '0';
+            if (e.type == -1 && s) {
+                unsigned d0 = (unsigned)(s[0] - '0');
+                if (d0 <= 9 && !s[1]) {
+                    stk_ptr--;
+                    return d0;
+                }
+                unsigned d1 = d0 - 1 <= 8 ? (unsigned)(s[1] - '0') : 10;
+                if (d1 <= 9 && !s[2]) {
+                    stk_ptr--;
+                    return 10 * d0 + d1;
+                }
             }
         }
         return pop_param_long_slow();

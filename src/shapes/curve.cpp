@@ -45,6 +45,12 @@ int outline_width(GRAPHIC_OBJECT_CORE *o, int colour) {
 int floor_pixel(double v) { return clamp_pixel((int64_t)std::floor(std::fmax(-2.0 * PIXEL_LIMIT, v))); }
 int ceil_pixel(double v) { return clamp_pixel((int64_t)std::ceil(std::fmin(2.0 * PIXEL_LIMIT, v))); }
 wide_t square(wide_t v) { return v * v; }
+// std::fmin and std::fmax as the bounds use them (a NaN gives the other
+// value), without a call into the maths library: every curve read or
+// moved takes some twenty of them.  Only the sign of a zero may differ,
+// which no bound keeps (a pixel, a comparison).
+inline double lower(double a, double b) { return b < a || a != a ? b : a; }
+inline double higher(double a, double b) { return b > a || a != a ? b : a; }
 }  // namespace
 
 // ---------------------------------------------------------------- segment cache
@@ -346,7 +352,7 @@ void draw_curve_path(const CURVE_PATH *p, int colour, int width) {
 // its derivative.  Negative weights carry the curve outside the box of its
 // four points.
 CURVE_BOX curve_extent(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
-    CURVE_BOX b{std::fmin(x0, x3), std::fmin(y0, y3), std::fmax(x0, x3), std::fmax(y0, y3)};
+    CURVE_BOX b{lower(x0, x3), lower(y0, y3), higher(x0, x3), higher(y0, y3)};
     auto axis = [](double a, double p, double q, double d, double &lo, double &hi) {
         double c1 = 4 * (p - a), c2 = 5 * a - 8 * p + 4 * q - d, c3 = -2 * a + 4 * p - 4 * q + 2 * d;
         auto at = [&](double t) { return a + t * (c1 + t * (c2 + t * c3)); };
@@ -366,8 +372,8 @@ CURVE_BOX curve_extent(double x0, double y0, double x1, double y1, double x2, do
         for (int i = 0; i < n; i++)
             if (roots[i] > 0 && roots[i] < 1) {
                 double v = at(roots[i]);
-                lo = std::fmin(lo, v);
-                hi = std::fmax(hi, v);
+                lo = lower(lo, v);
+                hi = higher(hi, v);
             }
     };
     axis(x0, x1, x2, x3, b.x1, b.x2);
@@ -472,8 +478,8 @@ void CURVE_OBJECT::set_bound() {
     get_points(p);
     CURVE_BOX b = curve_extent(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
     for (const POINT &q : p) {
-        b.x1 = std::fmin(b.x1, q.x), b.x2 = std::fmax(b.x2, q.x);
-        b.y1 = std::fmin(b.y1, q.y), b.y2 = std::fmax(b.y2, q.y);
+        b.x1 = lower(b.x1, q.x), b.x2 = higher(b.x2, q.x);
+        b.y1 = lower(b.y1, q.y), b.y2 = higher(b.y2, q.y);
     }
     set_bounding_rectangle(floor_pixel(b.x1), floor_pixel(b.y1), ceil_pixel(b.x2), ceil_pixel(b.y2));
 }

@@ -1093,13 +1093,17 @@ class PopWords : public ReadWords {
 
 TEST_F(PopWords, PoppedWholeNumbersAreThoseStrtolReads) {
     // Every lone digit, the bytes next to the digits in value alone and
-    // after a digit, high bytes, signs, the other bases and the 32-bit
-    // limits; a nested record where a number belongs.
+    // after one or two digits, high bytes, signs, the other bases, two
+    // digits from 00 to 99 and the 32-bit limits; a nested record where a
+    // number belongs.
     std::vector<std::string> words = {"/", ":", "\xb0", "\xb9", "-", "+", "5/", "5:", "7\xb0", "3x", "3.5", "0x",
-                                      "0x1F", "00", "07", "08", "-0", "+0", "-5", "+9", "10", "99", "2147483647",
+                                      "0x1F", "00", "07", "08", "09", "-0", "+0", "-5", "+9", "10", "99", "1/",
+                                      "9:", "10/", "99:", "1\xb0", "-12", "2147483647",
                                       "-2147483648", "-2147483649", "4294967295", "4294967296", "12345678901",
                                       "\"7\"", "'0'"};
     for (char d = '0'; d <= '9'; d++) words.push_back(std::string(1, d));
+    for (char d = '0'; d <= '9'; d++)
+        for (char e = '0'; e <= '9'; e++) words.push_back(std::string{d, e});
     int lines = 0;
     for (const std::string &w : words) {
         char *end;

@@ -154,6 +154,31 @@ TEST_F(ShapeTest, GluePointsGoOnTheApexTheLevelPiecesAndBothEndsWithinThePickDis
     }
 }
 
+TEST_F(ShapeTest, ACurvesExtentIsItsEndsWhenItTurnsNowhereAndSkipsACoordinateThatIsNoNumber) {
+    // x runs 0, 10, 20, 30: its derivative 40 - 60 t + 60 t^2 has no root,
+    // so the box is the ends'.  A NaN among the x coordinates gives what
+    // std::fmin and std::fmax give: the other end, and no turning point.
+    const double nan = std::nan("");
+    struct {
+        const char *what;
+        double x0, x1, x2, x3;
+        double lo, hi;
+    } cases[] = {
+        {"no turning point", 0, 10, 20, 30, 0, 30},
+        {"the ends the other way round", 30, 20, 10, 0, 0, 30},
+        {"the first end no number", nan, 10, 20, 30, 30, 30},
+        {"the last end no number", 0, 10, 20, nan, 0, 0},
+        {"a control point no number", 0, nan, 20, 30, 0, 30},
+    };
+    for (const auto &k : cases) {
+        CURVE_BOX b = curve_extent(k.x0, 0, k.x1, 0, k.x2, 0, k.x3, 0);
+        EXPECT_EQ(b.x1, k.lo) << k.what;
+        EXPECT_EQ(b.x2, k.hi) << k.what;
+        EXPECT_EQ(b.y1, 0) << k.what;
+        EXPECT_EQ(b.y2, 0) << k.what;
+    }
+}
+
 TEST_F(ShapeTest, TheCurvesBoxHoldsEveryPixelItDraws) {
     // Negative weights carry this one to x = -3.7 at t = 1/3.
     CURVE_OBJECT *c = curve(&ddev, 0, 0, 0, 0, 0, 0, 100, 0);

@@ -147,6 +147,28 @@ TEST_F(SharedProperties, EveryWayOfChangingAPropertyChangesThatObjectAlone) {
     }
 }
 
+TEST_F(SharedProperties, ALinesCategoriesComeBackWithItAndNotWithTheLineReadAfterIt) {
+    // A line whose property names a category, then a plain one, in both
+    // forms: each comes back as it was written.
+    std::unique_ptr<GRAPHIC_OBJECT_CORE> named(line(10.f)), plain(line(50.f));
+    plain->get_property()->set_colour(3);
+    CATAGORY_LIST l;
+    l.create("shared");
+    named->notify_catagory_list_change(&l);
+    ASSERT_TRUE(named->get_cat() && std::string(named->get_cat()) == "shared");
+    for (DATA_FILE_TYPE form : {DATA_FILE_EXPORT, DATA_FILE_NATIVE}) {
+        SCOPED_TRACE(form == DATA_FILE_EXPORT ? "export" : "native");
+        std::unique_ptr<OBJECT_LIST> back(read_objects(save_objects({named.get(), plain.get()}, form)));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->get_len(), 2);
+        const char *first = back->get(0)->get_cat();
+        EXPECT_TRUE(first && std::string(first) == "shared") << (first ? first : "no category");
+        EXPECT_EQ(back->get(1)->get_cat(), nullptr) << back->get(1)->get_cat();
+        EXPECT_EQ(back->get(1)->get_colour(), 3);
+        EXPECT_EQ(saved(back->get(1)), saved(plain.get()));
+    }
+}
+
 // The parts of a curve hold its property; a change of one curve's property
 // leaves its control lines with the property they were made with, and an
 // equal curve and its parts alone.
