@@ -176,10 +176,10 @@ uint32_t CONTACT_INDEX::answers_of(const USE &u) {
     }
 }
 
-bool CONTACT_INDEX::is_spent(int i) {
-    if (found_spent[(size_t)i]) return true;
-    if (spent_now(uses[(size_t)i])) found_spent[(size_t)i] = 1;
-    return found_spent[(size_t)i];
+bool CONTACT_INDEX::note_spent(int i) {
+    if (!spent_now(uses[(size_t)i])) return false;
+    found_spent[(size_t)i] = 1;
+    return true;
 }
 
 bool CONTACT_INDEX::spent_now(const USE &u) {
@@ -238,6 +238,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         int object;
     };
     std::vector<std::vector<PLACE>> placed;
+    // Each class of answers met and, by size, the level of its boxes.
+    const size_t NO_LEVEL = ~(size_t)0;
+    std::vector<uint32_t> classes;
+    std::vector<std::vector<size_t>> slots;
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
         objects[(size_t)i] = o;
@@ -249,16 +253,28 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         const CONTACT_BOX &b = boxes[(size_t)i];
         // The sides are below 2^35 (int coordinates and margins).
         int64_t side = std::max(b.x2 - b.x1, b.y2 - b.y1) + 1;
-        size_t l = 0;
-        while ((FINEST_CELL << l) < side) l++;
-        while (levels.size() <= l) {
+        size_t size = 0;
+        while ((FINEST_CELL << size) < side) size++;
+        uint32_t answers = answers_of(uses[(size_t)i]);
+        size_t c = 0;
+        while (c < classes.size() && classes[c] != answers) c++;
+        if (c == classes.size()) {
+            classes.push_back(answers);
+            slots.emplace_back();
+        }
+        std::vector<size_t> &slot = slots[c];
+        if (slot.size() <= size) slot.resize(size + 1, NO_LEVEL);
+        if (slot[size] == NO_LEVEL) {
             LEVEL v;
-            v.cell = std::max<int64_t>(1, (FINEST_CELL << levels.size()) >> CELL_SPLIT);
+            v.answers = answers;
+            v.cell = std::max<int64_t>(1, (FINEST_CELL << size) >> CELL_SPLIT);
             v.extent = b;
             v.wide = v.high = 1;
+            slot[size] = levels.size();
             levels.push_back(std::move(v));
             placed.emplace_back();
         }
+        size_t l = slot[size];
         LEVEL &v = levels[l];
         placed[l].push_back(PLACE{floor_div(b.x1, v.cell), floor_div(b.y1, v.cell), 0, i});
         v.wide = std::max(v.wide, b.x2 - b.x1 + 1);
@@ -301,8 +317,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
                 }
                 c = &v.cells.back();
             }
-            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object,
-                                      answers_of(uses[(size_t)q.object])});
+            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object});
             c->end++;
         }
         if (v.grid) continue;
@@ -321,30 +336,38 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
 }
 
 void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
-    const size_t from = out->size();
+    size_t from = out->size();
+    gather(b, dragged_as, out);
+    order(out, from, out->size());
+}
+
+void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
     for (int i : always) out->push_back(i);
     const uint32_t as = dragged_as > 0 && dragged_as < 32 ? 1u << dragged_as : ~0u;
-    // A cell's order does not matter (the result is sorted), so a box
-    // found spent gives its place to the cell's last live one.  The search
-    // reads only the notes (the objects lie all over memory); the caller
-    // asks is_spent of what it is given.
+    // A cell's order does not matter, so a box found spent gives its place
+    // to the cell's last live one.  The search reads only the notes (the
+    // objects lie all over memory); the caller asks is_spent of what it is
+    // given.  Each object is in one cell, so nothing is found twice, and
+    // the finds are no more than the objects.
+    if (found.size() < (size_t)count) found.resize((size_t)count);
+    int *to = found.data();
     const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
     auto take = [&](LEVEL &v, CELL &c) {
         ENTRY *items = v.entries.data();
         for (uint32_t k = c.begin; k < c.end;) {
             const ENTRY &e = items[k];
-            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2 && (e.answers & as))) {
+            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
                 k++;
             } else if (found_spent[(size_t)e.object]) {
                 items[k] = items[--c.end];
             } else {
-                out->push_back(e.object);
+                *to++ = e.object;
                 k++;
             }
         }
     };
     for (LEVEL &v : levels) {
-        if (v.cells.empty() || !meets(b, v.extent)) continue;
+        if (!(v.answers & as) || v.cells.empty() || !meets(b, v.extent)) continue;
         int64_t cx1 = floor_div(b.x1 - v.wide + 1, v.cell), cx2 = floor_div(b.x2, v.cell);
         int64_t cy1 = floor_div(b.y1 - v.high + 1, v.cell), cy2 = floor_div(b.y2, v.cell);
         if (v.grid) {
@@ -365,16 +388,15 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> 
             for (int64_t cx = cx1; cx <= cx2; cx++)
                 if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
-    // Each object is in one cell, so nothing is found twice.
-    order(out, from);
+    out->insert(out->end(), found.data(), to);
 }
 
 // The positions are distinct, so marking them in a bit map and reading it
 // back gives them in order, at a cost that grows with their number, not
 // with the length of the list: a word of summary tells which words of the
 // map hold marks.
-void CONTACT_INDEX::order(std::vector<int> *out, size_t from) {
-    int *first = out->data() + from, *last = out->data() + out->size();
+void CONTACT_INDEX::order(std::vector<int> *v, size_t from, size_t end) {
+    int *first = v->data() + from, *last = v->data() + end;
     if (last - first < 8) {
         std::sort(first, last);
         return;
