@@ -66,16 +66,20 @@ class CONTACT_INDEX {
         int object;
     };
     // A level's boxes lie in one array, cell by cell (in a grid, row after
-    // row); a cell's live boxes are entries[begin, end).  Where the level's
-    // cells are few for its boxes they lie in a plain grid over the span of
-    // the corners' cells, else (far-off boxes) in a table open-addressed by
-    // the cell's position.
+    // row, each cell's run right after the one before it, so that a row is
+    // one run); a cell's boxes are entries[begin, end), less, in a grid,
+    // those found spent, whose sides are made to meet nothing.  Where the
+    // level's cells are few for its boxes they lie in a plain grid over the
+    // span of the corners' cells, else (far-off boxes) in a table
+    // open-addressed by the cell's position, whose cells give the place of
+    // a box found spent to their last live one.
     struct CELL {
         uint32_t begin, end;
     };
     struct LEVEL {
-        uint32_t answers;  // the dragged kinds its objects answer (bit per kind)
-        int64_t cell;  // pixels a side
+        uint32_t answers = 0;  // the dragged kinds its objects answer (bit per kind)
+        int64_t coarse = 1;  // the side of its cells where they are kept by position
+        int64_t cell_x = 1, cell_y = 1;  // a cell's width and height
         CONTACT_BOX extent;  // the hull of the level's boxes
         int64_t wide, high;  // its widest and highest box's sides
         std::vector<ENTRY> entries;
