@@ -139,13 +139,21 @@ void run_on_search_stack(EDIT_OBJECT_CONTEXT *ctx, void (*run)(void *), void *ar
             started = pthread_create(&thread, &attr, search_stack_main, &r) == 0;
         pthread_attr_destroy(&attr);
     }
+    // Let go (or freed for the next search) however the search ends.
+    struct RELEASE {
+        bool keep;
+        void *map;
+        size_t length;
+        ~RELEASE() {
+            if (keep) kept_stack.busy = false;
+            else munmap(map, length);
+        }
+    } release{keep, map, size + page};
     if (keep) kept_stack.busy = true;
     if (started)
         pthread_join(thread, nullptr);
     else
         run(arg);
-    if (keep) kept_stack.busy = false;
-    else munmap(map, size + page);
     if (r.failure) std::rethrow_exception(r.failure);
 }
 
