@@ -127,10 +127,16 @@ CONTACT_REACH contact_box(GRAPHIC_OBJECT_CORE *o, CONTACT_BOX *b) {
 
 namespace {
 // The boxes of a level are at most FINEST_CELL << level pixels a side, twice
-// as large as the level below; its cells are half that (the documents are
-// dense: more, smaller cells hold fewer boxes that miss the query).
+// as large as the level below; its cells kept by position are half that
+// (the documents are dense: more, smaller cells hold fewer boxes that miss
+// the query).
 constexpr int64_t FINEST_CELL = 4;
 constexpr int CELL_SPLIT = 1;
+// In a grid the cells are an eighth of the level's widest box wide and half
+// its highest box high: a search reads a row of cells as one run, so
+// narrow cells cost nothing and leave out most of what lies beside the
+// reach, while each row costs a little.
+constexpr int64_t FINE_SPLIT_X = 8, FINE_SPLIT_Y = 2;
 // A level's cells lie in a grid while it has at most this many cells a box
 // (and a few to spare), else in a table of the cells that hold boxes.
 constexpr size_t GRID_CELLS = 8;
@@ -176,10 +182,10 @@ uint32_t CONTACT_INDEX::answers_of(const USE &u) {
     }
 }
 
-bool CONTACT_INDEX::is_spent(int i) {
-    if (found_spent[(size_t)i]) return true;
-    if (spent_now(uses[(size_t)i])) found_spent[(size_t)i] = 1;
-    return found_spent[(size_t)i];
+bool CONTACT_INDEX::note_spent(int i) {
+    if (!spent_now(uses[(size_t)i])) return false;
+    found_spent[(size_t)i] = 1;
+    return true;
 }
 
 bool CONTACT_INDEX::spent_now(const USE &u) {
@@ -238,6 +244,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         int object;
     };
     std::vector<std::vector<PLACE>> placed;
+    // Each class of answers met and, by size, the level of its boxes.
+    const size_t NO_LEVEL = ~(size_t)0;
+    std::vector<uint32_t> classes;
+    std::vector<std::vector<size_t>> slots;
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
         objects[(size_t)i] = o;
@@ -249,18 +259,30 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         const CONTACT_BOX &b = boxes[(size_t)i];
         // The sides are below 2^35 (int coordinates and margins).
         int64_t side = std::max(b.x2 - b.x1, b.y2 - b.y1) + 1;
-        size_t l = 0;
-        while ((FINEST_CELL << l) < side) l++;
-        while (levels.size() <= l) {
+        size_t size = 0;
+        while ((FINEST_CELL << size) < side) size++;
+        uint32_t answers = answers_of(uses[(size_t)i]);
+        size_t c = 0;
+        while (c < classes.size() && classes[c] != answers) c++;
+        if (c == classes.size()) {
+            classes.push_back(answers);
+            slots.emplace_back();
+        }
+        std::vector<size_t> &slot = slots[c];
+        if (slot.size() <= size) slot.resize(size + 1, NO_LEVEL);
+        if (slot[size] == NO_LEVEL) {
             LEVEL v;
-            v.cell = std::max<int64_t>(1, (FINEST_CELL << levels.size()) >> CELL_SPLIT);
+            v.answers = answers;
+            v.coarse = std::max<int64_t>(1, (FINEST_CELL << size) >> CELL_SPLIT);
             v.extent = b;
             v.wide = v.high = 1;
+            slot[size] = levels.size();
             levels.push_back(std::move(v));
             placed.emplace_back();
         }
+        size_t l = slot[size];
         LEVEL &v = levels[l];
-        placed[l].push_back(PLACE{floor_div(b.x1, v.cell), floor_div(b.y1, v.cell), 0, i});
+        placed[l].push_back(PLACE{0, 0, 0, i});
         v.wide = std::max(v.wide, b.x2 - b.x1 + 1);
         v.high = std::max(v.high, b.y2 - b.y1 + 1);
         v.extent = CONTACT_BOX{std::min(v.extent.x1, b.x1), std::min(v.extent.y1, b.y1), std::max(v.extent.x2, b.x2),
@@ -270,14 +292,26 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         LEVEL &v = levels[l];
         std::vector<PLACE> &p = placed[l];
         if (p.empty()) continue;
-        // A grid where it holds at most GRID_CELLS cells a box.
-        int64_t cx0 = p[0].cx, cx1 = p[0].cx, cy0 = p[0].cy, cy1 = p[0].cy;
-        for (const PLACE &q : p) {
-            cx0 = std::min(cx0, q.cx), cx1 = std::max(cx1, q.cx);
-            cy0 = std::min(cy0, q.cy), cy1 = std::max(cy1, q.cy);
-        }
-        // Both spans are below 2^34 (sides below 2^35, cells at least 2).
-        v.grid = (double)(cx1 - cx0 + 1) * (double)(cy1 - cy0 + 1) <= (double)(GRID_CELLS * p.size() + GRID_SPARE);
+        // Fine cells where a grid of them is small enough (a search reads
+        // a grid a row at a time, whatever its cells), else the level's
+        // coarse ones.
+        int64_t cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        auto divide = [&](int64_t wide, int64_t high) {
+            v.cell_x = std::max<int64_t>(1, wide), v.cell_y = std::max<int64_t>(1, high);
+            for (PLACE &q : p) {
+                const CONTACT_BOX &b = boxes[(size_t)q.object];
+                q.cx = floor_div(b.x1, v.cell_x), q.cy = floor_div(b.y1, v.cell_y);
+            }
+            cx0 = cx1 = p[0].cx, cy0 = cy1 = p[0].cy;
+            for (const PLACE &q : p) {
+                cx0 = std::min(cx0, q.cx), cx1 = std::max(cx1, q.cx);
+                cy0 = std::min(cy0, q.cy), cy1 = std::max(cy1, q.cy);
+            }
+            // A grid where it holds at most GRID_CELLS cells a box; both
+            // spans are below 2^35 (sides below 2^35, cells at least 1).
+            return (double)(cx1 - cx0 + 1) * (double)(cy1 - cy0 + 1) <= (double)(GRID_CELLS * p.size() + GRID_SPARE);
+        };
+        v.grid = divide(v.wide / FINE_SPLIT_X, v.high / FINE_SPLIT_Y) || divide(v.coarse, v.coarse);
         if (v.grid) {
             v.cx0 = cx0, v.cy0 = cy0, v.nx = cx1 - cx0 + 1, v.ny = cy1 - cy0 + 1;
             for (PLACE &q : p) q.key = (uint64_t)((q.cy - cy0) * v.nx + (q.cx - cx0));
@@ -286,26 +320,31 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         }
         std::sort(p.begin(), p.end(), [](const PLACE &a, const PLACE &b) { return a.key < b.key; });
         v.entries.reserve(p.size());
-        if (v.grid) v.cells.assign((size_t)(v.nx * v.ny), CELL{0, 0});
+        if (v.grid) {
+            // Every cell's place, empty or not, so that a row of cells is
+            // one run of entries.
+            v.cells.resize((size_t)(v.nx * v.ny));
+            size_t j = 0;
+            for (size_t k = 0; k < v.cells.size(); k++) {
+                v.cells[k].begin = (uint32_t)j;
+                for (; j < p.size() && p[j].key == k; j++) {
+                    const CONTACT_BOX &b = boxes[(size_t)p[j].object];
+                    v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), p[j].object});
+                }
+                v.cells[k].end = (uint32_t)j;
+            }
+            continue;
+        }
         for (const PLACE &q : p) {
             const CONTACT_BOX &b = boxes[(size_t)q.object];
             uint32_t at = (uint32_t)v.entries.size();
-            CELL *c;
-            if (v.grid) {
-                c = &v.cells[(size_t)q.key];
-                if (c->begin == c->end) *c = CELL{at, at};
-            } else {
-                if (v.keys.empty() || v.keys.back() != q.key) {
-                    v.keys.push_back(q.key);
-                    v.cells.push_back(CELL{at, at});
-                }
-                c = &v.cells.back();
+            if (v.keys.empty() || v.keys.back() != q.key) {
+                v.keys.push_back(q.key);
+                v.cells.push_back(CELL{at, at});
             }
-            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object,
-                                      answers_of(uses[(size_t)q.object])});
-            c->end++;
+            v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object});
+            v.cells.back().end++;
         }
-        if (v.grid) continue;
         // At most half full.
         size_t size = 2;
         int bits = 1;
@@ -321,38 +360,58 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
 }
 
 void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
-    const size_t from = out->size();
+    size_t from = out->size();
+    gather(b, dragged_as, out);
+    order(out, from, out->size());
+}
+
+void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
     for (int i : always) out->push_back(i);
     const uint32_t as = dragged_as > 0 && dragged_as < 32 ? 1u << dragged_as : ~0u;
-    // A cell's order does not matter (the result is sorted), so a box
-    // found spent gives its place to the cell's last live one.  The search
-    // reads only the notes (the objects lie all over memory); the caller
-    // asks is_spent of what it is given.
+    // A cell's order does not matter, so a box found spent gives its place
+    // to the cell's last live one.  The search reads only the notes (the
+    // objects lie all over memory); the caller asks is_spent of what it is
+    // given.  Each object is in one cell, so nothing is found twice, and
+    // the finds are no more than the objects.
+    if (found.size() < (size_t)count) found.resize((size_t)count);
+    int *to = found.data();
     const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
     auto take = [&](LEVEL &v, CELL &c) {
         ENTRY *items = v.entries.data();
         for (uint32_t k = c.begin; k < c.end;) {
             const ENTRY &e = items[k];
-            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2 && (e.answers & as))) {
+            if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
                 k++;
             } else if (found_spent[(size_t)e.object]) {
                 items[k] = items[--c.end];
             } else {
-                out->push_back(e.object);
+                *to++ = e.object;
                 k++;
             }
         }
     };
     for (LEVEL &v : levels) {
-        if (v.cells.empty() || !meets(b, v.extent)) continue;
-        int64_t cx1 = floor_div(b.x1 - v.wide + 1, v.cell), cx2 = floor_div(b.x2, v.cell);
-        int64_t cy1 = floor_div(b.y1 - v.high + 1, v.cell), cy2 = floor_div(b.y2, v.cell);
+        if (!(v.answers & as) || v.cells.empty() || !meets(b, v.extent)) continue;
+        int64_t cx1 = floor_div(b.x1 - v.wide + 1, v.cell_x), cx2 = floor_div(b.x2, v.cell_x);
+        int64_t cy1 = floor_div(b.y1 - v.high + 1, v.cell_y), cy2 = floor_div(b.y2, v.cell_y);
         if (v.grid) {
             cx1 = std::max(cx1, v.cx0), cx2 = std::min(cx2, v.cx0 + v.nx - 1);
             cy1 = std::max(cy1, v.cy0), cy2 = std::min(cy2, v.cy0 + v.ny - 1);
+            if (cx1 > cx2) continue;
+            // A spent box stays in its place with sides that meet nothing
+            // (a search over every coordinate still asks the notes).
+            ENTRY *items = v.entries.data();
             for (int64_t cy = cy1; cy <= cy2; cy++) {
-                CELL *row = v.cells.data() + (cy - v.cy0) * v.nx;
-                for (int64_t cx = cx1 - v.cx0; cx <= cx2 - v.cx0; cx++) take(v, row[cx]);
+                const CELL *row = v.cells.data() + (cy - v.cy0) * v.nx;
+                for (ENTRY *e = items + row[cx1 - v.cx0].begin, *last = items + row[cx2 - v.cx0].end; e < last; e++) {
+                    if (!(e->x1 <= qx2 && qx1 <= e->x2 && e->y1 <= qy2 && qy1 <= e->y2)) continue;
+                    if (found_spent[(size_t)e->object]) {
+                        e->x1 = e->y1 = INT32_MAX;
+                        e->x2 = e->y2 = INT32_MIN;
+                    } else {
+                        *to++ = e->object;
+                    }
+                }
             }
             continue;
         }
@@ -365,16 +424,15 @@ void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> 
             for (int64_t cx = cx1; cx <= cx2; cx++)
                 if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
-    // Each object is in one cell, so nothing is found twice.
-    order(out, from);
+    out->insert(out->end(), found.data(), to);
 }
 
 // The positions are distinct, so marking them in a bit map and reading it
 // back gives them in order, at a cost that grows with their number, not
 // with the length of the list: a word of summary tells which words of the
 // map hold marks.
-void CONTACT_INDEX::order(std::vector<int> *out, size_t from) {
-    int *first = out->data() + from, *last = out->data() + out->size();
+void CONTACT_INDEX::order(std::vector<int> *v, size_t from, size_t end) {
+    int *first = v->data() + from, *last = v->data() + end;
     if (last - first < 8) {
         std::sort(first, last);
         return;

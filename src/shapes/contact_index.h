@@ -55,7 +55,7 @@ class CONTACT_INDEX {
     // Whether object i has joined the drag so wholly that every contact
     // test of its own is passed over (the used flags only rise during a
     // press, so it stays so until the next one); a spent one is noted.
-    bool is_spent(int i);
+    bool is_spent(int i) { return found_spent[(size_t)i] || note_spent(i); }
 
   private:
     // A cell holds copies of its boxes, so that a search reads them in a
@@ -64,18 +64,22 @@ class CONTACT_INDEX {
     struct ENTRY {
         int32_t x1, y1, x2, y2;
         int object;
-        uint32_t answers;  // the dragged kinds it answers (bit per kind)
     };
     // A level's boxes lie in one array, cell by cell (in a grid, row after
-    // row); a cell's live boxes are entries[begin, end).  Where the level's
-    // cells are few for its boxes they lie in a plain grid over the span of
-    // the corners' cells, else (far-off boxes) in a table open-addressed by
-    // the cell's position.
+    // row, each cell's run right after the one before it, so that a row is
+    // one run); a cell's boxes are entries[begin, end), less, in a grid,
+    // those found spent, whose sides are made to meet nothing.  Where the
+    // level's cells are few for its boxes they lie in a plain grid over the
+    // span of the corners' cells, else (far-off boxes) in a table
+    // open-addressed by the cell's position, whose cells give the place of
+    // a box found spent to their last live one.
     struct CELL {
         uint32_t begin, end;
     };
     struct LEVEL {
-        int64_t cell;  // pixels a side
+        uint32_t answers = 0;  // the dragged kinds its objects answer (bit per kind)
+        int64_t coarse = 1;  // the side of its cells where they are kept by position
+        int64_t cell_x = 1, cell_y = 1;  // a cell's width and height
         CONTACT_BOX extent;  // the hull of the level's boxes
         int64_t wide, high;  // its widest and highest box's sides
         std::vector<ENTRY> entries;
@@ -99,8 +103,11 @@ class CONTACT_INDEX {
     static USE use_of(GRAPHIC_OBJECT_CORE *o);
     static bool spent_now(const USE &u);
     static uint32_t answers_of(const USE &u);
-    // Puts (*out)[from, end) in ascending order.
-    void order(std::vector<int> *out, size_t from);
+    bool note_spent(int i);
+    // Appends the positions near() gives in no particular order.
+    void gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out);
+    // Puts (*v)[from, end) in ascending order; the positions are distinct.
+    void order(std::vector<int> *v, size_t from, size_t end);
     int count = 0;
     std::vector<GRAPHIC_OBJECT_CORE *> objects;
     std::vector<USE> uses;
@@ -108,7 +115,10 @@ class CONTACT_INDEX {
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box
+    // By the kinds their objects answer (a search passes over whole
+    // levels that do not answer it), then by the size of their boxes.
     std::vector<LEVEL> levels;
+    std::vector<int> found;  // a search's finds, before they are handed on
     // Clear between searches: a bit per object, and a bit per word of marks.
     std::vector<uint64_t> marks, summary;
 };

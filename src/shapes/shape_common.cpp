@@ -74,6 +74,32 @@ void *search_stack_main(void *p) {
     }
     return nullptr;
 }
+
+// The stack of the last search of this thread, kept for the next one of
+// the same size: mapping it anew on every press costs a fault for every
+// page the search reaches.
+struct KEPT_STACK {
+    void *map = nullptr;
+    size_t length = 0;  // with the guard page
+    bool busy = false;
+    ~KEPT_STACK() {
+        if (map) munmap(map, length);
+    }
+};
+thread_local KEPT_STACK kept_stack;
+
+// A stack of `size` bytes above a guard page, mapped without reserving
+// memory for it; null where none can be had.
+void *map_search_stack(size_t size, size_t page) {
+    void *map = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                     -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    if (mprotect(map, page, PROT_NONE) != 0) {
+        munmap(map, size + page);
+        return nullptr;
+    }
+    return map;
+}
 }  // namespace
 
 // A thread of its own, waited for at once: the search stays one sequence
@@ -87,9 +113,20 @@ void run_on_search_stack(EDIT_OBJECT_CONTEXT *ctx, void (*run)(void *), void *ar
     size_t page = (size_t)sysconf(_SC_PAGESIZE);
     size_t size = SEARCH_STACK_BASE + objects * SEARCH_STACK_PER_OBJECT;
     size = (size + page - 1) / page * page;
-    void *map = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                     -1, 0);
-    if (map == MAP_FAILED) {
+    // A search within a search (not met so far) maps a stack of its own.
+    bool keep = !kept_stack.busy;
+    void *map = nullptr;
+    if (keep && kept_stack.map && kept_stack.length == size + page) {
+        map = kept_stack.map;
+    } else {
+        map = map_search_stack(size, page);
+        if (map && keep) {
+            if (kept_stack.map) munmap(kept_stack.map, kept_stack.length);
+            kept_stack.map = map;
+            kept_stack.length = size + page;
+        }
+    }
+    if (!map) {
         run(arg);
         return;
     }
@@ -97,16 +134,26 @@ void run_on_search_stack(EDIT_OBJECT_CONTEXT *ctx, void (*run)(void *), void *ar
     pthread_attr_t attr;
     pthread_t thread;
     bool started = false;
-    if (mprotect(map, page, PROT_NONE) == 0 && pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_init(&attr) == 0) {
         if (pthread_attr_setstack(&attr, static_cast<char *>(map) + page, size) == 0)
             started = pthread_create(&thread, &attr, search_stack_main, &r) == 0;
         pthread_attr_destroy(&attr);
     }
+    // Let go (or freed for the next search) however the search ends.
+    struct RELEASE {
+        bool keep;
+        void *map;
+        size_t length;
+        ~RELEASE() {
+            if (keep) kept_stack.busy = false;
+            else munmap(map, length);
+        }
+    } release{keep, map, size + page};
+    if (keep) kept_stack.busy = true;
     if (started)
         pthread_join(thread, nullptr);
     else
         run(arg);
-    munmap(map, size + page);
     if (r.failure) std::rethrow_exception(r.failure);
 }
 
