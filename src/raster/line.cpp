@@ -5,6 +5,7 @@
 #include "raster/screen.h"
 #include "settings/err_log.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,39 +198,22 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
     // pixel drawn bound all of them.
     int first_x = 0, first_y = 0, last_x = 0, last_y = -1;
     bool drawn = false;
-    if (l.ystep == 0) {
-        // A row (the sides of a rectangle's band, half of them): its bank
-        // and its line are looked up once.
-        const int y = int(fy >> 16);
-        select_line_bank(y);
-        unsigned char *row = screen_addr(0, y);
-        for (long long k = 0; k < n; k++) {
-            if ((pattern >> pos) & 1) {
-                const int x = int(fx >> 16);
-                if (x_or)
-                    row[x] ^= c;
-                else
-                    row[x] = c;
-                if (!drawn)
-                    first_x = x, drawn = true;
-                last_x = x;
-            }
-            if (length > 0 && ++pos >= length)
-                pos = 0;
-            fx += l.xstep;
-        }
-        first_y = last_y = y;
-        n = 0;
-    }
+    unsigned char *row = nullptr;
+    int row_y = INT_MIN;
     for (long long k = 0; k < n; k++) {
         if ((pattern >> pos) & 1) {
             int x = int(fx >> 16), y = int(fy >> 16);
-            select_line_bank(y);
-            unsigned char *p = screen_addr(x, y);
+            // The bank and the line are looked up again only on a new row
+            // (once for a rectangle band's side).
+            if (y != row_y) {
+                select_line_bank(y);
+                row = screen_addr(0, y);
+                row_y = y;
+            }
             if (x_or)
-                *p ^= c;
+                row[x] ^= c;
             else
-                *p = c;
+                row[x] = c;
             if (!drawn)
                 first_x = x, first_y = y, drawn = true;
             last_x = x, last_y = y;
