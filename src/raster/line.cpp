@@ -57,6 +57,52 @@ void step_pixels(const CLIP_LINE &l, long long n, unsigned char c, bool screen) 
     }
 }
 
+// The dots of a pattern along a line: the positions within one turn of
+// the pattern that are drawn.  A length of 0 (or less) never moves on from
+// position 0, so it is a turn of one position.
+struct DOTS {
+    int turn, count = 0;
+    int at[32];
+    DOTS(long pattern, int length) {
+        turn = length > 0 ? length : 1;
+        for (int j = 0; j < turn; j++)
+            if ((pattern >> j) & 1)
+                at[count++] = j;
+    }
+    // The first and the last of pixels 0 .. n - 1 that is drawn (-1 when none is).
+    long long first(long long n) const { return count > 0 && at[0] < n ? at[0] : -1; }
+    long long last(long long n) const {
+        if (count == 0)
+            return -1;
+        long long base = (n - 1) / turn * turn, rest = n - 1 - base;
+        for (int i = count - 1; i >= 0; i--)
+            if (at[i] <= rest)
+                return base + at[i];
+        return base >= turn ? base - turn + at[count - 1] : -1;
+    }
+};
+
+// A dotted line on lines of one bank: each turn of the pattern puts only
+// its dots.  The pixels of a line are all different, so the order they are
+// put in changes nothing, also for exclusive-or.
+template <class OP>
+void put_dots(const DOTS &d, long long fx, long long fy, long long sx, long long sy, long long n, unsigned char c) {
+    if (d.count == 0)
+        return;
+    unsigned char **rows = master_screen_map.line_addr;
+    select_line_bank(int(fy >> 16));
+    long long ox[32], oy[32];
+    for (int i = 0; i < d.count; i++)
+        ox[i] = d.at[i] * sx, oy[i] = d.at[i] * sy;
+    const long long tx = d.turn * sx, ty = d.turn * sy;
+    long long base = 0;
+    for (; base + d.turn <= n; base += d.turn, fx += tx, fy += ty)
+        for (int i = 0; i < d.count; i++)
+            OP::put(rows[(fy + oy[i]) >> 16] + ((fx + ox[i]) >> 16), c);
+    for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+        OP::put(rows[(fy + oy[i]) >> 16] + ((fx + ox[i]) >> 16), c);
+}
+
 }  // namespace
 
 void draw_vline(int x, int y1, int, int y2, int colour) {
@@ -193,6 +239,25 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
     if (screen)
         x11_pixel_group_start(colour);
     long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
+    if (n > 0) {
+        int ya = int(fy >> 16), yb = int((fy + (n - 1) * l.ystep) >> 16);
+        if (one_bank(ya < yb ? ya : yb, ya < yb ? yb : ya)) {
+            DOTS d(pattern, length);
+            if (x_or)
+                put_dots<XOR>(d, fx, fy, l.xstep, l.ystep, n, c);
+            else
+                put_dots<PLAIN>(d, fx, fy, l.xstep, l.ystep, n, c);
+            long long first = d.first(n), last = d.last(n);
+            if (screen) {
+                if (first >= 0) {
+                    x11_pixel_group_add(int((fx + first * l.xstep) >> 16), int((fy + first * l.ystep) >> 16));
+                    x11_pixel_group_add(int((fx + last * l.xstep) >> 16), int((fy + last * l.ystep) >> 16));
+                }
+                x11_pixel_group_flush();
+            }
+            return;
+        }
+    }
     int pos = 0;
     // x and y each move one way along the line, so the first and the last
     // pixel drawn bound all of them.
