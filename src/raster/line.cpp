@@ -390,6 +390,35 @@ line_struct describe_dither_line(int x1, int y1, int x2, int y2, int keep_phase)
     return build_line(x1, y1, x2, y2, keep_dither_phase);
 }
 
+long long line_point_room(int x1, int y1, int x2, int y2) {
+    long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    return (dx > dy ? dx : dy) + 1;
+}
+
+int put_line_points(POINT *out, int x1, int y1, int x2, int y2, bool dashed) {
+    auto room = [out](long long) { return out; };
+    if (!dashed)
+        return line_points(x1, y1, x2, y2, [] { return true; }, room);
+    // The phase is worked on in locals: the points written could otherwise
+    // be the phase's own memory, and it would be read and written a point.
+    int counter = dither_counter;
+    bool on = dither_on;
+    int taken = line_points(x1, y1, x2, y2,
+                            [&counter, &on] {
+                                if (++counter > 4) {
+                                    counter = 0;
+                                    on = !on;
+                                }
+                                return on;
+                            },
+                            room);
+    dither_counter = counter;
+    dither_on = on;
+    return taken;
+}
+
 int append_line_points(std::vector<POINT> &out, int x1, int y1, int x2, int y2, bool dashed) {
     size_t at = out.size();
     auto room = [&out, at](long long count) {
