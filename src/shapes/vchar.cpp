@@ -718,8 +718,18 @@ void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
         }
         select_line_bank(int(by1));
         unsigned char *at = screen_addr(int(bx1), int(by1));
-        for (int32_t o : g.offsets) at[o] ^= c;
+        // Four at a time: the loop's own steps were as many as the pixels'.
+        const int32_t *o = g.offsets.data(), *end = o + g.offsets.size();
+        for (; end - o >= 4; o += 4) {
+            at[o[0]] ^= c;
+            at[o[1]] ^= c;
+            at[o[2]] ^= c;
+            at[o[3]] ^= c;
+        }
+        for (; o < end; o++) at[*o] ^= c;
     } else {
+        // The columns of the region as offsets from x.
+        const int64_t lo = (int64_t)r.x1 - x, hi = (int64_t)r.x2 - x;
         const int32_t *p = g.rows.data() + g.row_at[(size_t)(first - by1)];
         const int32_t *end = g.rows.data() + g.row_at[(size_t)(last - by1 + 1)];
         while (p < end) {
@@ -728,13 +738,15 @@ void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
             p += 2;
             select_line_bank(int(py));
             unsigned char *line = screen_addr(0, int(py));
-            if (inside)
+            // A row's pixels go from left to right: those in the region are
+            // one stretch of them.
+            if (inside || (n > 0 && p[0] >= lo && p[n - 1] <= hi))
                 for (int32_t k = 0; k < n; k++) line[x + p[k]] ^= c;
-            else
-                for (int32_t k = 0; k < n; k++) {
-                    int64_t px = (int64_t)x + p[k];
-                    if (px >= r.x1 && px <= r.x2) line[px] ^= c;
-                }
+            else {
+                int32_t k = 0;
+                while (k < n && p[k] < lo) k++;
+                for (; k < n && p[k] <= hi; k++) line[(int64_t)x + p[k]] ^= c;
+            }
             p += n;
         }
     }
