@@ -82,6 +82,19 @@ struct DOTS {
     }
 };
 
+// The dots of the last pattern asked for: a band draws many lines of one.
+const DOTS &dots_of(long pattern, int length) {
+    static DOTS last(0x1F, 7);
+    static long last_pattern = 0x1F;
+    static int last_length = 7;
+    if (pattern != last_pattern || length != last_length) {
+        last = DOTS(pattern, length);
+        last_pattern = pattern;
+        last_length = length;
+    }
+    return last;
+}
+
 // A dotted line on lines of one bank: each turn of the pattern puts only
 // its dots.  The pixels of a line are all different, so the order they are
 // put in changes nothing, also for exclusive-or.
@@ -91,11 +104,32 @@ void put_dots(const DOTS &d, long long fx, long long fy, long long sx, long long
         return;
     unsigned char **rows = master_screen_map.line_addr;
     select_line_bank(int(fy >> 16));
+    long long base = 0;
+    if (sy == 0 && sx == 65536) {
+        // A row: the dots are bytes after the turn's first pixel.
+        unsigned char *p = rows[fy >> 16] + (fx >> 16);
+        for (; base + d.turn <= n; base += d.turn, p += d.turn)
+            for (int i = 0; i < d.count; i++)
+                OP::put(p + d.at[i], c);
+        for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+            OP::put(p + d.at[i], c);
+        return;
+    }
+    if (sx == 0 && sy == 65536) {
+        // A column: the dots are lines after the turn's first.
+        unsigned char **line = rows + (fy >> 16);
+        long long x = fx >> 16;
+        for (; base + d.turn <= n; base += d.turn, line += d.turn)
+            for (int i = 0; i < d.count; i++)
+                OP::put(line[d.at[i]] + x, c);
+        for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+            OP::put(line[d.at[i]] + x, c);
+        return;
+    }
     long long ox[32], oy[32];
     for (int i = 0; i < d.count; i++)
         ox[i] = d.at[i] * sx, oy[i] = d.at[i] * sy;
     const long long tx = d.turn * sx, ty = d.turn * sy;
-    long long base = 0;
     for (; base + d.turn <= n; base += d.turn, fx += tx, fy += ty)
         for (int i = 0; i < d.count; i++)
             OP::put(rows[(fy + oy[i]) >> 16] + ((fx + ox[i]) >> 16), c);
@@ -227,31 +261,53 @@ void draw_line(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, int length) {
-    CLIP_LINE l(x1, y1, x2, y2);
-    if (!l.is_valid())
-        return;
+    // The first pixel in the region (16.16, on the pixel's middle), the step
+    // and the count of pixels: a row or a column (a rectangle's side) is cut
+    // by the region as a run, from its left or its top end.
+    long long fx, fy, sx, sy, n;
+    if (x1 == x2 || y1 == y2) {
+        const CLIP_RECT &r = clip_region;
+        bool row = y1 == y2;
+        int at = row ? y1 : x1, a = row ? x1 : y1, b = row ? x2 : y2;
+        int lo = a < b ? a : b, hi = a < b ? b : a;
+        int across1 = row ? r.y1 : r.x1, across2 = row ? r.y2 : r.x2, along1 = row ? r.x1 : r.y1,
+            along2 = row ? r.x2 : r.y2;
+        if (at < across1 || at > across2 || hi < along1 || lo > along2 || along1 > along2)
+            return;
+        lo = lo > along1 ? lo : along1;
+        hi = hi < along2 ? hi : along2;
+        fx = (long long)(row ? lo : at) * 65536 + 0x8000;
+        fy = (long long)(row ? at : lo) * 65536 + 0x8000;
+        sx = row ? 65536 : 0;
+        sy = row ? 0 : 65536;
+        n = (long long)hi - lo + 1;
+    } else {
+        CLIP_LINE l(x1, y1, x2, y2);
+        if (!l.is_valid())
+            return;
+        fx = l.x1 + 0x8000, fy = l.y1 + 0x8000, sx = l.xstep, sy = l.ystep;
+        n = l.pixel_count();
+    }
     if (length > 32)
         length = 32;
-    long long n = l.pixel_count();
     bool screen = target_is_screen();
     bool x_or = is_xor_colour(colour);
     unsigned char c = (unsigned char)colour;
     if (screen)
         x11_pixel_group_start(colour);
-    long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
     if (n > 0) {
-        int ya = int(fy >> 16), yb = int((fy + (n - 1) * l.ystep) >> 16);
+        int ya = int(fy >> 16), yb = int((fy + (n - 1) * sy) >> 16);
         if (one_bank(ya < yb ? ya : yb, ya < yb ? yb : ya)) {
-            DOTS d(pattern, length);
+            const DOTS &d = dots_of(pattern, length);
             if (x_or)
-                put_dots<XOR>(d, fx, fy, l.xstep, l.ystep, n, c);
+                put_dots<XOR>(d, fx, fy, sx, sy, n, c);
             else
-                put_dots<PLAIN>(d, fx, fy, l.xstep, l.ystep, n, c);
+                put_dots<PLAIN>(d, fx, fy, sx, sy, n, c);
             long long first = d.first(n), last = d.last(n);
             if (screen) {
                 if (first >= 0) {
-                    x11_pixel_group_add(int((fx + first * l.xstep) >> 16), int((fy + first * l.ystep) >> 16));
-                    x11_pixel_group_add(int((fx + last * l.xstep) >> 16), int((fy + last * l.ystep) >> 16));
+                    x11_pixel_group_add(int((fx + first * sx) >> 16), int((fy + first * sy) >> 16));
+                    x11_pixel_group_add(int((fx + last * sx) >> 16), int((fy + last * sy) >> 16));
                 }
                 x11_pixel_group_flush();
             }
@@ -285,8 +341,8 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
         }
         if (length > 0 && ++pos >= length)
             pos = 0;
-        fx += l.xstep;
-        fy += l.ystep;
+        fx += sx;
+        fy += sy;
     }
     if (screen) {
         if (drawn) {
