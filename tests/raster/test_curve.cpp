@@ -143,6 +143,44 @@ TEST(CurvePath, EveryPathIsItsChordsLinesJoined) {
         }
 }
 
+// A patterned curve drawn is the path it describes, drawn: in exclusive-or
+// a point the path holds twice (where it crosses itself) is turned over
+// twice; the region cuts it point by point, at every zoom.
+TEST(CurvePath, ADrawnPatternedCurveIsItsPathDrawn) {
+    struct {
+        float p[8];
+        int ox, oy, scale;
+    } curves[] = {
+        {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 1},
+        {{40, 40, 0, 0, 0, 40, 40, 0}, 20, 20, 2},     // crosses itself
+        {{10, 10, 90, 60, 90, 10, 10, 60}, -5, 7, 1},  // a loop
+        {{5, 5, 60, 5, 5, 5, 60, 5}, 10, 30, 1},       // back over itself on a row
+        {{0, 0, 3, 1, 5, 2, 6, 2}, 10, 10, 16},
+        {{-30, 20, 10, -40, 50, 90, 20, -10}, 40, 30, 1},  // partly off the screen
+    };
+    const CLIP_RECT regions[] = {{0, 0, 119, 99}, {25, 18, 80, 61}};
+    for (auto &c : curves)
+        for (const CLIP_RECT &r : regions)
+            for (int colour : {0x8000 | 0x5A, 0x37}) {
+                SCOPED_TRACE(std::to_string(c.p[0]) + "," + std::to_string(c.p[1]) + " scale " +
+                             std::to_string(c.scale) + " region " + std::to_string(r.x1) + " colour " +
+                             std::to_string(colour));
+                memory_screen(120, 100);
+                scramble_screen();
+                push_clip_region(r.x1, r.y1, r.x2, r.y2);
+                CURVE *k = describe_dither_curve(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], c.ox,
+                                                 c.oy, c.scale);
+                xdraw_curve(k, colour, 1);
+                free(k);
+                std::vector<unsigned char> want = snapshot();
+                scramble_screen();
+                draw_dither_curve(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], c.ox, c.oy, c.scale,
+                                  colour);
+                pop_clip_region();
+                EXPECT_EQ(snapshot(), want);
+            }
+}
+
 // A window origin at the end of the int range moves the whole path past
 // it: its control points are held at the limit and its points stay by it
 // (the float samples there are 256 apart), off every screen.
