@@ -12,25 +12,59 @@
 
 namespace {
 
-CURVE *join_outline(CURVE_OUTLINE *outline, int dashed) {
-    if (!outline) return nullptr;
+// The chords' points one after another, reused from curve to curve; a
+// chord's first point is left out where it repeats the last one kept.
+std::vector<POINT> joined;
+
+// Joins the outline's chords into joined; the count of points is returned.
+size_t join_chords(const CURVE_OUTLINE *outline, int dashed) {
     int segs = outline->count - 1;
-    // The chords' points one after another, reused from curve to curve; a
-    // chord's first point is left out where it repeats the last one kept.
-    static std::vector<POINT> joined;
-    joined.clear();
-    if (dashed) reset_dither_line();
+    long long room = 0;
+    bool fits = true;
     for (int i = 0; i < segs; i++) {
         const CURVE_SAMPLE &a = outline->samples[i], &b = outline->samples[i + 1];
-        size_t at = joined.size();
-        int n = append_line_points(joined, a.x, a.y, b.x, b.y, dashed != 0);
-        if (n > 0 && at > 0 && joined[at].x == joined[at - 1].x && joined[at].y == joined[at - 1].y)
-            joined.erase(joined.begin() + long(at));
+        long long r = line_point_room(a.x, a.y, b.x, b.y);
+        fits = fits && r <= 0x7fffffffLL / 8;
+        room += r;
     }
-    CURVE *c = create_curve(int(joined.size()));
+    if (dashed) reset_dither_line();
+    size_t len = 0;
+    if (fits) {
+        // Room for every chord at once, so that each is written in place.
+        if (joined.size() < size_t(room)) joined.resize(size_t(room));
+        POINT *p = joined.data();
+        for (int i = 0; i < segs; i++) {
+            const CURVE_SAMPLE &a = outline->samples[i], &b = outline->samples[i + 1];
+            size_t at = len;
+            int n = put_line_points(p + at, a.x, a.y, b.x, b.y, dashed != 0);
+            len += size_t(n);
+            if (n > 0 && at > 0 && p[at].x == p[at - 1].x && p[at].y == p[at - 1].y) {
+                memmove(p + at, p + at + 1, size_t(n - 1) * sizeof(POINT));
+                len--;
+            }
+        }
+    } else {
+        // A chord too long to be held: the line's own check stops there.
+        joined.clear();
+        for (int i = 0; i < segs; i++) {
+            const CURVE_SAMPLE &a = outline->samples[i], &b = outline->samples[i + 1];
+            size_t at = joined.size();
+            int n = append_line_points(joined, a.x, a.y, b.x, b.y, dashed != 0);
+            if (n > 0 && at > 0 && joined[at].x == joined[at - 1].x && joined[at].y == joined[at - 1].y)
+                joined.erase(joined.begin() + long(at));
+        }
+        len = joined.size();
+    }
+    return len;
+}
+
+CURVE *join_outline(CURVE_OUTLINE *outline, int dashed) {
+    if (!outline) return nullptr;
+    size_t len = join_chords(outline, dashed);
+    CURVE *c = create_curve(int(len));
     for (int k = 0; k < 4; k++) c->ctl[k] = outline->ctl[k];
-    if (!joined.empty()) memcpy(c->points, joined.data(), joined.size() * sizeof(POINT));
-    c->count = int(joined.size());
+    if (len > 0) memcpy(c->points, joined.data(), len * sizeof(POINT));
+    c->count = int(len);
     return c;
 }
 
@@ -68,9 +102,17 @@ void xdraw_curve(CURVE *curve, int colour, int width) {
     draw_fill_pixel_list(curve->points, curve->count, 0, 0, colour, width);
 }
 
+// The path is drawn from where it was joined: it is not kept.
 void draw_dither_curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
                        int oy, int scale, int colour) {
-    CURVE *c = describe_dither_curve(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale);
-    xdraw_curve(c, colour, 1);
-    free(c);
+    FPOINT ctl[4];
+    ctl[0].x = x0, ctl[0].y = y0;
+    ctl[1].x = x1, ctl[1].y = y1;
+    ctl[2].x = x2, ctl[2].y = y2;
+    ctl[3].x = x3, ctl[3].y = y3;
+    CURVE_OUTLINE *o = cubicfit(23, ctl, ox, oy, scale);
+    if (!o) return;
+    size_t len = join_chords(o, 1);
+    free(o);
+    if (len > 0) draw_fill_pixel_list(joined.data(), int(len), 0, 0, colour, 1);
 }

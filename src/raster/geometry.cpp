@@ -220,10 +220,17 @@ DPOINT calc_3_point_circle(float x1, float y1, float x2, float y2, float x3, flo
     return DPOINT{xc, yc};
 }
 
-FPOINT fcalc_curv_point(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float t) {
+namespace {
+// Inline where a curve is sampled: its samples are most of the work.
+inline FPOINT curve_point(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float t) {
     float u = 1 - t;
     float w0 = u * u * (1 - 2 * t), w1 = 4 * t * u * u, w2 = 4 * t * t * u, w3 = t * t * (2 * t - 1);
     return FPOINT{w0 * x0 + w1 * x1 + w2 * x2 + w3 * x3, w0 * y0 + w1 * y1 + w2 * y2 + w3 * y3};
+}
+}  // namespace
+
+FPOINT fcalc_curv_point(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float t) {
+    return curve_point(x0, y0, x1, y1, x2, y2, x3, y3, t);
 }
 
 POINT calc_curv_point(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3, float t) {
@@ -273,7 +280,7 @@ CURVE_OUTLINE *fit(int n, const PT ctl[4], float (*map)(float, int, int), int ox
     double step = 1.0 / n;
     for (int i = 0; i <= n; i++) {
         float t = float(i * step);
-        FPOINT p = fcalc_curv_point(c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1], c[3][0], c[3][1], t);
+        FPOINT p = curve_point(c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1], c[3][0], c[3][1], t);
         int x = round_half(p.x), y = round_half(p.y);
         if (o->count && o->samples[o->count - 1].x == x && o->samples[o->count - 1].y == y)
             continue;

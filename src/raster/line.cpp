@@ -57,6 +57,86 @@ void step_pixels(const CLIP_LINE &l, long long n, unsigned char c, bool screen) 
     }
 }
 
+// The dots of a pattern along a line: the positions within one turn of
+// the pattern that are drawn.  A length of 0 (or less) never moves on from
+// position 0, so it is a turn of one position.
+struct DOTS {
+    int turn, count = 0;
+    int at[32];
+    DOTS(long pattern, int length) {
+        turn = length > 0 ? length : 1;
+        for (int j = 0; j < turn; j++)
+            if ((pattern >> j) & 1)
+                at[count++] = j;
+    }
+    // The first and the last of pixels 0 .. n - 1 that is drawn (-1 when none is).
+    long long first(long long n) const { return count > 0 && at[0] < n ? at[0] : -1; }
+    long long last(long long n) const {
+        if (count == 0)
+            return -1;
+        long long base = (n - 1) / turn * turn, rest = n - 1 - base;
+        for (int i = count - 1; i >= 0; i--)
+            if (at[i] <= rest)
+                return base + at[i];
+        return base >= turn ? base - turn + at[count - 1] : -1;
+    }
+};
+
+// The dots of the last pattern asked for: a band draws many lines of one.
+const DOTS &dots_of(long pattern, int length) {
+    static DOTS last(0x1F, 7);
+    static long last_pattern = 0x1F;
+    static int last_length = 7;
+    if (pattern != last_pattern || length != last_length) {
+        last = DOTS(pattern, length);
+        last_pattern = pattern;
+        last_length = length;
+    }
+    return last;
+}
+
+// A dotted line on lines of one bank: each turn of the pattern puts only
+// its dots.  The pixels of a line are all different, so the order they are
+// put in changes nothing, also for exclusive-or.
+template <class OP>
+void put_dots(const DOTS &d, long long fx, long long fy, long long sx, long long sy, long long n, unsigned char c) {
+    if (d.count == 0)
+        return;
+    unsigned char **rows = master_screen_map.line_addr;
+    select_line_bank(int(fy >> 16));
+    long long base = 0;
+    if (sy == 0 && sx == 65536) {
+        // A row: the dots are bytes after the turn's first pixel.
+        unsigned char *p = rows[fy >> 16] + (fx >> 16);
+        for (; base + d.turn <= n; base += d.turn, p += d.turn)
+            for (int i = 0; i < d.count; i++)
+                OP::put(p + d.at[i], c);
+        for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+            OP::put(p + d.at[i], c);
+        return;
+    }
+    if (sx == 0 && sy == 65536) {
+        // A column: the dots are lines after the turn's first.
+        unsigned char **line = rows + (fy >> 16);
+        long long x = fx >> 16;
+        for (; base + d.turn <= n; base += d.turn, line += d.turn)
+            for (int i = 0; i < d.count; i++)
+                OP::put(line[d.at[i]] + x, c);
+        for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+            OP::put(line[d.at[i]] + x, c);
+        return;
+    }
+    long long ox[32], oy[32];
+    for (int i = 0; i < d.count; i++)
+        ox[i] = d.at[i] * sx, oy[i] = d.at[i] * sy;
+    const long long tx = d.turn * sx, ty = d.turn * sy;
+    for (; base + d.turn <= n; base += d.turn, fx += tx, fy += ty)
+        for (int i = 0; i < d.count; i++)
+            OP::put(rows[(fy + oy[i]) >> 16] + ((fx + ox[i]) >> 16), c);
+    for (int i = 0; i < d.count && base + d.at[i] < n; i++)
+        OP::put(rows[(fy + oy[i]) >> 16] + ((fx + ox[i]) >> 16), c);
+}
+
 }  // namespace
 
 void draw_vline(int x, int y1, int, int y2, int colour) {
@@ -181,18 +261,59 @@ void draw_line(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, int length) {
-    CLIP_LINE l(x1, y1, x2, y2);
-    if (!l.is_valid())
-        return;
+    // The first pixel in the region (16.16, on the pixel's middle), the step
+    // and the count of pixels: a row or a column (a rectangle's side) is cut
+    // by the region as a run, from its left or its top end.
+    long long fx, fy, sx, sy, n;
+    if (x1 == x2 || y1 == y2) {
+        const CLIP_RECT &r = clip_region;
+        bool row = y1 == y2;
+        int at = row ? y1 : x1, a = row ? x1 : y1, b = row ? x2 : y2;
+        int lo = a < b ? a : b, hi = a < b ? b : a;
+        int across1 = row ? r.y1 : r.x1, across2 = row ? r.y2 : r.x2, along1 = row ? r.x1 : r.y1,
+            along2 = row ? r.x2 : r.y2;
+        if (at < across1 || at > across2 || hi < along1 || lo > along2 || along1 > along2)
+            return;
+        lo = lo > along1 ? lo : along1;
+        hi = hi < along2 ? hi : along2;
+        fx = (long long)(row ? lo : at) * 65536 + 0x8000;
+        fy = (long long)(row ? at : lo) * 65536 + 0x8000;
+        sx = row ? 65536 : 0;
+        sy = row ? 0 : 65536;
+        n = (long long)hi - lo + 1;
+    } else {
+        CLIP_LINE l(x1, y1, x2, y2);
+        if (!l.is_valid())
+            return;
+        fx = l.x1 + 0x8000, fy = l.y1 + 0x8000, sx = l.xstep, sy = l.ystep;
+        n = l.pixel_count();
+    }
     if (length > 32)
         length = 32;
-    long long n = l.pixel_count();
     bool screen = target_is_screen();
     bool x_or = is_xor_colour(colour);
     unsigned char c = (unsigned char)colour;
     if (screen)
         x11_pixel_group_start(colour);
-    long long fx = l.x1 + 0x8000, fy = l.y1 + 0x8000;
+    if (n > 0) {
+        int ya = int(fy >> 16), yb = int((fy + (n - 1) * sy) >> 16);
+        if (one_bank(ya < yb ? ya : yb, ya < yb ? yb : ya)) {
+            const DOTS &d = dots_of(pattern, length);
+            if (x_or)
+                put_dots<XOR>(d, fx, fy, sx, sy, n, c);
+            else
+                put_dots<PLAIN>(d, fx, fy, sx, sy, n, c);
+            long long first = d.first(n), last = d.last(n);
+            if (screen) {
+                if (first >= 0) {
+                    x11_pixel_group_add(int((fx + first * sx) >> 16), int((fy + first * sy) >> 16));
+                    x11_pixel_group_add(int((fx + last * sx) >> 16), int((fy + last * sy) >> 16));
+                }
+                x11_pixel_group_flush();
+            }
+            return;
+        }
+    }
     int pos = 0;
     // x and y each move one way along the line, so the first and the last
     // pixel drawn bound all of them.
@@ -220,8 +341,8 @@ void draw_dither_line(int x1, int y1, int x2, int y2, int colour, long pattern, 
         }
         if (length > 0 && ++pos >= length)
             pos = 0;
-        fx += l.xstep;
-        fy += l.ystep;
+        fx += sx;
+        fy += sy;
     }
     if (screen) {
         if (drawn) {
@@ -323,6 +444,35 @@ line_struct describe_dither_line(int x1, int y1, int x2, int y2, int keep_phase)
     if (!keep_phase)
         reset_dither_line();
     return build_line(x1, y1, x2, y2, keep_dither_phase);
+}
+
+long long line_point_room(int x1, int y1, int x2, int y2) {
+    long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    return (dx > dy ? dx : dy) + 1;
+}
+
+int put_line_points(POINT *out, int x1, int y1, int x2, int y2, bool dashed) {
+    auto room = [out](long long) { return out; };
+    if (!dashed)
+        return line_points(x1, y1, x2, y2, [] { return true; }, room);
+    // The phase is worked on in locals: the points written could otherwise
+    // be the phase's own memory, and it would be read and written a point.
+    int counter = dither_counter;
+    bool on = dither_on;
+    int taken = line_points(x1, y1, x2, y2,
+                            [&counter, &on] {
+                                if (++counter > 4) {
+                                    counter = 0;
+                                    on = !on;
+                                }
+                                return on;
+                            },
+                            room);
+    dither_counter = counter;
+    dither_on = on;
+    return taken;
 }
 
 int append_line_points(std::vector<POINT> &out, int x1, int y1, int x2, int y2, bool dashed) {

@@ -30,6 +30,10 @@ void reset_dither_line();
 // phase kept), added at the end of out without a list of their own; the
 // count added is returned.
 int append_line_points(std::vector<POINT> &out, int x1, int y1, int x2, int y2, bool dashed);
+// The same points written from out on, which has room for
+// line_point_room(x1, y1, x2, y2) of them (the count of the whole line).
+long long line_point_room(int x1, int y1, int x2, int y2);
+int put_line_points(POINT *out, int x1, int y1, int x2, int y2, bool dashed);
 
 void set_line(int x1, int y1, int x2, int y2);
 void reset_line(int x1, int y1, int x2, int y2);

@@ -473,6 +473,18 @@ bool lines_one_stride_apart(int top, int bottom) {
     return true;
 }
 
+// Turns over the pixels at offsets less above from at, four at a time: the
+// loop's own steps were as many as the pixels'.
+inline void turn_over_offsets(unsigned char *at, const int32_t *o, const int32_t *end, int64_t above, unsigned char c) {
+    for (; end - o >= 4; o += 4) {
+        at[o[0] - above] ^= c;
+        at[o[1] - above] ^= c;
+        at[o[2] - above] ^= c;
+        at[o[3] - above] ^= c;
+    }
+    for (; o < end; o++) at[*o - above] ^= c;
+}
+
 // Room around a glyph's cell, where a stroke that inks past the cell shows.
 const int kept_glyph_margin = 4;
 // Glyphs larger than this across are drawn stroke by stroke.
@@ -703,23 +715,36 @@ void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
     unsigned char c = (unsigned char)colour;
     const int64_t first = by1 > r.y1 ? by1 : r.y1, last = by2 < r.y2 ? by2 : r.y2;
     const int64_t stride = master_screen_map.bytes_per_line;
-    // Wholly inside the region, on lines one stride apart on one bank, the
-    // pixels go as offsets from the first pixel of their box; else row by
-    // row from the first row in the region.
-    if (inside && first == by1 && last == by2 && (int64_t)(g.y2 - g.y1 + 1) * stride < INT32_MAX &&
-        lines_one_stride_apart(int(by1), int(by2))) {
+    // Across the region, on lines one stride apart on one bank, the pixels
+    // of the rows in the region go as offsets from the first pixel of their
+    // box; else row by row from the first row in the region.
+    if (inside && (int64_t)(g.y2 - g.y1 + 1) * stride < INT32_MAX && lines_one_stride_apart(int(first), int(last))) {
         if (g.stride != stride) {
             g.offsets.clear();
+            g.offset_at.assign((size_t)(g.y2 - g.y1) + 2, 0);
             const int32_t *p = g.rows.data(), *end = p + g.rows.size();
-            for (; p < end; p += 2 + p[1])
+            for (; p < end; p += 2 + p[1]) {
                 for (int32_t k = 0; k < p[1]; k++)
                     g.offsets.push_back((int32_t)((p[0] - g.y1) * stride + (p[2 + k] - g.x1)));
+                g.offset_at[(size_t)(p[0] - g.y1) + 1] = (int32_t)g.offsets.size();
+            }
+            // A row without pixels starts where the one above it ended.
+            for (size_t r = 1; r < g.offset_at.size(); r++)
+                if (g.offset_at[r] < g.offset_at[r - 1]) g.offset_at[r] = g.offset_at[r - 1];
             g.stride = stride;
         }
-        select_line_bank(int(by1));
-        unsigned char *at = screen_addr(int(bx1), int(by1));
-        for (int32_t o : g.offsets) at[o] ^= c;
+        const int32_t *o = g.offsets.data() + g.offset_at[(size_t)(first - by1)];
+        const int32_t *end = g.offsets.data() + g.offset_at[(size_t)(last - by1 + 1)];
+        select_line_bank(int(first));
+        unsigned char *at = screen_addr(int(bx1), int(first));
+        if (first == by1)
+            turn_over_offsets(at, o, end, 0, c);
+        else
+            // The offsets count from the box's first line, above the region.
+            turn_over_offsets(at, o, end, (first - by1) * stride, c);
     } else {
+        // The columns of the region as offsets from x.
+        const int64_t lo = (int64_t)r.x1 - x, hi = (int64_t)r.x2 - x;
         const int32_t *p = g.rows.data() + g.row_at[(size_t)(first - by1)];
         const int32_t *end = g.rows.data() + g.row_at[(size_t)(last - by1 + 1)];
         while (p < end) {
@@ -728,13 +753,15 @@ void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
             p += 2;
             select_line_bank(int(py));
             unsigned char *line = screen_addr(0, int(py));
-            if (inside)
+            // A row's pixels go from left to right: those in the region are
+            // one stretch of them.
+            if (inside || (n > 0 && p[0] >= lo && p[n - 1] <= hi))
                 for (int32_t k = 0; k < n; k++) line[x + p[k]] ^= c;
-            else
-                for (int32_t k = 0; k < n; k++) {
-                    int64_t px = (int64_t)x + p[k];
-                    if (px >= r.x1 && px <= r.x2) line[px] ^= c;
-                }
+            else {
+                int32_t k = 0;
+                while (k < n && p[k] < lo) k++;
+                for (; k < n && p[k] <= hi; k++) line[(int64_t)x + p[k]] ^= c;
+            }
             p += n;
         }
     }

@@ -142,6 +142,8 @@ class VCHAR {
         // of stride bytes (0: not made yet).
         int64_t stride = 0;
         std::vector<int32_t> offsets;
+        // Where the offsets of each row of the box start, as row_at does.
+        std::vector<int32_t> offset_at;
     };
     XOR_GLYPH *xor_glyph(int c, int thickness);
     static void put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour);

@@ -3,10 +3,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "test_screen_util.h"
 #include "raster/curve.h"
 #include "raster/geometry.h"
+#include "raster/line.h"
 
 namespace {
 
@@ -86,6 +89,96 @@ TEST(CurvePath, OutlineJoin) {
     free(k);
     free(o);
     EXPECT_EQ(fill_curve_outline(nullptr), nullptr);
+}
+
+// A path, plain or patterned, is the line of each pair of neighbouring
+// samples one after another, the pattern going on from chord to chord, a
+// chord's first point left out where it repeats the point before: loops
+// that cross themselves, a cusp, samples on neighbouring pixels, zooms.
+TEST(CurvePath, EveryPathIsItsChordsLinesJoined) {
+    struct {
+        float p[8];
+        int ox, oy, scale;
+    } cases[] = {
+        {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 1},
+        {{40, 40, 0, 0, 0, 40, 40, 0}, 0, 0, 1},          // crosses itself
+        {{10, 10, 90, 60, 90, 10, 10, 60}, -5, 7, 1},      // a loop
+        {{0, 0, 3, 1, 5, 2, 6, 2}, 10, 10, 4},            // zoomed, short chords
+        {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 16},     // long chords
+        {{5, 5, 60, 5, 5, 5, 60, 5}, 0, 0, 1},            // a cusp on a row
+        {{7, 3, 7, 30, 7, 3, 7, 30}, 0, 0, 2},            // a column back and forth
+        {{1.2f, 3.7f, 9.9f, 0.1f, 2.5f, 8.8f, 7.0f, 7.0f}, 3, 2, 5},
+        {{-30, 20, 10, -40, 50, 90, 20, -10}, -100, 300, 3},
+        {{3, 3, 3, 3, 3, 3, 3, 3}, 0, 0, 1},              // a single sample
+    };
+    for (auto &c : cases)
+        for (int dashed : {0, 1}) {
+            SCOPED_TRACE(std::to_string(c.p[0]) + "," + std::to_string(c.p[1]) + " scale " + std::to_string(c.scale) +
+                         (dashed ? " patterned" : " plain"));
+            FPOINT ctl[4] = {{c.p[0], c.p[1]}, {c.p[2], c.p[3]}, {c.p[4], c.p[5]}, {c.p[6], c.p[7]}};
+            CURVE_OUTLINE *o = cubicfit(23, ctl, c.ox, c.oy, c.scale);
+            ASSERT_NE(o, nullptr);
+            std::vector<std::pair<int, int>> want;
+            reset_dither_line();
+            for (int i = 0; i + 1 < o->count; i++) {
+                const CURVE_SAMPLE &a = o->samples[i], &b = o->samples[i + 1];
+                line_struct l = dashed ? describe_dither_line(a.x, a.y, b.x, b.y, 1) : describe_line(a.x, a.y, b.x, b.y);
+                for (int k = 0; k < l.count; k++) {
+                    std::pair<int, int> q{l.points[k].x, l.points[k].y};
+                    if (k == 0 && !want.empty() && want.back() == q)
+                        continue;
+                    want.push_back(q);
+                }
+                free(l.points);
+            }
+            CURVE *k = (dashed ? describe_dither_curve : describe_curve)(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5],
+                                                                           c.p[6], c.p[7], c.ox, c.oy, c.scale);
+            ASSERT_NE(k, nullptr);
+            std::vector<std::pair<int, int>> got;
+            for (int i = 0; i < k->count; i++) got.push_back({k->points[i].x, k->points[i].y});
+            EXPECT_EQ(got, want);
+            for (int i = 0; i < 4; i++) EXPECT_TRUE(k->ctl[i].x == o->ctl[i].x && k->ctl[i].y == o->ctl[i].y);
+            free(k);
+            free(o);
+        }
+}
+
+// A patterned curve drawn is the path it describes, drawn: in exclusive-or
+// a point the path holds twice (where it crosses itself) is turned over
+// twice; the region cuts it point by point, at every zoom.
+TEST(CurvePath, ADrawnPatternedCurveIsItsPathDrawn) {
+    struct {
+        float p[8];
+        int ox, oy, scale;
+    } curves[] = {
+        {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 1},
+        {{40, 40, 0, 0, 0, 40, 40, 0}, 20, 20, 2},     // crosses itself
+        {{10, 10, 90, 60, 90, 10, 10, 60}, -5, 7, 1},  // a loop
+        {{5, 5, 60, 5, 5, 5, 60, 5}, 10, 30, 1},       // back over itself on a row
+        {{0, 0, 3, 1, 5, 2, 6, 2}, 10, 10, 16},
+        {{-30, 20, 10, -40, 50, 90, 20, -10}, 40, 30, 1},  // partly off the screen
+    };
+    const CLIP_RECT regions[] = {{0, 0, 119, 99}, {25, 18, 80, 61}};
+    for (auto &c : curves)
+        for (const CLIP_RECT &r : regions)
+            for (int colour : {0x8000 | 0x5A, 0x37}) {
+                SCOPED_TRACE(std::to_string(c.p[0]) + "," + std::to_string(c.p[1]) + " scale " +
+                             std::to_string(c.scale) + " region " + std::to_string(r.x1) + " colour " +
+                             std::to_string(colour));
+                memory_screen(120, 100);
+                scramble_screen();
+                push_clip_region(r.x1, r.y1, r.x2, r.y2);
+                CURVE *k = describe_dither_curve(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], c.ox,
+                                                 c.oy, c.scale);
+                xdraw_curve(k, colour, 1);
+                free(k);
+                std::vector<unsigned char> want = snapshot();
+                scramble_screen();
+                draw_dither_curve(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], c.ox, c.oy, c.scale,
+                                  colour);
+                pop_clip_region();
+                EXPECT_EQ(snapshot(), want);
+            }
 }
 
 // A window origin at the end of the int range moves the whole path past

@@ -201,10 +201,12 @@ TEST_F(Line, DottedLinesDotThePixelsOfTheLineInsideTheRegion) {
                  {60, -30, 60, 70}, {10, 10, 10, 10},  {12, 100, 170, 30}, {170, 31, 12, 101}, {40, 5, 47, 140},
                  {0, 149, 199, 149}, {199, 0, 199, 149}};
     const CLIP_RECT regions[] = {{0, 0, W - 1, H - 1}, {23, 17, 151, 118}};
+    // Among the patterns, one after the other: the same one at two lengths,
+    // two at one length.
     struct PATTERN {
         long bits;
         int length;
-    } patterns[] = {{0x1F, 7}, {0x855, 16}, {0x2, 40}, {0x3, 0}, {0x1E, 5}};
+    } patterns[] = {{0x1F, 5}, {0x1F, 7}, {0x855, 16}, {0x2, 40}, {0x3, 0}, {0x1E, 5}, {0x1E, 7}, {0x1F, 7}};
     for (const CLIP_RECT &r : regions)
         for (const CASE &c : lines)
             for (const PATTERN &pt : patterns)

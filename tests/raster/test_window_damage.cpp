@@ -304,7 +304,10 @@ TEST_F(WindowDamage, ADottedLineMarksTheBoxOfTheDotsItDrew) {
                  {40, 5, 10, 90, 0x855, 16},   {5, 5, 60, 60, 0x1E, 7},     {60, 5, 5, 60, 0x1E, 7},
                  {7, 50, 300, 52, 0x1F, 7},    {150, 3, 149, 190, 0x1F, 7}, {-40, -10, 90, 120, 0x855, 16},
                  {30, 30, 30, 30, 0x1F, 7},    {30, 30, 36, 30, 0x1E, 7},   {30, 30, 36, 30, 0x0, 7},
-                 {12, 170, 12, 160, 0x2, 40},  {250, 5, 330, 80, 0x1F, 7}};
+                 {12, 170, 12, 160, 0x2, 40},  {250, 5, 330, 80, 0x1F, 7},
+                 // Ending in the gap before a turn's first dot: the last dot
+                 // drawn is the previous turn's last.
+                 {30, 30, 37, 30, 0x1E, 7},    {20, 100, 34, 96, 0x1E, 7},  {90, 60, 90, 74, 0x1E, 7}};
     for (const CASE &c : cases)
         for (int colour : {9, 0x8000 | 0x0F}) {
             SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +

@@ -609,6 +609,23 @@ TEST_F(VcharTest, ExclusiveOrTextTurnsOverWhatItsStrokesTurnOver) {
                 if (snapshot() != strokes && differing++ == 0)
                     ADD_FAILURE() << "'" << (char)code << "' at " << x << " across the right edge";
             }
+        // Every place of a glyph across the region's top and bottom edges
+        // ('j' has rows without pixels between its dot and its stem).
+        for (int code : {'W', 'j'})
+            for (int edge : {c.y1, c.y2})
+                for (int y = edge - h; y <= edge + 1; y++) {
+                    memory_screen(W, H, 0);
+                    background();
+                    push_clip_region(c.x1, c.y1, c.x2, c.y2);
+                    v->draw_vchar(c.x1 + 6, y, code, 0x8000 | 9, r.thickness);
+                    std::vector<unsigned char> strokes = snapshot();
+                    background();
+                    char text[2] = {(char)code, 0};
+                    VCHAR::write_str(r.set, c.x1 + 6, y, text, 0x8000 | 9, r.thickness);
+                    pop_clip_region();
+                    if (snapshot() != strokes && differing++ == 0)
+                        ADD_FAILURE() << "'" << (char)code << "' at " << y << " across the edge at " << edge;
+                }
         EXPECT_EQ(differing, 0);
         // Written twice, the text is gone again.
         memory_screen(W, H, 0);
