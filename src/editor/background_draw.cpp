@@ -16,6 +16,7 @@
 #include "raster/clip.h"
 #include "raster/screen.h"
 #include "settings/err_log.h"
+#include "shapes/shape_common.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/pointer.h"
 
@@ -242,12 +243,68 @@ void DWIN::draw_picture_field_to_memory(BACKGROUND_DRAW *t) {
 }
 
 void DWIN::copy_block_to_screen(BACKGROUND_DRAW *t) {
+    bool still = drawn_for_now(redraw_started) && redraw_started.settling == shape_settling_outlines &&
+                 target_is_screen();
     release_image();
     {
         POINTER_HIDDEN p(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
         put_block(get_scrn_x1(), get_scrn_y1(), t->current_block);
     }
+    SCRN_BLK *drawn = t->current_block;
+    t->current_block = nullptr;
     delete t;
+    keep_redrawn_picture(drawn, still);
+}
+
+// What a full redraw starts from; the picture it puts is kept only when
+// all of it still holds at the end (its slices leave room for changes).
+void DWIN::note_redraw_start() {
+    REDRAWN_PICTURE &r = redraw_started;
+    r.x1 = get_scrn_x1();
+    r.y1 = get_scrn_y1();
+    r.x2 = get_scrn_x2();
+    r.y2 = get_scrn_y2();
+    r.view = ddev;
+    r.objects = gph_obj.get_len();
+    r.changes = drawing_changes;
+    r.settling = shape_settling_outlines;
+    x11_guard_screen_rect(r.x1, r.y1, r.x2, r.y2);
+    r.screen = x11_guard_count();
+}
+
+void DWIN::keep_redrawn_picture(SCRN_BLK *blk, bool good) {
+    free(redrawn.block);
+    redrawn = redraw_started;
+    redrawn.block = blk;
+    redrawn.good = blk && good;
+    x11_guard_screen_rect(redrawn.x1, redrawn.y1, redrawn.x2, redrawn.y2);
+    redrawn.screen = x11_guard_count();
+    redrawn.outlines = shape_outline_changes;
+}
+
+// The drawing, the view and the picture area are what the picture was
+// drawn for, and nothing but what this window counted in was drawn over it
+// since (a change drawn at once shows there even when it does not count
+// itself as one).
+bool DWIN::drawn_for_now(const REDRAWN_PICTURE &r) {
+    return r.changes == drawing_changes && r.objects == gph_obj.get_len() && r.view.scale == ddev.scale &&
+           r.view.x_origin == ddev.x_origin && r.view.y_origin == ddev.y_origin && r.x1 == get_scrn_x1() &&
+           r.y1 == get_scrn_y1() && r.x2 == get_scrn_x2() && r.y2 == get_scrn_y2() && r.screen == x11_guard_count();
+}
+
+bool DWIN::redrawn_picture_holds() {
+    return redrawn.good && redrawn.block && blk_xlen(redrawn.block) == get_scrn_xlen() &&
+           blk_ylen(redrawn.block) == get_scrn_ylen() && drawn_for_now(redrawn) &&
+           redrawn.outlines == shape_outline_changes && !BACKGROUND_DRAW::find(this) && target_is_screen();
+}
+
+void DWIN::put_back_redrawn_picture() {
+    release_image();
+    {
+        POINTER_HIDDEN p(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+        put_block(get_scrn_x1(), get_scrn_y1(), redrawn.block);
+    }
+    redrawn.screen = x11_guard_count();
 }
 
 void DWIN::update_edit_screen_image_complete(BACKGROUND_DRAW *t) {
@@ -326,6 +383,8 @@ void DWIN::update_edit_screen_loop(BACKGROUND_DRAW *t) {
 void DWIN::invalid_bgnd_func(BACKGROUND_DRAW *) { X_FATAL("should never reach here\n"); }
 
 void DWIN::refresh_drawing() {
+    redrawn.good = false;
+    note_redraw_start();
     if (!redraw_in_background) {
         BACKGROUND_DRAW::delete_window_tasks(this);
         push_clip_region();
@@ -341,6 +400,7 @@ void DWIN::refresh_drawing() {
 }
 
 void DWIN::refresh_non_edit_display() {
+    redrawn.good = false;
     static const BACKGROUND_DRAW::STEP edit[] = {&DWIN::redirect_screen,
                                                  &DWIN::init_block_colour,
                                                  &DWIN::draw_picture_field_to_memory_start,

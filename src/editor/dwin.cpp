@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "editor/background_draw.h"
@@ -171,6 +172,7 @@ DWIN::DWIN(const char *name, OBJECT_LIST *list, int width, int height, COMPLETED
 }
 
 DWIN::~DWIN() {
+    free(redrawn.block);
     // The objects die with the list after this body: none may call back
     // into the window.  The typing box lets go of the zone before the
     // zone's handlers are saved for the next window (they must not name a

@@ -62,7 +62,11 @@ class DWIN : public CONTROL_FRAME {
 
     // The unsaved-change mark, apart from the repaint mark `dirty`: every
     // change to the drawing sets it, a load or save clears it.
-    void set_drawing_changed(int changed) { drawing_changed = changed; }
+    void set_drawing_changed(int changed) {
+        drawing_changed = changed;
+        if (changed)
+            drawing_changes++;
+    }
     int get_drawing_changed() const { return drawing_changed; }
     // Whether any window without a context holds unsaved changes.
     static int any_unsaved_window();
@@ -176,6 +180,12 @@ class DWIN : public CONTROL_FRAME {
     // Clears the part of the picture area and draws every object there in
     // list order, as a full redraw shows it.
     void redraw_picture_part(int x1, int y1, int x2, int y2);
+    // The picture the last full redraw put, put back as the redraw's last
+    // step puts it when it still shows the drawing, instead of drawing it
+    // again.
+    void keep_redrawn_picture(SCRN_BLK *blk, bool good);
+    bool redrawn_picture_holds();
+    void put_back_redrawn_picture();
     static void show_edit_object_list(DWIN *&current, EDIT_OBJECT_LIST *list);
     void fix_all_edit_objects(EDIT_OBJECT_LIST *list, int x, int y);
     static void delete_all_edit_objects(EDIT_OBJECT_LIST *list);
@@ -457,8 +467,34 @@ class DWIN : public CONTROL_FRAME {
         DDEV view;
         int objects = 0;
     } edit_place;
+    // The picture the last full redraw put on the screen and what it was
+    // drawn for: the view, the picture area, the list length, the count of
+    // the drawing's changes and the screen guard's count once it was put.
+    // The drag's own drawing is counted in; anything else drawn over it
+    // ends it.
+    struct REDRAWN_PICTURE {
+        SCRN_BLK *block = nullptr;
+        bool good = false;
+        int x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+        DDEV view;
+        int objects = 0;
+        unsigned long changes = 0;
+        unsigned long screen = 0;
+        unsigned long outlines = 0;  // the shapes' outline count once it was put
+        unsigned long settling = 0;  // the outlines settling, when the redraw started
+    } redrawn, redraw_started;  // the one put, and the one a redraw under way draws
+    void note_redraw_start();
+    bool drawn_for_now(const REDRAWN_PICTURE &r);
+    // Whether the release may put the redrawn picture back: the press took
+    // up objects that were all shown, with the picture as it was put.
+    bool put_back_at_release = false;
+    // The drag's own drawing (the repair of its press, its feedback) is
+    // counted in while the redrawn picture still held before it.
+    bool own_drawing_can_count_in() const;
+    void count_in_own_drawing(bool held);
     int redraw_in_background;
     int drawing_changed;
+    unsigned long drawing_changes = 0;  // every change the drawing took
     int setting_scrn_xlen, setting_scrn_ylen;  // "dwin.scrn_xlen", "dwin.scrn_ylen"
     std::vector<CONTROL_FRAME *> dialogs;
     CONTROL_FRAME *question;  // the open unsaved-change question, or null

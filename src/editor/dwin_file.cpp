@@ -86,7 +86,7 @@ void DWIN::place_document(OBJECT_LIST *list) {
     delete list;
     // A document added to a drawing makes a new one that was never saved;
     // one loaded into an empty window is the file as it stands.
-    drawing_changed = had_objects ? 1 : 0;
+    set_drawing_changed(had_objects ? 1 : 0);
     set_window_dirty();
 }
 
@@ -196,7 +196,7 @@ void DWIN::comment_dialog_completed(char *text) {
         if (d->get_control_frame_type() == CT_COMMENT_DIALOG)
             release_dialog(d);
     const char *t = text ? text : "";
-    drawing_changed = 1;
+    set_drawing_changed(1);
     if (!comment || comment->get_len() < 2) {
         bool blank = true;
         for (const char *p = t; *p; p++)

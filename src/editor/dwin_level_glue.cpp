@@ -128,7 +128,7 @@ void DWIN::change_level(int delta) {
     gph_obj.swap(id, target);
     redraw_object_area(level_selection);
     drop_label_image();
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }
 
 void DWIN::level_obj_inc_level(MOUSE *, MOUSE *) { change_level(1); }
@@ -279,7 +279,7 @@ void DWIN::glue_obj_confirm(MOUSE *c, MOUSE *) {
     g->dwin_draw();
     pop_clip_region();
     glue_selection = nullptr;
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }
 
 void DWIN::glue_obj_abort() {

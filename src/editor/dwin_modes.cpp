@@ -293,7 +293,7 @@ void DWIN::new_dwin_obj_confirm(MOUSE *c, MOUSE *) {
     pop_clip_region();
     delete new_ed_obj;
     new_ed_obj = nullptr;
-    drawing_changed = 1;
+    set_drawing_changed(1);
     // Further right presses of this drag do nothing.
     if (ZONE *z = get_zone()) {
         z->set_obj_draw_mouse_ptr(&TASK::draw_solid_small_mouse_ptr);
@@ -401,6 +401,9 @@ bool same_view(const DDEV &a, const DDEV &b) {
 
 void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
     edit_place.valid = false;
+    // Checked before anything is hidden; hiding finds out whether every
+    // object taken up was shown, as the release will show it.
+    put_back_at_release = redrawn_picture_holds();
     // A redraw under way goes on, and the repair pass is merged into it
     // when it is done.
     if (BACKGROUND_DRAW::find(this) || !target_is_screen()) {
@@ -408,6 +411,7 @@ void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
         hide_edit_object_list(list);
         pop_clip_region();
         refresh_non_edit_display();
+        put_back_at_release = false;
         return;
     }
     int len = gph_obj.get_len();
@@ -416,6 +420,7 @@ void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
         // erasing what goes one by one.
         hide_edit_object_list(list, 0);
         redraw_picture_part(get_scrn_x1(), get_scrn_y1(), get_scrn_x2(), get_scrn_y2());
+        count_in_own_drawing(put_back_at_release);
         return;
     }
     // The objects are erased, and what they covered is drawn again without
@@ -434,6 +439,14 @@ void DWIN::hide_edit_objects(EDIT_OBJECT_LIST *list) {
     edit_place.y2 = touched.y2;
     edit_place.view = ddev;
     edit_place.objects = len;
+    count_in_own_drawing(put_back_at_release);
+}
+
+bool DWIN::own_drawing_can_count_in() const { return put_back_at_release && redrawn.screen == x11_guard_count(); }
+
+void DWIN::count_in_own_drawing(bool held) {
+    if (held)
+        redrawn.screen = x11_guard_count();
 }
 
 void DWIN::redraw_picture_part(int x1, int y1, int x2, int y2) {
@@ -457,6 +470,8 @@ void DWIN::hide_edit_object_list(EDIT_OBJECT_LIST *list, int erase) {
         OBJ_ID id = e->get_id();
         if (id >= 0 && id < gph_obj.get_len())
             if (GRAPHIC_OBJECT_CORE *o = gph_obj.get(id)) {
+                if (!o->is_visible() || o->is_being_edited())
+                    put_back_at_release = false;
                 if (erase)
                     o->dwin_erase();
                 o->make_visible(0);
@@ -541,6 +556,7 @@ bool put_back_picture(const DWIN *w, const MOUSE *m, bool untouched) {
 } // namespace
 
 void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
+    bool held = own_drawing_can_count_in();
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
     if (x11_damage_watch() == &kept.since)
         x11_watch_damage(nullptr);
@@ -575,6 +591,7 @@ void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
         pop_clip_region();
     }
     draw_solid_small_mouse_ptr(m);
+    count_in_own_drawing(held);
     // From here on anything drawn in the picture spoils what was kept.
     if (kept.window == this) {
         kept.since = X11_DAMAGE_WATCH();
@@ -583,6 +600,7 @@ void DWIN::edit_obj_draw_mouse_ptr(MOUSE *m) {
 }
 
 void DWIN::edit_obj_erase_mouse_ptr(MOUSE *m) {
+    bool held = own_drawing_can_count_in();
     bool untouched = x11_damage_watch() == &kept.since && kept.since.empty();
     if (x11_damage_watch() == &kept.since)
         x11_watch_damage(nullptr);
@@ -597,6 +615,7 @@ void DWIN::edit_obj_erase_mouse_ptr(MOUSE *m) {
         pop_clip_region();
     }
     kept.window = nullptr;
+    count_in_own_drawing(held);
 }
 
 namespace {
@@ -642,7 +661,7 @@ void DWIN::fix_all_edit_objects(EDIT_OBJECT_LIST *list, int x, int y) {
                 auto &w = emptied_windows();
                 if (std::find(w.begin(), w.end(), from) == w.end())
                     w.push_back(from);
-                from->drawing_changed = 1;
+                from->set_drawing_changed(1);
                 o->reset_id();
                 gph_obj.append(o);
             }
@@ -664,6 +683,7 @@ void DWIN::delete_all_edit_objects(EDIT_OBJECT_LIST *list) {
 void DWIN::edit_obj_confirm(MOUSE *c, MOUSE *) {
     EDIT_OBJECT_LIST *list = get_ed_obj_list();
     edit_place.valid = false;
+    put_back_at_release = false;
     if (c && list->get_len() > 0) {
         push_clip_region();
         fix_all_edit_objects(list, c->x, c->y);
@@ -683,7 +703,7 @@ void DWIN::edit_obj_confirm(MOUSE *c, MOUSE *) {
             }
         }
         emptied_windows().clear();
-        drawing_changed = 1;
+        set_drawing_changed(1);
         refresh_drawing();
     }
     if (ZONE *z = get_zone()) {
@@ -749,8 +769,22 @@ void DWIN::edit_obj_abort() {
     bool in_place = current == this && edit_place.valid && same_view(edit_place.view, ddev) &&
                     edit_place.objects == gph_obj.get_len() && !BACKGROUND_DRAW::find(this) && target_is_screen();
     edit_place.valid = false;
+    // The drawing is as it was when the picture was last redrawn in the
+    // background: that picture is what the redraw would put.  (Drawing a
+    // part on the screen need not set the pixels the redraw sets there:
+    // their place is drawn again as it always was.)
+    bool put_back = put_back_at_release && current == this && redrawn_picture_holds();
+    bool held = own_drawing_can_count_in();
+    put_back_at_release = false;
     if (in_place) {
         redraw_picture_part(edit_place.x1, edit_place.y1, edit_place.x2, edit_place.y2);
+        count_in_own_drawing(held);
+        return;
+    }
+    // A background redraw of a window without the focus leaves it to draw
+    // when the focus comes back.
+    if (put_back && redraw_in_background && has_frame_focus()) {
+        put_back_redrawn_picture();
         return;
     }
     current->refresh_drawing();

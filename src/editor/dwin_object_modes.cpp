@@ -120,7 +120,7 @@ void DWIN::x_group_func(int x1, int y1, int x2, int y2) {
                                           x2 + ddev.x_origin, y2 + ddev.y_origin, default_colour());
     pop_clip_region();
     if (id >= 0)
-        drawing_changed = 1;
+        set_drawing_changed(1);
 }
 
 void DWIN::install_group_dwin_obj_mode2(MOUSE *, MOUSE *) {
@@ -218,7 +218,7 @@ void DWIN::edit_obj_ungroup_confirm(MOUSE *, MOUSE *) {
     o->dwin_draw();
     o->ungroup_object(ddev.scale);
     pop_clip_region();
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }
 
 void DWIN::edit_obj_ungroup_abort() { unselect_group(this, ungroup_selection); }
@@ -298,7 +298,7 @@ void DWIN::edit_obj_remove_from_group_confirm(MOUSE *c, MOUSE *) {
     int member = g->get_id_of_closest_object_in_group(c->x, c->y);
     if (member >= 0) {
         g->remove_from_group_at(member);
-        drawing_changed = 1;
+        set_drawing_changed(1);
     }
     pop_clip_region();
 }
@@ -398,7 +398,7 @@ void DWIN::delete_obj_confirm(MOUSE *, MOUSE *) {
     draw_objects(0);
     pop_clip_region();
     pop_clip_region();
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }
 
 void DWIN::delete_obj_abort() {
@@ -487,7 +487,7 @@ void DWIN::copy_obj_confirm(MOUSE *c, MOUSE *) {
     }
     pop_clip_region();
     copy_edit_object->reset_object(c->x + ddev.x_origin, c->y + ddev.y_origin);
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }
 
 void DWIN::copy_obj_abort() {
@@ -588,5 +588,5 @@ void DWIN::grab_image_confirm(MOUSE *c, MOUSE *) {
     push_clip_region();
     img->draw_object(img->get_colour());
     pop_clip_region();
-    drawing_changed = 1;
+    set_drawing_changed(1);
 }

@@ -43,6 +43,8 @@ struct DAMAGE_RECT {
 DAMAGE_RECT damage[X11_DAMAGE_MAX];
 int damage_cnt;
 X11_DAMAGE_WATCH *damage_watch;
+DAMAGE_RECT guarded = {1, 1, 0, 0};
+unsigned long guard_count;
 
 long damage_area(const DAMAGE_RECT &r) { return long(r.x2 - r.x1 + 1) * long(r.y2 - r.y1 + 1); }
 
@@ -354,6 +356,8 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
     if (x1 > x2 || y1 > y2)
         return;
     add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    if (x1 <= guarded.x2 && guarded.x1 <= x2 && y1 <= guarded.y2 && guarded.y1 <= y2)
+        guard_count++;
     if (X11_DAMAGE_WATCH *w = damage_watch) {
         if (w->empty()) {
             *w = X11_DAMAGE_WATCH{x1, y1, x2, y2};
@@ -367,6 +371,13 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
 }
 
 void x11_watch_damage(X11_DAMAGE_WATCH *w) { damage_watch = w; }
+
+void x11_guard_screen_rect(int x1, int y1, int x2, int y2) {
+    guarded = DAMAGE_RECT{x1, y1, x2, y2};
+    guard_count++;
+}
+unsigned long x11_guard_count() { return guard_count; }
+void x11_count_palette_change() { guard_count++; }
 X11_DAMAGE_WATCH *x11_damage_watch() { return damage_watch; }
 
 void x11_refresh_whole_screen() {

@@ -117,6 +117,15 @@ struct X11_DAMAGE_WATCH {
 void x11_watch_damage(X11_DAMAGE_WATCH *w);
 X11_DAMAGE_WATCH *x11_damage_watch();  // the watch set, or null
 
+// A count of the screen's writes that meet one guarded rectangle, and of
+// the palette's changes: a caller that keeps what that place shows learns
+// from an unchanged count that nothing was drawn there since.  One guard
+// at a time; setting one counts as a write, so a caller whose guard was
+// replaced sees the change.
+void x11_guard_screen_rect(int x1, int y1, int x2, int y2);
+unsigned long x11_guard_count();
+void x11_count_palette_change();
+
 // The window point batch: points of one colour word, whose bounding
 // rectangle becomes window damage when the batch is flushed.
 constexpr int X11_PIXEL_GROUP_MAX = 1024;

@@ -670,6 +670,7 @@ void x11_store_colours(int first, int n, const unsigned char (*rgb6)[3]) {
     if (memcmp(xwin_palette[first], v, size_t(n) * 3) == 0)
         return;
     memcpy(xwin_palette[first], v, size_t(n) * 3);
+    x11_count_palette_change();
     xwin_backend->store_colours(first, n, &xwin_palette[first]);
 }
 

@@ -136,6 +136,8 @@ void ARC_OBJECT::set_sbound() {
 }
 
 void ARC_OBJECT::drop_outline() {
+    if (outline)
+        shape_outline_changes++;
     free_arc(outline);
     outline = nullptr;
     outline_kind = 0;
@@ -327,6 +329,7 @@ void ARC_OBJECT::x_draw_object(int colour) {
             if (outline && (outline_kind != 1 || outline->radius != radius || !same_offsets(outline, cx, cy, sx, sy, ex, ey)))
                 drop_outline();
             if (!outline) {
+                shape_outline_changes++;
                 outline = describe_arc(cx, cy, sx, sy, ex, ey);
                 outline_kind = outline ? 1 : 0;
             }
@@ -365,6 +368,7 @@ void ARC_OBJECT::x_draw_dither_object(int colour) {
             if (outline && (outline_kind != 2 || outline->radius != radius || !same_offsets(outline, cx, cy, sx, sy, ex, ey)))
                 drop_outline();
             if (!outline) {
+                shape_outline_changes++;
                 outline = describe_dither_arc(cx, cy, sx, sy, ex, ey);
                 outline_kind = outline ? 2 : 0;
             }

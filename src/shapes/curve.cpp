@@ -485,6 +485,8 @@ void CURVE_OBJECT::set_bound() {
 }
 
 void CURVE_OBJECT::drop_outline() {
+    if (outline)
+        shape_outline_changes++;
     free(outline);
     outline = nullptr;
     outline_kind = 0;
@@ -637,6 +639,17 @@ void draw_big_curve(const POINT w[4], int colour, int width, bool dithered) {
 // A path just joined for this view: packed for the views to come, and
 // drawn now from the joined pixels themselves, which are exactly what
 // unpacking gives back.  The joined curve is freed.
+// An outline whose made-for points are the view's points but for a shift
+// is moved, not built again, at the next draw, and drawn from its packed
+// path then instead of the joined pixels it was drawn from now.
+void count_settling_outline(const CURVE_PATH *p, const POINT w[4]) {
+    if (!p) return;
+    for (int k = 1; k < 4; k++)
+        if ((int64_t)w[k].x - p->ctl[k].x != (int64_t)w[0].x - p->ctl[0].x ||
+            (int64_t)w[k].y - p->ctl[k].y != (int64_t)w[0].y - p->ctl[0].y)
+            return;
+    shape_settling_outlines++;
+}
 CURVE_PATH *pack_and_draw(CURVE *joined, int colour, int width) {
     CURVE_PATH *p = pack_curve_path(joined);
     if (p && joined->count > 0) draw_fill_pixel_list(joined->points, joined->count, 0, 0, colour, width);
@@ -674,8 +687,10 @@ void CURVE_OBJECT::x_draw_object(int colour) {
                 CURVE *joined = describe_curve(ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(),
                                                ctl_line1->get_sy2(), ctl_line2->get_sx1(), ctl_line2->get_sy1(),
                                                ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy, frame_scale(d));
+                shape_outline_changes++;
                 outline = pack_and_draw(joined, colour, width);
                 outline_kind = outline ? 1 : 0;
+                count_settling_outline(outline, w);
             } else
                 draw_curve_path(outline, colour, width);
         }
@@ -705,8 +720,10 @@ void CURVE_OBJECT::x_draw_dither_object(int colour) {
                     ctl_line1->get_sx1(), ctl_line1->get_sy1(), ctl_line1->get_sx2(), ctl_line1->get_sy2(),
                     ctl_line2->get_sx1(), ctl_line2->get_sy1(), ctl_line2->get_sx2(), ctl_line2->get_sy2(), -ox, -oy,
                     frame_scale(d));
+                shape_outline_changes++;
                 outline = pack_and_draw(joined, colour, 1);
                 outline_kind = outline ? 2 : 0;
+                count_settling_outline(outline, w);
             } else
                 draw_curve_path(outline, colour, 1);
         }

@@ -44,6 +44,8 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
     o->dwin_draw();
 }
 
+unsigned long shape_outline_changes = 0;
+unsigned long shape_settling_outlines = 0;
 int neighbour_search_level = 0;
 std::vector<int> neighbour_candidates;
 

@@ -9,6 +9,17 @@
 #include "shapes/contact_index.h"
 #include "shapes/kinds.h"
 
+// Counts the outlines curves and arcs build or drop.  An outline is kept
+// from one draw to the next and only moved, and its pixels depend on the
+// view it was built in: a picture drawn while the count stayed the same
+// is what drawing it again gives, one drawn before a change need not be.
+extern unsigned long shape_outline_changes;
+// Counts the curve outlines built in a draw whose next draw in the same
+// view moves them instead of building them again: that draw is from the
+// packed path, which need not set exactly the pixels the building draw
+// set, so a picture with one of them is not what drawing it again gives.
+extern unsigned long shape_settling_outlines;
+
 // The property dialog at (x - 8, y - 8), completing through the object's
 // notify_property_change_and_refresh.
 void change_shape_properties(GRAPHIC_OBJECT_CORE *o, int x, int y);

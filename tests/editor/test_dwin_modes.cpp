@@ -1478,3 +1478,181 @@ TEST_F(DwinModesTest, AKeptPictureUnderTheFeedbackShowsWhatErasingItShows) {
         EXPECT_EQ(differing, 0);
     }
 }
+
+namespace {
+
+// A drawing for the release tests: objects of every kind or of the five
+// kinds (below 0), and a row of touching circles with a line above it
+// through their centres, which a press on a circle leaves behind.
+void fill_for_release(DWIN *d, int mixed, int row) {
+    if (mixed >= 0)
+        mixed_document::fill_every_kind(d, mixed);
+    else
+        mixed_document::fill_five_kinds(d, -mixed);
+    DDEV *dd = d->get_ddev();
+    int x0 = dd->x_origin + d->get_scrn_x1() + 20, y0 = dd->y_origin + d->get_scrn_y1() + 200;
+    CIRCLE_PROPERTY cp;
+    cp.set_colour(12);
+    cp.set_line_thickness(1);
+    for (int i = 0; i < row; i++) {
+        GRAPHIC_OBJECT_CORE *o =
+            new CIRCLE_OBJECT(CIRCLE_OBJECT::CIRCLE_OBJECT_GUARD, dd, x0 + 20 * i, y0, 10, -1, &cp, 1, 0);
+        o->reregister_object();
+        d->get_gph_obj()->append(o);
+    }
+    if (row) {
+        GRAPHIC_OBJECT_CORE *o = LINE_OBJECT::create_new_object(dd, x0 - 40, y0, x0 + 20 * row + 30, y0, 9);
+        o->reregister_object();
+        d->get_gph_obj()->append(o);
+    }
+}
+
+// Points of a grid over the picture that pick an object; on the tops of
+// the row's circles when there is a row.
+std::vector<std::pair<int, int>> press_points(DWIN *d, bool row, size_t most) {
+    std::vector<std::pair<int, int>> at;
+    if (row)
+        for (int i = 1; i < 24 && at.size() < most; i += 7)
+            at.push_back({d->get_scrn_x1() + 20 + 20 * i, d->get_scrn_y1() + 190});
+    for (int y = d->get_scrn_y1() + 100; !row && y < d->get_scrn_y2() - 20 && at.size() < most; y += 47)
+        for (int x = d->get_scrn_x1() + 150; x < d->get_scrn_x2() - 20 && at.size() < most; x += 61)
+            if (d->get_gph_obj()->build_selected_object_list(x, y))
+                at.push_back({x, y});
+    return at;
+}
+
+// The picture a full redraw in the background draws now, as a release
+// used to leave it to.
+std::vector<unsigned char> full_redraw(DWIN *d) {
+    d->refresh_drawing();
+    while (BACKGROUND_DRAW::root)
+        BACKGROUND_DRAW::dispatch_root();
+    return picture_of(d);
+}
+
+} // namespace
+
+// A release without a move shows what a full redraw shows: at once for a
+// press that takes up most of the drawing (where the picture used to be
+// drawn again in the background), and as before for one that takes up a
+// few objects.  The redraw the drawing was last shown by is the first one
+// after the drawing was made (its curves' outlines built then) or a later
+// one, and presses follow each other with no redraw between them.
+TEST_F(DwinModesTest, AReleaseWithoutAMoveShowsWhatAFullRedrawShows) {
+    struct Case {
+        const char *name;
+        int mixed;      // objects of every kind; below 0, of the five kinds
+        int row;        // touching circles in a row
+        int redraws;    // full redraws in the background before the presses
+        bool most;      // the presses looked at take up a quarter of the drawing or more
+        int left;       // of their releases, those that leave a redraw to the background
+    };
+    const Case cases[] = {
+        {"a few of many", 240, 0, 2, false, 0},
+        {"most of the drawing", 30, 24, 2, true, 0},
+        // The first redraw's picture is not what the next redraw draws.
+        {"a long chain, after the first redraw", -10000, 0, 1, true, 1},
+        {"a long chain, after a later redraw", -10000, 0, 2, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DWIN *d = open();
+        fill_for_release(d, c.mixed, c.row);
+        d->install_dwin_edit_obj();
+        int len = d->get_gph_obj()->get_len();
+        for (int i = 0; i < c.redraws; i++) {
+            d->refresh_drawing();
+            run_tasks();
+        }
+        std::vector<std::vector<unsigned char>> released;
+        int left = 0;
+        for (const std::pair<int, int> &p : press_points(d, c.row != 0, 10)) {
+            SCOPED_TRACE("press at " + std::to_string(p.first) + "," + std::to_string(p.second));
+            MOUSE m = pressed_at(p.first, p.second);
+            call(d, ZE_LEFT_BUTTON_PRESSED, m);
+            int taken = count_being_edited(d);
+            call(d, ZE_DRAW_MOUSE_PTR, m);
+            call(d, ZE_ERASE_MOUSE_PTR, m);
+            m.left = 0;
+            call(d, ZE_LEFT_BUTTON_RELEASED, m);
+            if (taken == 0 || (4 * taken >= len) != c.most) {
+                run_tasks();
+                continue;
+            }
+            left += BACKGROUND_DRAW::find(d) != nullptr;
+            run_tasks();
+            released.push_back(picture_of(d));
+        }
+        EXPECT_GE(released.size(), 3u);
+        EXPECT_EQ(left, c.left);
+        std::vector<unsigned char> redrawn = full_redraw(d);
+        for (size_t i = 0; i < released.size(); i++)
+            EXPECT_EQ(first_difference(d, released[i], redrawn), "") << "release " << i;
+        delete d;
+    }
+}
+
+// What changes the picture while the button is down, or a redraw under way
+// at the press: the release of a press that takes up most of the drawing
+// then shows what a full redraw shows, the change included.
+TEST_F(DwinModesTest, AReleaseAfterAChangeWhileTheButtonIsDownShowsTheChange) {
+    struct Case {
+        const char *name;
+        bool before;  // done before the press instead of while the button is down
+        // taken: a circle the press took up; other: the line it left.
+        void (*change)(DWIN *d, GRAPHIC_OBJECT_CORE *taken, GRAPHIC_OBJECT_CORE *other);
+    };
+    const Case cases[] = {
+        {"a taken-up object recoloured", false,
+         [](DWIN *, GRAPHIC_OBJECT_CORE *taken, GRAPHIC_OBJECT_CORE *) { taken->change_object_colour_confirm(13); }},
+        {"an object drawn dithered, the change not counted", false,
+         [](DWIN *d, GRAPHIC_OBJECT_CORE *, GRAPHIC_OBJECT_CORE *other) {
+             other->make_connected(1);
+             d->push_clip_region();
+             other->dwin_draw();
+             pop_clip_region();
+         }},
+        {"objects added, nothing drawn", false,
+         [](DWIN *d, GRAPHIC_OBJECT_CORE *, GRAPHIC_OBJECT_CORE *) {
+             mixed_document::fill_five_kinds(d, d->get_gph_obj()->get_len() + 5);
+         }},
+        {"the view's origin moved, nothing drawn", false,
+         [](DWIN *d, GRAPHIC_OBJECT_CORE *, GRAPHIC_OBJECT_CORE *) { d->get_ddev()->x_origin += 12; }},
+        {"a redraw under way at the press, after a change not counted", true,
+         [](DWIN *d, GRAPHIC_OBJECT_CORE *, GRAPHIC_OBJECT_CORE *other) {
+             other->make_connected(1);
+             d->refresh_drawing();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DWIN *d = open();
+        fill_for_release(d, 30, 24);
+        d->install_dwin_edit_obj();
+        for (int i = 0; i < 2; i++) {
+            d->refresh_drawing();
+            run_tasks();
+        }
+        GPH_OBJ *g = d->get_gph_obj();
+        int len = g->get_len();
+        GRAPHIC_OBJECT_CORE *line = g->get(len - 1), *circle = g->get(len - 2);
+        if (c.before)
+            c.change(d, circle, line);
+        // On the top of a circle of the row: the row goes, the line stays.
+        MOUSE m = pressed_at(d->get_scrn_x1() + 20 + 20 * 8, d->get_scrn_y1() + 190);
+        call(d, ZE_LEFT_BUTTON_PRESSED, m);
+        ASSERT_GE(4 * count_being_edited(d), len);
+        ASSERT_TRUE(circle->is_being_edited());
+        ASSERT_FALSE(line->is_being_edited());
+        call(d, ZE_DRAW_MOUSE_PTR, m);
+        if (!c.before)
+            c.change(d, circle, line);
+        call(d, ZE_ERASE_MOUSE_PTR, m);
+        m.left = 0;
+        call(d, ZE_LEFT_BUTTON_RELEASED, m);
+        run_tasks();
+        std::vector<unsigned char> released = picture_of(d);
+        EXPECT_EQ(first_difference(d, released, full_redraw(d)), "");
+        delete d;
+    }
+}
