@@ -49,7 +49,8 @@ std::vector<int> neighbour_candidates;
 
 // A search over a long chain may leave a large buffer: it is let go once
 // the outermost level is done.
-void trim_neighbour_candidates() {
+void end_neighbour_search() {
+    end_contact_search_ahead();
     if (neighbour_candidates.capacity() > 1 << 16) std::vector<int>().swap(neighbour_candidates);
 }
 
