@@ -47,8 +47,8 @@ void shape_send_connect_signal(GRAPHIC_OBJECT_CORE *o) {
 int neighbour_search_level = 0;
 std::vector<int> neighbour_candidates;
 
-// A search over a long chain may leave a large buffer: it is let go once
-// the outermost level is done.
+// The workers gathering ahead for the search stop; and a search over a
+// long chain may leave a large buffer, let go here.
 void end_neighbour_search() {
     end_contact_search_ahead();
     if (neighbour_candidates.capacity() > 1 << 16) std::vector<int>().swap(neighbour_candidates);
