@@ -1,5 +1,6 @@
 // The contact boxes of the kinds and the grid that narrows a neighbour
-// search to the objects near the dragged one.
+// search to the objects near the dragged one, and the workers that gather
+// from it ahead of a long search.
 //
 // Why the boxes are enough: every connect_from that does more than report
 // a refusal holds only when one of these tests holds between the dragged
@@ -18,9 +19,16 @@
 // points have no box and are always asked).
 #include "shapes/contact_index.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 
 #include "objects/glue_object.h"
@@ -361,11 +369,13 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
 
 void CONTACT_INDEX::near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
     size_t from = out->size();
-    gather(b, dragged_as, out);
-    order(out, from, out->size());
+    if (ahead) gather<KEEP>(b, dragged_as, out, own);
+    else gather<DROP>(b, dragged_as, out, own);
+    order(out, from, out->size(), own);
 }
 
-void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out) {
+template <CONTACT_INDEX::SPENT MODE>
+void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out, SCRATCH &s) {
     for (int i : always) out->push_back(i);
     const uint32_t as = dragged_as > 0 && dragged_as < 32 ? 1u << dragged_as : ~0u;
     // A cell's order does not matter, so a box found spent gives its place
@@ -373,8 +383,8 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
     // objects lie all over memory); the caller asks is_spent of what it is
     // given.  Each object is in one cell, so nothing is found twice, and
     // the finds are no more than the objects.
-    if (found.size() < (size_t)count) found.resize((size_t)count);
-    int *to = found.data();
+    if (s.found.size() < (size_t)count) s.found.resize((size_t)count);
+    int *to = s.found.data();
     const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
     auto take = [&](LEVEL &v, CELL &c) {
         ENTRY *items = v.entries.data();
@@ -382,8 +392,9 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
             const ENTRY &e = items[k];
             if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
                 k++;
-            } else if (found_spent[(size_t)e.object]) {
-                items[k] = items[--c.end];
+            } else if (MODE != ALL && found_spent[(size_t)e.object]) {
+                if (MODE == DROP) items[k] = items[--c.end];
+                else k++;
             } else {
                 *to++ = e.object;
                 k++;
@@ -405,9 +416,11 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
                 const CELL *row = v.cells.data() + (cy - v.cy0) * v.nx;
                 for (ENTRY *e = items + row[cx1 - v.cx0].begin, *last = items + row[cx2 - v.cx0].end; e < last; e++) {
                     if (!(e->x1 <= qx2 && qx1 <= e->x2 && e->y1 <= qy2 && qy1 <= e->y2)) continue;
-                    if (found_spent[(size_t)e->object]) {
-                        e->x1 = e->y1 = INT32_MAX;
-                        e->x2 = e->y2 = INT32_MIN;
+                    if (MODE != ALL && found_spent[(size_t)e->object]) {
+                        if (MODE == DROP) {
+                            e->x1 = e->y1 = INT32_MAX;
+                            e->x2 = e->y2 = INT32_MIN;
+                        }
                     } else {
                         *to++ = e->object;
                     }
@@ -424,37 +437,306 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
             for (int64_t cx = cx1; cx <= cx2; cx++)
                 if (CELL *c = v.find(cell_key(cx, cy))) take(v, *c);
     }
-    out->insert(out->end(), found.data(), to);
+    out->insert(out->end(), s.found.data(), to);
 }
 
 // The positions are distinct, so marking them in a bit map and reading it
 // back gives them in order, at a cost that grows with their number, not
 // with the length of the list: a word of summary tells which words of the
 // map hold marks.
-void CONTACT_INDEX::order(std::vector<int> *v, size_t from, size_t end) {
+void CONTACT_INDEX::order(std::vector<int> *v, size_t from, size_t end, SCRATCH &s) const {
     int *first = v->data() + from, *last = v->data() + end;
     if (last - first < 8) {
         std::sort(first, last);
         return;
     }
-    if (marks.empty()) {
-        marks.resize((size_t)count / 64 + 1);
-        summary.resize(marks.size() / 64 + 1);
+    // A worker's scratch serves indexes of any length; the marks are
+    // left clear, so only the new words need clearing.
+    if (s.marks.size() < (size_t)count / 64 + 1) {
+        s.marks.resize((size_t)count / 64 + 1);
+        s.summary.resize(s.marks.size() / 64 + 1);
     }
-    uint64_t *m = marks.data(), *top = summary.data();
+    uint64_t *m = s.marks.data(), *top = s.summary.data();
     for (const int *p = first; p < last; p++) {
         size_t w = (size_t)*p >> 6;
         m[w] |= 1ull << (*p & 63);
         top[w >> 6] |= 1ull << (w & 63);
     }
     int *to = first;
-    for (size_t t = 0, tn = summary.size(); t < tn; t++) {
+    for (size_t t = 0, tn = ((size_t)count / 64 + 1) / 64 + 1; t < tn; t++) {
         for (uint64_t words = top[t]; words; words &= words - 1) {
             size_t w = t << 6 | (size_t)__builtin_ctzll(words);
             for (uint64_t bits = m[w]; bits; bits &= bits - 1) *to++ = (int)(w << 6) + __builtin_ctzll(bits);
             m[w] = 0;
         }
         top[t] = 0;
+    }
+}
+
+// Gathering ahead.
+//
+// Why it may: a query's answer depends only on the querying object's box
+// and kind and on the boxes of the index, none of which change during a
+// press, and the spent notes are the search's alone: it asks is_spent of
+// every candidate before its answer anyway, so a list gathered without
+// them gives the same answers.  A chain's search asks one object after
+// another, each query right after the object joined, so nothing is known
+// ahead of it but the index: the workers sweep the whole list, gathering
+// for every object that would ask, while the search goes on; it takes a
+// list that is ready and gathers any other itself, so it waits for a
+// worker only while one is finishing the very list it needs.
+
+long contact_lists_taken_ahead = 0;
+
+namespace {
+// Where it pays: drawings of at least AHEAD_OBJECTS objects, in a search
+// that has made AHEAD_QUERIES queries already (a press on a lone object or
+// a short chain never wakes a worker).
+constexpr int AHEAD_OBJECTS = 2000;
+constexpr int AHEAD_QUERIES = 32;
+constexpr int AHEAD_WORKERS = 3;
+// The objects a worker takes at a time.
+constexpr int AHEAD_RUN = 32;
+// A worker's lists lie in blocks of this many positions, that never move.
+constexpr size_t AHEAD_BLOCK = 1 << 16;
+// How long the search waits for the list a worker is gathering (a few
+// microseconds, unless the worker was put off its processor).
+constexpr std::chrono::microseconds AHEAD_WAIT(50);
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
+struct CONTACT_AHEAD {
+    // An object's list: nobody has it yet, a worker is gathering it, it is
+    // ready, or the search gathered it itself.
+    enum : uint8_t { NONE, WORKING, READY, TAKEN };
+    struct SLOT {
+        std::atomic<uint8_t> state{NONE};
+        uint32_t n = 0;
+        const int *list = nullptr;
+    };
+    struct ARENA {
+        std::vector<std::unique_ptr<int[]>> blocks;
+        size_t used = 0, size = 0;
+        int *room(size_t n) {
+            if (blocks.empty() || size - used < n) {
+                size = std::max(n, AHEAD_BLOCK);
+                blocks.emplace_back(new int[size]);
+                used = 0;
+            }
+            used += n;
+            return blocks.back().get() + used - n;
+        }
+    };
+    using SCRATCH = CONTACT_INDEX::SCRATCH;
+    explicit CONTACT_AHEAD(CONTACT_INDEX *index) : index(index), slots(new SLOT[(size_t)index->count]) {}
+    // Gathers for the objects of the next run the sweep has not reached;
+    // false when the sweep is done or stopped.
+    bool sweep(int worker, SCRATCH &s, std::vector<int> &list);
+    // The state of the slot a worker is gathering, once it is done (or,
+    // if it takes long, still WORKING).
+    uint8_t wait(SLOT &slot);
+
+    CONTACT_INDEX *index;
+    std::unique_ptr<SLOT[]> slots;
+    ARENA arenas[AHEAD_WORKERS];
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    bool running = false;  // the search's own view: the pool is on it
+};
+
+bool CONTACT_AHEAD::sweep(int worker, SCRATCH &s, std::vector<int> &list) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    int from = next.fetch_add(AHEAD_RUN, std::memory_order_relaxed);
+    if (from >= index->count) return false;
+    for (int i = from, end = std::min(index->count, from + AHEAD_RUN); i < end; i++) {
+        if (!index->asks_ahead(i)) continue;
+        if (stop.load(std::memory_order_relaxed)) return false;
+        SLOT &slot = slots[(size_t)i];
+        uint8_t none = NONE;
+        if (!slot.state.compare_exchange_strong(none, WORKING, std::memory_order_acquire)) continue;
+        try {
+            list.clear();
+            index->gather_ahead(i, &list, s);
+            int *to = arenas[worker].room(list.size());
+            std::copy(list.begin(), list.end(), to);
+            slot.list = to;
+            slot.n = (uint32_t)list.size();
+            slot.state.store(READY, std::memory_order_release);
+        } catch (...) {
+            // The search gathers it itself, as it would without workers;
+            // the rest of the sweep is given up.
+            slot.state.store(NONE, std::memory_order_release);
+            stop.store(true);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint8_t CONTACT_AHEAD::wait(SLOT &slot) {
+    auto until = std::chrono::steady_clock::now() + AHEAD_WAIT;
+    for (int k = 1;; k++) {
+        uint8_t st = slot.state.load(std::memory_order_acquire);
+        if (st != WORKING) return st;
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return st;
+        cpu_relax();
+    }
+}
+
+void CONTACT_INDEX::gather_ahead(int i, std::vector<int> *out, SCRATCH &s) {
+    gather<ALL>(boxes[(size_t)i], uses[(size_t)i].kind, out, s);
+    order(out, 0, out->size(), s);
+}
+
+namespace {
+// A few threads, started when a search first wants them and kept for the
+// program's life, that sweep for one search at a time.
+class CONTACT_WORKERS {
+  public:
+    static CONTACT_WORKERS &pool() {
+        static CONTACT_WORKERS p;
+        return p;
+    }
+    // Whether the workers took up job (false where there are none).
+    bool begin(CONTACT_AHEAD *job);
+    // Stops the sweep and returns once no worker reads the job's index.
+    void end(CONTACT_AHEAD *job);
+    ~CONTACT_WORKERS();
+
+  private:
+    void work(int worker);
+    std::mutex lock;
+    std::condition_variable wake, left;
+    CONTACT_AHEAD *job = nullptr;
+    unsigned round = 0;  // a new job, so that a worker takes part in each once
+    int inside = 0;      // workers sweeping for the job
+    bool quit = false, started = false;
+    std::vector<std::thread> threads;
+};
+
+// The job being swept, on the search's side (set and cleared only there).
+CONTACT_AHEAD *running_job = nullptr;
+
+int processors_free() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
+bool CONTACT_WORKERS::begin(CONTACT_AHEAD *j) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (job) return false;
+    if (!started) {
+        started = true;
+        int n = std::min(AHEAD_WORKERS, processors_free() - 1);
+        try {
+            for (int k = 0; k < n; k++) threads.emplace_back([this, k] { work(k); });
+        } catch (...) {
+            // Fewer workers, or none: the search does what they leave.
+        }
+    }
+    if (threads.empty()) return false;
+    j->stop.store(false);
+    job = j;
+    round++;
+    wake.notify_all();
+    return true;
+}
+
+void CONTACT_WORKERS::end(CONTACT_AHEAD *j) {
+    std::unique_lock<std::mutex> hold(lock);
+    if (job != j) return;
+    j->stop.store(true);
+    left.wait(hold, [this] { return inside == 0; });
+    job = nullptr;
+}
+
+CONTACT_WORKERS::~CONTACT_WORKERS() {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        quit = true;
+        wake.notify_all();
+    }
+    for (std::thread &t : threads) t.join();
+}
+
+void CONTACT_WORKERS::work(int worker) {
+    CONTACT_AHEAD::SCRATCH scratch;
+    std::vector<int> list;
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        wake.wait(hold, [&] { return quit || (job && round != seen); });
+        if (quit) return;
+        seen = round;
+        CONTACT_AHEAD *j = job;
+        inside++;
+        hold.unlock();
+        while (j->sweep(worker, scratch, list)) {
+        }
+        hold.lock();
+        if (--inside == 0) left.notify_all();
+    }
+}
+}  // namespace
+
+CONTACT_INDEX::~CONTACT_INDEX() {
+    if (ahead && ahead->running) {
+        CONTACT_WORKERS::pool().end(ahead.get());
+        if (running_job == ahead.get()) running_job = nullptr;
+    }
+}
+
+void end_contact_search_ahead() {
+    if (!running_job) return;
+    CONTACT_WORKERS::pool().end(running_job);
+    running_job->running = false;
+    running_job = nullptr;
+}
+
+void CONTACT_INDEX::near_of(GRAPHIC_OBJECT_CORE *dragged, const CONTACT_BOX &b, int dragged_as,
+                            std::vector<int> *out) {
+    int a = asked;
+    asked = -1;
+    if (ahead && a >= 0 && a < count && objects[(size_t)a] == dragged && asks_ahead(a) &&
+        uses[(size_t)a].kind == dragged_as) {
+        const CONTACT_BOX &k = boxes[(size_t)a];
+        if (k.x1 == b.x1 && k.y1 == b.y1 && k.x2 == b.x2 && k.y2 == b.y2) {
+            CONTACT_AHEAD::SLOT &slot = ahead->slots[(size_t)a];
+            uint8_t st = slot.state.load(std::memory_order_acquire);
+            if (st == CONTACT_AHEAD::NONE &&
+                !slot.state.compare_exchange_strong(st, CONTACT_AHEAD::TAKEN, std::memory_order_acquire))
+                st = slot.state.load(std::memory_order_acquire);
+            if (st == CONTACT_AHEAD::WORKING) st = ahead->wait(slot);
+            if (st == CONTACT_AHEAD::READY) {
+                out->insert(out->end(), slot.list, slot.list + slot.n);
+                contact_lists_taken_ahead++;
+                return;
+            }
+        }
+    }
+    near(b, dragged_as, out);
+    queries++;
+    if (ahead && ahead->running) return;
+    int mode = contact_search_tuning.ahead;
+    if (mode == CONTACT_SEARCH_TUNING::AHEAD_NEVER || running_job) return;
+    if (mode == CONTACT_SEARCH_TUNING::AHEAD_AUTO && (count < AHEAD_OBJECTS || queries < AHEAD_QUERIES)) return;
+    if (!ahead) {
+        if (ahead_refused) return;
+        ahead.reset(new CONTACT_AHEAD(this));
+    }
+    if (CONTACT_WORKERS::pool().begin(ahead.get())) {
+        ahead->running = true;
+        running_job = ahead.get();
+    } else if (!ahead->next.load()) {
+        // No workers to be had: the grid is the search's alone again.
+        ahead.reset();
+        ahead_refused = true;
     }
 }
 
@@ -480,6 +762,6 @@ std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, 
         index = std::make_shared<CONTACT_INDEX>(ctx);
         cache = index;
     }
-    index->near(b, dragged_as, out);
+    index->near_of(dragged, b, dragged_as, out);
     return index;
 }

@@ -37,8 +37,21 @@ struct CONTACT_SEARCH_TUNING {
     // The level of the neighbour search that goes on on a stack of its
     // own (shape_common.h).
     int deep_level = 256;
+    // Whether the candidates of the objects likely to join next are
+    // gathered ahead on worker threads: AHEAD_AUTO where the drawing and
+    // the search are large enough for it to pay, AHEAD_NEVER, or
+    // AHEAD_ALWAYS from the first query of any search.
+    enum { AHEAD_AUTO, AHEAD_NEVER, AHEAD_ALWAYS };
+    int ahead = AHEAD_AUTO;
 };
 extern CONTACT_SEARCH_TUNING contact_search_tuning;
+
+// Queries answered from a list gathered ahead, since the program started
+// (counted on the search's thread), so that a test can tell that the
+// workers took part.
+extern long contact_lists_taken_ahead;
+
+struct CONTACT_AHEAD;
 
 // The boxes of one window's objects in grids of cells.
 class CONTACT_INDEX {
@@ -51,6 +64,15 @@ class CONTACT_INDEX {
     // `dragged_as` (0: not known) is to do nothing; the spent ones met are
     // dropped from the grid for good.
     void near(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out);
+    // The same for a query of `dragged` (whose box is b): a list gathered
+    // ahead for it is taken when there is one, and may still hold objects
+    // found spent (the caller asks is_spent of each); once the search is
+    // large enough, workers start gathering ahead for it.
+    void near_of(GRAPHIC_OBJECT_CORE *dragged, const CONTACT_BOX &b, int dragged_as, std::vector<int> *out);
+    // The search is about to ask object i; a query of object i that
+    // follows may take its list gathered ahead.
+    void asking(int i) { asked = i; }
+    ~CONTACT_INDEX();
     GRAPHIC_OBJECT_CORE *object(int i) const { return objects[(size_t)i]; }
     // Whether object i has joined the drag so wholly that every contact
     // test of its own is passed over (the used flags only rise during a
@@ -104,10 +126,28 @@ class CONTACT_INDEX {
     static bool spent_now(const USE &u);
     static uint32_t answers_of(const USE &u);
     bool note_spent(int i);
+    // What each thread that gathers keeps between its queries.
+    struct SCRATCH {
+        std::vector<int> found;  // a query's finds, before they are handed on
+        // Clear between queries: a bit per object, and a bit per word of marks.
+        std::vector<uint64_t> marks, summary;
+    };
+    // How a gather treats the boxes found spent: DROP passes over them and
+    // drops them from the grid, KEEP passes over them and leaves the grid
+    // as it is (workers read it meanwhile), ALL reads no notes at all (on a
+    // worker, where the notes are being written).
+    enum SPENT { DROP, KEEP, ALL };
     // Appends the positions near() gives in no particular order.
-    void gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out);
+    template <SPENT MODE>
+    void gather(const CONTACT_BOX &b, int dragged_as, std::vector<int> *out, SCRATCH &s);
     // Puts (*v)[from, end) in ascending order; the positions are distinct.
-    void order(std::vector<int> *v, size_t from, size_t end);
+    void order(std::vector<int> *v, size_t from, size_t end, SCRATCH &s) const;
+    friend struct CONTACT_AHEAD;
+    // Gathers and orders the candidates of object i on a worker.
+    void gather_ahead(int i, std::vector<int> *out, SCRATCH &s);
+    // Whether object i asks its neighbours with the box of the index, when
+    // it joins: the shape kinds, whose query is their own kind's.
+    bool asks_ahead(int i) const { return reach[(size_t)i] == CONTACT_BOUNDED && uses[(size_t)i].kind != 0; }
     int count = 0;
     std::vector<GRAPHIC_OBJECT_CORE *> objects;
     std::vector<USE> uses;
@@ -118,21 +158,29 @@ class CONTACT_INDEX {
     // By the kinds their objects answer (a search passes over whole
     // levels that do not answer it), then by the size of their boxes.
     std::vector<LEVEL> levels;
-    std::vector<int> found;  // a search's finds, before they are handed on
-    // Clear between searches: a bit per object, and a bit per word of marks.
-    std::vector<uint64_t> marks, summary;
+    SCRATCH own;  // the search thread's
+    // The workers' part, made when they first take part; while it lives
+    // they may read the grid, so the search leaves its boxes as they are.
+    std::unique_ptr<CONTACT_AHEAD> ahead;
+    int asked = -1;
+    int queries = 0;  // gathered on the search's thread
+    bool ahead_refused = false;  // no workers could be had
 };
 
 // The list positions, ascending, of the window objects that may answer a
 // drag of `dragged` seen as the kind `dragged_as` (the kind whose
 // connect_from they are asked through; 0 when it is none of the shapes),
 // appended to out, and the index they come from (kept alive for the
-// caller, who may ask it which of them were spent meanwhile); null when
-// every object must be asked: `dragged` has no box, refused connections
-// are being reported, or a contact test of a later kind is not installed
-// (its absence is noted where it is needed).
+// caller, who asks it which of them are spent: a list gathered ahead
+// holds those too); null when every object must be asked: `dragged` has
+// no box, refused connections are being reported, or a contact test of a
+// later kind is not installed (its absence is noted where it is needed).
 std::shared_ptr<CONTACT_INDEX> contact_candidates(GRAPHIC_OBJECT_CORE *dragged, int dragged_as,
                                                   EDIT_OBJECT_CONTEXT *ctx, std::vector<int> *out);
+
+// The outermost level of a neighbour search is done: the workers stop
+// gathering ahead for it and are let go.
+void end_contact_search_ahead();
 
 // The kind a dragged object is asked about as (its connect_from overload),
 // for the shape kinds that search their neighbours; 0 for any other.

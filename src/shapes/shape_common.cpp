@@ -49,9 +49,10 @@ unsigned long shape_settling_outlines = 0;
 int neighbour_search_level = 0;
 std::vector<int> neighbour_candidates;
 
-// A search over a long chain may leave a large buffer: it is let go once
-// the outermost level is done.
-void trim_neighbour_candidates() {
+// The workers gathering ahead for the search stop; and a search over a
+// long chain may leave a large buffer, let go here.
+void end_neighbour_search() {
+    end_contact_search_ahead();
     if (neighbour_candidates.capacity() > 1 << 16) std::vector<int>().swap(neighbour_candidates);
 }
 

@@ -87,7 +87,8 @@ void ask_neighbours(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CONTEXT 
 // The candidates of every level of the search, each level's after its
 // elder's, taken off again when the level is done.
 extern std::vector<int> neighbour_candidates;
-void trim_neighbour_candidates();
+// The outermost level is done: what the search kept for its levels is let go.
+void end_neighbour_search();
 
 // Only the objects near `dragged` can answer (contact_index.h); the rest
 // would do nothing, so they are skipped, and the order stays the list's.
@@ -99,7 +100,7 @@ void ask_neighbours_here(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CON
         LEVEL() { neighbour_search_level++; }
         ~LEVEL() {
             neighbour_candidates.resize(from);
-            if (--neighbour_search_level == 0) trim_neighbour_candidates();
+            if (--neighbour_search_level == 0) end_neighbour_search();
         }
     } level;
     if (std::shared_ptr<CONTACT_INDEX> index =
@@ -110,6 +111,7 @@ void ask_neighbours_here(KIND *dragged, GRAPHIC_OBJECT_CORE *me, EDIT_OBJECT_CON
             if (index->is_spent(i)) continue;
             GRAPHIC_OBJECT_CORE *o = index->object(i);
             if (o && !o->same_object(me)) {
+                index->asking(i);
                 o->connect_from(dragged, ctx, x, y);
                 index->is_spent(i);  // noted while the object is at hand
             }

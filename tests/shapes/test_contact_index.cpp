@@ -504,4 +504,78 @@ TEST_F(ContactSearch, TheSearchBuildsTheSameChainsOnItsOwnStack) {
     EXPECT_GE(longest, 250) << "some press drew in the chain past the last level tried";
 }
 
+// Candidates gathered ahead on worker threads change nothing: the same
+// edit objects in the same order as the search gathering every list
+// itself, on dense drawings where some lines join by one end only (and
+// so ask nobody) and on a chain of thousands, so that the search keeps
+// meeting lists the workers have or have not reached yet. The workers
+// must have served some of the lists, or nothing was compared.
+TEST_F(ContactSearch, ListsGatheredAheadBuildTheSameChains) {
+    struct DRAWING {
+        const char *what;
+        int presses;  // at most, spread over the list
+        int longest;  // edit objects of some press, at least
+        std::function<void(ContactSearch *)> draw;
+    };
+    const DRAWING drawings[] = {
+        {"a dense drawing of every kind, one line in five joining by one end", 150, 500,
+         [](ContactSearch *t) {
+             std::mt19937 rng(91);
+             auto at = [&](int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1))); };
+             for (int i = 0; i < 2500; i++) {
+                 float x = at(0, 300), y = at(0, 240);
+                 switch (rng() % 7) {
+                 case 0:
+                 case 1: t->line(x, y, x + at(-12, 12), y + at(-12, 12)); break;
+                 case 2: t->circle(x, y, at(0, 6)); break;
+                 case 3: t->rectangle(x, y, x + at(0, 9), y + at(0, 7)); break;
+                 case 4: t->curve(x, y, x + at(-6, 6), y + at(-6, 6), x + at(-6, 6), y, x + at(-9, 9), y + at(-9, 9)); break;
+                 case 5: t->textbox(x, y, x + at(3, 12), y + at(3, 8)); break;
+                 default: t->elipse(x, y, x + at(1, 7), y + at(1, 5)); break;
+                 }
+             }
+             for (size_t i = 0; i < t->win.objects.size(); i++) t->win.objects[i]->make_connected(i % 5 != 4);
+         }},
+        {"a chain of 4,800 lines with a stub at every fourth joint, every other stub joining by one end", 12, 4800,
+         [](ContactSearch *t) {
+             for (int i = 0; i < 4800; i++) {
+                 int row = i / 400, at = i % 400;
+                 float y = (float)(row * 12), x = (float)(row % 2 ? 2400 - at * 6 : at * 6);
+                 float dx = row % 2 ? -6.0f : 6.0f;
+                 if (at == 399) t->line(x, y, x, y + 12);
+                 else t->line(x, y, x + dx, y);
+                 t->win.objects.back()->make_connected(1);
+                 if (i % 4 == 0) {
+                     t->line(x, y, x, y + 5);
+                     t->win.objects.back()->make_connected(i % 8 == 0);
+                 }
+             }
+         }},
+    };
+    for (const DRAWING &d : drawings) {
+        d.draw(this);
+        long taken = contact_lists_taken_ahead;
+        int compared = 0, joined = 0;
+        size_t step = std::max<size_t>(1, presses.size() / (size_t)d.presses);
+        for (size_t k = 0; k < presses.size(); k += step) {
+            const PRESS &p = presses[k];
+            contact_search_tuning.ahead = CONTACT_SEARCH_TUNING::AHEAD_NEVER;
+            std::string alone = chain(p, false);
+            contact_search_tuning.ahead = CONTACT_SEARCH_TUNING::AHEAD_ALWAYS;
+            std::string ahead = chain(p, false);
+            if (ahead != alone) {
+                ADD_FAILURE() << d.what << ": press on object " << p.object << " at (" << p.x << ", " << p.y
+                              << ")\n  alone: " << alone << "\n  ahead: " << ahead;
+                break;
+            }
+            joined = std::max(joined, (int)std::count(alone.begin(), alone.end(), '('));
+            compared++;
+        }
+        EXPECT_GE(compared, std::min(d.presses, 12)) << d.what;
+        EXPECT_GE(joined, d.longest) << d.what << ": some press drew in a long chain";
+        EXPECT_GT(contact_lists_taken_ahead, taken) << d.what << ": the workers served some lists";
+        clear();
+    }
+}
+
 }  // namespace
