@@ -68,14 +68,20 @@ CURVE *join_outline(CURVE_OUTLINE *outline, int dashed) {
     return c;
 }
 
-CURVE *describe_common(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
-                       int oy, int scale, int dashed) {
+// The samples of the curve through the four points, in view pixels.
+CURVE_OUTLINE *fit_points(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
+                          int oy, int scale) {
     FPOINT ctl[4];
     ctl[0].x = x0, ctl[0].y = y0;
     ctl[1].x = x1, ctl[1].y = y1;
     ctl[2].x = x2, ctl[2].y = y2;
     ctl[3].x = x3, ctl[3].y = y3;
-    CURVE_OUTLINE *o = cubicfit(23, ctl, ox, oy, scale);
+    return cubicfit(23, ctl, ox, oy, scale);
+}
+
+CURVE *describe_common(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
+                       int oy, int scale, int dashed) {
+    CURVE_OUTLINE *o = fit_points(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale);
     if (!o) return nullptr;
     CURVE *c = join_outline(o, dashed);
     free(o);
@@ -105,12 +111,7 @@ void xdraw_curve(CURVE *curve, int colour, int width) {
 // The path is drawn from where it was joined: it is not kept.
 void draw_dither_curve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, int ox,
                        int oy, int scale, int colour) {
-    FPOINT ctl[4];
-    ctl[0].x = x0, ctl[0].y = y0;
-    ctl[1].x = x1, ctl[1].y = y1;
-    ctl[2].x = x2, ctl[2].y = y2;
-    ctl[3].x = x3, ctl[3].y = y3;
-    CURVE_OUTLINE *o = cubicfit(23, ctl, ox, oy, scale);
+    CURVE_OUTLINE *o = fit_points(x0, y0, x1, y1, x2, y2, x3, y3, ox, oy, scale);
     if (!o) return;
     size_t len = join_chords(o, 1);
     free(o);
