@@ -737,11 +737,9 @@ void VCHAR::put_xor_glyph(XOR_GLYPH &g, int x, int y, int colour) {
         const int32_t *end = g.offsets.data() + g.offset_at[(size_t)(last - by1 + 1)];
         select_line_bank(int(first));
         unsigned char *at = screen_addr(int(bx1), int(first));
-        if (first == by1)
-            turn_over_offsets(at, o, end, 0, c);
-        else
-            // The offsets count from the box's first line, above the region.
-            turn_over_offsets(at, o, end, (first - by1) * stride, c);
+        // The offsets count from the box's first line, which may lie above
+        // the region.
+        turn_over_offsets(at, o, end, (first - by1) * stride, c);
     } else {
         // The columns of the region as offsets from x.
         const int64_t lo = (int64_t)r.x1 - x, hi = (int64_t)r.x2 - x;
