@@ -92,9 +92,19 @@ TEST(XwinWorkers, AnnouncedJobIsSharedFromItsFirstBand) {
     w.expect(2);
     if (w.workers() == 0)
         GTEST_SKIP() << "no worker thread could be started";
-    FIRST_BAND_JOB shared;
-    w.run(2, 8, FIRST_BAND_JOB::job, nullptr, &shared);
-    EXPECT_TRUE(shared.second_began_during_first) << "the caller converted the first band alone";
+    // The announcement lasts half a millisecond: a caller put off its
+    // processor for longer between the announcement and the job (a loaded
+    // machine) rightly converts the first band alone, so the job is
+    // announced again a few times; a job never shared fails every time.
+    bool shared_once = false;
+    for (int attempt = 0; attempt < 5 && !shared_once; attempt++) {
+        if (attempt > 0)
+            w.expect(2);
+        FIRST_BAND_JOB shared;
+        w.run(2, 8, FIRST_BAND_JOB::job, nullptr, &shared);
+        shared_once = shared.second_began_during_first;
+    }
+    EXPECT_TRUE(shared_once) << "the caller converted the first band alone";
 
     // Without an announcement the caller takes the first band alone.
     FIRST_BAND_JOB alone;
