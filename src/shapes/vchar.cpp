@@ -526,10 +526,11 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     }
     if (k.state != 1) return false;
     if (k.pixels.empty()) return true;
-    // With all its pixels in the region, on lines one stride apart on one
-    // bank, the glyph goes as offsets from the first line of its box; else
-    // row by row, each row clipped (the strokes clip to the pixels of
-    // theirs that lie in the region).
+    // With all its columns in the region and the rows of it in the region
+    // on lines one stride apart on one bank, those rows go as offsets from
+    // the first line of the glyph's box (a glyph cut only above or below
+    // does not pay for each row); else row by row, each row clipped (the
+    // strokes clip to the pixels of theirs that lie in the region).
     const int top = y + k.y1, bottom = y + k.y2;
     unsigned char *const *rows = master_screen_map.line_addr;
     const int64_t stride = master_screen_map.bytes_per_line;
@@ -537,20 +538,27 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
     const int64_t cx1 = (int64_t)clip_region.x1 - x, cx2 = (int64_t)clip_region.x2 - x;
     const int64_t cy1 = (int64_t)clip_region.y1 - y, cy2 = (int64_t)clip_region.y2 - y;
     const bool across = k.x1 >= cx1 && k.x2 <= cx2;
-    if (!across || k.y1 < cy1 || k.y2 > cy2 || !lines_one_stride_apart(top, bottom)) {
+    const int64_t first = std::max<int64_t>(k.y1, cy1), last = std::min<int64_t>(k.y2, cy2);
+    if (first > last) return true;
+    const int first_line = y + (int)first, last_line = y + (int)last;
+    if (!across || !lines_one_stride_apart(first_line, last_line)) {
         // From the first row in the region to the last; where the pixels'
         // columns all lie in the region none is tested on its own.
-        const int64_t first = std::max<int64_t>(k.y1, cy1), last = std::min<int64_t>(k.y2, cy2);
         int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
         for (int64_t ry = first; ry <= last; ry++) {
             const POINT *q = k.pixels.data() + k.row_start[(size_t)(ry - k.y1)];
             const POINT *end = k.pixels.data() + k.row_start[(size_t)(ry - k.y1 + 1)];
             if (q == end) continue;
+            // A row's pixels were kept from left to right: a row wholly
+            // beside the region is passed over as an empty one is, and one
+            // wholly in it is written without a test.
+            const bool whole = across || (q->x >= cx1 && end[-1].x <= cx2);
+            if (!whole && (end[-1].x < cx1 || q->x > cx2)) continue;
             const int py = y + (int)ry;
             select_line_bank(py);
             unsigned char *line = screen_addr(0, py);
             int rx1 = INT_MAX, rx2 = INT_MIN;
-            if (across) {
+            if (whole) {
                 rx1 = x + q->x, rx2 = x + end[-1].x;
                 for (; q < end; q++) line[x + q->x] = ink;
             } else {
@@ -573,10 +581,30 @@ bool VCHAR::draw_kept_glyph(GROUP_OBJECT *g, int x, int y, int c, int colour, in
         for (const POINT &p : k.pixels) k.offsets.push_back((int32_t)((p.y - k.y1) * stride + (p.x - k.x1)));
         k.stride = stride;
     }
-    select_line_bank(top);
-    unsigned char *at = rows[top] + (x + k.x1);
-    for (int32_t o : k.offsets) at[o] = ink;
-    if (target_is_screen()) x11_refresh_screen(x + k.x1, top, x + k.x2, bottom);
+    // The offsets follow the pixels, row by row, and count from the box's
+    // first line, which may lie above the region.
+    const int32_t *o = k.offsets.data() + k.row_start[(size_t)(first - k.y1)];
+    const int32_t *o_end = k.offsets.data() + k.row_start[(size_t)(last - k.y1 + 1)];
+    if (o == o_end) return true;
+    const int64_t above = (first - k.y1) * stride;
+    select_line_bank(first_line);
+    unsigned char *at = rows[first_line] + (x + k.x1);
+    for (; o < o_end; o++) at[*o - above] = ink;
+    if (!target_is_screen()) return true;
+    if (first == k.y1 && last == k.y2) {
+        x11_refresh_screen(x + k.x1, top, x + k.x2, bottom);
+        return true;
+    }
+    // The box of the rows drawn.
+    int dx1 = INT_MAX, dy1 = INT_MAX, dx2 = INT_MIN, dy2 = INT_MIN;
+    for (int64_t ry = first; ry <= last; ry++) {
+        const POINT *q = k.pixels.data() + k.row_start[(size_t)(ry - k.y1)];
+        const POINT *end = k.pixels.data() + k.row_start[(size_t)(ry - k.y1 + 1)];
+        if (q == end) continue;
+        dx1 = std::min(dx1, x + q->x), dx2 = std::max(dx2, x + end[-1].x);
+        dy1 = std::min(dy1, y + (int)ry), dy2 = y + (int)ry;
+    }
+    x11_refresh_screen(dx1, dy1, dx2, dy2);
     return true;
 }
 

@@ -740,11 +740,13 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
         // The region ends (1) or starts (2) in the middle of the glyph; it
         // ends left of (3) or starts right of (4), ends above (5) or starts
         // below (6) its cell with the reach of its strokes; it ends on the
-        // cell's second column (7) or starts on its last row (8).
+        // cell's second column (7) or starts on its last row (8); it is a
+        // strip of three columns (9) or of one (10) down the middle of the
+        // glyph, which cuts its rows on both sides.
         int cut;
     } places[] = {{40, 30, 0},   {333, 121, 0}, {2, 1, 0},     {190, 60, 1},  {41, 200, 0},  {300, 20, 2},
                   {-30, 5, 0},   {120, 90, 3},  {120, 90, 4},  {120, 90, 5},  {120, 90, 6},  {250, 150, 7},
-                  {250, 150, 8}};
+                  {250, 150, 8}, {160, 70, 9},  {160, 70, 10}};
     struct STYLE {
         int colour, thickness;
     } styles[] = {{15, 1}, {200, 1}, {15, 2}, {9, 4}, {0x800F, 1}, {0x103, 1}, {0, 1}};
@@ -773,6 +775,8 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
                     if (p.cut == 6) push_clip_region(0, bottom + 1, SW - 1, SH - 1);
                     if (p.cut == 7) push_clip_region(0, 0, p.x + 1, SH - 1);
                     if (p.cut == 8) push_clip_region(0, p.y + g->get_height() - 1, SW - 1, SH - 1);
+                    if (p.cut == 9) push_clip_region(mx - 1, 0, mx + 1, SH - 1);
+                    if (p.cut == 10) push_clip_region(mx, 0, mx, SH - 1);
                     std::vector<unsigned char> before = snapshot();
                     v->draw_vchar(p.x, p.y, c, s.colour, s.thickness);
                     std::vector<unsigned char> drawn = snapshot();
@@ -788,21 +792,22 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
                     compared++;
                 }
     }
-    EXPECT_EQ(compared, 3 * 12 * 7 * 13);
+    EXPECT_EQ(compared, 3 * 12 * 7 * 15);
 }
 
 // A kept glyph drawn on the screen marks for the window the box of the
 // pixels it inked, wherever the region cuts it: through its middle from
-// each side, just inside the reach of its strokes, or not at all.  The box
+// each side, down a strip through its middle, just inside the reach of its
+// strokes, or not at all.  The box
 // is found from the pixels that changed, over a ground the ink differs from.
 TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
     const int SW = 640, SH = 400;
     const int x = 200, y = 120;
-    enum CUT { NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER };
+    enum CUT { NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER, STRIP };
     int checked = 0;
     for (long size : {100L, 240L})
         for (unsigned char c : {'W', 'g', '@', 'i', '&'})
-            for (CUT cut : {NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER}) {
+            for (CUT cut : {NONE, RIGHT_HALF, LEFT_HALF, TOP_HALF, BOTTOM_HALF, IN_THE_REACH, CORNER, STRIP}) {
                 VCHAR::scale_vchar(size);
                 VCHAR *v = vchar_list.get(0);
                 ASSERT_TRUE(v->uses_strokes());
@@ -826,6 +831,7 @@ TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
                 if (cut == BOTTOM_HALF) r.y1 = my;
                 if (cut == IN_THE_REACH) r = CLIP_RECT{whole[0], whole[1], whole[2], whole[3]};
                 if (cut == CORNER) r = CLIP_RECT{mx, 0, SW - 1, my};
+                if (cut == STRIP) r.x1 = mx - 2, r.x2 = mx + 2;
                 SCOPED_TRACE("size " + std::to_string(size) + " code " + std::string(1, (char)c) + " cut " +
                              std::to_string(cut));
                 // Twice: the first draw keeps the glyph, the second is drawn
@@ -849,7 +855,7 @@ TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
                     checked++;
                 }
             }
-    EXPECT_EQ(checked, 2 * 5 * 7 * 2);
+    EXPECT_EQ(checked, 2 * 5 * 8 * 2);
 }
 
 // Text written into memory whose lines are one stride apart except for a
