@@ -36,6 +36,7 @@ unsigned char xwin_palette[256][3];
 namespace {
 
 int convert_parts_wanted;
+long shown_again_cnt;
 
 // Puts of at least this many pixels are converted in bands by several
 // threads; below it the hand-over costs more than it saves.  A band is
@@ -275,12 +276,33 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
+        // A picture that is not the frame buffer's (a block put straight to
+        // the window) keeps exposures from being repaired from the image
+        // until the whole window is sent from the frame buffer again.
+        bool from_frame_buffer = screen_base && stride == xlen && src == screen_base + long(dy) * xlen + dx;
+        if (dx == 0 && dy == 0 && w == xlen && h == ylen)
+            image_is_frame_buffer = from_frame_buffer;
+        else if (!from_frame_buffer)
+            image_is_frame_buffer = false;
         if (img->bits_per_pixel == 32 && long(w) * h >= kParallelPixels) {
             convert_in_bands(src, stride, dx, dy, w, h);
             return;
         }
         convert(src, stride, dx, dy, w, h);
         send(dx, dy, w, h);
+    }
+
+    // The image is the window's last picture converted; while that is the
+    // frame buffer through the current tables, an exposure needs neither
+    // the comparison with `shown` nor the bands, only the put.
+    bool show_again(int x, int y, int w, int h) override {
+        if (img->bits_per_pixel != 32 || image_stale || !image_is_frame_buffer || w <= 0 || h <= 0 || x < 0 ||
+            y < 0 || x + w > xlen || y + h > ylen)
+            return false;
+        send(x, y, w, h);
+        XFlush(display);
+        shown_again_cnt++;
+        return true;
     }
 
     void store_colours(int, int, const unsigned char (*)[3]) override {
@@ -552,6 +574,9 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     // while image_stale is false.
     std::vector<unsigned char> shown;
     bool image_stale = true;
+    // Every pixel the image holds was sent from the frame buffer at its
+    // place (the frame buffer may have changed since: that is damage).
+    bool image_is_frame_buffer = false;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
 };
@@ -687,6 +712,8 @@ void x11_get_colour(int index, int &r6, int &g6, int &b6) {
 }
 
 void x11_set_convert_parts(int n) { convert_parts_wanted = std::max(0, n); }
+
+long x11_shown_again_cnt() { return shown_again_cnt; }
 
 unsigned long x11_palette_rgb(int index) {
     index &= 0xff;
