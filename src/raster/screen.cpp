@@ -397,6 +397,14 @@ void x11_expose_screen(int x1, int y1, int x2, int y2) {
     count_marked(x1, y1, x2, y2);
 }
 
+void x11_refresh_after_palette(int x1, int y1, int x2, int y2) {
+    if (!screen_base)
+        return;
+    if (x1 <= x2 && y1 <= y2 && screen_rect(x1, y1, x2, y2))
+        add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    count_marked(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
+}
+
 void x11_watch_damage(X11_DAMAGE_WATCH *w) { damage_watch = w; }
 
 void x11_guard_screen_rect(int x1, int y1, int x2, int y2) {

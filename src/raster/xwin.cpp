@@ -49,6 +49,10 @@ constexpr auto kSendEvery = std::chrono::microseconds(150);
 // Palette entries changed at once whose pairs are mended in place rather
 // than the whole pair table made again (each costs 511 stores).
 constexpr int kMendPairs = 16;
+// Palette entries changed at once whose pixels are converted again in
+// place in an image that holds the frame buffer (each costs a comparison
+// of every index), rather than the whole window converted and sent.
+constexpr int kMendInPlace = 4;
 
 // Threads a large conversion is shared between: one a processor the
 // program may run on, at most four (more gain little against the memory
@@ -307,7 +311,18 @@ class TRUE_BACKEND : public XWIN_BACKEND {
 
     void store_colours(int, int, const unsigned char (*)[3]) override {
         // xwin_palette already holds the new entries.
-        rebuild_table();
+        bool was_current = img->bits_per_pixel == 32 && !image_stale && image_is_frame_buffer;
+        int n = rebuild_table();
+        if (was_current && n <= kMendInPlace && !pairs_stale) {
+            // A slider step of the palette editor: only the pixels of the
+            // changed entries look different, and the window is sent only
+            // where they lie.
+            int x1, y1, x2, y2;
+            mend_image(x1, y1, x2, y2);
+            image_stale = false;
+            x11_refresh_after_palette(x1, y1, x2, y2);
+            return;
+        }
         // The repaint converts every pixel at the next flush: the workers
         // are woken now, so that they are there when it starts.
         if (img->bits_per_pixel == 32 && long(xlen) * ylen >= kParallelPixels)
@@ -335,9 +350,8 @@ class TRUE_BACKEND : public XWIN_BACKEND {
 
     // A few entries changed (a slider step of the palette editor) mend
     // the pairs that hold them; more, and the whole pair table is made
-    // again by the next put that needs it.
-    void rebuild_table() {
-        int changed[kMendPairs];
+    // again by the next put that needs it.  Returns how many changed.
+    int rebuild_table() {
         int n_changed = 0;
         for (int i = 0; i < 256; i++) {
             table[i] = (scale_to(xwin_palette[i][0], rbits) << rshift) | (scale_to(xwin_palette[i][1], gbits) << gshift) |
@@ -349,12 +363,66 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             }
             table32[i] = uint32_t(table[i]);
         }
+        n_mend = std::min(n_changed, kMendInPlace);
         if (n_changed > kMendPairs)
             pairs_stale = true;
         else if (!pairs_stale)
             for (int k = 0; k < n_changed; k++)
                 mend_pairs(changed[k]);
         image_stale = true;
+        return n_changed;
+    }
+
+    // The image's pixels of the entries just changed (changed[0 ..
+    // kMendInPlace - 1]) converted again from `shown`; (x1, y1)-(x2, y2)
+    // is where they lie, empty (x1 > x2) when nowhere.
+    void mend_image(int &x1, int &y1, int &x2, int &y2) {
+        x1 = xlen;
+        y1 = ylen;
+        x2 = -1;
+        y2 = -1;
+        if (n_mend == 0)
+            return;
+        bool hit[256] = {};
+        for (int k = 0; k < n_mend; k++)
+            hit[changed[k]] = true;
+        for (int y = 0; y < ylen; y++) {
+            const unsigned char *was = shown.data() + long(y) * xlen;
+            uint32_t *d = (uint32_t *)(img->data + long(y) * img->bytes_per_line);
+            int x = 0;
+            bool row_hit = false;
+#ifdef __SSE2__
+            __m128i want[kMendInPlace];
+            for (int k = 0; k < n_mend; k++)
+                want[k] = _mm_set1_epi8(char(changed[k]));
+            for (; x + 16 <= xlen; x += 16) {
+                __m128i v = _mm_loadu_si128((const __m128i *)(was + x));
+                __m128i e = _mm_cmpeq_epi8(v, want[0]);
+                for (int k = 1; k < n_mend; k++)
+                    e = _mm_or_si128(e, _mm_cmpeq_epi8(v, want[k]));
+                if (!_mm_movemask_epi8(e))
+                    continue;
+                for (int i = x; i < x + 16; i++)
+                    if (hit[was[i]]) {
+                        d[i] = table32[was[i]];
+                        x1 = std::min(x1, i);
+                        x2 = std::max(x2, i);
+                        row_hit = true;
+                    }
+            }
+#endif
+            for (; x < xlen; x++)
+                if (hit[was[x]]) {
+                    d[x] = table32[was[x]];
+                    x1 = std::min(x1, x);
+                    x2 = std::max(x2, x);
+                    row_hit = true;
+                }
+            if (row_hit) {
+                y1 = std::min(y1, y);
+                y2 = y;
+            }
+        }
     }
 
     // The 511 pairs that hold entry c, from the current table.
@@ -569,6 +637,9 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     uint32_t table32[256] = {};
     std::vector<uint64_t> pair_table = std::vector<uint64_t>(65536);
     bool pairs_stale = true;
+    // The entries the last palette change changed (the first kMendPairs).
+    int changed[kMendPairs] = {};
+    int n_mend = 0;
     XWIN_WORKERS workers;
     // The indices the image holds converted (xlen x ylen), meaningful only
     // while image_stale is false.

@@ -1,13 +1,15 @@
-// Exposures of the window on Xvfb at depth 8 and 24: after every kind of
-// write (flushed or still pending) an exposure leaves the window showing the
-// frame buffer exactly, and an exposure of an unchanged picture is put
-// again as it is, with nothing left to repaint.
+// Exposures and palette steps of the window on Xvfb at depth 8 and 24:
+// after every kind of write (flushed or still pending) an exposure leaves
+// the window showing the frame buffer exactly, and an exposure of an
+// unchanged picture is put again as it is, with nothing left to repaint; a
+// change of a few palette entries sends the window again where they lie.
 #include <gtest/gtest.h>
 
 #include "raster/block.h"
 #include "raster/box.h"
 #include "raster/clip.h"
 #include "raster/line.h"
+#include "raster/pixel.h"
 #include "raster/screen.h"
 #include "raster/xwin_x11.h"
 #include "support/xvfb.h"
@@ -162,6 +164,87 @@ TEST_P(WindowExpose, ShowsTheFrameBufferAfterEveryKindOfWrite) {
         // And once more with nothing between.
         expose_all();
         expect_window_holds(screen_base, std::string(c.what) + ", exposed again");
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    restore_video_mode();
+}
+
+// A step of the palette editor changes one entry: through a software
+// palette the window is sent again where that entry's pixels lie, from an
+// image mended in place; whenever that cannot be known (a picture not of
+// the frame buffer in the window, many entries at once) the whole window.
+// The entries 250 .. 254 lie only in their own small boxes.
+void draw_palette_picture() {
+    reset_clip_region();
+    draw_solid_box(0, 0, W - 1, H - 1, 17);
+    for (int i = 0; i < 40; i++)
+        draw_line(int(rng() % W), int(rng() % H), int(rng() % W), int(rng() % H), 30 + int(rng() % 10));
+    for (int k = 0; k < 5; k++)
+        draw_solid_box(300 + 40 * k, 200 + 7 * k, 333 + 40 * k, 229 + 7 * k, 250 + k);
+    fill_pixel(5, 470, 250);
+}
+
+struct PALETTE_CASE {
+    const char *what;
+    void (*before)();  // what happens before the change
+    int first, n;      // the entries changed
+    int x1, y1, x2, y2;  // the part sent again at depth 24 (x1 > x2: nothing)
+};
+
+void a_primitive_elsewhere() { draw_solid_box(10, 10, 60, 40, 33); }
+
+const PALETTE_CASE kPaletteCases[] = {
+    {"one entry", nothing, 250, 1, 5, 200, 333, 470},
+    {"one entry, other drawing pending", a_primitive_elsewhere, 251, 1, 340, 207, 373, 236},
+    {"an entry nowhere in the picture", nothing, 99, 1, 1, 1, 0, 0},
+    {"two entries", nothing, 252, 2, 380, 214, 453, 250},
+    {"five entries", nothing, 250, 5, 0, 0, W - 1, H - 1},
+    {"one entry after a picture not of the frame buffer", a_foreign_picture, 253, 1, 0, 0, W - 1, H - 1},
+};
+
+TEST_P(WindowExpose, APaletteStepSendsWhereItsEntriesLie) {
+    auto [depth, shm] = GetParam();
+    XvfbServer server(depth, 800, 600);
+    ASSERT_TRUE(server.ok());
+    launch_screen(W, H);
+    if (shm)
+        unsetenv("VELM_NO_SHM");
+    else
+        setenv("VELM_NO_SHM", "1", 1);
+    set_x11_display_name(server.display().c_str());
+    distinct_palette(0);
+    init_screen();
+    ASSERT_NE(display, nullptr);
+    pump_exposures();
+    int turn = 0;
+    for (const PALETTE_CASE &c : kPaletteCases) {
+        draw_palette_picture();
+        x11_refresh_whole_screen();
+        x11_flush();
+        c.before();
+        int pending = x11_damage_cnt();
+        unsigned char rgb[5][3];
+        for (int k = 0; k < c.n; k++)
+            for (int j = 0; j < 3; j++)
+                rgb[k][j] = (unsigned char)((++turn * 13 + j * 7 + k) & 63);
+        x11_store_colours(c.first, c.n, rgb);
+        if (depth == 24) {
+            // What the change marks besides the drawing pending.
+            int want = c.x1 > c.x2 ? pending : pending + 1;
+            ASSERT_EQ(x11_damage_cnt(), want) << c.what;
+            if (c.x1 <= c.x2) {
+                int x1, y1, x2, y2;
+                x11_damage_rect(want - 1, x1, y1, x2, y2);
+                EXPECT_EQ(std::vector<int>({x1, y1, x2, y2}), std::vector<int>({c.x1, c.y1, c.x2, c.y2})) << c.what;
+            }
+        } else {
+            EXPECT_EQ(x11_damage_cnt(), pending) << c.what << ": the colour map changes in place";
+        }
+        // A colour map changed in place leaves a picture not of the frame
+        // buffer where it is.
+        if (depth == 24 || c.before != a_foreign_picture)
+            expect_window_holds(screen_base, c.what);
         if (::testing::Test::HasFailure())
             break;
     }
