@@ -331,9 +331,11 @@ void x11_put_block(SCRN_BLK *blk, int src_x, int src_y, int dst_x, int dst_y, in
     xwin_backend->put_pixels(blk_pixels(blk) + long(src_y) * blk->xlen + src_x, blk->xlen, dst_x, dst_y, w, h);
 }
 
-void x11_refresh_screen(int x1, int y1, int x2, int y2) {
-    if (!screen_base)
-        return;
+namespace {
+
+// Orders the corners of a rectangle and cuts it to the screen: false when
+// nothing is left.
+bool screen_rect(int &x1, int &y1, int &x2, int &y2) {
     if (x1 > x2) {
         int t = x1;
         x1 = x2;
@@ -353,9 +355,11 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
         x2 = xlen - 1;
     if (y2 > ylen - 1)
         y2 = ylen - 1;
-    if (x1 > x2 || y1 > y2)
-        return;
-    add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    return x1 <= x2 && y1 <= y2;
+}
+
+// What a marked rectangle tells the guard and the watch.
+void count_marked(int x1, int y1, int x2, int y2) {
     if (x1 <= guarded.x2 && guarded.x1 <= x2 && y1 <= guarded.y2 && guarded.y1 <= y2)
         guard_count++;
     if (X11_DAMAGE_WATCH *w = damage_watch) {
@@ -368,6 +372,37 @@ void x11_refresh_screen(int x1, int y1, int x2, int y2) {
             w->y2 = y2 > w->y2 ? y2 : w->y2;
         }
     }
+}
+
+}  // namespace
+
+void x11_refresh_screen(int x1, int y1, int x2, int y2) {
+    if (!screen_base || !screen_rect(x1, y1, x2, y2))
+        return;
+    add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    count_marked(x1, y1, x2, y2);
+}
+
+void x11_expose_screen(int x1, int y1, int x2, int y2) {
+    if (!screen_base || !screen_rect(x1, y1, x2, y2))
+        return;
+    // Inside pending damage the exposure costs nothing more; elsewhere the
+    // back end may show its last picture again instead of a repaint.  It
+    // counts for the guard and the watch as a repaint does.
+    bool pending = false;
+    for (int i = 0; i < damage_cnt && !pending; i++)
+        pending = damage[i].x1 <= x1 && x2 <= damage[i].x2 && damage[i].y1 <= y1 && y2 <= damage[i].y2;
+    if (pending || !xwin_backend->show_again(x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+        add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    count_marked(x1, y1, x2, y2);
+}
+
+void x11_refresh_after_palette(int x1, int y1, int x2, int y2) {
+    if (!screen_base)
+        return;
+    if (x1 <= x2 && y1 <= y2 && screen_rect(x1, y1, x2, y2))
+        add_damage(DAMAGE_RECT{x1, y1, x2, y2});
+    count_marked(0, 0, get_screen_xlen() - 1, get_screen_ylen() - 1);
 }
 
 void x11_watch_damage(X11_DAMAGE_WATCH *w) { damage_watch = w; }

@@ -99,6 +99,14 @@ void x11_put_block(SCRN_BLK *blk, int src_x, int src_y, int dst_x, int dst_y, in
 void x11_refresh_screen(int x1, int y1, int x2, int y2);
 // The whole window from the frame buffer.
 void x11_refresh_whole_screen();
+// The rectangle (as for x11_refresh_screen) of the window lost its pixels
+// (an exposure): sent again from the back end's picture of the frame buffer
+// where it has one, else marked like x11_refresh_screen.
+void x11_expose_screen(int x1, int y1, int x2, int y2);
+// A palette change after which the window needs sending only in the
+// rectangle (corners inclusive; nothing when x1 > x2): marks that part and
+// counts, for the guard and the watch, as a refresh of the whole window.
+void x11_refresh_after_palette(int x1, int y1, int x2, int y2);
 
 // The pending window damage, for tests and benchmarks: count and rectangle
 // i as (x1, y1, x2, y2), corners inclusive.

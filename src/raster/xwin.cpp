@@ -36,6 +36,7 @@ unsigned char xwin_palette[256][3];
 namespace {
 
 int convert_parts_wanted;
+long shown_again_cnt;
 
 // Puts of at least this many pixels are converted in bands by several
 // threads; below it the hand-over costs more than it saves.  A band is
@@ -48,6 +49,10 @@ constexpr auto kSendEvery = std::chrono::microseconds(150);
 // Palette entries changed at once whose pairs are mended in place rather
 // than the whole pair table made again (each costs 511 stores).
 constexpr int kMendPairs = 16;
+// Palette entries changed at once whose pixels are converted again in
+// place in an image that holds the frame buffer (each costs a comparison
+// of every index), rather than the whole window converted and sent.
+constexpr int kMendInPlace = 4;
 
 // Threads a large conversion is shared between: one a processor the
 // program may run on, at most four (more gain little against the memory
@@ -275,6 +280,14 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     void put_pixels(const unsigned char *src, int stride, int dx, int dy, int w, int h) override {
         if (!cut_to_window(src, stride, dx, dy, w, h))
             return;
+        // A picture that is not the frame buffer's (a block put straight to
+        // the window) keeps exposures from being repaired from the image
+        // until the whole window is sent from the frame buffer again.
+        bool from_frame_buffer = screen_base && stride == xlen && src == screen_base + long(dy) * xlen + dx;
+        if (dx == 0 && dy == 0 && w == xlen && h == ylen)
+            image_is_frame_buffer = from_frame_buffer;
+        else if (!from_frame_buffer)
+            image_is_frame_buffer = false;
         if (img->bits_per_pixel == 32 && long(w) * h >= kParallelPixels) {
             convert_in_bands(src, stride, dx, dy, w, h);
             return;
@@ -283,9 +296,33 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         send(dx, dy, w, h);
     }
 
+    // The image is the window's last picture converted; while that is the
+    // frame buffer through the current tables, an exposure needs neither
+    // the comparison with `shown` nor the bands, only the put.
+    bool show_again(int x, int y, int w, int h) override {
+        if (img->bits_per_pixel != 32 || image_stale || !image_is_frame_buffer || w <= 0 || h <= 0 || x < 0 ||
+            y < 0 || x + w > xlen || y + h > ylen)
+            return false;
+        send(x, y, w, h);
+        XFlush(display);
+        shown_again_cnt++;
+        return true;
+    }
+
     void store_colours(int, int, const unsigned char (*)[3]) override {
         // xwin_palette already holds the new entries.
-        rebuild_table();
+        bool was_current = img->bits_per_pixel == 32 && !image_stale && image_is_frame_buffer;
+        int n = rebuild_table();
+        if (was_current && n <= kMendInPlace && !pairs_stale) {
+            // A slider step of the palette editor: only the pixels of the
+            // changed entries look different, and the window is sent only
+            // where they lie.
+            int x1, y1, x2, y2;
+            mend_image(x1, y1, x2, y2);
+            image_stale = false;
+            x11_refresh_after_palette(x1, y1, x2, y2);
+            return;
+        }
         // The repaint converts every pixel at the next flush: the workers
         // are woken now, so that they are there when it starts.
         if (img->bits_per_pixel == 32 && long(xlen) * ylen >= kParallelPixels)
@@ -313,9 +350,8 @@ class TRUE_BACKEND : public XWIN_BACKEND {
 
     // A few entries changed (a slider step of the palette editor) mend
     // the pairs that hold them; more, and the whole pair table is made
-    // again by the next put that needs it.
-    void rebuild_table() {
-        int changed[kMendPairs];
+    // again by the next put that needs it.  Returns how many changed.
+    int rebuild_table() {
         int n_changed = 0;
         for (int i = 0; i < 256; i++) {
             table[i] = (scale_to(xwin_palette[i][0], rbits) << rshift) | (scale_to(xwin_palette[i][1], gbits) << gshift) |
@@ -327,12 +363,66 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             }
             table32[i] = uint32_t(table[i]);
         }
+        n_mend = std::min(n_changed, kMendInPlace);
         if (n_changed > kMendPairs)
             pairs_stale = true;
         else if (!pairs_stale)
             for (int k = 0; k < n_changed; k++)
                 mend_pairs(changed[k]);
         image_stale = true;
+        return n_changed;
+    }
+
+    // The image's pixels of the entries just changed (changed[0 ..
+    // kMendInPlace - 1]) converted again from `shown`; (x1, y1)-(x2, y2)
+    // is where they lie, empty (x1 > x2) when nowhere.
+    void mend_image(int &x1, int &y1, int &x2, int &y2) {
+        x1 = xlen;
+        y1 = ylen;
+        x2 = -1;
+        y2 = -1;
+        if (n_mend == 0)
+            return;
+        bool hit[256] = {};
+        for (int k = 0; k < n_mend; k++)
+            hit[changed[k]] = true;
+        for (int y = 0; y < ylen; y++) {
+            const unsigned char *was = shown.data() + long(y) * xlen;
+            uint32_t *d = (uint32_t *)(img->data + long(y) * img->bytes_per_line);
+            int x = 0;
+            bool row_hit = false;
+#ifdef __SSE2__
+            __m128i want[kMendInPlace];
+            for (int k = 0; k < n_mend; k++)
+                want[k] = _mm_set1_epi8(char(changed[k]));
+            for (; x + 16 <= xlen; x += 16) {
+                __m128i v = _mm_loadu_si128((const __m128i *)(was + x));
+                __m128i e = _mm_cmpeq_epi8(v, want[0]);
+                for (int k = 1; k < n_mend; k++)
+                    e = _mm_or_si128(e, _mm_cmpeq_epi8(v, want[k]));
+                if (!_mm_movemask_epi8(e))
+                    continue;
+                for (int i = x; i < x + 16; i++)
+                    if (hit[was[i]]) {
+                        d[i] = table32[was[i]];
+                        x1 = std::min(x1, i);
+                        x2 = std::max(x2, i);
+                        row_hit = true;
+                    }
+            }
+#endif
+            for (; x < xlen; x++)
+                if (hit[was[x]]) {
+                    d[x] = table32[was[x]];
+                    x1 = std::min(x1, x);
+                    x2 = std::max(x2, x);
+                    row_hit = true;
+                }
+            if (row_hit) {
+                y1 = std::min(y1, y);
+                y2 = y;
+            }
+        }
     }
 
     // The 511 pairs that hold entry c, from the current table.
@@ -547,11 +637,17 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     uint32_t table32[256] = {};
     std::vector<uint64_t> pair_table = std::vector<uint64_t>(65536);
     bool pairs_stale = true;
+    // The entries the last palette change changed (the first kMendPairs).
+    int changed[kMendPairs] = {};
+    int n_mend = 0;
     XWIN_WORKERS workers;
     // The indices the image holds converted (xlen x ylen), meaningful only
     // while image_stale is false.
     std::vector<unsigned char> shown;
     bool image_stale = true;
+    // Every pixel the image holds was sent from the frame buffer at its
+    // place (the frame buffer may have changed since: that is damage).
+    bool image_is_frame_buffer = false;
     XImage *img = nullptr;
     XShmSegmentInfo shm;
 };
@@ -687,6 +783,8 @@ void x11_get_colour(int index, int &r6, int &g6, int &b6) {
 }
 
 void x11_set_convert_parts(int n) { convert_parts_wanted = std::max(0, n); }
+
+long x11_shown_again_cnt() { return shown_again_cnt; }
 
 unsigned long x11_palette_rgb(int index) {
     index &= 0xff;

@@ -35,6 +35,12 @@ class XWIN_BACKEND {
     // Pointer cursor of the window (0: the default).
     virtual void define_cursor(unsigned long cursor) = 0;
     virtual void flush() {}
+    // An exposure of the rectangle, repaired from what the back end last
+    // sent the window when that was the frame buffer's pixels through the
+    // palette of now: the window then shows again what it showed, and any
+    // damage still pending follows at the next flush.  False when the back
+    // end keeps no such copy, and the caller repaints from the frame buffer.
+    virtual bool show_again(int, int, int, int) { return false; }
 };
 
 // The back end in use; never null (the null back end before a window).
@@ -60,6 +66,9 @@ unsigned long x11_palette_rgb(int index);
 // enough to convert; more than 1: always that many); for the tests and
 // benchmarks that compare the splits.
 void x11_set_convert_parts(int n);
+// Exposures repaired through show_again since the program started, for
+// the tests that check the repair without a conversion is taken.
+long x11_shown_again_cnt();
 
 // X state of the open window (0 / null without one).  Xlib's macros
 // (None, Bool, Status) come with this header: tests include gtest first.

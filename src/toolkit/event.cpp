@@ -134,7 +134,7 @@ void x_wait(int timeout_ms) {
 void x_refresh(int x1, int y1, int x2, int y2) {
     if (!x11_target_is_screen())
         return;
-    x11_refresh_screen(x1, y1, x2, y2);
+    x11_expose_screen(x1, y1, x2, y2);
 }
 void x_warp(int x, int y) {
     Display *d = x11_get_display();
