@@ -703,14 +703,16 @@ TEST_P(RefreshBench, FullWindow) {
     prog_.stop(200);
 }
 
-// A whole window of new pixels: a step of the palette editor's red slider
-// (a press on its rail, alternately above and below the knob) changes one
-// palette entry, and through a software palette (depth 24) every pixel of
-// the window is converted again and sent.  Timed from the press to the
-// last damage, beside the ready put and the memcpy in alternate steps.  At
-// depth 8 the colour map changes in place and nothing is sent.
+// A palette step: a step of the palette editor's red slider (a press on
+// its rail, alternately above and below the knob) changes one palette
+// entry.  Through a software palette (depth 24) the pixels of that entry
+// are converted again and the part of the window that holds them is sent
+// (every pixel of the window, were the entry everywhere).  Timed from the
+// press to the last damage, beside the ready put and the memcpy in
+// alternate steps.  At depth 8 the colour map changes in place and nothing
+// is sent.
 TEST_P(RefreshBench, PaletteEditorStep) {
-    printf("| whole window of new pixels | depth | median | range | steps |\n|---|---|---|---|---|\n");
+    printf("| palette step | depth | median | range | steps |\n|---|---|---|---|---|\n");
     const int steps = 20;
     int w = in_.width(), h = in_.height();
     READY_PUT ready(x_.display(), w, h);
@@ -781,7 +783,7 @@ TEST_P(RefreshBench, PaletteEditorStep) {
             small.push_back(ms);
     }
     char what[80];
-    snprintf(what, sizeof what, "palette editor step, %dx%d repainted", w, h);
+    snprintf(what, sizeof what, "palette editor step, %dx%d window", w, h);
     row(what, depth(), step);
     row("press on the gang box (14x14 repainted)", depth(), small);
     anchors.rows(depth(), w, h, ready);
