@@ -96,13 +96,7 @@ void draw_off_screen() {
 // The program's window on the test server, with or without MIT-SHM.
 void open_window_on(XvfbServer &server, bool shm) {
     launch();
-    if (shm)
-        unsetenv("VELM_NO_SHM");
-    else
-        setenv("VELM_NO_SHM", "1", 1);
-    set_x11_display_name(server.display().c_str());
-    distinct_palette(0);
-    init_screen();
+    ::open_window_on(server.display(), shm);
 }
 
 void run_window_checks(int depth, bool shm) {

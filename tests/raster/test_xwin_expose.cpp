@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -45,15 +46,7 @@ void draw_picture() {
 // event pump handles them.
 void expose(int x, int y, int w, int h) {
     XClearArea(display, window, x, y, unsigned(w), unsigned(h), True);
-    XSync(display, False);
-    while (XPending(display)) {
-        XEvent ev;
-        XNextEvent(display, &ev);
-        if (ev.type == Expose)
-            x11_expose_screen(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width - 1,
-                              ev.xexpose.y + ev.xexpose.height - 1);
-    }
-    XSync(display, False);
+    pump_exposures(x11_expose_screen);
 }
 
 void expose_all() { expose(0, 0, W, H); }
@@ -125,27 +118,26 @@ const EXPOSE_CASE kCases[] = {
 // depth, MIT-SHM.
 class WindowExpose : public ::testing::TestWithParam<std::tuple<int, bool>> {
   protected:
+    void SetUp() override {
+        auto [depth, shm] = GetParam();
+        server = std::make_unique<XvfbServer>(depth, 800, 600);
+        ASSERT_TRUE(server->ok());
+        launch_screen(W, H);
+        open_window_on(server->display(), shm);
+        ASSERT_NE(display, nullptr);
+        ASSERT_EQ(x11_use_shm, shm);
+        pump_exposures();
+    }
     void TearDown() override {
         if (display)
             restore_video_mode();
     }
+    int depth() const { return std::get<0>(GetParam()); }
+    std::unique_ptr<XvfbServer> server;
 };
 
 TEST_P(WindowExpose, ShowsTheFrameBufferAfterEveryKindOfWrite) {
-    auto [depth, shm] = GetParam();
-    XvfbServer server(depth, 800, 600);
-    ASSERT_TRUE(server.ok());
-    launch_screen(W, H);
-    if (shm)
-        unsetenv("VELM_NO_SHM");
-    else
-        setenv("VELM_NO_SHM", "1", 1);
-    set_x11_display_name(server.display().c_str());
-    distinct_palette(0);
-    init_screen();
-    ASSERT_NE(display, nullptr);
-    ASSERT_EQ(x11_use_shm, shm);
-    pump_exposures();
+    const int depth = this->depth();
     for (const EXPOSE_CASE &c : kCases) {
         draw_picture();
         x11_flush();
@@ -204,19 +196,7 @@ const PALETTE_CASE kPaletteCases[] = {
 };
 
 TEST_P(WindowExpose, APaletteStepSendsWhereItsEntriesLie) {
-    auto [depth, shm] = GetParam();
-    XvfbServer server(depth, 800, 600);
-    ASSERT_TRUE(server.ok());
-    launch_screen(W, H);
-    if (shm)
-        unsetenv("VELM_NO_SHM");
-    else
-        setenv("VELM_NO_SHM", "1", 1);
-    set_x11_display_name(server.display().c_str());
-    distinct_palette(0);
-    init_screen();
-    ASSERT_NE(display, nullptr);
-    pump_exposures();
+    const int depth = this->depth();
     int turn = 0;
     for (const PALETTE_CASE &c : kPaletteCases) {
         draw_palette_picture();

@@ -9,6 +9,7 @@
 #include "raster/xwin_x11.h"
 
 #include <X11/Xutil.h>
+#include <cstdlib>
 #include <string>
 
 // Every entry a different colour, so a wrong index shows.
@@ -22,16 +23,30 @@ inline void distinct_palette(int salt) {
     x11_store_colours(0, 256, rgb);
 }
 
-inline void pump_exposures() {
+// The exposures the server has sent, each marked as the event pump marks
+// it (by default as window damage).
+inline void pump_exposures(void (*mark)(int, int, int, int) = x11_refresh_screen) {
     XSync(display, False);
     while (XPending(display)) {
         XEvent ev;
         XNextEvent(display, &ev);
         if (ev.type == Expose)
-            x11_refresh_screen(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width - 1,
-                               ev.xexpose.y + ev.xexpose.height - 1);
+            mark(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width - 1,
+                 ev.xexpose.y + ev.xexpose.height - 1);
     }
     XSync(display, False);
+}
+
+// The program's window on a test server, with or without MIT-SHM, after
+// the screen's settings are written.
+inline void open_window_on(const std::string &display_name, bool shm) {
+    if (shm)
+        unsetenv("VELM_NO_SHM");
+    else
+        setenv("VELM_NO_SHM", "1", 1);
+    set_x11_display_name(display_name.c_str());
+    distinct_palette(0);
+    init_screen();
 }
 
 // The window (after a flush) against the palette indices it should show,
