@@ -318,7 +318,7 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             // changed entries look different, and the window is sent only
             // where they lie.
             int x1, y1, x2, y2;
-            mend_image(x1, y1, x2, y2);
+            mend_image(n, x1, y1, x2, y2);
             image_stale = false;
             x11_refresh_after_palette(x1, y1, x2, y2);
             return;
@@ -363,7 +363,6 @@ class TRUE_BACKEND : public XWIN_BACKEND {
             }
             table32[i] = uint32_t(table[i]);
         }
-        n_mend = std::min(n_changed, kMendInPlace);
         if (n_changed > kMendPairs)
             pairs_stale = true;
         else if (!pairs_stale)
@@ -373,32 +372,34 @@ class TRUE_BACKEND : public XWIN_BACKEND {
         return n_changed;
     }
 
-    // The image's pixels of the entries just changed (changed[0 ..
-    // kMendInPlace - 1]) converted again from `shown`; (x1, y1)-(x2, y2)
-    // is where they lie, empty (x1 > x2) when nowhere.
-    void mend_image(int &x1, int &y1, int &x2, int &y2) {
+    // The image's pixels of the n entries just changed (changed[0 .. n - 1],
+    // n at most kMendInPlace) converted again from `shown`; (x1, y1)-(x2,
+    // y2) is where they lie, empty (x1 > x2) when nowhere.
+    void mend_image(int n, int &x1, int &y1, int &x2, int &y2) {
         x1 = xlen;
         y1 = ylen;
         x2 = -1;
         y2 = -1;
-        if (n_mend == 0)
+        if (n == 0)
             return;
         bool hit[256] = {};
-        for (int k = 0; k < n_mend; k++)
+        for (int k = 0; k < n; k++)
             hit[changed[k]] = true;
+#ifdef __SSE2__
+        __m128i want[kMendInPlace];
+        for (int k = 0; k < n; k++)
+            want[k] = _mm_set1_epi8(char(changed[k]));
+#endif
         for (int y = 0; y < ylen; y++) {
             const unsigned char *was = shown.data() + long(y) * xlen;
             uint32_t *d = (uint32_t *)(img->data + long(y) * img->bytes_per_line);
             int x = 0;
             bool row_hit = false;
 #ifdef __SSE2__
-            __m128i want[kMendInPlace];
-            for (int k = 0; k < n_mend; k++)
-                want[k] = _mm_set1_epi8(char(changed[k]));
             for (; x + 16 <= xlen; x += 16) {
                 __m128i v = _mm_loadu_si128((const __m128i *)(was + x));
                 __m128i e = _mm_cmpeq_epi8(v, want[0]);
-                for (int k = 1; k < n_mend; k++)
+                for (int k = 1; k < n; k++)
                     e = _mm_or_si128(e, _mm_cmpeq_epi8(v, want[k]));
                 if (!_mm_movemask_epi8(e))
                     continue;
@@ -639,7 +640,6 @@ class TRUE_BACKEND : public XWIN_BACKEND {
     bool pairs_stale = true;
     // The entries the last palette change changed (the first kMendPairs).
     int changed[kMendPairs] = {};
-    int n_mend = 0;
     XWIN_WORKERS workers;
     // The indices the image holds converted (xlen x ylen), meaningful only
     // while image_stale is false.
