@@ -13,11 +13,14 @@
 
 namespace {
 
+// A curve's four control points (x, y pairs), its origin and its zoom.
+struct CURVE_CASE {
+    float p[8];
+    int ox, oy, scale;
+};
+
 TEST(CurvePath, ConnectedWithoutRepeatsFromEndToEnd) {
-    struct {
-        float p[8];
-        int ox, oy, scale;
-    } cases[] = {
+    const CURVE_CASE cases[] = {
         {{0, 0, 10, 40, 40, 40, 50, 0}, 5, 5, 1},
         {{0, 0, 3, 1, 5, 2, 6, 2}, 10, 10, 4},  // samples on neighbouring pixels
         {{40, 40, 0, 0, 0, 40, 40, 0}, 0, 0, 1},
@@ -96,10 +99,7 @@ TEST(CurvePath, OutlineJoin) {
 // chord's first point left out where it repeats the point before: loops
 // that cross themselves, a cusp, samples on neighbouring pixels, zooms.
 TEST(CurvePath, EveryPathIsItsChordsLinesJoined) {
-    struct {
-        float p[8];
-        int ox, oy, scale;
-    } cases[] = {
+    const CURVE_CASE cases[] = {
         {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 1},
         {{40, 40, 0, 0, 0, 40, 40, 0}, 0, 0, 1},          // crosses itself
         {{10, 10, 90, 60, 90, 10, 10, 60}, -5, 7, 1},      // a loop
@@ -147,10 +147,7 @@ TEST(CurvePath, EveryPathIsItsChordsLinesJoined) {
 // a point the path holds twice (where it crosses itself) is turned over
 // twice; the region cuts it point by point, at every zoom.
 TEST(CurvePath, ADrawnPatternedCurveIsItsPathDrawn) {
-    struct {
-        float p[8];
-        int ox, oy, scale;
-    } curves[] = {
+    const CURVE_CASE curves[] = {
         {{0, 0, 20, 80, 80, 80, 100, 0}, 10, 10, 1},
         {{40, 40, 0, 0, 0, 40, 40, 0}, 20, 20, 2},     // crosses itself
         {{10, 10, 90, 60, 90, 10, 10, 60}, -5, 7, 1},  // a loop

@@ -24,6 +24,9 @@
 
 namespace {
 
+// A whole number from lo to hi, as a coordinate.
+float between(std::mt19937 &rng, int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1))); }
+
 struct PRESS {
     int object;
     int x, y;
@@ -469,7 +472,7 @@ TEST_F(ContactSearch, TheSearchBuildsTheSameChainsOnItsOwnStack) {
         {"a dense drawing of lines, circles and rectangles", false,
          [](ContactSearch *t) {
              std::mt19937 rng(37);
-             auto at = [&](int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1))); };
+             auto at = [&](int lo, int hi) { return between(rng, lo, hi); };
              for (int i = 0; i < 400; i++) {
                  float x = at(0, 120), y = at(0, 100);
                  switch (rng() % 3) {
@@ -521,7 +524,7 @@ TEST_F(ContactSearch, ListsGatheredAheadBuildTheSameChains) {
         {"a dense drawing of every kind, one line in five joining by one end", 150, 500,
          [](ContactSearch *t) {
              std::mt19937 rng(91);
-             auto at = [&](int lo, int hi) { return (float)(lo + (int)(rng() % (unsigned)(hi - lo + 1))); };
+             auto at = [&](int lo, int hi) { return between(rng, lo, hi); };
              for (int i = 0; i < 2500; i++) {
                  float x = at(0, 300), y = at(0, 240);
                  switch (rng() % 7) {
