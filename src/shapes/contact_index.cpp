@@ -32,6 +32,7 @@
 #include <typeinfo>
 
 #include "objects/glue_object.h"
+#include "raster/geometry.h"
 #include "shapes/arc.h"
 #include "shapes/circle.h"
 #include "shapes/curve.h"
@@ -190,6 +191,163 @@ uint32_t CONTACT_INDEX::answers_of(const USE &u) {
     }
 }
 
+// The pre-test.
+//
+// What each connect_from of the exact classes does for a drag of another
+// of them, read from the kinds' sources: a line, a curve or an arc joins
+// only where the dragged object's has_point holds at one of its ends
+// (connect_ends_from); a circle, a rectangle and a text box only where
+// one of these holds: for a dragged line, curve or arc, has_point of the
+// asked object (a text box's frame) at one of its ends; for two circles,
+// their rims within 2; for a circle and a rectangle, the circle's
+// test_rectangle; for two rectangles, test_rectangle.  Those of a curve,
+// an arc or a circle against a rectangle go through
+// shape_hooks.test_rectangle, so they are known only while it is the
+// kinds' own (dragged_touches_rectangle).  Any other pair is kept.  None
+// of these reads a used flag, a property or a glue point, so what the
+// index took when it was built tells it; and none calls anything that
+// keeps state (isqrt fills a table on its first call), so the workers
+// may run it.
+CONTACT_FORM CONTACT_INDEX::form_of(const USE &u) {
+    switch (u.kind) {
+    case GRAPHIC_OBJECT_LINE: {
+        LINE_OBJECT *l = static_cast<LINE_OBJECT *>(u.object);
+        return CONTACT_FORM{GRAPHIC_OBJECT_LINE, l->get_x1(), l->get_y1(), l->get_x2(), l->get_y2()};
+    }
+    case GRAPHIC_OBJECT_CURVE: {
+        CURVE_OBJECT *c = static_cast<CURVE_OBJECT *>(u.object);
+        return CONTACT_FORM{GRAPHIC_OBJECT_CURVE, c->get_x1(), c->get_y1(), c->get_x2(), c->get_y2()};
+    }
+    case GRAPHIC_OBJECT_ARC: {
+        ARC_OBJECT *a = static_cast<ARC_OBJECT *>(u.object);
+        return CONTACT_FORM{GRAPHIC_OBJECT_ARC, a->start_x(), a->start_y(), a->end_x(), a->end_y()};
+    }
+    case GRAPHIC_OBJECT_CIRCLE: {
+        CIRCLE_OBJECT *c = static_cast<CIRCLE_OBJECT *>(u.object);
+        return CONTACT_FORM{GRAPHIC_OBJECT_CIRCLE, c->get_x1(), c->get_y1(), c->get_radius(), 0};
+    }
+    case GRAPHIC_OBJECT_RECTANGLE: {
+        RECTANGLE_OBJECT *r = static_cast<RECTANGLE_OBJECT *>(u.object);
+        return CONTACT_FORM{GRAPHIC_OBJECT_RECTANGLE, r->get_x1(), r->get_y1(), r->get_x2(), r->get_y2()};
+    }
+    case GRAPHIC_OBJECT_TEXTBOX: {
+        // Its has_point and its tests are its frame's.
+        RECTANGLE_OBJECT *r = static_cast<TEXTBOX_OBJECT *>(u.object)->get_rectangle();
+        if (!r || typeid(*r) != typeid(RECTANGLE_OBJECT)) break;
+        return CONTACT_FORM{GRAPHIC_OBJECT_TEXTBOX, r->get_x1(), r->get_y1(), r->get_x2(), r->get_y2()};
+    }
+    default: break;
+    }
+    return CONTACT_FORM{0, 0, 0, 0, 0};
+}
+
+namespace {
+constexpr bool has_ends(int kind) {
+    return kind == GRAPHIC_OBJECT_LINE || kind == GRAPHIC_OBJECT_CURVE || kind == GRAPHIC_OBJECT_ARC;
+}
+// Within 2 of an end, as the line's and the curve's has_point take it.
+inline bool near_end(int64_t px, int64_t py, int64_t x, int64_t y) {
+    int64_t dx = x - px, dy = y - py;
+    return std::llabs(dx) <= 2 && std::llabs(dy) <= 2 && dx * dx + dy * dy <= 4;
+}
+// has_point of kind K, on what the index took of the object.
+template <int K> inline bool form_has_point(const CONTACT_FORM &f, int64_t x, int64_t y) {
+    if constexpr (K == GRAPHIC_OBJECT_LINE || K == GRAPHIC_OBJECT_CURVE) {
+        return near_end(f.a, f.b, x, y) || near_end(f.c, f.d, x, y);
+    } else if constexpr (K == GRAPHIC_OBJECT_ARC) {
+        return (x == f.a && y == f.b) || (x == f.c && y == f.d);
+    } else if constexpr (K == GRAPHIC_OBJECT_CIRCLE) {
+        uint64_t d2 = squared_offset(x - f.a, y - f.b);
+        int64_t in = (int64_t)f.c - 2, out = (int64_t)f.c + 2;
+        return (uint64_t)(in * in) <= d2 && d2 <= (uint64_t)(out * out);
+    } else {
+        // The rectangle's, and the text box's frame's.
+        if (x < (int64_t)f.a - 2 || x > (int64_t)f.c + 2 || y < (int64_t)f.b - 2 || y > (int64_t)f.d + 2) return false;
+        return x < (int64_t)f.a + 2 || x > (int64_t)f.c - 2 || y < (int64_t)f.b + 2 || y > (int64_t)f.d - 2;
+    }
+}
+// has_point of the kind K at one of the ends of `ends`.
+template <int K> inline bool ends_on(const CONTACT_FORM &ends, const CONTACT_FORM &f) {
+    return form_has_point<K>(f, ends.a, ends.b) || form_has_point<K>(f, ends.c, ends.d);
+}
+// CIRCLE_OBJECT::test_rectangle of circle c against rectangle r.
+inline bool circle_meets_rectangle(const CONTACT_FORM &c, const CONTACT_FORM &r) {
+    int64_t x = c.a, y = c.b, g = (int64_t)c.c + 2, h = (int64_t)c.c - 2;
+    if (!(r.a - g <= x && x <= r.c + g && r.b - g <= y && y <= r.d + g)) return false;
+    return x < r.a - h || x > r.c + h || y < r.b - h || y > r.d + h;
+}
+// CIRCLE_OBJECT::test_circle: the integer square root d of the centres'
+// squared distance within 2 of the radii's sum s, that is (s - 2)^2 <= d2
+// where s > 2, and d2 < (s + 3)^2.
+inline bool rims_meet(const CONTACT_FORM &p, const CONTACT_FORM &q) {
+    __int128 d2 = (__int128)squared_offset((int64_t)q.a - p.a, (int64_t)q.b - p.b);
+    int64_t s = (int64_t)p.c + q.c;
+    if (s + 2 < 0) return false;
+    if (d2 >= (__int128)(s + 3) * (s + 3)) return false;
+    return s - 2 <= 0 || d2 >= (__int128)(s - 2) * (s - 2);
+}
+// RECTANGLE_OBJECT::test_rectangle: a side of one on a side line of the
+// other, the other axis overlapping.
+inline bool sides_meet(const CONTACT_FORM &p, const CONTACT_FORM &q) {
+    auto overlap = [](int a1, int a2, int b1, int b2) {
+        return (a1 >= b1 && a1 <= b2) || (a2 >= b1 && a2 <= b2) || (b1 >= a1 && b1 <= a2) || (b2 >= a1 && b2 <= a2);
+    };
+    if ((p.b == q.b || p.b == q.d || p.d == q.b || p.d == q.d) && overlap(p.a, p.c, q.a, q.c)) return true;
+    return (p.a == q.a || p.a == q.c || p.c == q.a || p.c == q.c) && overlap(p.b, p.d, q.b, q.d);
+}
+
+// Whether o's connect_from may do anything for a drag of e, of kind E.
+template <int E> inline bool may_join_as(const CONTACT_FORM &e, const CONTACT_FORM &o, bool rectangle_test_known) {
+    if (has_ends(o.kind)) return ends_on<E>(o, e);
+    switch (o.kind) {
+    case GRAPHIC_OBJECT_CIRCLE:
+        if constexpr (has_ends(E)) return ends_on<GRAPHIC_OBJECT_CIRCLE>(e, o);
+        if constexpr (E == GRAPHIC_OBJECT_CIRCLE) return rims_meet(e, o);
+        if constexpr (E == GRAPHIC_OBJECT_RECTANGLE) return !rectangle_test_known || circle_meets_rectangle(o, e);
+        return true;
+    case GRAPHIC_OBJECT_RECTANGLE:
+        if constexpr (E == GRAPHIC_OBJECT_LINE) return ends_on<GRAPHIC_OBJECT_RECTANGLE>(e, o);
+        if constexpr (E == GRAPHIC_OBJECT_RECTANGLE) return sides_meet(o, e);
+        if constexpr (E == GRAPHIC_OBJECT_CIRCLE) return !rectangle_test_known || circle_meets_rectangle(e, o);
+        if constexpr (has_ends(E)) return !rectangle_test_known || ends_on<GRAPHIC_OBJECT_RECTANGLE>(e, o);
+        return true;
+    case GRAPHIC_OBJECT_TEXTBOX:
+        if constexpr (E == GRAPHIC_OBJECT_LINE) return ends_on<GRAPHIC_OBJECT_RECTANGLE>(e, o);
+        if constexpr (has_ends(E)) return !rectangle_test_known || ends_on<GRAPHIC_OBJECT_RECTANGLE>(e, o);
+        return true;
+    default: return true;  // a class whose tests are not known here
+    }
+}
+
+template <int E>
+int *keep_joinable_as(const CONTACT_FORM &e, const CONTACT_FORM *forms, int *first, int *last, bool known) {
+    int *to = first;
+    for (int *p = first; p < last; p++)
+        if (may_join_as<E>(e, forms[*p], known)) *to++ = *p;
+    return to;
+}
+}  // namespace
+
+void CONTACT_INDEX::keep_joinable(int dragged, std::vector<int> *v, size_t from) const {
+    const CONTACT_FORM &e = forms[(size_t)dragged];
+    if (!contact_search_tuning.pretest || !e.kind) return;
+    int *first = v->data() + from, *last = v->data() + v->size(), *to = last;
+    const CONTACT_FORM *f = forms.data();
+    const bool k = rectangle_test_known;
+    switch (e.kind) {
+    case GRAPHIC_OBJECT_LINE: to = keep_joinable_as<GRAPHIC_OBJECT_LINE>(e, f, first, last, k); break;
+    case GRAPHIC_OBJECT_CURVE: to = keep_joinable_as<GRAPHIC_OBJECT_CURVE>(e, f, first, last, k); break;
+    case GRAPHIC_OBJECT_ARC: to = keep_joinable_as<GRAPHIC_OBJECT_ARC>(e, f, first, last, k); break;
+    case GRAPHIC_OBJECT_CIRCLE: to = keep_joinable_as<GRAPHIC_OBJECT_CIRCLE>(e, f, first, last, k); break;
+    case GRAPHIC_OBJECT_RECTANGLE: to = keep_joinable_as<GRAPHIC_OBJECT_RECTANGLE>(e, f, first, last, k); break;
+    case GRAPHIC_OBJECT_TEXTBOX: to = keep_joinable_as<GRAPHIC_OBJECT_TEXTBOX>(e, f, first, last, k); break;
+    default: break;
+    }
+    if (to == last) return;
+    contact_candidates_passed_over.fetch_add(last - to, std::memory_order_relaxed);
+    v->resize((size_t)(to - v->data()));
+}
+
 bool CONTACT_INDEX::note_spent(int i) {
     if (!spent_now(uses[(size_t)i])) return false;
     found_spent[(size_t)i] = 1;
@@ -245,6 +403,8 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     reach.resize((size_t)count);
     uses.resize((size_t)count);
     found_spent.resize((size_t)count);
+    forms.resize((size_t)count);
+    rectangle_test_known = shape_hooks.test_rectangle == dragged_touches_rectangle;
     // Each box's level and cell first, then each level's boxes in cell order.
     struct PLACE {
         int64_t cx, cy;
@@ -259,7 +419,10 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
     for (int i = 0; i < count; i++) {
         GRAPHIC_OBJECT_CORE *o = window_object(ctx, i);
         objects[(size_t)i] = o;
-        if (o) uses[(size_t)i] = use_of(o);
+        if (o) {
+            uses[(size_t)i] = use_of(o);
+            forms[(size_t)i] = form_of(uses[(size_t)i]);
+        }
         CONTACT_REACH r = o ? contact_box(o, &boxes[(size_t)i]) : CONTACT_NEVER;
         reach[(size_t)i] = (uint8_t)r;
         if (r == CONTACT_UNBOUNDED) always.push_back(i);
@@ -487,6 +650,7 @@ void CONTACT_INDEX::order(std::vector<int> *v, size_t from, size_t end, SCRATCH 
 // worker only while one is finishing the very list it needs.
 
 long contact_lists_taken_ahead = 0;
+std::atomic<long> contact_candidates_passed_over{0};
 
 namespace {
 // Where it pays: drawings of at least AHEAD_OBJECTS objects, in a search
@@ -590,6 +754,7 @@ uint8_t CONTACT_AHEAD::wait(SLOT &slot) {
 
 void CONTACT_INDEX::gather_ahead(int i, std::vector<int> *out, SCRATCH &s) {
     gather<ALL>(boxes[(size_t)i], uses[(size_t)i].kind, out, s);
+    keep_joinable(i, out, 0);
     order(out, 0, out->size(), s);
 }
 
@@ -703,24 +868,28 @@ void CONTACT_INDEX::near_of(GRAPHIC_OBJECT_CORE *dragged, const CONTACT_BOX &b, 
                             std::vector<int> *out) {
     int a = asked;
     asked = -1;
-    if (ahead && a >= 0 && a < count && objects[(size_t)a] == dragged && asks_ahead(a) &&
-        uses[(size_t)a].kind == dragged_as) {
+    // Whether the query is object a's own, as a worker would gather it.
+    bool own_query = false;
+    if (a >= 0 && a < count && objects[(size_t)a] == dragged && asks_ahead(a) && uses[(size_t)a].kind == dragged_as) {
         const CONTACT_BOX &k = boxes[(size_t)a];
-        if (k.x1 == b.x1 && k.y1 == b.y1 && k.x2 == b.x2 && k.y2 == b.y2) {
-            CONTACT_AHEAD::SLOT &slot = ahead->slots[(size_t)a];
-            uint8_t st = slot.state.load(std::memory_order_acquire);
-            if (st == CONTACT_AHEAD::NONE &&
-                !slot.state.compare_exchange_strong(st, CONTACT_AHEAD::TAKEN, std::memory_order_acquire))
-                st = slot.state.load(std::memory_order_acquire);
-            if (st == CONTACT_AHEAD::WORKING) st = ahead->wait(slot);
-            if (st == CONTACT_AHEAD::READY) {
-                out->insert(out->end(), slot.list, slot.list + slot.n);
-                contact_lists_taken_ahead++;
-                return;
-            }
+        own_query = k.x1 == b.x1 && k.y1 == b.y1 && k.x2 == b.x2 && k.y2 == b.y2;
+    }
+    if (ahead && own_query) {
+        CONTACT_AHEAD::SLOT &slot = ahead->slots[(size_t)a];
+        uint8_t st = slot.state.load(std::memory_order_acquire);
+        if (st == CONTACT_AHEAD::NONE &&
+            !slot.state.compare_exchange_strong(st, CONTACT_AHEAD::TAKEN, std::memory_order_acquire))
+            st = slot.state.load(std::memory_order_acquire);
+        if (st == CONTACT_AHEAD::WORKING) st = ahead->wait(slot);
+        if (st == CONTACT_AHEAD::READY) {
+            out->insert(out->end(), slot.list, slot.list + slot.n);
+            contact_lists_taken_ahead++;
+            return;
         }
     }
+    size_t from = out->size();
     near(b, dragged_as, out);
+    if (own_query) keep_joinable(a, out, from);
     queries++;
     if (ahead && ahead->running) return;
     int mode = contact_search_tuning.ahead;

@@ -4,6 +4,7 @@
 #ifndef VELM_SHAPES_CONTACT_INDEX_H
 #define VELM_SHAPES_CONTACT_INDEX_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,6 +44,10 @@ struct CONTACT_SEARCH_TUNING {
     // AHEAD_ALWAYS from the first query of any search.
     enum { AHEAD_AUTO, AHEAD_NEVER, AHEAD_ALWAYS };
     int ahead = AHEAD_AUTO;
+    // Whether the candidates whose answer could not join them to the drag,
+    // whatever the search has joined so far, are left out of the lists
+    // (CONTACT_INDEX::keep_joinable).
+    bool pretest = true;
 };
 extern CONTACT_SEARCH_TUNING contact_search_tuning;
 
@@ -50,8 +55,21 @@ extern CONTACT_SEARCH_TUNING contact_search_tuning;
 // (counted on the search's thread), so that a test can tell that the
 // workers took part.
 extern long contact_lists_taken_ahead;
+// Candidates left out because they could not join, on any thread, since
+// the program started, so that a test can tell that the pre-test took part.
+extern std::atomic<long> contact_candidates_passed_over;
 
 struct CONTACT_AHEAD;
+
+// What the pre-test of an index (CONTACT_INDEX::keep_joinable) reads of an
+// object, taken when the index is built (the objects do not move during a
+// press, and the workers read only this): the kind, for the classes whose
+// contact tests are known to it (0 for every other), and the object's
+// ends, its frame's corners or its centre and radius.
+struct CONTACT_FORM {
+    uint8_t kind;
+    int32_t a, b, c, d;
+};
 
 // The boxes of one window's objects in grids of cells.
 class CONTACT_INDEX {
@@ -126,6 +144,12 @@ class CONTACT_INDEX {
     static bool spent_now(const USE &u);
     static uint32_t answers_of(const USE &u);
     bool note_spent(int i);
+    static CONTACT_FORM form_of(const USE &u);
+    // Leaves out of (*v)[from, end) the objects whose connect_from, for a
+    // drag of object `dragged` as its own kind, cannot do anything
+    // whatever the search has joined: none of the contact tests behind
+    // their used flags can hold.  The order of the rest is kept.
+    void keep_joinable(int dragged, std::vector<int> *v, size_t from) const;
     // What each thread that gathers keeps between its queries.
     struct SCRATCH {
         std::vector<int> found;  // a query's finds, before they are handed on
@@ -152,6 +176,9 @@ class CONTACT_INDEX {
     std::vector<GRAPHIC_OBJECT_CORE *> objects;
     std::vector<USE> uses;
     std::vector<uint8_t> found_spent;
+    std::vector<CONTACT_FORM> forms;
+    // The rectangle's test of the later kinds is the one this file knows.
+    bool rectangle_test_known = false;
     std::vector<CONTACT_BOX> boxes;
     std::vector<uint8_t> reach;
     std::vector<int> always;  // the objects without a box

@@ -267,8 +267,13 @@ void add_slide_glue_edit_objects(GRAPHIC_OBJECT_CORE *host, EDIT_OBJECT *owner, 
 // Fills shape_glue from the object core and the glue objects.
 void install_shape_glue();
 
-// The record loaders of the kinds built here.
+// The record loaders of the kinds built here, and the hooks of the kinds'
+// contact tests that are not installed yet.
 void install_shape_loaders();
+// The contact test of a dragged kind built after the rectangle, that
+// install_shape_loaders makes shape_hooks.test_rectangle: the circle's,
+// the arc's or the curve's own test_rectangle.
+int dragged_touches_rectangle(GRAPHIC_OBJECT_CORE *dragged, RECTANGLE_OBJECT *r);
 
 #endif
 

@@ -13,14 +13,14 @@
 #include "shapes/rectangle.h"
 #include "shapes/textbox.h"
 
-namespace {
-// The contact test of a dragged kind built after the rectangle.
 int dragged_touches_rectangle(GRAPHIC_OBJECT_CORE *dragged, RECTANGLE_OBJECT *r) {
     if (dragged->get_type() == GRAPHIC_OBJECT_CIRCLE) return get_circle_object(dragged)->test_rectangle(r);
     if (dragged->get_type() == GRAPHIC_OBJECT_ARC) return get_arc_object(dragged)->test_rectangle(r);
     if (dragged->get_type() == GRAPHIC_OBJECT_CURVE) return get_curve_object(dragged)->test_rectangle(r);
     return 0;
 }
+
+namespace {
 // The end test of the kinds with two ends built after the line.
 int ends_touch(GRAPHIC_OBJECT_CORE *ends, GRAPHIC_OBJECT_CORE *other) {
     if (ends->get_type() == GRAPHIC_OBJECT_ARC) return get_arc_object(ends)->xis_touched_by(other);

@@ -581,4 +581,148 @@ TEST_F(ContactSearch, ListsGatheredAheadBuildTheSameChains) {
     }
 }
 
+// Whether the plain chain s holds an edit object of object id.
+bool holds_object(const std::string &s, int id) {
+    std::string key = std::to_string(id) + ":";
+    for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + 1))
+        if (at == 0 || s[at - 1] == ' ' || s[at - 1] == '(') return true;
+    return false;
+}
+
+// Every kind that asks its neighbours, drawn in wholly by a pressed line
+// whose end lies on it, against every kind placed with its contact point
+// at each offset of a 9 x 9 square around a point where the first one's
+// contact test holds: across the edge of every tolerance, the candidates
+// left out ahead must be exactly those whose answer does nothing. The
+// pairs whose test can hold must be seen both to join and not to.
+TEST_F(ContactSearch, CandidatesLeftOutAheadAreThoseThatCouldNotJoin) {
+    const float quarter = 1.5707964f;
+    struct KIND {
+        const char *name;
+        GRAPHIC_OBJECT_TYPE type;
+    };
+    const KIND kinds[] = {{"line", GRAPHIC_OBJECT_LINE},           {"curve", GRAPHIC_OBJECT_CURVE},
+                          {"arc", GRAPHIC_OBJECT_ARC},             {"circle", GRAPHIC_OBJECT_CIRCLE},
+                          {"rectangle", GRAPHIC_OBJECT_RECTANGLE}, {"text box", GRAPHIC_OBJECT_TEXTBOX},
+                          {"elipse", GRAPHIC_OBJECT_ELIPSE},       {"group", GRAPHIC_OBJECT_GROUP}};
+    // The asking kind, drawn so that its contact tests hold at (px, py),
+    // (90, 70) but for the elipse, and at its grip (gx, gy), where the
+    // pressed line ends.
+    auto draw_asking = [&](GRAPHIC_OBJECT_TYPE t, int *gx, int *gy, int *px, int *py) {
+        *gx = 60, *gy = 70, *px = 90, *py = 70;
+        switch (t) {
+        case GRAPHIC_OBJECT_LINE: line(60, 70, 90, 70); break;
+        case GRAPHIC_OBJECT_CURVE: curve(60, 70, 70, 50, 80, 90, 90, 70); break;
+        case GRAPHIC_OBJECT_ARC: {
+            arc(90, 70, 60, 70, quarter);
+            ARC_OBJECT *a = get_arc_object(win.objects.back());
+            *gx = a->end_x(), *gy = a->end_y();
+            break;
+        }
+        case GRAPHIC_OBJECT_CIRCLE: circle(75, 70, 15); break;
+        case GRAPHIC_OBJECT_RECTANGLE: rectangle(60, 55, 90, 85); break;
+        case GRAPHIC_OBJECT_TEXTBOX: textbox(60, 55, 90, 85); break;
+        case GRAPHIC_OBJECT_ELIPSE: {
+            elipse(75, 70, 90, 80);
+            ELIPSE_OBJECT *l = get_elipse_object(win.objects.back());
+            *gx = l->get_x1() - l->get_x_radius(), *gy = l->get_y1();
+            *px = l->get_x1() + l->get_x_radius(), *py = l->get_y1();
+            break;
+        }
+        default: group(60, 55, 90, 85, 1); break;
+        }
+        win.objects.back()->make_connected(1);
+    };
+    // The asked kind with its contact point at (x, y): an end, the left of
+    // its rim or its left side.
+    auto draw_asked = [&](GRAPHIC_OBJECT_TYPE t, float x, float y) {
+        switch (t) {
+        case GRAPHIC_OBJECT_LINE: line(x, y, x + 25, y + 10); break;
+        case GRAPHIC_OBJECT_CURVE: curve(x, y, x + 8, y - 15, x + 16, y + 15, x + 25, y + 5); break;
+        case GRAPHIC_OBJECT_ARC: arc(x, y, x + 20, y + 20, quarter); break;
+        case GRAPHIC_OBJECT_CIRCLE: circle(x + 10, y, 10); break;
+        case GRAPHIC_OBJECT_RECTANGLE: rectangle(x, y - 10, x + 20, y + 10); break;
+        case GRAPHIC_OBJECT_TEXTBOX: textbox(x, y - 10, x + 25, y + 10); break;
+        case GRAPHIC_OBJECT_ELIPSE: elipse(x, y - 10, x + 20, y + 10); break;
+        default: group((int)x, (int)y - 10, (int)x + 20, (int)y + 10, 1); break;
+        }
+    };
+    long passed_over = contact_candidates_passed_over.load();
+    int crossing = 0;
+    for (const KIND &e : kinds)
+        for (const KIND &o : kinds) {
+            bool joined = false, not_joined = false;
+            for (int dy = -4; dy <= 4; dy++)
+                for (int dx = -4; dx <= 4; dx++) {
+                    clear();
+                    int gx, gy, px, py;
+                    draw_asking(e.type, &gx, &gy, &px, &py);
+                    draw_asked(o.type, (float)(px + dx), (float)(py + dy));
+                    line((float)gx - 30, (float)gy, (float)gx, (float)gy);
+                    presses.clear();
+                    presses.push_back(PRESS{2, gx - 15, gy});
+                    std::string what = std::string(o.name) + " asked by a " + e.name + " at offset (" +
+                                       std::to_string(dx) + ", " + std::to_string(dy) + ")";
+                    EXPECT_EQ(differences(what), 0);
+                    if (!holds_object(chain(presses[0], true), 0)) {
+                        ADD_FAILURE() << what << ": the " << e.name << " is drawn in";
+                        continue;
+                    }
+                    (holds_object(chain(presses[0], true), 1) ? joined : not_joined) = true;
+                }
+            crossing += joined && not_joined;
+        }
+    // By the kinds' rules: the three kinds with ends against the six that
+    // ask with a known has_point, the circle against the line, curve, arc,
+    // circle and rectangle, the rectangle against the same, and the text
+    // box against the line, curve and arc.
+    EXPECT_GE(crossing, 18 + 5 + 5 + 3);
+    EXPECT_GT(contact_candidates_passed_over.load(), passed_over) << "the pre-test left candidates out";
+    clear();
+}
+
+// Dense drawings of every kind on a one-pixel lattice, so that ends and
+// sides fall at every distance from each other, with every other object
+// moving wholly when it joins: the chains must be those of asking every
+// object, the pre-test must leave out most candidates, and turning it off
+// must build the same chains.
+TEST_F(ContactSearch, ThePreTestKeepsEveryChainOfADenseDrawing) {
+    long passed_over = contact_candidates_passed_over.load();
+    int longest_chain = 0;
+    for (unsigned seed = 11; seed <= 13; seed++) {
+        clear();
+        std::mt19937 rng(seed);
+        auto at = [&](int lo, int hi) { return between(rng, lo, hi); };
+        for (int i = 0; i < 600; i++) {
+            float x = at(0, 160), y = at(0, 120);
+            switch (rng() % 8) {
+            case 0: line(x, y, x + at(-12, 12), y + at(-12, 12)); break;
+            case 1: circle(x, y, at(0, 8)); break;
+            case 2: rectangle(x, y, x + at(0, 10), y + at(0, 8)); break;
+            case 3: curve(x, y, x + at(-6, 6), y + at(-6, 6), x + at(-6, 6), y, x + at(-9, 9), y + at(-9, 9)); break;
+            case 4: textbox(x, y, x + at(3, 12), y + at(3, 8)); break;
+            case 5: arc(x, y, x + at(1, 8), y + at(1, 8), 1.5707964f); break;
+            case 6: elipse(x, y, x + at(1, 7), y + at(1, 5)); break;
+            default: group((int)x, (int)y, (int)x + (int)at(1, 10), (int)y + (int)at(1, 8), (int)(rng() % 2)); break;
+            }
+        }
+        for (size_t i = 0; i < win.objects.size(); i++) win.objects[i]->make_connected(i % 2 == 0);
+        std::vector<PRESS> all = presses;
+        presses.clear();
+        for (size_t k = 0; k < all.size(); k += 3) presses.push_back(all[k]);
+        EXPECT_EQ(differences("seed " + std::to_string(seed)), 0);
+        longest_chain = std::max(longest_chain, longest);
+        for (size_t k = 0; k < presses.size(); k += 7) {
+            std::string kept = chain(presses[k], false);
+            contact_search_tuning.pretest = false;
+            std::string all_asked = chain(presses[k], false);
+            contact_search_tuning.pretest = true;
+            EXPECT_EQ(kept, all_asked) << "seed " << seed << ", press " << k;
+        }
+    }
+    EXPECT_GE(longest_chain, 50) << "the drawings hold long chains";
+    EXPECT_GT(contact_candidates_passed_over.load(), passed_over);
+    clear();
+}
+
 }  // namespace
