@@ -600,23 +600,27 @@ TEST_F(ContactSearch, CandidatesLeftOutAheadAreThoseThatCouldNotJoin) {
     struct KIND {
         const char *name;
         GRAPHIC_OBJECT_TYPE type;
+        bool reversed;  // an arc meeting the other by its other end
     };
-    const KIND kinds[] = {{"line", GRAPHIC_OBJECT_LINE},           {"curve", GRAPHIC_OBJECT_CURVE},
-                          {"arc", GRAPHIC_OBJECT_ARC},             {"circle", GRAPHIC_OBJECT_CIRCLE},
-                          {"rectangle", GRAPHIC_OBJECT_RECTANGLE}, {"text box", GRAPHIC_OBJECT_TEXTBOX},
-                          {"elipse", GRAPHIC_OBJECT_ELIPSE},       {"group", GRAPHIC_OBJECT_GROUP}};
+    const KIND kinds[] = {{"line", GRAPHIC_OBJECT_LINE, false},         {"curve", GRAPHIC_OBJECT_CURVE, false},
+                          {"arc", GRAPHIC_OBJECT_ARC, false},           {"reversed arc", GRAPHIC_OBJECT_ARC, true},
+                          {"circle", GRAPHIC_OBJECT_CIRCLE, false},     {"rectangle", GRAPHIC_OBJECT_RECTANGLE, false},
+                          {"text box", GRAPHIC_OBJECT_TEXTBOX, false},  {"elipse", GRAPHIC_OBJECT_ELIPSE, false},
+                          {"group", GRAPHIC_OBJECT_GROUP, false}};
     // The asking kind, drawn so that its contact tests hold at (px, py),
-    // (90, 70) but for the elipse, and at its grip (gx, gy), where the
-    // pressed line ends.
-    auto draw_asking = [&](GRAPHIC_OBJECT_TYPE t, int *gx, int *gy, int *px, int *py) {
+    // (90, 70) but for the arc and the elipse (the second end of the kinds
+    // with ends), and at its grip (gx, gy), where the pressed line ends.
+    auto draw_asking = [&](const KIND &k, int *gx, int *gy, int *px, int *py) {
         *gx = 60, *gy = 70, *px = 90, *py = 70;
-        switch (t) {
+        switch (k.type) {
         case GRAPHIC_OBJECT_LINE: line(60, 70, 90, 70); break;
         case GRAPHIC_OBJECT_CURVE: curve(60, 70, 70, 50, 80, 90, 90, 70); break;
         case GRAPHIC_OBJECT_ARC: {
-            arc(90, 70, 60, 70, quarter);
+            arc(60, 70, 90, 70, quarter);
             ARC_OBJECT *a = get_arc_object(win.objects.back());
-            *gx = a->end_x(), *gy = a->end_y();
+            *gx = a->start_x(), *gy = a->start_y();
+            *px = a->end_x(), *py = a->end_y();
+            if (k.reversed) std::swap(*gx, *px), std::swap(*gy, *py);
             break;
         }
         case GRAPHIC_OBJECT_CIRCLE: circle(75, 70, 15); break;
@@ -633,13 +637,17 @@ TEST_F(ContactSearch, CandidatesLeftOutAheadAreThoseThatCouldNotJoin) {
         }
         win.objects.back()->make_connected(1);
     };
-    // The asked kind with its contact point at (x, y): an end, the left of
-    // its rim or its left side.
-    auto draw_asked = [&](GRAPHIC_OBJECT_TYPE t, float x, float y) {
-        switch (t) {
-        case GRAPHIC_OBJECT_LINE: line(x, y, x + 25, y + 10); break;
+    // The asked kind with its contact point at (x, y): an end (a line's
+    // second, a curve's and an arc's first), the left of its rim or its
+    // left side.
+    auto draw_asked = [&](const KIND &k, float x, float y) {
+        switch (k.type) {
+        case GRAPHIC_OBJECT_LINE: line(x + 25, y + 10, x, y); break;
         case GRAPHIC_OBJECT_CURVE: curve(x, y, x + 8, y - 15, x + 16, y + 15, x + 25, y + 5); break;
-        case GRAPHIC_OBJECT_ARC: arc(x, y, x + 20, y + 20, quarter); break;
+        case GRAPHIC_OBJECT_ARC:
+            if (k.reversed) arc(x - 20, y + 20, x, y, quarter);
+            else arc(x, y, x + 20, y + 20, quarter);
+            break;
         case GRAPHIC_OBJECT_CIRCLE: circle(x + 10, y, 10); break;
         case GRAPHIC_OBJECT_RECTANGLE: rectangle(x, y - 10, x + 20, y + 10); break;
         case GRAPHIC_OBJECT_TEXTBOX: textbox(x, y - 10, x + 25, y + 10); break;
@@ -656,11 +664,13 @@ TEST_F(ContactSearch, CandidatesLeftOutAheadAreThoseThatCouldNotJoin) {
                 for (int dx = -4; dx <= 4; dx++) {
                     clear();
                     int gx, gy, px, py;
-                    draw_asking(e.type, &gx, &gy, &px, &py);
-                    draw_asked(o.type, (float)(px + dx), (float)(py + dy));
-                    line((float)gx - 30, (float)gy, (float)gx, (float)gy);
+                    draw_asking(e, &gx, &gy, &px, &py);
+                    draw_asked(o, (float)(px + dx), (float)(py + dy));
+                    // The pressed line points away from the contact point.
+                    int ax = 2 * gx - px, ay = 2 * gy - py;
+                    line((float)ax, (float)ay, (float)gx, (float)gy);
                     presses.clear();
-                    presses.push_back(PRESS{2, gx - 15, gy});
+                    presses.push_back(PRESS{2, (ax + gx) / 2, (ay + gy) / 2});
                     std::string what = std::string(o.name) + " asked by a " + e.name + " at offset (" +
                                        std::to_string(dx) + ", " + std::to_string(dy) + ")";
                     EXPECT_EQ(differences(what), 0);
