@@ -319,30 +319,37 @@ template <int E> inline bool may_join_as(const CONTACT_FORM &e, const CONTACT_FO
     }
 }
 
-template <int E>
-int *keep_joinable_as(const CONTACT_FORM &e, const CONTACT_FORM *forms, int *first, int *last, bool known) {
+// The kept ones of [first, last) moved to its front, in order; form(p)
+// is what the index took of the object at p.
+template <int E, class FORM_AT>
+int *keep_joinable_as(const CONTACT_FORM &e, int *first, int *last, FORM_AT form, bool known) {
     int *to = first;
     for (int *p = first; p < last; p++)
-        if (may_join_as<E>(e, forms[*p], known)) *to++ = *p;
+        if (may_join_as<E>(e, form(p), known)) *to++ = *p;
     return to;
+}
+template <class FORM_AT>
+int *keep_joinable_of(const CONTACT_FORM &e, int *first, int *last, FORM_AT form, bool known) {
+    switch (e.kind) {
+    case GRAPHIC_OBJECT_LINE: return keep_joinable_as<GRAPHIC_OBJECT_LINE>(e, first, last, form, known);
+    case GRAPHIC_OBJECT_CURVE: return keep_joinable_as<GRAPHIC_OBJECT_CURVE>(e, first, last, form, known);
+    case GRAPHIC_OBJECT_ARC: return keep_joinable_as<GRAPHIC_OBJECT_ARC>(e, first, last, form, known);
+    case GRAPHIC_OBJECT_CIRCLE: return keep_joinable_as<GRAPHIC_OBJECT_CIRCLE>(e, first, last, form, known);
+    case GRAPHIC_OBJECT_RECTANGLE: return keep_joinable_as<GRAPHIC_OBJECT_RECTANGLE>(e, first, last, form, known);
+    case GRAPHIC_OBJECT_TEXTBOX: return keep_joinable_as<GRAPHIC_OBJECT_TEXTBOX>(e, first, last, form, known);
+    default: return last;
+    }
 }
 }  // namespace
 
-void CONTACT_INDEX::keep_joinable(int dragged, std::vector<int> *v, size_t from) const {
+void CONTACT_INDEX::keep_joinable(int dragged, std::vector<int> *v, size_t from, const CONTACT_FORM *found) const {
     const CONTACT_FORM &e = forms[(size_t)dragged];
-    if (!contact_search_tuning.pretest || !e.kind) return;
-    int *first = v->data() + from, *last = v->data() + v->size(), *to = last;
-    const CONTACT_FORM *f = forms.data();
-    const bool k = rectangle_test_known;
-    switch (e.kind) {
-    case GRAPHIC_OBJECT_LINE: to = keep_joinable_as<GRAPHIC_OBJECT_LINE>(e, f, first, last, k); break;
-    case GRAPHIC_OBJECT_CURVE: to = keep_joinable_as<GRAPHIC_OBJECT_CURVE>(e, f, first, last, k); break;
-    case GRAPHIC_OBJECT_ARC: to = keep_joinable_as<GRAPHIC_OBJECT_ARC>(e, f, first, last, k); break;
-    case GRAPHIC_OBJECT_CIRCLE: to = keep_joinable_as<GRAPHIC_OBJECT_CIRCLE>(e, f, first, last, k); break;
-    case GRAPHIC_OBJECT_RECTANGLE: to = keep_joinable_as<GRAPHIC_OBJECT_RECTANGLE>(e, f, first, last, k); break;
-    case GRAPHIC_OBJECT_TEXTBOX: to = keep_joinable_as<GRAPHIC_OBJECT_TEXTBOX>(e, f, first, last, k); break;
-    default: break;
-    }
+    if (!contact_search_tuning.pretest || !e.kind || from >= v->size()) return;
+    int *first = v->data() + from, *last = v->data() + v->size(), *to;
+    if (found) to = keep_joinable_of(e, first, last, [&](const int *p) -> const CONTACT_FORM & { return found[p - first]; },
+                                     rectangle_test_known);
+    else to = keep_joinable_of(e, first, last, [&](const int *p) -> const CONTACT_FORM & { return forms[(size_t)*p]; },
+                               rectangle_test_known);
     if (to == last) return;
     contact_candidates_passed_over.fetch_add(last - to, std::memory_order_relaxed);
     v->resize((size_t)(to - v->data()));
@@ -491,6 +498,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
         }
         std::sort(p.begin(), p.end(), [](const PLACE &a, const PLACE &b) { return a.key < b.key; });
         v.entries.reserve(p.size());
+        v.forms.reserve(p.size());
         if (v.grid) {
             // Every cell's place, empty or not, so that a row of cells is
             // one run of entries.
@@ -501,6 +509,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
                 for (; j < p.size() && p[j].key == k; j++) {
                     const CONTACT_BOX &b = boxes[(size_t)p[j].object];
                     v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), p[j].object});
+                    v.forms.push_back(forms[(size_t)p[j].object]);
                 }
                 v.cells[k].end = (uint32_t)j;
             }
@@ -514,6 +523,7 @@ CONTACT_INDEX::CONTACT_INDEX(EDIT_OBJECT_CONTEXT *ctx) {
                 v.cells.push_back(CELL{at, at});
             }
             v.entries.push_back(ENTRY{narrow(b.x1), narrow(b.y1), narrow(b.x2), narrow(b.y2), q.object});
+            v.forms.push_back(forms[(size_t)q.object]);
             v.cells.back().end++;
         }
         // At most half full.
@@ -548,6 +558,10 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
     // the finds are no more than the objects.
     if (s.found.size() < (size_t)count) s.found.resize((size_t)count);
     int *to = s.found.data();
+    // A worker takes the forms of its finds as it goes, from beside their
+    // entries, for the pre-test.
+    if (MODE == ALL && s.forms.size() < (size_t)count) s.forms.resize((size_t)count);
+    CONTACT_FORM *form_to = s.forms.data();
     const int32_t qx1 = narrow(b.x1), qy1 = narrow(b.y1), qx2 = narrow(b.x2), qy2 = narrow(b.y2);
     auto take = [&](LEVEL &v, CELL &c) {
         ENTRY *items = v.entries.data();
@@ -556,10 +570,16 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
             if (!(e.x1 <= qx2 && qx1 <= e.x2 && e.y1 <= qy2 && qy1 <= e.y2)) {
                 k++;
             } else if (MODE != ALL && found_spent[(size_t)e.object]) {
-                if (MODE == DROP) items[k] = items[--c.end];
-                else k++;
+                if (MODE == DROP) {
+                    --c.end;
+                    items[k] = items[c.end];
+                    v.forms[k] = v.forms[c.end];
+                } else {
+                    k++;
+                }
             } else {
                 *to++ = e.object;
+                if (MODE == ALL) *form_to++ = v.forms[k];
                 k++;
             }
         }
@@ -586,6 +606,7 @@ void CONTACT_INDEX::gather(const CONTACT_BOX &b, int dragged_as, std::vector<int
                         }
                     } else {
                         *to++ = e->object;
+                        if (MODE == ALL) *form_to++ = v.forms[(size_t)(e - items)];
                     }
                 }
             }
@@ -753,8 +774,9 @@ uint8_t CONTACT_AHEAD::wait(SLOT &slot) {
 }
 
 void CONTACT_INDEX::gather_ahead(int i, std::vector<int> *out, SCRATCH &s) {
+    // The objects without a box come first, and the pre-test knows none.
     gather<ALL>(boxes[(size_t)i], uses[(size_t)i].kind, out, s);
-    keep_joinable(i, out, 0);
+    keep_joinable(i, out, always.size(), s.forms.data());
     order(out, 0, out->size(), s);
 }
 

@@ -123,6 +123,7 @@ class CONTACT_INDEX {
         CONTACT_BOX extent;  // the hull of the level's boxes
         int64_t wide, high;  // its widest and highest box's sides
         std::vector<ENTRY> entries;
+        std::vector<CONTACT_FORM> forms;  // entries[k]'s object's, for the workers' pre-test
         std::vector<CELL> cells;
         // The grid: cells[(cy - cy0) * nx + cx - cx0] for the corners'
         // cells cx0 <= cx < cx0 + nx, cy0 <= cy < cy0 + ny.
@@ -148,13 +149,16 @@ class CONTACT_INDEX {
     // Leaves out of (*v)[from, end) the objects whose connect_from, for a
     // drag of object `dragged` as its own kind, cannot do anything
     // whatever the search has joined: none of the contact tests behind
-    // their used flags can hold.  The order of the rest is kept.
-    void keep_joinable(int dragged, std::vector<int> *v, size_t from) const;
+    // their used flags can hold.  The order of the rest is kept.  The
+    // forms are read from found (one for each of the range) where given,
+    // else from the index's.
+    void keep_joinable(int dragged, std::vector<int> *v, size_t from, const CONTACT_FORM *found = nullptr) const;
     // What each thread that gathers keeps between its queries.
     struct SCRATCH {
         std::vector<int> found;  // a query's finds, before they are handed on
         // Clear between queries: a bit per object, and a bit per word of marks.
         std::vector<uint64_t> marks, summary;
+        std::vector<CONTACT_FORM> forms;  // a worker's finds' forms, in the order of found
     };
     // How a gather treats the boxes found spent: DROP passes over them and
     // drops them from the grid, KEEP passes over them and leaves the grid
