@@ -694,8 +694,9 @@ TEST_F(ContactSearch, CandidatesLeftOutAheadAreThoseThatCouldNotJoin) {
 // Dense drawings of every kind on a one-pixel lattice, so that ends and
 // sides fall at every distance from each other, with every other object
 // moving wholly when it joins: the chains must be those of asking every
-// object, the pre-test must leave out most candidates, and turning it off
-// must build the same chains.
+// object, whether the search or the workers gather and pre-test the
+// lists; the pre-test must leave candidates out, and turning it off must
+// build the same chains.
 TEST_F(ContactSearch, ThePreTestKeepsEveryChainOfADenseDrawing) {
     long passed_over = contact_candidates_passed_over.load();
     int longest_chain = 0;
@@ -721,6 +722,12 @@ TEST_F(ContactSearch, ThePreTestKeepsEveryChainOfADenseDrawing) {
         presses.clear();
         for (size_t k = 0; k < all.size(); k += 3) presses.push_back(all[k]);
         EXPECT_EQ(differences("seed " + std::to_string(seed)), 0);
+        // Again with every list gathered and pre-tested by the workers.
+        long taken = contact_lists_taken_ahead;
+        contact_search_tuning.ahead = CONTACT_SEARCH_TUNING::AHEAD_ALWAYS;
+        EXPECT_EQ(differences("seed " + std::to_string(seed) + ", lists gathered ahead"), 0);
+        contact_search_tuning.ahead = CONTACT_SEARCH_TUNING::AHEAD_AUTO;
+        EXPECT_GT(contact_lists_taken_ahead, taken) << "the workers served some lists";
         longest_chain = std::max(longest_chain, longest);
         for (size_t k = 0; k < presses.size(); k += 7) {
             std::string kept = chain(presses[k], false);
