@@ -905,3 +905,118 @@ TEST_F(VcharTest, TextOnLinesWithAGapReadsAsOnLinesWithout) {
             EXPECT_TRUE(std::count(pixels.begin(), pixels.end(), 0) != (long)pixels.size()) << "something is drawn";
         }
 }
+
+// A large glyph's ink lies in runs along its rows: long ones in its bars,
+// runs of one pixel down its thin stems, several on a row where strokes
+// stand apart.  Cut by the region at both ends of a run (to each length
+// from one pixel up), at one end, across a row of several runs or through
+// the row that holds the run, a kept glyph draws the pixels its strokes
+// draw and marks the box of them for the window.
+TEST_F(VcharTest, AKeptGlyphsRunsCutByTheRegionDrawWhatItsStrokesDraw) {
+    const int SW = 640, SH = 400, x = 150, y = 60;
+    VCHAR::scale_vchar(700);
+    VCHAR *v = vchar_list.get(0);
+    ASSERT_TRUE(v->uses_strokes());
+    int checked = 0;
+    size_t most_runs_on_a_row = 0;
+    bool runs_of_one = false;
+    int longest_run = 0;
+    for (unsigned char c : {'E', 'M', 'W', '@', 'm'}) {
+        SCOPED_TRACE(std::string("code ") + (char)c);
+        GROUP_OBJECT *g = v->char_to_vchar(c);
+        ASSERT_LT(g->get_width() + 4, 256) << "the glyph is kept";
+        ASSERT_LT(g->get_height() + 4, 256) << "the glyph is kept";
+        // The runs of the glyph's strokes, drawn one by one: row, first
+        // and last column.
+        memory_screen(SW, SH, 0);
+        v->draw_vchar(x, y, c, 15, 1);
+        memory_screen(SW, SH, 0);
+        g->draw_object(15);
+        std::vector<std::array<int, 3>> runs;
+        size_t most_on_a_row = 0;
+        for (int py = 0; py < SH; py++) {
+            size_t on_row = 0;
+            for (int px = 0; px < SW; px++) {
+                if (!screen_base[py * SW + px]) continue;
+                int end = px;
+                while (end + 1 < SW && screen_base[py * SW + end + 1]) end++;
+                runs.push_back({py, px, end});
+                on_row++;
+                px = end;
+            }
+            most_on_a_row = std::max(most_on_a_row, on_row);
+        }
+        ASSERT_FALSE(runs.empty());
+        auto length = [](const std::array<int, 3> &r) { return r[2] - r[1] + 1; };
+        const std::array<int, 3> longest =
+            *std::max_element(runs.begin(), runs.end(), [&](auto &a, auto &b) { return length(a) < length(b); });
+        longest_run = std::max(longest_run, length(longest));
+        most_runs_on_a_row = std::max(most_runs_on_a_row, most_on_a_row);
+        runs_of_one |= std::any_of(runs.begin(), runs.end(), [&](auto &r) { return length(r) == 1; });
+        // The row with the most runs, from the middle of its first run to
+        // the middle of its last.
+        std::array<int, 3> many_first{}, many_last{};
+        for (size_t i = 0, n = 0; i < runs.size(); i = n) {
+            for (n = i; n < runs.size() && runs[n][0] == runs[i][0]; n++) {}
+            if (n - i == most_on_a_row) {
+                many_first = runs[i], many_last = runs[n - 1];
+                break;
+            }
+        }
+        std::vector<CLIP_RECT> regions;
+        // Columns strictly inside the longest run, from its second pixel on
+        // and ending before its last, so that both its ends are cut.
+        for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 30})
+            regions.push_back({longest[1] + 1, 0, longest[1] + n, SH - 1});
+        // The same, from the row of the run down, and only its row.
+        regions.push_back({longest[1] + 3, longest[0], longest[2] - 2, SH - 1});
+        regions.push_back({longest[1] + 2, longest[0], longest[2] - 3, longest[0]});
+        // Every column, from the row of the run to two rows below it.
+        regions.push_back({0, longest[0], SW - 1, longest[0] + 2});
+        // Cut at its left end, at its right end.
+        regions.push_back({longest[1] + 5, 0, SW - 1, SH - 1});
+        regions.push_back({0, 0, longest[2] - 5, SH - 1});
+        // Across the row of several runs, cutting its first and last.
+        regions.push_back({(many_first[1] + many_first[2] + 1) / 2, 0, (many_last[1] + many_last[2]) / 2, SH - 1});
+        regions.push_back({many_first[2], many_first[0], many_last[1], many_first[0] + 3});
+        for (const CLIP_RECT &r : regions) {
+            // The strokes one by one in the region.
+            memory_screen(SW, SH, 0);
+            push_clip_region(r.x1, r.y1, r.x2, r.y2);
+            g->draw_object(15);
+            pop_clip_region();
+            std::vector<unsigned char> strokes = snapshot();
+            std::set<std::pair<int, int>> ink = pixels_not(0);
+            // From what was kept, on the screen.
+            memory_screen(SW, SH, 0);
+            SCREEN_MAP m = get_screen_map();
+            m.is_screen = 1;
+            set_screen_map(m);
+            x11_flush();
+            push_clip_region(r.x1, r.y1, r.x2, r.y2);
+            v->draw_vchar(x, y, c, 15, 1);
+            pop_clip_region();
+            const std::string where = "region " + std::to_string(r.x1) + "," + std::to_string(r.y1) + " to " +
+                                      std::to_string(r.x2) + "," + std::to_string(r.y2);
+            EXPECT_TRUE(snapshot() == strokes) << where;
+            if (ink.empty()) {
+                EXPECT_EQ(x11_damage_cnt(), 0) << where;
+            } else {
+                std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, d{};
+                for (auto p : ink) {
+                    box[0] = std::min(box[0], p.first), box[2] = std::max(box[2], p.first);
+                    box[1] = std::min(box[1], p.second), box[3] = std::max(box[3], p.second);
+                }
+                ASSERT_EQ(x11_damage_cnt(), 1) << where;
+                x11_damage_rect(0, d[0], d[1], d[2], d[3]);
+                EXPECT_EQ(d, box) << where;
+            }
+            x11_flush();
+            checked++;
+        }
+    }
+    EXPECT_EQ(checked, 5 * 20);
+    EXPECT_GE(longest_run, 100);
+    EXPECT_GE(most_runs_on_a_row, 4u);
+    EXPECT_TRUE(runs_of_one);
+}
