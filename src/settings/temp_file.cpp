@@ -2,6 +2,7 @@
 #include "settings/temp_file.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -79,6 +80,20 @@ void release_temp_file(const char *path) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+namespace {
+
+// Whether `then` lies more than `seconds` before `now`; any file time
+// (far past or future) is compared without overflow.
+bool older_than(const struct timespec &now, const struct timespec &then, int seconds) {
+    int64_t ds;
+    if (__builtin_sub_overflow((int64_t)now.tv_sec, (int64_t)then.tv_sec, &ds))
+        return now.tv_sec > then.tv_sec;
+    // The nanoseconds differ by less than a second either way.
+    return ds > seconds || (ds == seconds && now.tv_nsec > then.tv_nsec);
+}
+
+} // namespace
+
 int remove_stale_temp_files(const char *target, const char *infix, int max_age_seconds) {
     std::string t = target ? target : "", dir = ".", base = t;
     size_t slash = t.rfind('/');
@@ -92,7 +107,11 @@ int remove_stale_temp_files(const char *target, const char *infix, int max_age_s
     DIR *d = opendir(dir.c_str());
     if (!d)
         return 0;
-    time_t now = time(nullptr);
+    // The age to the nanosecond: time() follows a coarser clock, up to a
+    // tick behind the one file times are set from, so a file a second past
+    // the limit could read as just at it.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     int removed = 0;
     while (dirent *e = readdir(d)) {
         std::string name = e->d_name;
@@ -102,7 +121,7 @@ int remove_stale_temp_files(const char *target, const char *infix, int max_age_s
         struct stat st;
         if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
             continue;
-        if (now - st.st_mtime > max_age_seconds && unlink(p.c_str()) == 0)
+        if (older_than(now, st.st_mtim, max_age_seconds) && unlink(p.c_str()) == 0)
             removed++;
     }
     closedir(d);

@@ -740,25 +740,28 @@ TEST_F(Document, SaveReplacesTheFileOnlyWhenComplete) {
 TEST_F(Document, AGoodSaveRemovesOldLeftoversOfItsName) {
     struct LEFTOVER {
         const char *name;
-        int age_seconds;
+        int64_t age_ms;
         bool removed;
     };
     const LEFTOVER files[] = {
-        {".doc.vlm.tmpAbC123", 3600, true},   // an old one of this name
-        {".doc.vlm.tmpxYz789", 61, true},     // just past a minute
-        {".doc.vlm.tmpfresh1", 10, false},    // perhaps a save in progress
-        {".other.vlm.tmpAbC123", 3600, false}, // another name's
-        {".doc.vlm.tmpAbC12", 3600, false},   // not a temporary name
-        {".doc.vlm.tmpAbC1234", 3600, false},
-        {"doc.vlm.tmpAbC123", 3600, false},
-        {".doc.vlm.XXAbC123", 3600, false},
+        {".doc.vlm.tmpAbC123", 3600000, true},   // an old one of this name
+        {".doc.vlm.tmpxYz789", 60001, true},     // just past a minute
+        {".doc.vlm.tmpnearly", 59000, false},    // not quite a minute
+        {".doc.vlm.tmpfresh1", 10000, false},    // perhaps a save in progress
+        {".other.vlm.tmpAbC123", 3600000, false}, // another name's
+        {".doc.vlm.tmpAbC12", 3600000, false},   // not a temporary name
+        {".doc.vlm.tmpAbC1234", 3600000, false},
+        {"doc.vlm.tmpAbC123", 3600000, false},
+        {".doc.vlm.XXAbC123", 3600000, false},
     };
     for (const LEFTOVER &f : files) {
         std::string p = dir.file(f.name);
         spill(p, "leftover");
         struct timespec t[2];
         clock_gettime(CLOCK_REALTIME, &t[0]);
-        t[0].tv_sec -= f.age_seconds;
+        int64_t at = (int64_t)t[0].tv_sec * 1000000000 + t[0].tv_nsec - f.age_ms * 1000000;
+        t[0].tv_sec = (time_t)(at / 1000000000);
+        t[0].tv_nsec = (long)(at % 1000000000);
         t[1] = t[0];
         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
     }
