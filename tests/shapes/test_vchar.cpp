@@ -795,6 +795,21 @@ TEST_F(VcharTest, AGlyphDrawsWhatItsStrokesDrawWhereverItStands) {
     EXPECT_EQ(compared, 3 * 12 * 7 * 15);
 }
 
+namespace {
+// A fresh w x h screen that stands for the window, with glyph c of v
+// drawn on it at (x, y) in colour 15 within region r.
+void draw_on_screen_in(VCHAR *v, int w, int h, const CLIP_RECT &r, int x, int y, int c) {
+    memory_screen(w, h, 0);
+    SCREEN_MAP m = get_screen_map();
+    m.is_screen = 1;
+    set_screen_map(m);
+    x11_flush();
+    push_clip_region(r.x1, r.y1, r.x2, r.y2);
+    v->draw_vchar(x, y, c, 15, 1);
+    pop_clip_region();
+}
+}  // namespace
+
 // A kept glyph drawn on the screen marks for the window the box of the
 // pixels it inked, wherever the region cuts it: through its middle from
 // each side, down a strip through its middle, just inside the reach of its
@@ -837,14 +852,7 @@ TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
                 // Twice: the first draw keeps the glyph, the second is drawn
                 // from what was kept.
                 for (int round = 0; round < 2; round++) {
-                    memory_screen(SW, SH, 0);
-                    SCREEN_MAP m = get_screen_map();
-                    m.is_screen = 1;
-                    set_screen_map(m);
-                    x11_flush();
-                    push_clip_region(r.x1, r.y1, r.x2, r.y2);
-                    v->draw_vchar(x, y, c, 15, 1);
-                    pop_clip_region();
+                    draw_on_screen_in(v, SW, SH, r, x, y, c);
                     std::set<std::pair<int, int>> ink = pixels_not(0);
                     ASSERT_FALSE(ink.empty());
                     ASSERT_EQ(x11_damage_cnt(), 1);
@@ -988,14 +996,7 @@ TEST_F(VcharTest, AKeptGlyphsRunsCutByTheRegionDrawWhatItsStrokesDraw) {
             std::vector<unsigned char> strokes = snapshot();
             std::set<std::pair<int, int>> ink = pixels_not(0);
             // From what was kept, on the screen.
-            memory_screen(SW, SH, 0);
-            SCREEN_MAP m = get_screen_map();
-            m.is_screen = 1;
-            set_screen_map(m);
-            x11_flush();
-            push_clip_region(r.x1, r.y1, r.x2, r.y2);
-            v->draw_vchar(x, y, c, 15, 1);
-            pop_clip_region();
+            draw_on_screen_in(v, SW, SH, r, x, y, c);
             const std::string where = "region " + std::to_string(r.x1) + "," + std::to_string(r.y1) + " to " +
                                       std::to_string(r.x2) + "," + std::to_string(r.y2);
             EXPECT_TRUE(snapshot() == strokes) << where;
