@@ -346,27 +346,11 @@ float calc_curve_param(float x0, float y0, float x1, float y1, float x2, float y
 }
 
 unsigned long isqrt(unsigned long n) {
-    static unsigned char high_bit[256];
-    static bool ready;
-    if (!ready) {
-        for (int i = 1; i < 256; i++) {
-            int b = 0;
-            while ((i >> (b + 1)) != 0)
-                b++;
-            high_bit[i] = (unsigned char)b;
-        }
-        ready = true;
-    }
     if (n == 0)
         return 0;
-    int log2 = 0;
-    for (int shift = int(sizeof(unsigned long) * 8) - 8; shift >= 0; shift -= 8) {
-        unsigned v = unsigned((n >> shift) & 0xff);
-        if (v) {
-            log2 = shift + high_bit[v];
-            break;
-        }
-    }
+    // The highest bit set, from the instruction rather than a table filled
+    // on the first call: the contact search's threads may be the first.
+    int log2 = int(sizeof(unsigned long) * 8) - 1 - __builtin_clzl(n);
     unsigned long a = 1UL << (log2 / 2);
     for (unsigned long b = a >> 1; b; b >>= 1) {
         unsigned long c = a | b;

@@ -206,8 +206,7 @@ uint32_t CONTACT_INDEX::answers_of(const USE &u) {
 // kinds' own (dragged_touches_rectangle).  Any other pair is kept.  None
 // of these reads a used flag, a property or a glue point, so what the
 // index took when it was built tells it; and none calls anything that
-// keeps state (isqrt fills a table on its first call), so the workers
-// may run it.
+// keeps state, so the workers may run it.
 CONTACT_FORM CONTACT_INDEX::form_of(const USE &u) {
     switch (u.kind) {
     case GRAPHIC_OBJECT_LINE: {
