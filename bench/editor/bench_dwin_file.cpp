@@ -121,8 +121,10 @@ struct Drawing {
 
 // Argument 0 is the drawing of every kind, 1 the five kinds of the
 // window-update figures, 2 the five kinds ten times over (100,000
-// objects); each in a window of its own.
-Drawing *drawings[3];
+// objects); each in a window of its own.  3 is drawing 1 again in a window
+// that only the clicks use: the zoom steps leave their window at another
+// view, which would move the points clicked and what they land on.
+Drawing *drawings[4];
 
 Drawing &drawing(int which) {
     Drawing **d = drawings;
@@ -333,7 +335,7 @@ CLICKS &clicks_of(DWIN *w) {
 }
 
 void BM_EditClickOfFiveKinds(benchmark::State &state) {
-    DWIN *w = drawing(1).window;
+    DWIN *w = drawing(3).window;
     CLICKS &c = clicks_of(w);
     const std::vector<std::pair<int, int>> &at = state.range(0) ? c.chain : c.other;
     if (at.empty()) {
