@@ -348,8 +348,8 @@ float calc_curve_param(float x0, float y0, float x1, float y1, float x2, float y
 unsigned long isqrt(unsigned long n) {
     if (n == 0)
         return 0;
-    // The highest bit set, from the instruction rather than a table filled
-    // on the first call: the contact search's threads may be the first.
+    // The highest bit set, from the instruction: with no table filled on
+    // the first call, any thread may make that call.
     int log2 = int(sizeof(unsigned long) * 8) - 1 - __builtin_clzl(n);
     unsigned long a = 1UL << (log2 / 2);
     for (unsigned long b = a >> 1; b; b >>= 1) {
