@@ -808,6 +808,16 @@ void draw_on_screen_in(VCHAR *v, int w, int h, const CLIP_RECT &r, int x, int y,
     v->draw_vchar(x, y, c, 15, 1);
     pop_clip_region();
 }
+
+// The box of the pixels, as x1, y1, x2, y2.
+std::array<int, 4> box_of(const std::set<std::pair<int, int>> &ink) {
+    std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (auto p : ink) {
+        b[0] = std::min(b[0], p.first), b[2] = std::max(b[2], p.first);
+        b[1] = std::min(b[1], p.second), b[3] = std::max(b[3], p.second);
+    }
+    return b;
+}
 }  // namespace
 
 // A kept glyph drawn on the screen marks for the window the box of the
@@ -827,14 +837,6 @@ TEST_F(VcharTest, AKeptGlyphMarksTheBoxOfWhatItInkedWhereverTheRegionCutsIt) {
                 VCHAR *v = vchar_list.get(0);
                 ASSERT_TRUE(v->uses_strokes());
                 // The box of the whole glyph's ink, and its middle.
-                auto box_of = [](const std::set<std::pair<int, int>> &ink) {
-                    std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-                    for (auto p : ink) {
-                        b[0] = std::min(b[0], p.first), b[2] = std::max(b[2], p.first);
-                        b[1] = std::min(b[1], p.second), b[3] = std::max(b[3], p.second);
-                    }
-                    return b;
-                };
                 memory_screen(SW, SH, 0);
                 v->draw_vchar(x, y, c, 15, 1);
                 const std::array<int, 4> whole = box_of(pixels_not(0));
@@ -1003,14 +1005,10 @@ TEST_F(VcharTest, AKeptGlyphsRunsCutByTheRegionDrawWhatItsStrokesDraw) {
             if (ink.empty()) {
                 EXPECT_EQ(x11_damage_cnt(), 0) << where;
             } else {
-                std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, d{};
-                for (auto p : ink) {
-                    box[0] = std::min(box[0], p.first), box[2] = std::max(box[2], p.first);
-                    box[1] = std::min(box[1], p.second), box[3] = std::max(box[3], p.second);
-                }
+                std::array<int, 4> d{};
                 ASSERT_EQ(x11_damage_cnt(), 1) << where;
                 x11_damage_rect(0, d[0], d[1], d[2], d[3]);
-                EXPECT_EQ(d, box) << where;
+                EXPECT_EQ(d, box_of(ink)) << where;
             }
             x11_flush();
             checked++;
